@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Short messages for the user. Core code calls toast()/toastError(); the UI installs a
+// sink that shows them as an overlay, tests install one that records them.
+enum class ToastKind { Normal, Error };
+
+class ToastSink
+{
+public:
+    virtual ~ToastSink() = default;
+    virtual void showToast(const QString &text, ToastKind kind, int durationMs) = 0;
+};
+
+namespace Toasts {
+// The sink is not owned; pass nullptr to remove it. Without a sink texts are only logged.
+void setSink(ToastSink *sink);
+ToastSink *sink();
+} // namespace Toasts
+
+inline constexpr int kToastDefaultMs = 2000;
+
+void toast(const QString &text, int durationMs = kToastDefaultMs);
+void toastError(const QString &text, int durationMs = kToastDefaultMs);

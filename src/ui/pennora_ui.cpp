@@ -1,0 +1,1 @@
+// The widgets library; its features live in the folders beside this file.

@@ -1,0 +1,179 @@
+#include "fake_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QUrl>
+
+QString RecordedRequest::formValue(const QString &key) const
+{
+    for (const auto &[k, v] : form) {
+        if (k == key)
+            return v;
+    }
+    return QString();
+}
+
+bool RecordedRequest::hasForm(const QString &key) const
+{
+    for (const auto &entry : form) {
+        if (entry.first == key)
+            return true;
+    }
+    return false;
+}
+
+QStringList RecordedRequest::formKeys() const
+{
+    QStringList keys;
+    for (const auto &entry : form)
+        keys << entry.first;
+    return keys;
+}
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[k, v] : headers) {
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return QByteArray();
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &entry : headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+FakeReply FakeReply::json(const QJsonObject &obj, int status)
+{
+    return FakeReply{status, QJsonDocument(obj).toJson(QJsonDocument::Compact), "application/json", false};
+}
+
+FakeReply FakeReply::envelope(const QJsonObject &data, int ec, const QString &em)
+{
+    QJsonObject obj{{QStringLiteral("ec"), ec}, {QStringLiteral("data"), data}};
+    if (!em.isNull())
+        obj.insert(QStringLiteral("em"), em);
+    return json(obj);
+}
+
+FakeReply FakeReply::text(const QByteArray &body, int status)
+{
+    return FakeReply{status, body, "text/plain", false};
+}
+
+FakeReply FakeReply::never()
+{
+    FakeReply r;
+    r.hang = true;
+    return r;
+}
+
+FakeServer::FakeServer(QObject *parent) : QAbstractHttpServer(parent) {}
+
+bool FakeServer::start()
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+    return m_port != 0;
+}
+
+QString FakeServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+void FakeServer::reply(const QString &route, const FakeReply &reply)
+{
+    m_routes.insert(route, [reply](const RecordedRequest &) { return reply; });
+}
+
+void FakeServer::handle(const QString &route, Handler handler)
+{
+    m_routes.insert(route, std::move(handler));
+}
+
+void FakeServer::serveFile(const QString &path, const FakeReply &reply)
+{
+    m_files.insert(path, reply);
+}
+
+QList<RecordedRequest> FakeServer::requestsTo(const QString &route) const
+{
+    QList<RecordedRequest> out;
+    for (const auto &r : m_requests) {
+        if (r.controller + u'/' + r.action == route)
+            out << r;
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> FakeServer::decodeForm(const QByteArray &body)
+{
+    QList<QPair<QString, QString>> out;
+    if (body.isEmpty())
+        return out;
+    for (const QByteArray &part : body.split('&')) {
+        if (part.isEmpty())
+            continue;
+        const int eq = part.indexOf('=');
+        QByteArray key = eq < 0 ? part : part.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        out.append({QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
+    }
+    return out;
+}
+
+bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    RecordedRequest rec;
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get:
+        rec.method = QStringLiteral("GET");
+        break;
+    case QHttpServerRequest::Method::Post:
+        rec.method = QStringLiteral("POST");
+        break;
+    default:
+        rec.method = QStringLiteral("OTHER");
+        break;
+    }
+    rec.path = request.url().path();
+    const QStringList parts = rec.path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() == 2) {
+        rec.controller = parts.at(0);
+        rec.action = parts.at(1);
+    }
+    rec.headers = request.headers();
+    rec.body = request.body();
+    rec.form = decodeForm(rec.body);
+    m_requests.append(rec);
+    Q_EMIT requestReceived(rec.path);
+
+    FakeReply answer{404, QByteArrayLiteral("not found"), "text/plain", false};
+    if (rec.method == u"GET" && m_files.contains(rec.path)) {
+        answer = m_files.value(rec.path);
+    } else if (rec.method == u"POST" && !rec.controller.isEmpty()) {
+        const auto it = m_routes.constFind(rec.controller + u'/' + rec.action);
+        if (it != m_routes.constEnd())
+            answer = it.value()(rec);
+    }
+    if (answer.hang)
+        return true; // keep the connection open and never answer
+    auto responder = makeResponder(request, socket);
+    responder.write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    return true;
+}
+
+void FakeServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+// One request as the fake server received it.
+struct RecordedRequest
+{
+    QString method;     // "POST", "GET"
+    QString path;       // "/bill/list"
+    QString controller; // "bill"
+    QString action;     // "list"
+    QList<QPair<QString, QString>> form;         // decoded form fields, in body order
+    QList<QPair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
+    QByteArray body;
+
+    QString formValue(const QString &key) const; // first value, null when absent
+    bool hasForm(const QString &key) const;
+    QStringList formKeys() const;
+    QByteArray header(const QByteArray &name) const; // case-insensitive; null when absent
+    bool hasHeader(const QByteArray &name) const;
+};
+
+struct FakeReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool hang = false; // never answer (time-out tests)
+
+    static FakeReply json(const QJsonObject &obj, int status = 200);
+    // The server's envelope: {"ec": ec, "em": em, "data": data}.
+    static FakeReply envelope(const QJsonObject &data = QJsonObject(), int ec = 200, const QString &em = QString());
+    static FakeReply text(const QByteArray &body, int status = 200);
+    static FakeReply never();
+};
+
+// A local HTTP server on 127.0.0.1 with a port chosen by the system. It answers
+// "POST /<controller>/<action>" with a canned reply or a handler per route, GETs of served
+// files, 404 for everything else, and records every request.
+class FakeServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeReply(const RecordedRequest &)>;
+
+    explicit FakeServer(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1; false when no port could be bound.
+    bool start();
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>/"
+    QString baseUrl() const;
+
+    // route: "controller/action"
+    void reply(const QString &route, const FakeReply &reply);
+    void handle(const QString &route, Handler handler);
+    // A plain file for GET requests: path such as "/apihost.txt".
+    void serveFile(const QString &path, const FakeReply &reply);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &route) const;
+    int count(const QString &route) const { return int(requestsTo(route).size()); }
+    RecordedRequest last() const { return m_requests.isEmpty() ? RecordedRequest() : m_requests.last(); }
+    void clearRequests() { m_requests.clear(); }
+
+    static QList<QPair<QString, QString>> decodeForm(const QByteArray &body);
+
+Q_SIGNALS:
+    void requestReceived(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    quint16 m_port = 0;
+    QHash<QString, Handler> m_routes;
+    QHash<QString, FakeReply> m_files;
+    QList<RecordedRequest> m_requests;
+};

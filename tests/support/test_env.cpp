@@ -1,0 +1,71 @@
+#include "test_env.h"
+
+#include "core/eventbus/event_bus.h"
+#include "core/kv/kv.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
+#include "core/utils/test_reset.h"
+#include "platform/credential_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QStringList RecordingToastSink::texts() const
+{
+    QStringList out;
+    for (const auto &t : m_toasts)
+        out << t.text;
+    return out;
+}
+
+TestEnv::TestEnv()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    TestReset::resetAll();
+    Clock::resetForTests();
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("cache"));
+    AppPaths::setDataDir(dataDir());
+    AppPaths::setCacheDir(cacheDir());
+    KV::initWithFile(settingsPath());
+    auto store = std::make_unique<MemoryCredentialStore>();
+    m_credentials = store.get();
+    CredentialStore::setInstance(std::move(store));
+    Toasts::setSink(&m_toasts);
+}
+
+TestEnv::~TestEnv()
+{
+    TestReset::resetAll();
+    Toasts::setSink(nullptr);
+    CredentialStore::setInstance(nullptr);
+    KV::close();
+    AppPaths::resetForTests();
+    Clock::resetForTests();
+}
+
+QString TestEnv::settingsPath() const
+{
+    return m_dir.filePath(QStringLiteral("settings.ini"));
+}
+
+QString TestEnv::dataDir() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
+}
+
+QString TestEnv::cacheDir() const
+{
+    return m_dir.filePath(QStringLiteral("cache"));
+}
+
+MemoryCredentialStore &TestEnv::credentials()
+{
+    return *m_credentials;
+}
+
+void TestEnv::reopenSettings()
+{
+    KV::close();
+    KV::initWithFile(settingsPath());
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/utils/toast.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+class MemoryCredentialStore;
+
+struct RecordedToast
+{
+    QString text;
+    ToastKind kind;
+    int durationMs;
+};
+
+// Records every toast so a test can check exact texts.
+class RecordingToastSink : public ToastSink
+{
+public:
+    void showToast(const QString &text, ToastKind kind, int durationMs) override
+    {
+        m_toasts.append({text, kind, durationMs});
+    }
+    const QList<RecordedToast> &toasts() const { return m_toasts; }
+    QStringList texts() const;
+    void clear() { m_toasts.clear(); }
+
+private:
+    QList<RecordedToast> m_toasts;
+};
+
+// One test's world: its own settings file and database folder, an in-memory credential
+// store, a recording toast sink, the real clock and every shared instance reset.
+// Create one in init() and destroy it in cleanup().
+class TestEnv
+{
+public:
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv &) = delete;
+    TestEnv &operator=(const TestEnv &) = delete;
+
+    QString settingsPath() const;
+    QString dataDir() const;
+    QString cacheDir() const;
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+
+    RecordingToastSink &toasts() { return m_toasts; }
+    MemoryCredentialStore &credentials();
+
+    // Reopens the settings file, as a new start of the program would.
+    void reopenSettings();
+
+private:
+    QTemporaryDir m_dir;
+    RecordingToastSink m_toasts;
+    MemoryCredentialStore *m_credentials = nullptr;
+};
