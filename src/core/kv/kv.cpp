@@ -1,7 +1,11 @@
 #include "core/kv/kv.h"
 
+#include "core/account/current_user.h"
+
 #include <QDebug>
 #include <QSettings>
+
+#include <memory>
 
 namespace {
 
@@ -9,12 +13,6 @@ std::unique_ptr<QSettings> &store()
 {
     static std::unique_ptr<QSettings> settings;
     return settings;
-}
-
-KV::UserIdProvider &userIdProvider()
-{
-    static KV::UserIdProvider provider;
-    return provider;
 }
 
 // QSettings treats "/" and "\" as group separators. Keys may carry outside text (a server
@@ -81,14 +79,9 @@ bool KV::isReady()
     return store() != nullptr;
 }
 
-void KV::setUserIdProvider(UserIdProvider provider)
-{
-    userIdProvider() = std::move(provider);
-}
-
 QString KV::_getUserKey(const QString &key)
 {
-    const QString uid = userIdProvider() ? userIdProvider()() : QString();
+    const QString uid = CurrentUser::id();
     if (uid.isEmpty())
         return key;
     return uid + u'_' + key;

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 class QSettings;
@@ -15,8 +13,6 @@ class QSettings;
 class KV
 {
 public:
-    using UserIdProvider = std::function<QString()>;
-
     // Opens the platform's preferences store once; later calls do nothing.
     static void init();
     // Opens an INI file at the given path instead (tests, portable runs). Replaces any open store.
@@ -25,8 +21,7 @@ public:
     static void close();
     static bool isReady();
 
-    // The id of the logged-in user, empty while nobody is logged in.
-    static void setUserIdProvider(UserIdProvider provider);
+    // "<user id>_<key>" while somebody is logged in (CurrentUser), the bare key otherwise.
     static QString _getUserKey(const QString &key);
 
     static QString getSysString(const QString &key, const QString &def = QString());

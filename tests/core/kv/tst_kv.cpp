@@ -1,3 +1,4 @@
+#include "core/account/current_user.h"
 #include "core/kv/kv.h"
 #include "test_env.h"
 
@@ -15,11 +16,11 @@ private Q_SLOTS:
     {
         env = std::make_unique<TestEnv>();
         uid.clear();
-        KV::setUserIdProvider([this] { return uid; });
+        CurrentUser::setProvider([this] { return uid; });
     }
     void cleanup()
     {
-        KV::setUserIdProvider(nullptr);
+        CurrentUser::setProvider(nullptr);
         env.reset();
     }
 
