@@ -1,0 +1,256 @@
+// The tables of the database file, the creation step and the upgrade steps.
+
+#include "core/db/db_provider.h"
+
+#include <QDebug>
+
+#include <vector>
+
+namespace {
+
+QString createTable(const char *table, std::initializer_list<const char *> columns)
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(table) + QStringLiteral(" (");
+    bool first = true;
+    for (const char *column : columns) {
+        if (!first)
+            sql += QStringLiteral(", ");
+        sql += QLatin1String(column);
+        first = false;
+    }
+    sql += u')';
+    return sql;
+}
+
+// The three small catalogue tables have fixed statements.
+QString createAssetTypeSql()
+{
+    return createTable("asset_type", {"name TEXT", "type TEXT"});
+}
+
+QString createBankSql()
+{
+    return createTable("bank",
+                       {"name TEXT", "icon TEXT", "c TEXT", "name2 TEXT DEFAULT NULL", "name3 TEXT DEFAULT NULL"});
+}
+
+QString createKeyValueSql()
+{
+    return createTable("key_value", {"key TEXT", "value TEXT"});
+}
+
+QString addColumn(const char *table, const char *column, const char *type, const QVariant &def)
+{
+    return DBProvider::_buildAppendColumn(QLatin1String(table), QLatin1String(column), QLatin1String(type), def);
+}
+
+const QVariant kNull;
+
+// One upgrade step: it runs for a stored version below `below`.
+struct UpgradeStep
+{
+    int below;
+    QStringList statements;
+};
+
+const std::vector<UpgradeStep> &upgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = {
+        {13, {createAssetTypeSql(), DBProvider::_createAssetSQL(), createBankSql()}},
+        {18, {addColumn("user_bill", "fromact", "TEXT", kNull), addColumn("user_bill", "targetact", "TEXT", kNull)}},
+        {23, {addColumn("user_asset", "loan", "TEXT", kNull)}},
+        {24, {DBProvider::_createCardSql()}},
+        {26, {addColumn("category", "parentid", "INTEGER", -1), addColumn("category", "level", "INTEGER", 1)}},
+        {38,
+         {addColumn("category", "editable", "INTEGER", 1), addColumn("user_bill", "packid", "INTEGER", -1),
+          addColumn("user_asset", "sort", "INTEGER", 0)}},
+        {39, {addColumn("user_asset", "lastpaytime", "INTEGER", -1)}},
+        {44, {DBProvider::_createBookTypeSql()}},
+        {45, {createKeyValueSql()}},
+        {46,
+         {DBProvider::_createBookSql(), addColumn("user_bill", "bookid", "INTEGER", -1),
+          addColumn("category", "bookid", "INTEGER", -1)}},
+        {47, {DBProvider::_createBudgetSql()}},
+        {48, {addColumn("user_book2", "memberid", "TEXT", kNull)}},
+        {49, {addColumn("user_bill", "images", "TEXT", kNull)}},
+        {50, {DBProvider::_createInstallmentSql()}},
+        {51, {addColumn("user_bill", "platform", "INTEGER", 0)}},
+        {54, {DBProvider::_createRepeatTaskSql()}},
+        {55, {addColumn("user_bill", "username", "TEXT", kNull)}},
+        {304, {addColumn("user_card", "sort", "INTEGER", 0)}},
+        {305, {addColumn("user_book2", "config", "TEXT", kNull)}},
+        {306, {DBProvider::_createBookMemberSql()}},
+        {307, {addColumn("user_budget", "sort", "INTEGER", 0)}},
+        {312, {addColumn("user_asset", "currency", "TEXT", kNull), DBProvider::_createCurrencySql()}},
+        {313, {addColumn("bank", "name2", "TEXT", kNull), addColumn("bank", "name3", "TEXT", kNull)}},
+        {315, {addColumn("user_bill", "bookname", "TEXT", kNull)}},
+    };
+    return steps;
+}
+
+// Indexes for the listings of the table access. Bills are read by book and time (month
+// lists, clearing a period, the search), by category and time, by user and status (the
+// pending list), by account (as account, source or target of a transfer) and by import pack.
+const char *const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_user_status ON user_bill (userid, status)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_asset ON user_bill (assetid)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_from ON user_bill (fromid)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_target ON user_bill (targetid)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_pack ON user_bill (packid)",
+    "CREATE INDEX IF NOT EXISTS idx_category_book_type ON category (bookid, type)",
+    "CREATE INDEX IF NOT EXISTS idx_category_parent ON category (parentid)",
+    "CREATE INDEX IF NOT EXISTS idx_user_budget_period ON user_budget (bookid, type, typeinfo)",
+    "CREATE INDEX IF NOT EXISTS idx_book_member_book ON book_member (bookid)",
+    "CREATE INDEX IF NOT EXISTS idx_user_installment_asset ON user_installment (assetid)",
+};
+
+} // namespace
+
+QString DBProvider::_buildAppendColumn(const QString &table, const QString &column, const QString &type,
+                                       const QVariant &defaultValue)
+{
+    const QString def = defaultValue.isNull() ? QStringLiteral("NULL") : defaultValue.toString();
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + u' ' + type +
+           QStringLiteral(" DEFAULT ") + def + u';';
+}
+
+QString DBProvider::_createBillSql()
+{
+    return createTable("user_bill", {"id INTEGER PRIMARY KEY",
+                                     "userid TEXT",
+                                     "type INTEGER DEFAULT 0",
+                                     "remark TEXT",
+                                     "money NUMBER NOT NULL",
+                                     "status INTEGER",
+                                     "cateid INTEGER",
+                                     "time INTEGER",
+                                     "createtime INTEGER",
+                                     "updatetime INTEGER",
+                                     "assetid INTEGER",
+                                     "fromid INTEGER",
+                                     "targetid INTEGER",
+                                     "descinfo TEXT",
+                                     "extra TEXT",
+                                     "fromact TEXT",
+                                     "targetact TEXT",
+                                     "packid INTEGER DEFAULT -1",
+                                     "bookid INTEGER DEFAULT -1",
+                                     "images TEXT",
+                                     "platform INTEGER DEFAULT 0",
+                                     "username TEXT",
+                                     "bookname TEXT"});
+}
+
+QString DBProvider::_createCategorySql()
+{
+    return createTable("category",
+                       {"id INTEGER PRIMARY KEY", "name TEXT", "type INTEGER DEFAULT 0", "sort INTEGER DEFAULT 0",
+                        "icon TEXT", "userid TEXT", "parentid INTEGER DEFAULT -1", "level INTEGER DEFAULT 1",
+                        "editable INTEGER DEFAULT 1", "bookid INTEGER DEFAULT -1"});
+}
+
+QString DBProvider::_createCategoryIconSql()
+{
+    return createTable("category_icon",
+                       {"id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT", "groupname TEXT", "name TEXT", "icon TEXT"});
+}
+
+QString DBProvider::_createAssetSQL()
+{
+    return createTable("user_asset",
+                       {"id INTEGER NOT NULL PRIMARY KEY", "userid TEXT NOT NULL", "name TEXT NOT NULL",
+                        "icon TEXT NOT NULL", "color TEXT", "money NUMBER NOT NULL", "incount INTEGER DEFAULT 1",
+                        "type INTEGER NOT NULL", "stype INTEGER NOT NULL", "credit TEXT", "createtime INTEGER",
+                        "status INTEGER DEFAULT 0", "extra TEXT DEFAULT NULL", "loan TEXT DEFAULT NULL",
+                        "sort INTEGER DEFAULT 0", "lastpaytime INTEGER DEFAULT -1", "currency TEXT DEFAULT NULL"});
+}
+
+QString DBProvider::_createCardSql()
+{
+    return createTable("user_card",
+                       {"id INTEGER PRIMARY KEY", "userid TEXT", "type INTEGER DEFAULT 0", "cardno TEXT", "bank TEXT",
+                        "owner TEXT", "remark TEXT", "createtime INTEGER", "sort INTEGER DEFAULT 0"});
+}
+
+QString DBProvider::_createBookSql()
+{
+    return createTable("user_book2",
+                       {"bookid INTEGER PRIMARY KEY", "userid TEXT", "name TEXT", "cover TEXT",
+                        "createtime INTEGER DEFAULT 0", "status INTEGER DEFAULT 0", "sort INTEGER DEFAULT 0",
+                        "type INTEGER DEFAULT 0", "visible INTEGER DEFAULT 1", "membercount INTEGER DEFAULT 1",
+                        "typename TEXT", "memberid TEXT", "config TEXT"});
+}
+
+QString DBProvider::_createBookTypeSql()
+{
+    return createTable("book_type", {"type INTEGER PRIMARY KEY", "name TEXT", "desc TEXT"});
+}
+
+QString DBProvider::_createBudgetSql()
+{
+    return createTable("user_budget",
+                       {"budgetid INTEGER PRIMARY KEY", "userid TEXT NOT NULL", "bookid INTEGER NOT NULL",
+                        "type INTEGER NOT NULL", "typeinfo TEXT NOT NULL", "flag INTEGER NOT NULL", "cateid INTEGER",
+                        "money NUMBER NOT NULL", "createtime INTEGER DEFAULT 0", "sort INTEGER DEFAULT 0"});
+}
+
+QString DBProvider::_createInstallmentSql()
+{
+    return createTable("user_installment",
+                       {"id INTEGER PRIMARY KEY", "name TEXT", "userid TEXT", "assetid INTEGER", "type INTEGER",
+                        "starttime INTEGER", "updatetime INTEGER", "createtime INTEGER", "totalcount INTEGER",
+                        "count INTEGER", "totalmoney NUMBER NOT NULL", "totalfee NUMBER NOT NULL",
+                        "money NUMBER NOT NULL", "fee NUMBER NOT NULL", "status INTEGER", "packid INTEGER",
+                        "incount INTEGER", "data TEXT NOT NULL"});
+}
+
+QString DBProvider::_createRepeatTaskSql()
+{
+    return createTable("user_repeattask",
+                       {"id INTEGER PRIMARY KEY", "userid TEXT", "updatetime INTEGER", "createtime INTEGER",
+                        "type INTEGER", "count INTEGER", "status INTEGER", "packid INTEGER", "data TEXT NOT NULL"});
+}
+
+QString DBProvider::_createBookMemberSql()
+{
+    return createTable("book_member",
+                       {"pkey TEXT PRIMARY KEY", "id TEXT", "name TEXT", "avatar TEXT", "bookid INTEGER"});
+}
+
+QString DBProvider::_createCurrencySql()
+{
+    return createTable("currency3", {"symbol TEXT NOT NULL PRIMARY KEY", "name TEXT", "sign TEXT",
+                                     "iscommon INTEGER NOT NULL DEFAULT 0", "type INTEGER NOT NULL",
+                                     "baseprice REAL NOT NULL", "pricetime INTEGER NOT NULL", "logo TEXT"});
+}
+
+void DBProvider::_onCreate(QSqlDatabase &db, int version)
+{
+    qDebug().noquote() << QStringLiteral("创建数据库 version=%1").arg(version);
+    const QStringList statements = {_createBillSql(),       _createCategorySql(),   _createCategoryIconSql(),
+                                    createAssetTypeSql(),   _createAssetSQL(),      createBankSql(),
+                                    _createCardSql(),       _createBookSql(),       _createBookTypeSql(),
+                                    createKeyValueSql(),    _createBudgetSql(),     _createInstallmentSql(),
+                                    _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
+    for (const QString &sql : statements)
+        _execute_sql(db, sql);
+}
+
+void DBProvider::_onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion)
+{
+    qDebug().noquote() << QStringLiteral("升级数据库 old=%1 new=%2").arg(oldVersion).arg(newVersion);
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (oldVersion >= step.below)
+            continue;
+        for (const QString &sql : step.statements)
+            _execute_sql(db, sql);
+    }
+}
+
+void DBProvider::_ensureIndexes(QSqlDatabase &db)
+{
+    for (const char *sql : kIndexes)
+        _execute_sql(db, QLatin1String(sql));
+}

@@ -1,0 +1,415 @@
+#include "core/db/db_provider.h"
+#include "core/utils/app_paths.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+// One column as PRAGMA table_info describes it: "name TYPE [NOT NULL] [DEFAULT x] [PK]".
+// A declared "DEFAULT NULL" is the same as no default.
+QString describeColumn(const QSqlQuery &q)
+{
+    QString text = q.value(1).toString() + u' ' + q.value(2).toString();
+    if (q.value(3).toInt())
+        text += QStringLiteral(" NOT NULL");
+    const QVariant def = q.value(4);
+    if (!def.isNull() && def.toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        text += QStringLiteral(" DEFAULT ") + def.toString();
+    if (q.value(5).toInt())
+        text += QStringLiteral(" PK");
+    return text;
+}
+
+QStringList userTables(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    QStringList cols;
+    while (q.next())
+        cols << describeColumn(q);
+    return cols;
+}
+
+// Every table with its columns in order, as one comparable map.
+QMap<QString, QStringList> schemaOf(const QSqlDatabase &db)
+{
+    QMap<QString, QStringList> schema;
+    for (const QString &t : userTables(db))
+        schema.insert(t, columnsOf(db, t));
+    return schema;
+}
+
+int userVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// Runs statements on a file through a connection of its own, as another program would.
+void runOnFile(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QMap<QString, QStringList> newFileSchema(const QString &dir)
+{
+    DBProvider::resetForTests();
+    AppPaths::setDataDir(dir);
+    const auto schema = schemaOf(DBProvider::database());
+    DBProvider::resetForTests();
+    return schema;
+}
+
+} // namespace
+
+class TstDbProvider : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup() { env.reset(); }
+
+    void newFileHasTheFifteenTablesAndVersion()
+    {
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.isOpen());
+        QVERIFY(QFile::exists(QDir(env->dataDir()).filePath(QStringLiteral("pennoraapp.db"))));
+        QCOMPARE(userTables(db),
+                 QStringList({"user_bill", "category", "category_icon", "asset_type", "user_asset", "bank", "user_card",
+                              "user_book2", "book_type", "key_value", "user_budget", "user_installment",
+                              "user_repeattask", "book_member", "currency3"}));
+        QCOMPARE(userVersion(db), 315);
+    }
+
+    void newFileColumns_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("user_bill") << "user_bill"
+                                   << QStringList{"id INTEGER PK",
+                                                  "userid TEXT",
+                                                  "type INTEGER DEFAULT 0",
+                                                  "remark TEXT",
+                                                  "money NUMBER NOT NULL",
+                                                  "status INTEGER",
+                                                  "cateid INTEGER",
+                                                  "time INTEGER",
+                                                  "createtime INTEGER",
+                                                  "updatetime INTEGER",
+                                                  "assetid INTEGER",
+                                                  "fromid INTEGER",
+                                                  "targetid INTEGER",
+                                                  "descinfo TEXT",
+                                                  "extra TEXT",
+                                                  "fromact TEXT",
+                                                  "targetact TEXT",
+                                                  "packid INTEGER DEFAULT -1",
+                                                  "bookid INTEGER DEFAULT -1",
+                                                  "images TEXT",
+                                                  "platform INTEGER DEFAULT 0",
+                                                  "username TEXT",
+                                                  "bookname TEXT"};
+        QTest::newRow("category") << "category"
+                                  << QStringList{"id INTEGER PK",
+                                                 "name TEXT",
+                                                 "type INTEGER DEFAULT 0",
+                                                 "sort INTEGER DEFAULT 0",
+                                                 "icon TEXT",
+                                                 "userid TEXT",
+                                                 "parentid INTEGER DEFAULT -1",
+                                                 "level INTEGER DEFAULT 1",
+                                                 "editable INTEGER DEFAULT 1",
+                                                 "bookid INTEGER DEFAULT -1"};
+        QTest::newRow("category_icon") << "category_icon"
+                                       << QStringList{"id INTEGER NOT NULL PK", "groupname TEXT", "name TEXT",
+                                                      "icon TEXT"};
+        QTest::newRow("asset_type") << "asset_type" << QStringList{"name TEXT", "type TEXT"};
+        QTest::newRow("user_asset") << "user_asset"
+                                    << QStringList{"id INTEGER NOT NULL PK",
+                                                   "userid TEXT NOT NULL",
+                                                   "name TEXT NOT NULL",
+                                                   "icon TEXT NOT NULL",
+                                                   "color TEXT",
+                                                   "money NUMBER NOT NULL",
+                                                   "incount INTEGER DEFAULT 1",
+                                                   "type INTEGER NOT NULL",
+                                                   "stype INTEGER NOT NULL",
+                                                   "credit TEXT",
+                                                   "createtime INTEGER",
+                                                   "status INTEGER DEFAULT 0",
+                                                   "extra TEXT",
+                                                   "loan TEXT",
+                                                   "sort INTEGER DEFAULT 0",
+                                                   "lastpaytime INTEGER DEFAULT -1",
+                                                   "currency TEXT"};
+        QTest::newRow("bank") << "bank" << QStringList{"name TEXT", "icon TEXT", "c TEXT", "name2 TEXT", "name3 TEXT"};
+        QTest::newRow("user_card") << "user_card"
+                                   << QStringList{"id INTEGER PK", "userid TEXT",        "type INTEGER DEFAULT 0",
+                                                  "cardno TEXT",   "bank TEXT",          "owner TEXT",
+                                                  "remark TEXT",   "createtime INTEGER", "sort INTEGER DEFAULT 0"};
+        QTest::newRow("user_book2") << "user_book2"
+                                    << QStringList{"bookid INTEGER PK",
+                                                   "userid TEXT",
+                                                   "name TEXT",
+                                                   "cover TEXT",
+                                                   "createtime INTEGER DEFAULT 0",
+                                                   "status INTEGER DEFAULT 0",
+                                                   "sort INTEGER DEFAULT 0",
+                                                   "type INTEGER DEFAULT 0",
+                                                   "visible INTEGER DEFAULT 1",
+                                                   "membercount INTEGER DEFAULT 1",
+                                                   "typename TEXT",
+                                                   "memberid TEXT",
+                                                   "config TEXT"};
+        QTest::newRow("book_type") << "book_type" << QStringList{"type INTEGER PK", "name TEXT", "desc TEXT"};
+        QTest::newRow("key_value") << "key_value" << QStringList{"key TEXT", "value TEXT"};
+        QTest::newRow("user_budget")
+            << "user_budget"
+            << QStringList{"budgetid INTEGER PK",   "userid TEXT NOT NULL",   "bookid INTEGER NOT NULL",
+                           "type INTEGER NOT NULL", "typeinfo TEXT NOT NULL", "flag INTEGER NOT NULL",
+                           "cateid INTEGER",        "money NUMBER NOT NULL",  "createtime INTEGER DEFAULT 0",
+                           "sort INTEGER DEFAULT 0"};
+        QTest::newRow("user_installment") << "user_installment"
+                                          << QStringList{"id INTEGER PK",
+                                                         "name TEXT",
+                                                         "userid TEXT",
+                                                         "assetid INTEGER",
+                                                         "type INTEGER",
+                                                         "starttime INTEGER",
+                                                         "updatetime INTEGER",
+                                                         "createtime INTEGER",
+                                                         "totalcount INTEGER",
+                                                         "count INTEGER",
+                                                         "totalmoney NUMBER NOT NULL",
+                                                         "totalfee NUMBER NOT NULL",
+                                                         "money NUMBER NOT NULL",
+                                                         "fee NUMBER NOT NULL",
+                                                         "status INTEGER",
+                                                         "packid INTEGER",
+                                                         "incount INTEGER",
+                                                         "data TEXT NOT NULL"};
+        QTest::newRow("user_repeattask") << "user_repeattask"
+                                         << QStringList{"id INTEGER PK",      "userid TEXT",    "updatetime INTEGER",
+                                                        "createtime INTEGER", "type INTEGER",   "count INTEGER",
+                                                        "status INTEGER",     "packid INTEGER", "data TEXT NOT NULL"};
+        QTest::newRow("book_member") << "book_member"
+                                     << QStringList{"pkey TEXT PK", "id TEXT", "name TEXT", "avatar TEXT",
+                                                    "bookid INTEGER"};
+        QTest::newRow("currency3") << "currency3"
+                                   << QStringList{"symbol TEXT NOT NULL PK",
+                                                  "name TEXT",
+                                                  "sign TEXT",
+                                                  "iscommon INTEGER NOT NULL DEFAULT 0",
+                                                  "type INTEGER NOT NULL",
+                                                  "baseprice REAL NOT NULL",
+                                                  "pricetime INTEGER NOT NULL",
+                                                  "logo TEXT"};
+    }
+    void newFileColumns()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QCOMPARE(columnsOf(DBProvider::database(), table), columns);
+    }
+
+    // The oldest file the upgrade steps start from: only the bill, category and icon tables,
+    // before any column was added to them.
+    void oldestFileUpgradesToTheNewSchema()
+    {
+        const auto expected = newFileSchema(env->path(QStringLiteral("fresh")));
+
+        const QString oldDir = env->path(QStringLiteral("old"));
+        QDir().mkpath(oldDir);
+        runOnFile(QDir(oldDir).filePath(QStringLiteral("pennoraapp.db")),
+                  {"CREATE TABLE user_bill (id INTEGER PRIMARY KEY, userid TEXT, type INTEGER DEFAULT 0, remark TEXT, "
+                   "money NUMBER NOT NULL, status INTEGER, cateid INTEGER, time INTEGER, createtime INTEGER, "
+                   "updatetime INTEGER, assetid INTEGER, fromid INTEGER, targetid INTEGER, descinfo TEXT, extra TEXT)",
+                   "CREATE TABLE category (id INTEGER PRIMARY KEY, name TEXT, type INTEGER DEFAULT 0, "
+                   "sort INTEGER DEFAULT 0, icon TEXT, userid TEXT)",
+                   "CREATE TABLE category_icon (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, groupname TEXT, "
+                   "name TEXT, icon TEXT)",
+                   "INSERT INTO user_bill (id, userid, money, status, time) VALUES (123456789012345678, 'u1', 12.5, 1, "
+                   "1700000000)",
+                   "INSERT INTO category (id, name, userid) VALUES (7, '餐饮', 'u1')", "PRAGMA user_version = 12"});
+        QVERIFY(!QTest::currentTestFailed());
+
+        AppPaths::setDataDir(oldDir);
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.isOpen());
+        QCOMPARE(userVersion(db), 315);
+        QCOMPARE(schemaOf(db), expected);
+
+        // The rows of the old file are kept; added columns hold their defaults.
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT id, money, packid, bookid, platform, fromact FROM user_bill")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 123456789012345678LL);
+        QCOMPARE(q.value(1).toDouble(), 12.5);
+        QCOMPARE(q.value(2).toInt(), -1);
+        QCOMPARE(q.value(3).toInt(), -1);
+        QCOMPARE(q.value(4).toInt(), 0);
+        QVERIFY(q.value(5).isNull());
+        QVERIFY(q.exec(QStringLiteral("SELECT parentid, level, editable, bookid FROM category WHERE id = 7")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), -1);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toInt(), -1);
+    }
+
+    // A current file is cut back (columns and tables dropped) and stamped with an older
+    // version; the steps whose bound exceeds that version bring back what they add.
+    void upgradeStepsFollowTheStoredVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("cut");     // statements run on a new file
+        QTest::addColumn<QStringList>("missing"); // "table" or "table.column" still missing afterwards
+        QTest::newRow("20: account columns added after it come back in order")
+            << 20
+            << QStringList{"ALTER TABLE user_asset DROP COLUMN loan", "ALTER TABLE user_asset DROP COLUMN sort",
+                           "ALTER TABLE user_asset DROP COLUMN lastpaytime",
+                           "ALTER TABLE user_asset DROP COLUMN currency"}
+            << QStringList{};
+        QTest::newRow("311: currency table, account currency and bank names")
+            << 311
+            << QStringList{"DROP TABLE currency3", "ALTER TABLE user_asset DROP COLUMN currency",
+                           "ALTER TABLE bank DROP COLUMN name2", "ALTER TABLE bank DROP COLUMN name3"}
+            << QStringList{};
+        QTest::newRow("314: only the last step runs")
+            << 314 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname", "DROP TABLE currency3"}
+            << QStringList{"currency3"};
+        QTest::newRow("315: nothing runs")
+            << 315 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+        QTest::newRow("400: nothing runs, stored as 315")
+            << 400 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+    }
+    void upgradeStepsFollowTheStoredVersion()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, cut);
+        QFETCH(QStringList, missing);
+
+        auto expected = newFileSchema(env->dataDir());
+        for (const QString &m : missing) {
+            const QStringList parts = m.split(u'.');
+            if (parts.size() == 1) {
+                expected.remove(m);
+                continue;
+            }
+            QStringList &cols = expected[parts[0]];
+            cols.erase(std::remove_if(cols.begin(), cols.end(),
+                                      [&](const QString &c) { return c.section(u' ', 0, 0) == parts[1]; }),
+                       cols.end());
+        }
+
+        cut << QStringLiteral("PRAGMA user_version = %1").arg(version);
+        runOnFile(DBProvider::filePath(), cut);
+        QVERIFY(!QTest::currentTestFailed());
+
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.isOpen());
+        QCOMPARE(schemaOf(db), expected);
+        QCOMPARE(userVersion(db), 315);
+    }
+
+    void theConnectionIsOpenedOnce()
+    {
+        QSqlDatabase first = DBProvider::database();
+        QSqlQuery q(first);
+        // A temporary table lives in its connection only.
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE probe (x)")));
+        QSqlQuery again(DBProvider::database());
+        QVERIFY(again.exec(QStringLiteral("SELECT count(*) FROM probe")));
+    }
+
+    void aFileThatCannotBeOpenedIsTriedAgain()
+    {
+        QFile bad(DBProvider::filePath());
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+        bad.close();
+
+        QVERIFY(!DBProvider::database().isOpen());
+        QVERIFY(!DBProvider::isOpen());
+
+        QVERIFY(QFile::remove(DBProvider::filePath()));
+        QVERIFY(DBProvider::database().isOpen());
+        QCOMPARE(userVersion(DBProvider::database()), 315);
+    }
+
+    void appendColumnStatement_data()
+    {
+        QTest::addColumn<QVariant>("def");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null default") << QVariant() << "ALTER TABLE user_bill ADD COLUMN x TEXT DEFAULT NULL;";
+        QTest::newRow("integer default") << QVariant(-1) << "ALTER TABLE user_bill ADD COLUMN x TEXT DEFAULT -1;";
+    }
+    void appendColumnStatement()
+    {
+        QFETCH(QVariant, def);
+        QFETCH(QString, expected);
+        QCOMPARE(DBProvider::_buildAppendColumn(QStringLiteral("user_bill"), QStringLiteral("x"),
+                                                QStringLiteral("TEXT"), def),
+                 expected);
+    }
+
+    // The listings of bills must not scan the whole table.
+    void billListingsUseAnIndex_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
+        QTest::newRow("month of the default book")
+            << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
+        QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
+        QTest::newRow("pending") << "(userid=? or userid='' ) AND status!=? ORDER BY time DESC";
+        QTest::newRow("transfers of an account") << "assetid=? OR fromid=? OR targetid=?";
+        QTest::newRow("pack") << "userid=? AND packid=? AND status!=? ORDER BY time DESC";
+    }
+    void billListingsUseAnIndex()
+    {
+        QFETCH(QString, where);
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE ") + where));
+        for (qsizetype i = 0, n = where.count(u'?'); i < n; ++i)
+            q.addBindValue(1);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY(!plan.isEmpty());
+        for (const QString &step : plan)
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN user_bill")), qPrintable(plan.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDbProvider)
+#include "tst_db_provider.moc"
