@@ -12,6 +12,42 @@ set(PENNORA_STORE_LINK_DESKTOP "https://pennora.app/download/mac" CACHE STRING
 set(PENNORA_SUPPORT_MESSENGER_MESSAGE "请添加客服微信号 pennora_support，我们会尽快为你处理" CACHE STRING
     "Message shown when no verification code arrives: asks the user to contact the support account")
 
+# Help pages and images the server may replace through its device configuration.
+set(PENNORA_SHAREBOOK_GUIDE_URL "https://www.pennora.app/help/sharebook.html" CACHE STRING
+    "Help page on sharing a book")
+set(PENNORA_REPEATTASK_GUIDE_URL "https://www.pennora.app/help/repeattask.html" CACHE STRING
+    "Help page on repeat tasks")
+set(PENNORA_INSTALLMENT_GUIDE_URL "https://www.pennora.app/help/installment.html" CACHE STRING
+    "Help page on installments")
+set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
+    "Base address of uploaded book-cover images")
+set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
+    "Header image of the default book and of books without a cover")
+
+# Application ids registered with the WeChat login interface.
+set(PENNORA_WECHAT_APP_ID_ANDROID "wx7d3c1a9e5b0f2c68" CACHE STRING "WeChat application id of the Android build")
+set(PENNORA_WECHAT_APP_ID "wx4e8b2d6f1a9c0e37" CACHE STRING "WeChat application id of every other build")
+
+# Request signing: fixed values shared with the server.
+set(PENNORA_REQID_OFFSET "27182818" CACHE STRING "Offset (eight decimal digits) added to the time of a request id")
+set(PENNORA_REQID_SALT "pN7rQ2vX9kL4mT8wZ3cB" CACHE STRING "Salt (20 characters) of the request id")
+set(PENNORA_TOKEN_SALT "5820731" CACHE STRING "Salt (seven decimal digits) of the request token")
+set(PENNORA_TOKEN_INNER_SALT "qhzvemrtkwplsa" CACHE STRING "Salt (14 lower-case letters) of the request token's inner digest")
+
+# Package information reported to the server.
+if(WIN32)
+    set(_pennora_package_id "com.corvexa.pennora.fltwin")
+    set(_pennora_package_version "3.0.11")
+    set(_pennora_build_number "716")
+else()
+    set(_pennora_package_id "com.dalvimo.pennora.fltlinux")
+    set(_pennora_package_version "${PROJECT_VERSION}")
+    set(_pennora_build_number "1")
+endif()
+set(PENNORA_PACKAGE_ID "${_pennora_package_id}" CACHE STRING "Package id sent to the server")
+set(PENNORA_PACKAGE_VERSION "${_pennora_package_version}" CACHE STRING "Version name sent to the server")
+set(PENNORA_BUILD_NUMBER "${_pennora_build_number}" CACHE STRING "Version code (build number) sent to the server")
+
 set(PENNORA_BUILD_SETTINGS_DIR "${CMAKE_BINARY_DIR}/generated/pennora")
 configure_file("${CMAKE_SOURCE_DIR}/src/core/build_settings.h.in"
                "${PENNORA_BUILD_SETTINGS_DIR}/build_settings.h" @ONLY)

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
 #include "platform/credential_store.h"
+#include "platform/device_info.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -32,6 +33,7 @@ TestEnv::TestEnv()
     m_credentials = store.get();
     CredentialStore::setInstance(std::move(store));
     Toasts::setSink(&m_toasts);
+    DeviceInfo::setInstance(nullptr);
 }
 
 TestEnv::~TestEnv()
@@ -39,6 +41,7 @@ TestEnv::~TestEnv()
     TestReset::resetAll();
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);
+    DeviceInfo::setInstance(nullptr);
     KV::close();
     AppPaths::resetForTests();
     Clock::resetForTests();

@@ -8,6 +8,12 @@ CurrentUser::Provider &provider()
     static CurrentUser::Provider p;
     return p;
 }
+
+CurrentUser::RegistrationTimeProvider &registrationTimeProvider()
+{
+    static CurrentUser::RegistrationTimeProvider p;
+    return p;
+}
 } // namespace
 
 void CurrentUser::setProvider(Provider p)
@@ -20,4 +26,19 @@ QString CurrentUser::id()
     return provider() ? provider()() : QString();
 }
 
-PN_REGISTER_TEST_RESET(CurrentUser, [] { CurrentUser::setProvider(nullptr); })
+void CurrentUser::setRegistrationTimeProvider(RegistrationTimeProvider p)
+{
+    registrationTimeProvider() = std::move(p);
+}
+
+std::optional<qint64> CurrentUser::registrationTime()
+{
+    if (!isLogin() || !registrationTimeProvider())
+        return std::nullopt;
+    return registrationTimeProvider()();
+}
+
+PN_REGISTER_TEST_RESET(CurrentUser, [] {
+    CurrentUser::setProvider(nullptr);
+    CurrentUser::setRegistrationTimeProvider(nullptr);
+})

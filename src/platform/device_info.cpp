@@ -1,0 +1,86 @@
+#include "platform/device_info.h"
+
+#include "pennora/build_settings.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+namespace {
+std::unique_ptr<DeviceInfo> &installed()
+{
+    static std::unique_ptr<DeviceInfo> info;
+    return info;
+}
+} // namespace
+
+DeviceInfo &DeviceInfo::instance()
+{
+    if (!installed())
+        installed() = std::make_unique<DesktopDeviceInfo>();
+    return *installed();
+}
+
+void DeviceInfo::setInstance(std::unique_ptr<DeviceInfo> info)
+{
+    installed() = std::move(info);
+}
+
+OsKind DesktopDeviceInfo::os() const
+{
+#if defined(Q_OS_WIN)
+    return OsKind::Windows;
+#elif defined(Q_OS_MACOS)
+    return OsKind::MacOS;
+#elif defined(Q_OS_LINUX)
+    return OsKind::Linux;
+#else
+    return OsKind::Other;
+#endif
+}
+
+PackageInfo DesktopDeviceInfo::packageInfo() const
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("Pennora");
+    return {name, QString::fromUtf8(BuildSettings::packageId), QString::fromUtf8(BuildSettings::packageVersion),
+            QString::fromUtf8(BuildSettings::buildNumber)};
+}
+
+QString DesktopDeviceInfo::brand() const
+{
+    switch (os()) {
+    case OsKind::Windows:
+        return QStringLiteral("Windows");
+    case OsKind::MacOS:
+        return QStringLiteral("Mac");
+    case OsKind::Linux:
+        return QStringLiteral("Linux");
+    default:
+        return QStringLiteral("Desktop");
+    }
+}
+
+QString DesktopDeviceInfo::deviceName() const
+{
+    switch (os()) {
+    case OsKind::Windows:
+        return QStringLiteral("Windows");
+    case OsKind::MacOS:
+        return QSysInfo::machineHostName() + u'-' + QSysInfo::productVersion();
+    case OsKind::Linux:
+        return QStringLiteral("Linux");
+    default:
+        return QStringLiteral("Desktop");
+    }
+}
+
+QString DesktopDeviceInfo::systemVersion() const
+{
+    return QSysInfo::productVersion();
+}
+
+QString DesktopDeviceInfo::storeChannel() const
+{
+    return QString();
+}
