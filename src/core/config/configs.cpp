@@ -1,0 +1,121 @@
+#include "core/config/configs.h"
+
+#include "core/kv/kv.h"
+#include "core/utils/clock.h"
+#include "core/utils/test_reset.h"
+#include "pennora/build_settings.h"
+#include "platform/device_info.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+const QString kDeviceIdKey = QStringLiteral("local_device_id");
+const QString kApiHostKey = QStringLiteral("record_api_host");
+
+struct ConfigsState
+{
+    QDateTime startTime;
+    QString deviceId;
+    QString apiHost;
+};
+
+ConfigsState &state()
+{
+    static ConfigsState s;
+    return s;
+}
+
+QString withTrailingSlash(const QString &host)
+{
+    return host.endsWith(u'/') ? host : host + u'/';
+}
+
+bool isLoopbackHttpUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+}
+
+bool isAcceptableHost(const QString &host)
+{
+    if (host.startsWith(QLatin1String("https://")))
+        return host.size() > 8;
+    if (host.startsWith(QLatin1String("http://")))
+        return isLoopbackHttpUrl(host);
+    return false;
+}
+
+} // namespace
+
+void Configs::init()
+{
+    if (!state().startTime.isValid())
+        state().startTime = Clock::now();
+}
+
+QDateTime Configs::startTime()
+{
+    return state().startTime;
+}
+
+QString Configs::getDeviceID()
+{
+    if (!state().deviceId.isEmpty())
+        return state().deviceId;
+    QString id = KV::getSysString(kDeviceIdKey);
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        KV::saveSysString(kDeviceIdKey, id);
+    }
+    state().deviceId = id;
+    return id;
+}
+
+QString Configs::cachedDeviceId()
+{
+    return state().deviceId.isEmpty() ? QString() : state().deviceId;
+}
+
+QString Configs::getAPIHost()
+{
+    if (!state().apiHost.isEmpty())
+        return state().apiHost;
+    QString host = KV::getSysString(kApiHostKey);
+    if (host.isEmpty())
+        host = QString::fromUtf8(BuildSettings::defaultApiHost);
+    state().apiHost = withTrailingSlash(host);
+    return state().apiHost;
+}
+
+bool Configs::updateAPIHost(const QString &host)
+{
+    const QString trimmed = host.trimmed();
+    if (!isAcceptableHost(trimmed)) {
+        qWarning().noquote() << "========== API host refused:" << trimmed.left(200);
+        return false;
+    }
+    state().apiHost = withTrailingSlash(trimmed);
+    KV::saveSysString(kApiHostKey, trimmed);
+    qDebug().noquote() << "==========更新服务器Host " + trimmed;
+    return true;
+}
+
+QString Configs::getWeChatAppID()
+{
+    if (DeviceInfo::instance().os() == OsKind::Android)
+        return QString::fromUtf8(BuildSettings::weChatAppIdAndroid);
+    return QString::fromUtf8(BuildSettings::weChatAppId);
+}
+
+void Configs::resetForTests()
+{
+    state() = ConfigsState{};
+}
+
+PN_REGISTER_TEST_RESET(Configs, [] { Configs::resetForTests(); })

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Process-wide values: the start time, the device id, the API host and the WeChat id.
+class Configs
+{
+public:
+    // Records the start time once.
+    static void init();
+    // Wall-clock time of the start; invalid before init().
+    static QDateTime startTime();
+
+    // The device id: the stored "local_device_id", or a new UUID stored there. Cached for the run.
+    static QString getDeviceID();
+    // The device id when getDeviceID has already been asked in this run, else a null text.
+    static QString cachedDeviceId();
+
+    // Base address of every server call, always ending with "/": the stored host, else the
+    // built-in default.
+    static QString getAPIHost();
+    // Accepts an "https://" host, or an "http://" host on the loopback interface (127.0.0.1,
+    // ::1, localhost), after trimming; anything else leaves the host unchanged. Returns whether
+    // the host was taken.
+    static bool updateAPIHost(const QString &host);
+
+    static QString getWeChatAppID();
+
+    static void resetForTests();
+};

@@ -1,0 +1,94 @@
+#include "core/account/current_user.h"
+#include "core/config/user_api_configs.h"
+#include "core/currency/currency_helper.h"
+#include "test_env.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstCurrencyHelper : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        CurrentUser::setProvider([] { return u"u1"_s; });
+    }
+    void cleanup() { env.reset(); }
+
+    void signs_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("USD") << u"USD"_s << u"$"_s;
+        QTest::newRow("CNY") << u"CNY"_s << u"¥"_s;
+        QTest::newRow("JPY") << u"JPY"_s << u"J¥"_s;
+        QTest::newRow("EUR") << u"EUR"_s << u"€"_s;
+        QTest::newRow("DKK") << u"DKK"_s << u"kr"_s;
+        QTest::newRow("NOK") << u"NOK"_s << u"kr"_s;
+        QTest::newRow("SEK") << u"SEK"_s << u"kr"_s;
+        QTest::newRow("ISK") << u"ISK"_s << u"kr"_s;
+        QTest::newRow("BND") << u"BND"_s << u"B$"_s;
+        QTest::newRow("BSD") << u"BSD"_s << u"B$"_s;
+        QTest::newRow("PGK is its own sign") << u"PGK"_s << u"PGK"_s;
+        QTest::newRow("MWK is its own sign") << u"MWK"_s << u"MWK"_s;
+        QTest::newRow("SRD is its own sign") << u"SRD"_s << u"SRD"_s;
+        QTest::newRow("UZS") << u"UZS"_s << u"so'm"_s;
+        QTest::newRow("BHD") << u"BHD"_s << u".د.ب"_s;
+        QTest::newRow("last of the table") << u"ZWL"_s << u"Z$"_s;
+        QTest::newRow("unknown code") << u"XYZ"_s << u"¤"_s;
+        QTest::newRow("lower case is unknown") << u"usd"_s << u"¤"_s;
+        QTest::newRow("empty code: base currency") << u""_s << u"¥"_s;
+        QTest::newRow("null code: base currency") << QString() << u"¥"_s;
+    }
+    void signs()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sign);
+        QCOMPARE(CurrencyHelper::getCurrencySign(code), sign);
+    }
+
+    void emptyCodeFollowsTheBaseCurrency()
+    {
+        UserApiConfigs::updateBaseCurrency(u"GBP"_s);
+        QCOMPARE(CurrencyHelper::getCurrencySign(QString()), u"£"_s);
+    }
+
+    void commonSignOnlyWithSeveralCurrencies()
+    {
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), QString());
+        QCOMPARE(CurrencyHelper::getBaseCurrencySign(), QString());
+
+        UserApiConfigs::updateUserSwitch(u"mcurrency"_s, 1);
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), u"¥"_s);
+
+        // A new base currency reaches the cached sign without a restart.
+        UserApiConfigs::updateBaseCurrency(u"USD"_s);
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), u"$"_s);
+        UserApiConfigs::saveConfigs({{u"basecur"_s, u"EUR"_s}});
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), u"€"_s);
+
+        UserApiConfigs::updateUserSwitch(u"mcurrency"_s, 0);
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), QString());
+    }
+
+    void commonSignIsCachedButBaseSignIsNot()
+    {
+        UserApiConfigs::updateUserSwitch(u"mcurrency"_s, 1);
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), u"¥"_s);
+        // A change that bypasses the configuration classes is not seen by the cache.
+        UserApiConfigs::resetUserCaches();
+        CurrentUser::setProvider([] { return u"u2"_s; });
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), u"¥"_s);
+        QCOMPARE(CurrencyHelper::getBaseCurrencySign(), QString());
+        CurrencyHelper::resetBaseCurrency();
+        QCOMPARE(CurrencyHelper::getCommonCurrencySign(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCurrencyHelper)
+#include "tst_currency_helper.moc"
