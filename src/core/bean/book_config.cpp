@@ -1,0 +1,116 @@
+#include "core/bean/book_config.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/date_utils.h"
+
+#include <QDebug>
+
+namespace {
+
+// Day `startDay` of the month, carried into the following months the calendar way
+// (day 31 of February is early March).
+QDate periodStart(int year, int month, qint64 startDay)
+{
+    return firstDayOfMonth(year, month).addDays(startDay - 1);
+}
+
+qint64 monthStartDay(const std::optional<BookConfig> &config)
+{
+    if (!config || config->startDay() < 1) // the yearly setting and unknown texts: calendar months
+        return 1;
+    return config->startDay();
+}
+
+} // namespace
+
+std::optional<BookConfig> BookConfig::fromJson(const QJsonObject &map, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (map.isEmpty())
+        return std::nullopt;
+    const QJsonValue range = map.value(QLatin1String("range"));
+    if (!range.isString() && !range.isNull() && !range.isUndefined()) {
+        qWarning() << "========= BookConfig: \"range\" is not a text:" << range;
+        if (ok)
+            *ok = false;
+        return std::nullopt;
+    }
+    BookConfig config;
+    config.setRangeValue(range.toString());
+    return config;
+}
+
+QJsonValue BookConfig::toJson() const
+{
+    if (m_range.isEmpty())
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("range"), m_range}};
+}
+
+void BookConfig::setRangeValue(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_range = QString();
+        m_startDay = 1;
+        return;
+    }
+    if (text == QLatin1String("y")) {
+        m_range = text;
+        m_startDay = -1;
+        return;
+    }
+    if (text.startsWith(u'm')) {
+        bool parsed = false;
+        const qint64 day = text.mid(1).toLongLong(&parsed);
+        if (!parsed) {
+            qDebug().noquote() << "========= BookConfig: start day is not a number:" << text;
+            return;
+        }
+        if (day > 1) {
+            m_range = text;
+            m_startDay = day;
+        }
+        return;
+    }
+    m_range = QString();
+    m_startDay = -1;
+}
+
+bool BookConfig::isCustomMonth() const
+{
+    return !m_range.isNull() && m_range.startsWith(u'm');
+}
+
+QString BookConfig::buildRangeValue(qint64 startDay)
+{
+    if (startDay > 1)
+        return QStringLiteral("m") + QString::number(startDay);
+    return QString();
+}
+
+TimeRangeInSec BookConfig::getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config)
+{
+    qint64 day = monthStartDay(config);
+    QDate first = periodStart(year, month, day);
+    QDate next = periodStart(year, month + 1, day);
+    if (!first.isValid() || !next.isValid()) { // a start day beyond any calendar
+        first = firstDayOfMonth(year, month);
+        next = firstDayOfMonth(year, month + 1);
+    }
+    return {Clock::toSeconds(first), Clock::toSeconds(next) - 1};
+}
+
+QString BookConfig::getRangDisplay(const std::optional<BookConfig> &config, int year, int month)
+{
+    if (!config || !config->isCustomMonth())
+        return QString();
+    const qint64 day = config->startDay();
+    const QDate first = periodStart(year, month, day);
+    const QDate last = periodStart(year, month + 1, day).addDays(-1);
+    if (!first.isValid() || !last.isValid())
+        return QString();
+    const bool withYear = year != Clock::now().date().year();
+    return format2Date(first, QStringLiteral("-"), withYear) + QStringLiteral(" ~ ") +
+           format2Date(last, QStringLiteral("-"), withYear);
+}

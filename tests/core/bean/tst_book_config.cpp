@@ -1,0 +1,192 @@
+#include "core/bean/book_config.h"
+#include "core/utils/clock.h"
+#include "test_env.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+qint64 at(const QString &isoWithOffset)
+{
+    const QDateTime dt = QDateTime::fromString(isoWithOffset, Qt::ISODate);
+    Q_ASSERT(dt.isValid());
+    return dt.toSecsSinceEpoch();
+}
+
+std::optional<BookConfig> configOf(const QString &range)
+{
+    if (range.isNull())
+        return std::nullopt;
+    BookConfig c;
+    c.setRangeValue(range);
+    return c;
+}
+} // namespace
+
+class TstBookConfig : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup() { env.reset(); }
+
+    void parsesTheSetting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<qint64>("startDay");
+        QTest::addColumn<bool>("custom");
+        QTest::newRow("null") << QString() << QString() << qint64(1) << false;
+        QTest::newRow("empty") << u""_s << QString() << qint64(1) << false;
+        QTest::newRow("month from the 10th") << u"m10"_s << u"m10"_s << qint64(10) << true;
+        QTest::newRow("month from the 2nd") << u"m2"_s << u"m2"_s << qint64(2) << true;
+        QTest::newRow("no upper bound") << u"m40"_s << u"m40"_s << qint64(40) << true;
+        QTest::newRow("m1 stays calendar") << u"m1"_s << QString() << qint64(1) << false;
+        QTest::newRow("m0 stays calendar") << u"m0"_s << QString() << qint64(1) << false;
+        QTest::newRow("m-5 stays calendar") << u"m-5"_s << QString() << qint64(1) << false;
+        QTest::newRow("m5x is ignored") << u"m5x"_s << QString() << qint64(1) << false;
+        QTest::newRow("m alone is ignored") << u"m"_s << QString() << qint64(1) << false;
+        QTest::newRow("yearly") << u"y"_s << u"y"_s << qint64(-1) << false;
+        QTest::newRow("unknown text") << u"w3"_s << QString() << qint64(-1) << false;
+    }
+    void parsesTheSetting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, range);
+        QFETCH(qint64, startDay);
+        QFETCH(bool, custom);
+        BookConfig c;
+        c.setRangeValue(text);
+        QCOMPARE(c.range(), range);
+        QCOMPARE(c.range().isNull(), range.isNull());
+        QCOMPARE(c.startDay(), startDay);
+        QCOMPARE(c.isCustomMonth(), custom);
+    }
+
+    void ignoredTextKeepsThePreviousSetting()
+    {
+        BookConfig c;
+        c.setRangeValue(u"m10"_s);
+        c.setRangeValue(u"m1"_s);
+        c.setRangeValue(u"mx"_s);
+        QCOMPARE(c.range(), u"m10"_s);
+        QCOMPARE(c.startDay(), qint64(10));
+    }
+
+    void jsonForm()
+    {
+        QCOMPARE(BookConfig::fromJson({}), std::nullopt);
+
+        const auto c = BookConfig::fromJson({{u"range"_s, u"m15"_s}});
+        QVERIFY(c);
+        QCOMPARE(c->startDay(), qint64(15));
+        QCOMPARE(QJsonDocument(c->toJson().toObject()).toJson(QJsonDocument::Compact), "{\"range\":\"m15\"}");
+
+        const auto calendar = BookConfig::fromJson({{u"other"_s, 1}});
+        QVERIFY(calendar);
+        QCOMPARE(calendar->startDay(), qint64(1));
+        QVERIFY(calendar->toJson().isNull());
+        QVERIFY(BookConfig::fromJson({{u"range"_s, QJsonValue::Null}})->toJson().isNull());
+
+        bool ok = true;
+        QCOMPARE(BookConfig::fromJson({{u"range"_s, 10}}, &ok), std::nullopt);
+        QVERIFY(!ok);
+    }
+
+    void buildRangeValue()
+    {
+        QVERIFY(BookConfig::buildRangeValue(1).isNull());
+        QVERIFY(BookConfig::buildRangeValue(0).isNull());
+        QCOMPARE(BookConfig::buildRangeValue(2), u"m2"_s);
+        QCOMPARE(BookConfig::buildRangeValue(28), u"m28"_s);
+    }
+
+    void monthRanges_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("range"); // null: no config
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+
+        const QString sh = u"Asia/Shanghai"_s;
+        const QString be = u"Europe/Berlin"_s;
+        QTest::newRow("calendar month") << sh << QString() << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s
+                                        << u"2025-03-31T23:59:59+08:00"_s;
+        QTest::newRow("from the 10th across the year end")
+            << sh << u"m10"_s << 2025 << 12 << u"2025-12-10T00:00:00+08:00"_s << u"2026-01-09T23:59:59+08:00"_s;
+        QTest::newRow("from the 10th, next month")
+            << sh << u"m10"_s << 2026 << 1 << u"2026-01-10T00:00:00+08:00"_s << u"2026-02-09T23:59:59+08:00"_s;
+        QTest::newRow("day 31 of February runs into March")
+            << sh << u"m31"_s << 2025 << 2 << u"2025-03-03T00:00:00+08:00"_s << u"2025-03-30T23:59:59+08:00"_s;
+        QTest::newRow("month 13 is January")
+            << sh << QString() << 2025 << 13 << u"2026-01-01T00:00:00+08:00"_s << u"2026-01-31T23:59:59+08:00"_s;
+        QTest::newRow("yearly setting counts calendar months")
+            << sh << u"y"_s << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s << u"2025-03-31T23:59:59+08:00"_s;
+        QTest::newRow("unknown setting counts calendar months")
+            << sh << u"w"_s << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s << u"2025-03-31T23:59:59+08:00"_s;
+        QTest::newRow("calendar month over a spring change")
+            << be << QString() << 2025 << 3 << u"2025-03-01T00:00:00+01:00"_s << u"2025-03-31T23:59:59+02:00"_s;
+        QTest::newRow("starting on the spring change day")
+            << be << u"m30"_s << 2025 << 3 << u"2025-03-30T00:00:00+01:00"_s << u"2025-04-29T23:59:59+02:00"_s;
+        QTest::newRow("starting on the autumn change day")
+            << be << u"m26"_s << 2025 << 10 << u"2025-10-26T00:00:00+02:00"_s << u"2025-11-25T23:59:59+01:00"_s;
+        QTest::newRow("across the year end in Berlin")
+            << be << u"m10"_s << 2025 << 12 << u"2025-12-10T00:00:00+01:00"_s << u"2026-01-09T23:59:59+01:00"_s;
+    }
+    void monthRanges()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, range);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        Clock::setZone(QTimeZone(zone.toUtf8()));
+        const TimeRangeInSec r = BookConfig::getTimeRangeInSec(year, month, configOf(range));
+        QCOMPARE(r.start, at(start));
+        QCOMPARE(r.end, at(end));
+    }
+
+    void earlyDaysBelongToThePreviousBookMonth()
+    {
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        const auto config = configOf(u"m10"_s);
+        const qint64 fifthOfJanuary = at(u"2026-01-05T12:00:00+08:00"_s);
+        const TimeRangeInSec december = BookConfig::getTimeRangeInSec(2025, 12, config);
+        const TimeRangeInSec january = BookConfig::getTimeRangeInSec(2026, 1, config);
+        QVERIFY(fifthOfJanuary >= december.start && fifthOfJanuary <= december.end);
+        QVERIFY(fifthOfJanuary < january.start);
+        QCOMPARE(january.start, december.end + 1);
+    }
+
+    void rangeDisplay_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("expected"); // null: no display
+        QTest::newRow("this year") << u"m10"_s << u"2025-06-01T12:00:00+08:00"_s << u"12-10 ~ 01-09"_s;
+        QTest::newRow("another year") << u"m10"_s << u"2026-02-01T12:00:00+08:00"_s << u"2025-12-10 ~ 2026-01-09"_s;
+        QTest::newRow("calendar month") << QString() << u"2025-06-01T12:00:00+08:00"_s << QString();
+        QTest::newRow("yearly setting") << u"y"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
+    }
+    void rangeDisplay()
+    {
+        QFETCH(QString, range);
+        QFETCH(QString, today);
+        QFETCH(QString, expected);
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        Clock::setNowMs(at(today) * 1000);
+        const QString text = BookConfig::getRangDisplay(configOf(range), 2025, 12);
+        QCOMPARE(text, expected);
+        QCOMPARE(text.isNull(), expected.isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBookConfig)
+#include "tst_book_config.moc"
