@@ -1,0 +1,37 @@
+#include "core/utils/text_utils.h"
+
+#include <QDebug>
+
+bool strEquals(const QString &a, const QString &b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    return a == b;
+}
+
+QString getCategoryFirstChar(const QString &name)
+{
+    if (name.isEmpty()) {
+        qDebug() << "========= getCategoryFirstChar: no name";
+        return QStringLiteral("-");
+    }
+    if (name.size() > 1 && name.at(0).isHighSurrogate() && name.at(1).isLowSurrogate())
+        return name.left(2);
+    return name.left(1);
+}
+
+QString getFileName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString validateInput(const QString &value, const QString &emptyError, const QString &tooLongError, int maxLength)
+{
+    const qsizetype length = value.trimmed().size();
+    if (length == 0)
+        return emptyError;
+    if (length > maxLength)
+        return tooLongError;
+    return QString();
+}

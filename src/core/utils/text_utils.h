@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// False when either text is null, else whether they are equal.
+bool strEquals(const QString &a, const QString &b);
+
+// The first character (Unicode code point) of a category name; "-" for a null or empty name.
+QString getCategoryFirstChar(const QString &name);
+
+// The part of a path after its last "/", or the whole path.
+QString getFileName(const QString &path);
+
+// The check of a form field: the error text to show, or a null text when the value is
+// accepted. An empty value (also one of blanks only) gives emptyError, which is null for an
+// optional field; a trimmed value longer than maxLength gives tooLongError.
+QString validateInput(const QString &value, const QString &emptyError, const QString &tooLongError, int maxLength);
