@@ -1,0 +1,630 @@
+#include "core/db/base_dao.h"
+
+#include "core/db/db_provider.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The transaction that runInTransaction keeps open, if any.
+int g_transactionDepth = 0;
+bool g_transactionFailed = false;
+
+bool isIdentifier(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+bool fail(DbError *error, const QString &message)
+{
+    qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
+    if (error)
+        error->set(message);
+    return false;
+}
+
+bool failQuery(DbError *error, const QSqlQuery &query)
+{
+    return fail(error, query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']');
+}
+
+bool openDatabase(QSqlDatabase &db, DbError *error)
+{
+    db = DBProvider::database();
+    if (db.isOpen())
+        return true;
+    return fail(error, QStringLiteral("the database is not open (%1)").arg(DBProvider::filePath()));
+}
+
+bool checkIdentifier(const QString &name, DbError *error)
+{
+    if (isIdentifier(name))
+        return true;
+    return fail(error, QStringLiteral("refused: \"%1\" is not a column or table name").arg(name));
+}
+
+bool checkIdentifiers(const QStringList &names, DbError *error)
+{
+    for (const QString &name : names) {
+        if (!checkIdentifier(name, error))
+            return false;
+    }
+    return true;
+}
+
+// Checks the condition parts and their arguments and builds the condition text.
+bool buildCondition(const QStringList &wheres, const QVariantList &args, bool whereEquals, QString &text,
+                    DbError *error)
+{
+    if (whereEquals) {
+        for (const QString &part : wheres) {
+            const QStringView column = part.endsWith(u'!') ? QStringView(part).chopped(1) : QStringView(part);
+            if (!isIdentifier(column))
+                return fail(error, QStringLiteral("refused: \"%1\" is not a condition on a column").arg(part));
+        }
+    }
+    text = TableAccess::generateWhereAndSQL(wheres, whereEquals);
+    const qsizetype placeholders = text.count(u'?');
+    if (placeholders != args.size())
+        return fail(error, QStringLiteral("refused: %1 values for %2 placeholders in \"%3\"")
+                               .arg(args.size())
+                               .arg(placeholders)
+                               .arg(text));
+    return true;
+}
+
+// A value as the database takes it: null, an integer, a double or a text. Nested values that
+// slipped into a table map are written as their JSON text.
+QVariant toBindValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QJsonValue:
+    case QMetaType::QJsonObject:
+    case QMetaType::QJsonArray:
+        return JsonMap::valueToJsonText(value);
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<JsonMap>())
+        return JsonMap::valueToJsonText(value);
+    return value;
+}
+
+QJsonValue toJsonValue(const QSqlQuery &query, int column)
+{
+    if (query.isNull(column))
+        return QJsonValue::Null;
+    const QVariant v = query.value(column);
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+// Turns the rows of one result into JSON objects. Every row has the same keys, so each row
+// starts as a copy of one object holding them all, and its values are set in the object's own
+// key order: no key search and no insertion per value.
+class RowReader
+{
+public:
+    explicit RowReader(const QSqlQuery &query)
+    {
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i) {
+            m_names << record.fieldName(i);
+            m_template.insert(m_names.last(), QJsonValue::Null);
+        }
+        for (auto it = m_template.constBegin(); it != m_template.constEnd(); ++it)
+            m_columns << int(m_names.indexOf(it.key()));
+        // A result with two columns of one name is read column by column.
+        m_direct = m_template.size() != m_names.size();
+    }
+
+    QJsonObject read(const QSqlQuery &query) const
+    {
+        if (m_direct) {
+            QJsonObject row;
+            for (int i = 0; i < m_names.size(); ++i)
+                row.insert(m_names.at(i), toJsonValue(query, i));
+            return row;
+        }
+        QJsonObject row = m_template;
+        auto it = row.begin();
+        for (const int column : m_columns) {
+            it.value() = toJsonValue(query, column);
+            ++it;
+        }
+        return row;
+    }
+
+private:
+    QStringList m_names;
+    QJsonObject m_template;
+    QList<int> m_columns;
+    bool m_direct = false;
+};
+
+void bindAll(QSqlQuery &query, const QVariantList &values, int offset = 0)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(offset + i, toBindValue(values.at(i)));
+}
+
+QString setClause(const JsonMap &values)
+{
+    QString sql;
+    for (const auto &[column, value] : values) {
+        Q_UNUSED(value)
+        if (!sql.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += quoted(column) + QStringLiteral("=?");
+    }
+    return sql;
+}
+
+QString insertStatement(const QString &table, const JsonMap &values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
+    QString columns;
+    QString marks;
+    for (const auto &[column, value] : values) {
+        Q_UNUSED(value)
+        if (!columns.isEmpty()) {
+            columns += QStringLiteral(", ");
+            marks += QStringLiteral(", ");
+        }
+        columns += quoted(column);
+        marks += u'?';
+    }
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+           marks + u')';
+}
+
+QVariantList valuesOf(const JsonMap &values)
+{
+    QVariantList out;
+    out.reserve(values.size());
+    for (const auto &[column, value] : values) {
+        Q_UNUSED(column)
+        out << value;
+    }
+    return out;
+}
+
+// Prepared statements of one bulk save by the columns they write. The rows of a list nearly
+// always write the same columns, so the statement of the previous row is tried first.
+class StatementCache
+{
+public:
+    StatementCache(const QSqlDatabase &db, std::function<QString(const JsonMap &)> build)
+        : m_db(db), m_build(std::move(build))
+    {}
+
+    QSqlQuery *get(const JsonMap &values, DbError *error)
+    {
+        const QStringList columns = values.keys();
+        if (m_last && m_lastColumns == columns)
+            return m_last;
+        const QString key = columns.join(u',');
+        auto it = m_queries.find(key);
+        if (it == m_queries.end()) {
+            if (!checkIdentifiers(columns, error))
+                return nullptr;
+            QSqlQuery query(m_db);
+            if (!query.prepare(m_build(values))) {
+                failQuery(error, query);
+                return nullptr;
+            }
+            it = m_queries.insert(key, query);
+        }
+        m_lastColumns = columns;
+        m_last = &it.value();
+        return m_last;
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::function<QString(const JsonMap &)> m_build;
+    QHash<QString, QSqlQuery> m_queries;
+    QStringList m_lastColumns;
+    QSqlQuery *m_last = nullptr;
+};
+
+// Whether the column alone is the table's declared primary key (an upsert needs the constraint).
+bool isPrimaryKey(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + table + u')'))
+        return false;
+    int keyColumns = 0;
+    bool isKey = false;
+    while (query.next()) {
+        if (query.value(5).toInt() > 0) {
+            ++keyColumns;
+            isKey = isKey || query.value(1).toString() == column;
+        }
+    }
+    return isKey && keyColumns == 1;
+}
+
+} // namespace
+
+QString OrderByCol::toString() const
+{
+    return name + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
+void TableAccess::beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const
+{
+    Q_UNUSED(storedRow)
+    Q_UNUSED(values)
+}
+
+QString TableAccess::generateWhereAndSQL(const QStringList &wheres, bool whereEquals)
+{
+    if (wheres.isEmpty())
+        return QString();
+    QString sql;
+    for (qsizetype i = 0; i < wheres.size(); ++i) {
+        sql += i == 0 ? QStringLiteral(" ") : QStringLiteral("AND ");
+        sql += wheres.at(i);
+        sql += whereEquals ? QStringLiteral("=? ") : QStringLiteral(" ");
+    }
+    return sql;
+}
+
+QString TableAccess::_buildOrderSQL(const QList<OrderByCol> &orderCols)
+{
+    if (orderCols.isEmpty())
+        return QString();
+    QString sql;
+    for (qsizetype i = 0; i < orderCols.size(); ++i) {
+        sql += u' ' + orderCols.at(i).toString();
+        if (i + 1 < orderCols.size())
+            sql += u',';
+    }
+    return sql;
+}
+
+bool TableAccess::runInTransaction(const std::function<bool()> &work, DbError *error)
+{
+    if (g_transactionDepth > 0) {
+        const bool ok = work();
+        if (!ok)
+            g_transactionFailed = true;
+        return ok;
+    }
+    QSqlDatabase db;
+    if (!openDatabase(db, error))
+        return false;
+    if (!db.transaction())
+        return fail(error, QStringLiteral("cannot begin a transaction: ") + db.lastError().text());
+    g_transactionDepth = 1;
+    g_transactionFailed = false;
+    const bool ok = work() && !g_transactionFailed;
+    g_transactionDepth = 0;
+    g_transactionFailed = false;
+    if (ok) {
+        if (db.commit())
+            return true;
+        fail(error, QStringLiteral("cannot commit: ") + db.lastError().text());
+    }
+    if (!db.rollback())
+        qWarning().noquote() << QStringLiteral("======= 回滚失败 ") + db.lastError().text();
+    else
+        qWarning().noquote() << QStringLiteral("======= 事务已回滚");
+    return false;
+}
+
+std::optional<QList<QJsonObject>> TableAccess::queryRows(const QStringList &wheres, const QVariantList &whereArgs,
+                                                         const ListOptions &options, DbError *error) const
+{
+    const QString table = getTableName();
+    QString condition;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, options.whereEquals, condition, error))
+        return std::nullopt;
+    for (const OrderByCol &col : options.orderCols) {
+        if (!checkIdentifier(col.name, error))
+            return std::nullopt;
+    }
+    if (!openDatabase(db, error))
+        return std::nullopt;
+
+    const QString order = _buildOrderSQL(options.orderCols);
+    qDebug().noquote() << QStringLiteral("====listAll  ") + table << wheres << whereArgs << order;
+
+    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE") + condition;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY") + order;
+    if (options.limit >= 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(options.limit);
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        failQuery(error, query);
+        return std::nullopt;
+    }
+    bindAll(query, whereArgs);
+    if (!query.exec()) {
+        failQuery(error, query);
+        return std::nullopt;
+    }
+    const RowReader reader(query);
+    QList<QJsonObject> rows;
+    while (query.next())
+        rows.append(reader.read(query));
+    if (query.lastError().isValid()) {
+        failQuery(error, query);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::optional<QJsonObject> TableAccess::findItemById(const QVariant &key, DbError *error) const
+{
+    if (!key.isValid() || key.isNull())
+        return std::nullopt;
+    ListOptions options;
+    options.limit = 1;
+    const auto rows = queryRows({getPKName()}, {key}, options, error);
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first();
+}
+
+bool TableAccess::exist(const QVariant &key, DbError *error) const
+{
+    if (!key.isValid() || key.isNull())
+        return false;
+    return count({getPKName()}, {key}, true, error) > 0;
+}
+
+int TableAccess::count(const QStringList &wheres, const QVariantList &whereArgs, bool whereEquals, DbError *error) const
+{
+    const QString table = getTableName();
+    QString condition;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, whereEquals, condition, error) ||
+        !openDatabase(db, error))
+        return 0;
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE") + condition;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        failQuery(error, query);
+        return 0;
+    }
+    bindAll(query, whereArgs);
+    if (!query.exec() || !query.next()) {
+        failQuery(error, query);
+        return 0;
+    }
+    return query.value(0).toInt();
+}
+
+bool TableAccess::insertRow(const JsonMap &values, DbError *error) const
+{
+    const QString table = getTableName();
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !checkIdentifiers(values.keys(), error) || !openDatabase(db, error))
+        return false;
+    QSqlQuery query(db);
+    if (!query.prepare(insertStatement(table, values)))
+        return failQuery(error, query);
+    bindAll(query, valuesOf(values));
+    if (!query.exec())
+        return failQuery(error, query);
+    return true;
+}
+
+bool TableAccess::updateFields(const QVariant &key, const JsonMap &values, DbError *error) const
+{
+    if (!key.isValid() || key.isNull() || values.isEmpty())
+        return false;
+    return updateFieldsBy({getPKName()}, {key}, values, error) > 0;
+}
+
+int TableAccess::updateFieldsBy(const QStringList &wheres, const QVariantList &whereArgs, const JsonMap &values,
+                                DbError *error) const
+{
+    const QString table = getTableName();
+    QString condition;
+    QSqlDatabase db;
+    if (values.isEmpty())
+        return 0;
+    if (!checkIdentifier(table, error) || !checkIdentifiers(values.keys(), error) ||
+        !buildCondition(wheres, whereArgs, true, condition, error) || !openDatabase(db, error))
+        return 0;
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE") + condition;
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        failQuery(error, query);
+        return 0;
+    }
+    bindAll(query, valuesOf(values));
+    bindAll(query, whereArgs, int(values.size()));
+    if (!query.exec()) {
+        failQuery(error, query);
+        return 0;
+    }
+    return query.numRowsAffected();
+}
+
+bool TableAccess::deleteById(const QVariant &key, DbError *error) const
+{
+    if (!key.isValid() || key.isNull())
+        return false;
+    return deleteAll({getPKName()}, {key}, true, error) > 0;
+}
+
+int TableAccess::deleteAll(const QStringList &wheres, const QVariantList &whereArgs, bool whereEquals,
+                           DbError *error) const
+{
+    const QString table = getTableName();
+    QString condition;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, whereEquals, condition, error) ||
+        !openDatabase(db, error))
+        return 0;
+    QString sql = QStringLiteral("DELETE FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE") + condition;
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        failQuery(error, query);
+        return 0;
+    }
+    bindAll(query, whereArgs);
+    if (!query.exec()) {
+        failQuery(error, query);
+        return 0;
+    }
+    return query.numRowsAffected();
+}
+
+bool TableAccess::saveRows(const QList<std::pair<QVariant, JsonMap>> &rows, DbError *error) const
+{
+    const QString table = getTableName();
+    const QString pk = getPKName();
+    qDebug().noquote() << QStringLiteral("saveAll 数量 %1 %2").arg(rows.size()).arg(table);
+    if (rows.isEmpty())
+        return true;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !checkIdentifier(pk, error) || !openDatabase(db, error))
+        return false;
+    const bool readStored = hasBeforeUpdate();
+
+    return runInTransaction(
+        [&] {
+            StatementCache inserts(db, [&](const JsonMap &values) { return insertStatement(table, values); });
+            StatementCache updates(db, [&](const JsonMap &values) -> QString {
+                return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values) +
+                       QStringLiteral(" WHERE ") + quoted(pk) + QStringLiteral("=?");
+            });
+            StatementCache upserts(db, [&](const JsonMap &values) -> QString {
+                QString sql = insertStatement(table, values) + QStringLiteral(" ON CONFLICT(") + quoted(pk) +
+                              QStringLiteral(") DO UPDATE SET ");
+                bool first = true;
+                for (const auto &[column, value] : values) {
+                    Q_UNUSED(value)
+                    if (!first)
+                        sql += QStringLiteral(", ");
+                    sql += quoted(column) + QStringLiteral("=excluded.") + quoted(column);
+                    first = false;
+                }
+                return sql;
+            });
+            const bool upsert = !readStored && isPrimaryKey(db, table, pk);
+            QSqlQuery find(db);
+            find.setForwardOnly(true);
+            std::optional<RowReader> storedReader;
+            if (readStored && !find.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                                            quoted(pk) + QStringLiteral("=? LIMIT 1")))
+                return failQuery(error, find);
+
+            // Runs the insert, or with a key the update, of one row: the number of rows
+            // changed, or -1 on an error.
+            auto write = [&](StatementCache &cache, const JsonMap &values, const QVariant &key) -> int {
+                QSqlQuery *query = cache.get(values, error);
+                if (!query)
+                    return -1;
+                int i = 0;
+                for (const auto &[column, value] : values) {
+                    Q_UNUSED(column)
+                    query->bindValue(i++, toBindValue(value));
+                }
+                if (key.isValid())
+                    query->bindValue(i, toBindValue(key));
+                if (!query->exec()) {
+                    failQuery(error, *query);
+                    return -1;
+                }
+                return query->numRowsAffected();
+            };
+
+            for (const auto &[key, values] : rows) {
+                if (key.isNull()) {
+                    if (write(inserts, values, QVariant()) < 0)
+                        return false;
+                    continue;
+                }
+                if (!readStored) {
+                    // One upsert where the table has the key as its primary key and the row
+                    // carries it; otherwise the stored row is updated, or without one inserted.
+                    if (upsert && values.value(pk) == key) {
+                        if (write(upserts, values, QVariant()) < 0)
+                            return false;
+                        continue;
+                    }
+                    const int changed = values.isEmpty() ? 0 : write(updates, values, key);
+                    if (changed < 0 || (changed == 0 && write(inserts, values, QVariant()) < 0))
+                        return false;
+                    continue;
+                }
+                find.bindValue(0, toBindValue(key));
+                if (!find.exec())
+                    return failQuery(error, find);
+                if (!find.next()) {
+                    find.finish();
+                    if (write(inserts, values, QVariant()) < 0)
+                        return false;
+                    continue;
+                }
+                if (!storedReader)
+                    storedReader.emplace(find);
+                const QJsonObject stored = storedReader->read(find);
+                find.finish();
+                JsonMap merged = values;
+                beforeUpdate(stored, merged);
+                if (!merged.isEmpty() && write(updates, merged, key) < 0)
+                    return false;
+            }
+            return true;
+        },
+        error);
+}

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "core/bean/ibean.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// One column of a query order.
+struct OrderByCol
+{
+    QString name;
+    bool asc = true;
+
+    // "<name> ASC" or "<name> DESC".
+    QString toString() const;
+};
+
+// Why a table operation failed: an error of the database, a row that could not be read, or a
+// statement refused before it reached the database. The first error is kept.
+class DbError
+{
+public:
+    bool isSet() const { return !m_message.isEmpty(); }
+    explicit operator bool() const { return isSet(); }
+    const QString &message() const { return m_message; }
+    void set(const QString &message)
+    {
+        if (m_message.isEmpty())
+            m_message = message;
+    }
+
+private:
+    QString m_message;
+};
+
+// How a listing filters, orders and limits its rows.
+struct ListOptions
+{
+    QList<OrderByCol> orderCols;
+    // True: every condition part is a column name tested for equality with its bound value
+    // ("userid" gives "userid=?"; "type!" gives "type!=?"). False: every part is a comparison
+    // written out by the caller, such as "(userid=? OR memberid=?)".
+    bool whereEquals = true;
+    // No limit when negative.
+    int limit = -1;
+};
+
+// The untyped half of the table access: statements over one table whose rows travel as JSON
+// objects (reading) and ordered maps (writing).
+//
+// Table names, column names and condition parts come from code only; every value is bound as
+// a parameter. Column names and equality parts are checked and a statement with anything else
+// in their place is refused. All work is synchronous on the thread that owns the database.
+// Failures are logged; operations report them through their result (an empty list, none,
+// false or 0) and, when the caller passes one, a DbError.
+class TableAccess
+{
+public:
+    virtual ~TableAccess() = default;
+
+    virtual QString getTableName() const = 0;
+    virtual QString getPKName() const { return QStringLiteral("id"); }
+    // Called by the bulk save before it updates a stored row; may change the values written.
+    // A subclass that overrides it returns true from hasBeforeUpdate, so that the bulk save
+    // reads the stored rows for it (others are saved without reading them back).
+    virtual void beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const;
+    virtual bool hasBeforeUpdate() const { return false; }
+
+    // The first row whose primary key equals the key; none for an invalid key (no query) and
+    // when no row has it.
+    std::optional<QJsonObject> findItemById(const QVariant &key, DbError *error = nullptr) const;
+    bool exist(const QVariant &key, DbError *error = nullptr) const;
+    // Updates the given columns of the row with the key; true when a row changed.
+    bool updateFields(const QVariant &key, const JsonMap &values, DbError *error = nullptr) const;
+    // Updates the given columns of every row matching the equality parts; the number changed.
+    int updateFieldsBy(const QStringList &wheres, const QVariantList &whereArgs, const JsonMap &values,
+                       DbError *error = nullptr) const;
+    // Deletes the row with the key; true when a row was deleted.
+    bool deleteById(const QVariant &key, DbError *error = nullptr) const;
+    // Deletes the matching rows (every row without condition parts); the number deleted.
+    int deleteAll(const QStringList &wheres = {}, const QVariantList &whereArgs = {}, bool whereEquals = true,
+                  DbError *error = nullptr) const;
+    // The number of matching rows.
+    int count(const QStringList &wheres = {}, const QVariantList &whereArgs = {}, bool whereEquals = true,
+              DbError *error = nullptr) const;
+
+    // The condition text: " userid=? AND status=? " for the equality parts userid and status;
+    // a null text without parts.
+    static QString generateWhereAndSQL(const QStringList &wheres, bool whereEquals);
+    // The order text: " sort ASC, createtime DESC"; a null text without columns.
+    static QString _buildOrderSQL(const QList<OrderByCol> &orderCols);
+
+    // Runs work in one transaction: committed when work returns true, rolled back when it
+    // returns false or anything in it fails. A call inside a running transaction joins it, and
+    // its failure rolls back the outer one. True when the work was committed (or, when joined,
+    // succeeded).
+    static bool runInTransaction(const std::function<bool()> &work, DbError *error = nullptr);
+
+protected:
+    // Rows of the table: all columns, with the condition, order and limit.
+    std::optional<QList<QJsonObject>> queryRows(const QStringList &wheres, const QVariantList &whereArgs,
+                                                const ListOptions &options, DbError *error) const;
+    bool insertRow(const JsonMap &values, DbError *error) const;
+    // The bulk save: in one transaction, each row (key, values) is inserted when its key is
+    // invalid or not stored, else updated after beforeUpdate. All rows or none are saved.
+    bool saveRows(const QList<std::pair<QVariant, JsonMap>> &rows, DbError *error) const;
+};
+
+// Table access over one record type. A subclass names its table and, where it differs from
+// "id", its primary-key column; rows are read with the record's JSON reader.
+template <typename T> class BaseDao : public TableAccess
+{
+public:
+    virtual std::optional<T> parseFromDB(const QJsonObject &row, ReadError *error) const
+    {
+        return T::fromJson(row, error);
+    }
+
+    // Rows matching the condition (all rows without one) in the given order. A row that holds
+    // no record is left out; a row that cannot be read fails the whole listing (empty result).
+    QList<T> listAll(const QStringList &wheres = {}, const QVariantList &whereArgs = {},
+                     const ListOptions &options = {}, DbError *error = nullptr) const
+    {
+        const auto rows = queryRows(wheres, whereArgs, options, error);
+        return rows ? parseDB(*rows, error) : QList<T>();
+    }
+
+    QList<T> parseDB(const QList<QJsonObject> &rows, DbError *error = nullptr) const
+    {
+        QList<T> out;
+        out.reserve(rows.size());
+        for (const QJsonObject &row : rows) {
+            ReadError readError;
+            auto record = parseFromDB(row, &readError);
+            if (readError) {
+                failRead(readError, error);
+                return {};
+            }
+            if (record)
+                out.append(std::move(*record));
+        }
+        return out;
+    }
+
+    virtual std::optional<T> findById(const QVariant &key, DbError *error = nullptr) const
+    {
+        const auto row = findItemById(key, error);
+        if (!row)
+            return std::nullopt;
+        ReadError readError;
+        auto record = parseFromDB(*row, &readError);
+        if (readError) {
+            failRead(readError, error);
+            return std::nullopt;
+        }
+        return record;
+    }
+
+    bool insert(const T &record, DbError *error = nullptr) const { return insertRow(record.toDbJson(), error); }
+    bool update(const T &record, DbError *error = nullptr) const
+    {
+        return updateFields(record.getId(), record.toDbJson(), error);
+    }
+    // Updates the stored row with the record's key, or inserts the record when there is none.
+    bool insertOrReplace(const T &record, DbError *error = nullptr) const
+    {
+        DbError local;
+        const bool stored = exist(record.getId(), &local);
+        if (local) {
+            if (error)
+                error->set(local.message());
+            return false;
+        }
+        return stored ? update(record, error) : insert(record, error);
+    }
+
+    // The bulk save: one transaction, all records or none.
+    virtual bool saveAll(const QList<T> &records, DbError *error = nullptr) const
+    {
+        return saveRows(toRows(records), error);
+    }
+
+    // Replaces the rows of a scope: deletes the rows matching the condition, then saves the
+    // records through saveAll, in one transaction; on failure the old rows stay.
+    bool replaceAll(const QStringList &wheres, const QVariantList &whereArgs, const QList<T> &records,
+                    bool whereEquals = true, DbError *error = nullptr) const
+    {
+        return runInTransaction(
+            [&] {
+                DbError local;
+                deleteAll(wheres, whereArgs, whereEquals, &local);
+                if (local) {
+                    if (error)
+                        error->set(local.message());
+                    return false;
+                }
+                return saveAll(records, error);
+            },
+            error);
+    }
+
+protected:
+    static QList<std::pair<QVariant, JsonMap>> toRows(const QList<T> &records)
+    {
+        QList<std::pair<QVariant, JsonMap>> rows;
+        rows.reserve(records.size());
+        for (const T &record : records)
+            rows.append({record.getId(), record.toDbJson()});
+        return rows;
+    }
+
+private:
+    void failRead(const ReadError &readError, DbError *error) const
+    {
+        const QString message = QStringLiteral("%1: %2").arg(getTableName(), readError.message());
+        qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
+        if (error)
+            error->set(message);
+    }
+};
