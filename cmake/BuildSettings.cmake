@@ -21,6 +21,8 @@ set(PENNORA_INSTALLMENT_GUIDE_URL "https://www.pennora.app/help/installment.html
     "Help page on installments")
 set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
     "Base address of uploaded book-cover images")
+set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
+    "Base address of bill images in the object store")
 set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
     "Header image of the default book and of books without a cover")
 

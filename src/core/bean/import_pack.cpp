@@ -1,0 +1,98 @@
+#include "core/bean/import_pack.h"
+
+namespace {
+
+// Names of a list: null items are left out, other values kept in their text form.
+QStringList readNames(JsonReader &r, const QString &key)
+{
+    QStringList out;
+    const QJsonValue v = r.map().value(key);
+    if (!v.isArray())
+        return out;
+    for (const QJsonValue &item : v.toArray()) {
+        if (item.isString())
+            out << item.toString();
+        else if (!item.isNull() && !item.isUndefined())
+            out << JsonMap::valueToJsonText(item.toVariant());
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<ImportPlatform> ImportPlatform::fromJson(const QJsonObject &map, ReadError *error)
+{
+    JsonReader r(map, "ImportPlatform");
+    ImportPlatform p;
+    p.name = r.text(QStringLiteral("name"));
+    p.icon = r.text(QStringLiteral("icon"));
+    p.id = r.int64(QStringLiteral("id"));
+    return r.finish(std::move(p), error);
+}
+
+std::optional<ImportPackInfo> ImportPackInfo::fromJson(const QJsonObject &map, ReadError *error)
+{
+    JsonReader r(map, "ImportPackInfo");
+    ImportPackInfo info;
+    info.name = r.text(QStringLiteral("name"));
+    return r.finish(std::move(info), error);
+}
+
+std::optional<ImportBill> ImportBill::fromJson(const QJsonObject &map, ReadError *error)
+{
+    JsonReader r(map, "ImportBill");
+    ImportBill b;
+    b.id = r.int64(QStringLiteral("id"));
+    b.userid = r.text(QStringLiteral("userid"));
+    b.type = r.int32(QStringLiteral("type"));
+    if (r.has(QStringLiteral("remark"))) {
+        const QJsonValue remark = map.value(QLatin1String("remark"));
+        if (remark.isString())
+            b.remark = remark.toString();
+        else if (!remark.isNull())
+            b.remark = JsonMap::valueToJsonText(remark.toVariant());
+    }
+    b.money = r.amount(QStringLiteral("money"));
+    b.status = r.int32(QStringLiteral("status"));
+    b.cateid = r.int64(QStringLiteral("cateid"));
+    b.time = r.int64(QStringLiteral("time"));
+    b.createtime = r.int64(QStringLiteral("createtime"));
+    b.updatetime = r.int64(QStringLiteral("updatetime"));
+    b.descinfo = r.text(QStringLiteral("descinfo"));
+    b.fromact = r.text(QStringLiteral("fromact"));
+    b.targetact = r.text(QStringLiteral("targetact"));
+    b.catename = r.text(QStringLiteral("catename"));
+    return r.finish(std::move(b), error);
+}
+
+std::optional<ImportPack> ImportPack::fromJson(const QJsonObject &map, ReadError *error)
+{
+    JsonReader r(map, "ImportPack");
+    ImportPack p;
+    if (const auto bills = r.list(QStringLiteral("billlist"))) {
+        for (const QJsonValue &item : *bills) {
+            if (!item.isObject()) {
+                r.fail(QStringLiteral("billlist"), QStringLiteral("holds %1").arg(JsonValues::kindName(item)));
+                break;
+            }
+            if (auto bill = ImportBill::fromJson(item.toObject(), &r.error()))
+                p.billList << std::move(*bill);
+        }
+    }
+    p.id = r.int64(QStringLiteral("id"), JsonReader::Text::Accept);
+    p.name = r.text(QStringLiteral("name"));
+    p.time = r.int64(QStringLiteral("time"));
+    p.count = r.int32(QStringLiteral("count"));
+    p.spendCount = r.int32(QStringLiteral("spend_count"));
+    p.incomeCount = r.int32(QStringLiteral("income_count"));
+    p.transferCount = r.int32(QStringLiteral("transfer_count"));
+    r.int32(QStringLiteral("baoxiao_count")); // checked, not kept
+    p.newAccounts = readNames(r, QStringLiteral("new_accounts"));
+    p.newSpendCates = readNames(r, QStringLiteral("new_spend_cates"));
+    p.newIncomeCates = readNames(r, QStringLiteral("new_income_cates"));
+    if (const QJsonValue info = map.value(QLatin1String("info")); info.isObject())
+        p.info = r.record<ImportPackInfo>(QStringLiteral("info"));
+    else if (!info.isNull() && !info.isUndefined())
+        r.fail(QStringLiteral("info"), QStringLiteral("must be an object, not %1").arg(JsonValues::kindName(info)));
+    return r.finish(std::move(p), error);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/bean/ibean.h"
+
+#include <QList>
+
+// What the device has to upload of one kind of record: the pending changes and the pending
+// deletions.
+template <typename T> class SyncSet
+{
+public:
+    QList<T> changes;
+    QList<T> deletions;
+
+    SyncSet(QList<T> changes, QList<T> deletions) : changes(std::move(changes)), deletions(std::move(deletions)) {}
+
+    bool isEmpty() const { return changes.isEmpty() && deletions.isEmpty(); }
+};
+
+// The server's verdict on uploaded bills: ids accepted as changes, accepted as new, deleted.
+class SyncDataSet
+{
+public:
+    std::optional<QList<qint64>> updateIds;
+    std::optional<QList<qint64>> newIds;
+    std::optional<QList<qint64>> delIds;
+
+    // A list of another kind, an id that is not an integer or a "has_failed" that is not a
+    // boolean is a read error.
+    static std::optional<SyncDataSet> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+};
+
+// The server's sync result, with the part for bills.
+class SyncDataAll
+{
+public:
+    std::optional<SyncDataSet> bill;
+
+    // The bill part is read from the member "bill" when there is one (null: no bill part),
+    // otherwise from the map itself.
+    static std::optional<SyncDataAll> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+};
