@@ -1,25 +1,13 @@
 #include "core/bean/ibean.h"
 #include "core/bean/key_value.h"
+#include "record_test_util.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 #include <limits>
 
-namespace {
-
-QJsonValue parseValue(const QString &json)
-{
-    // Wrapped in a list so scalars and null parse too.
-    return QJsonDocument::fromJson(QByteArray("[" + json.toUtf8() + "]")).array().at(0);
-}
-
-QJsonObject parseObject(const QString &json)
-{
-    return QJsonDocument::fromJson(json.toUtf8()).object();
-}
-
-} // namespace
+using namespace RecordTest;
 
 class TstRecordConventions : public QObject
 {
