@@ -1,15 +1,12 @@
 #pragma once
 
 // Helpers shared by the record tests: JSON parsing, the projection of a written map onto a few
-// keys, and a real trip of a record through its SQLite table.
+// keys, and a trip of a record through its SQLite table.
 
 #include "core/bean/ibean.h"
-#include "core/db/db_provider.h"
+#include "core/db/base_dao.h"
 
 #include <QJsonDocument>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 namespace RecordTest {
@@ -53,56 +50,37 @@ inline QString canonical(const QString &expectedJson)
     return out.toJsonText();
 }
 
-// A table row as the table access hands it to a reader: integers, doubles, texts and nulls.
-inline QJsonObject rowToJson(const QSqlRecord &row)
+// The table access over one table, for records stored and read back in tests.
+template <typename T> class RecordTable : public BaseDao<T>
 {
-    QJsonObject out;
-    for (int i = 0; i < row.count(); ++i) {
-        const QVariant v = row.value(i);
-        QJsonValue json;
-        if (v.isNull())
-            json = QJsonValue::Null;
-        else if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
-            json = v.toLongLong();
-        else if (v.metaType().id() == QMetaType::Double)
-            json = v.toDouble();
-        else
-            json = v.toString();
-        out.insert(row.fieldName(i), json);
-    }
-    return out;
-}
+public:
+    explicit RecordTable(QString table) : m_table(std::move(table)) {}
+    QString getTableName() const override { return m_table; }
 
-// Writes the record's table row with bound values into its table (emptied first) and reads
-// the row back through the record's reader.
+private:
+    QString m_table;
+};
+
+// Writes the record into its table (emptied first) through the table access and reads the
+// row back through the record's reader.
 template <typename T> std::optional<T> throughTable(const QString &table, const T &record, ReadError *error = nullptr)
 {
-    QSqlDatabase db = DBProvider::database();
-    QSqlQuery clear(db);
-    if (!clear.exec(QStringLiteral("DELETE FROM ") + table))
-        qWarning() << clear.lastError().text();
-    const JsonMap row = record.toDbJson();
-    QStringList columns;
-    QStringList marks;
-    for (const auto &entry : row) {
-        columns << u'"' + entry.first + u'"';
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
-                   QStringLiteral(") VALUES (") + marks.join(u',') + u')');
-    for (const auto &entry : row)
-        insert.addBindValue(entry.second);
-    if (!insert.exec()) {
-        qWarning() << "insert failed:" << insert.lastError().text();
+    const RecordTable<T> dao(table);
+    DbError dbError;
+    dao.deleteAll({}, {}, true, &dbError);
+    dao.insert(record, &dbError);
+    const QList<T> rows = dao.listAll({}, {}, {}, &dbError);
+    if (dbError) {
+        if (error)
+            error->set(dbError.message());
         return std::nullopt;
     }
-    QSqlQuery select(db);
-    if (!select.exec(QStringLiteral("SELECT * FROM ") + table) || !select.next()) {
-        qWarning() << "select failed:" << select.lastError().text();
+    if (rows.size() != 1) {
+        if (error)
+            error->set(QStringLiteral("%1 rows stored").arg(rows.size()));
         return std::nullopt;
     }
-    return T::fromJson(rowToJson(select.record()), error);
+    return rows.first();
 }
 
 } // namespace RecordTest
