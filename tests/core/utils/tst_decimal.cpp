@@ -11,6 +11,17 @@ bool sameDouble(double a, double b)
 {
     return a == b && std::signbit(a) == std::signbit(b);
 }
+
+double apply(const QString &op, double a, double b)
+{
+    if (op == QLatin1String("add"))
+        return Decimal::add(a, b);
+    if (op == QLatin1String("sub"))
+        return Decimal::sub(a, b);
+    if (op == QLatin1String("multiple"))
+        return Decimal::multiple(a, b);
+    return Decimal::div(a, b);
+}
 } // namespace
 
 class TstDecimal : public QObject
@@ -53,15 +64,7 @@ private Q_SLOTS:
         QFETCH(double, a);
         QFETCH(double, b);
         QFETCH(double, expected);
-        double actual = 0;
-        if (op == QLatin1String("add"))
-            actual = Decimal::add(a, b);
-        else if (op == QLatin1String("sub"))
-            actual = Decimal::sub(a, b);
-        else if (op == QLatin1String("multiple"))
-            actual = Decimal::multiple(a, b);
-        else
-            actual = Decimal::div(a, b);
+        const double actual = apply(op, a, b);
         QVERIFY2(sameDouble(actual, expected), qPrintable(QString::number(actual, 'g', 17)));
     }
 
@@ -89,16 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, op);
         QFETCH(double, a);
         QFETCH(double, b);
-        double actual = 1;
-        if (op == QLatin1String("add"))
-            actual = Decimal::add(a, b);
-        else if (op == QLatin1String("sub"))
-            actual = Decimal::sub(a, b);
-        else if (op == QLatin1String("multiple"))
-            actual = Decimal::multiple(a, b);
-        else
-            actual = Decimal::div(a, b);
-        QVERIFY(sameDouble(actual, 0.0));
+        QVERIFY(sameDouble(apply(op, a, b), 0.0));
     }
 };
 
