@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class Asset;
+class Bill;
+
 // Signs shown beside amounts. With several currencies in use every amount carries its
 // currency's sign; otherwise amounts in the base currency are shown without one.
 class CurrencyHelper
@@ -18,6 +21,14 @@ public:
     static void resetBaseCurrency();
     // As getCommonCurrencySign, computed at each call.
     static QString getBaseCurrencySign();
+
+    // The sign beside an account's amounts: none for no account, and none for an account in
+    // the base currency while only one currency is in use.
+    static QString getAssetSign(const Asset *asset);
+    // The account's balance as shown, with the account's sign.
+    static QString getAssetMoneyFormat(const Asset &asset);
+    // The code of the currency the bill was entered in (a code, not a sign).
+    static QString getBillCurrencySymbol(const Bill &bill);
 
     static void resetForTests();
 };

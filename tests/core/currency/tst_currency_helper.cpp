@@ -1,8 +1,11 @@
 #include "core/account/current_user.h"
+#include "core/bean/asset.h"
+#include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
 #include "core/currency/currency_helper.h"
 #include "test_env.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +90,56 @@ private Q_SLOTS:
         QCOMPARE(CurrencyHelper::getBaseCurrencySign(), QString());
         CurrencyHelper::resetBaseCurrency();
         QCOMPARE(CurrencyHelper::getCommonCurrencySign(), QString());
+    }
+
+    void accountSigns_data()
+    {
+        QTest::addColumn<bool>("multiCurrency");
+        QTest::addColumn<QString>("code"); // null: the account has none
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("one currency, base account") << false << QString() << QString();
+        QTest::newRow("one currency, account in CNY") << false << u"CNY"_s << QString();
+        QTest::newRow("one currency, empty code") << false << u""_s << QString();
+        QTest::newRow("one currency, account in USD") << false << u"USD"_s << u"$"_s;
+        QTest::newRow("several currencies, base account") << true << QString() << u"¥"_s;
+        QTest::newRow("several currencies, account in EUR") << true << u"EUR"_s << u"€"_s;
+        QTest::newRow("unknown code") << false << u"XYZ"_s << u"¤"_s;
+    }
+    void accountSigns()
+    {
+        QFETCH(bool, multiCurrency);
+        QFETCH(QString, code);
+        QFETCH(QString, sign);
+        UserApiConfigs::updateUserSwitch(u"mcurrency"_s, multiCurrency ? 1 : 0);
+        Asset asset;
+        if (!code.isNull())
+            asset.setCurrency(code);
+        QCOMPARE(CurrencyHelper::getAssetSign(&asset), sign);
+    }
+
+    void accountMoneyAndBillCurrency()
+    {
+        QCOMPARE(CurrencyHelper::getAssetSign(nullptr), QString());
+
+        Asset asset;
+        asset.setCurrency(u"USD"_s);
+        asset.money = -1234.5;
+        UserApiConfigs::updateUserSwitch(u"thousands"_s, 1);
+        QCOMPARE(CurrencyHelper::getAssetMoneyFormat(asset), u"-$1,234.50"_s);
+        asset.money.reset();
+        QCOMPARE(CurrencyHelper::getAssetMoneyFormat(asset), u"$0.00"_s);
+
+        const Bill plain;
+        QCOMPARE(CurrencyHelper::getBillCurrencySymbol(plain), u"CNY"_s);
+        const auto entered = Bill::fromJson({{u"id"_s, 1}, {u"extra"_s, QJsonObject{{u"curr"_s, QJsonObject{}}}}});
+        QVERIFY(entered);
+        QCOMPARE(CurrencyHelper::getBillCurrencySymbol(*entered), u"CNY"_s);
+        const auto inYen =
+            Bill::fromJson({{u"id"_s, 2}, {u"extra"_s, QJsonObject{{u"curr"_s, QJsonObject{{u"ss"_s, u"JPY"_s}}}}}});
+        QVERIFY(inYen);
+        QCOMPARE(CurrencyHelper::getBillCurrencySymbol(*inYen), u"JPY"_s);
+        UserApiConfigs::updateBaseCurrency(u"USD"_s);
+        QCOMPARE(CurrencyHelper::getBillCurrencySymbol(plain), u"USD"_s);
     }
 };
 
