@@ -37,6 +37,13 @@ public:
         if (m_message.isEmpty())
             m_message = message;
     }
+    // Hands this error on to the caller's (when there is one); true when an error is set.
+    bool passTo(DbError *other) const
+    {
+        if (isSet() && other)
+            other->set(m_message);
+        return isSet();
+    }
 
 private:
     QString m_message;
@@ -175,11 +182,8 @@ public:
     {
         DbError local;
         const bool stored = exist(record.getId(), &local);
-        if (local) {
-            if (error)
-                error->set(local.message());
+        if (local.passTo(error))
             return false;
-        }
         return stored ? update(record, error) : insert(record, error);
     }
 
@@ -198,12 +202,7 @@ public:
             [&] {
                 DbError local;
                 deleteAll(wheres, whereArgs, whereEquals, &local);
-                if (local) {
-                    if (error)
-                        error->set(local.message());
-                    return false;
-                }
-                return saveAll(records, error);
+                return !local.passTo(error) && saveAll(records, error);
             },
             error);
     }

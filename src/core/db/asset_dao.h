@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/bean/asset.h"
+#include "core/db/base_dao.h"
+
+// Accounts, including credit cards, debts and loans (table user_asset). A credit card read
+// here carries its installment plans.
+class AssetDao : public BaseDao<Asset>
+{
+public:
+    static constexpr int TYPE_CREDIT = 2;
+    static constexpr int TYPE_DEBT_LOAN = 5;
+    static constexpr int STYPE_DEBT = 51;
+    static constexpr int STYPE_LOAN = 52;
+
+    QString getTableName() const override { return QStringLiteral("user_asset"); }
+
+    // The user's normal accounts (status 0) ordered by type; without all, debts and loans are
+    // left out.
+    QList<Asset> listAllAssets(const QString &userId, bool all, DbError *error = nullptr) const;
+    std::optional<Asset> findById(const QVariant &key, DbError *error = nullptr) const override;
+    // The user's open or finished debts (or loans), by sort, the newest first among equals.
+    QList<Asset> listDebtLoan(const QString &userId, bool isDebt, bool finished, DbError *error = nullptr) const;
+    // The user's accounts of a sub-type, of every status, unordered.
+    QList<Asset> listBySType(const QString &userId, int stype, DbError *error = nullptr) const;
+    // Stores each account's position in the list (0 for the first) as its sort.
+    bool reOrder(QList<Asset> assets, DbError *error = nullptr) const;
+    // Replaces the user's stored accounts of one status by the server's list, and stores the
+    // installment plans they carry, in one transaction. A credit card keeps the last payment
+    // time stored on the device.
+    bool savePreviewList(const QString &userId, QList<Asset> assets, int status, DbError *error = nullptr) const;
+
+    // A stored positive last payment time wins over the incoming one.
+    void beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const override;
+    bool hasBeforeUpdate() const override { return true; }
+
+private:
+    bool attachInstallments(QList<Asset> &assets, DbError *error) const;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/bean/currency.h"
+#include "core/db/base_dao.h"
+
+// Currencies with their exchange rates (table currency3). `iscommon` 1 or -1 is the user's
+// choice of the currencies shown first (ticked or taken out) and survives a refresh.
+class CurrencyDao : public BaseDao<Currency>
+{
+public:
+    QString getTableName() const override { return QStringLiteral("currency3"); }
+    QString getPKName() const override { return QStringLiteral("symbol"); }
+
+    // The currencies the user ticked, unordered.
+    QList<Currency> listSelected(DbError *error = nullptr) const;
+    // The currencies whose code or name contains the text (ASCII letters in either case; "%"
+    // and "_" match like LIKE wildcards). An empty text finds every currency.
+    QList<Currency> search(const QString &text, DbError *error = nullptr) const;
+    // Replaces the whole table by the server's list in one transaction; a stored choice of 1 or
+    // -1 is kept over the server's value.
+    bool saveAll(const QList<Currency> &list, DbError *error = nullptr) const override;
+};
