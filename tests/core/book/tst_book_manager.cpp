@@ -1,0 +1,215 @@
+#include "core/account/current_user.h"
+#include "core/book/book_manager.h"
+#include "core/db/book_dao.h"
+#include "core/db/db_provider.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/kv/kv.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+Book book(qint64 id, const QString &owner, const QString &member = QString())
+{
+    Book b;
+    b.bookid = id;
+    b.userid = owner;
+    b.name = QStringLiteral("book %1").arg(id);
+    if (!member.isEmpty())
+        b.memberId = member;
+    return b;
+}
+
+} // namespace
+
+class TstBookManager : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    QString uid;
+    QStringList events; // "name" or "name:payload"
+
+    void listen(const char *name)
+    {
+        const QString n = QLatin1String(name);
+        eventBus().addListener(n, [this, n](const QVariant &payload) {
+            events << (payload.isValid() ? n + u':' + payload.toList().value(0).toString() : n);
+        });
+    }
+    void login(const QString &user)
+    {
+        uid = user;
+        bookManager().init();
+    }
+    // u1 owns 3; u2 owns 4 and 5 with u1 as member of 5.
+    void seedBooks() { QVERIFY(BookDao().saveAll({book(3, "u1"), book(4, "u2"), book(5, "u2", "u1")})); }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        uid.clear();
+        events.clear();
+        CurrentUser::setProvider([this] { return uid; });
+        listen(Events::bookSwitch);
+        listen(Events::bookDelete);
+        listen(Events::bookRefreshLocal);
+    }
+    void cleanup()
+    {
+        CurrentUser::setProvider(nullptr);
+        env.reset();
+    }
+
+    void loggedOutTheDefaultBookIsCurrentAndNothingChanges()
+    {
+        const Book current = bookManager().init();
+        QCOMPARE(current.bookid, std::optional<qint64>(-1));
+        QVERIFY(!current.name);
+        QCOMPARE(current.visible, 1);
+        QCOMPARE(current.membercount, 1);
+        QVERIFY(bookManager().isCurrentBook(-1));
+        QVERIFY(!DBProvider::isOpen()); // the database is not touched
+
+        QVERIFY(!bookManager().switchBook(book(3, "u1")));
+        QVERIFY(!bookManager().deleteBook(-1));
+        QVERIFY(!bookManager().hideBook(-1));
+        QVERIFY(!bookManager().updateCurrentBook(book(-1, "u1")));
+        QCOMPARE(bookManager().currentBookId(), -1);
+        QVERIFY(events.isEmpty());
+        QVERIFY(env->toasts().texts().isEmpty());
+        QVERIFY(!KV::containsKey(QStringLiteral("key_current_bookid")));
+    }
+
+    void restoresTheStoredChoice_data()
+    {
+        QTest::addColumn<qint64>("stored"); // 0: nothing stored
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("nothing stored") << 0LL << -1LL;
+        QTest::newRow("own book") << 3LL << 3LL;
+        QTest::newRow("book the user is a member of") << 5LL << 5LL;
+        QTest::newRow("another user's book") << 4LL << -1LL;
+        QTest::newRow("book that is gone") << 9LL << -1LL;
+    }
+    void restoresTheStoredChoice()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(qint64, expected);
+        seedBooks();
+        uid = QStringLiteral("u1");
+        if (stored)
+            KV::saveUserInt(QStringLiteral("key_current_bookid"), stored);
+        const Book current = bookManager().init();
+        QCOMPARE(current.bookid, std::optional<qint64>(expected));
+        QCOMPARE(bookManager().currentBookId(), expected);
+        if (expected == -1) {
+            QCOMPARE(current.name, std::optional<QString>("默认账本"));
+            QCOMPARE(current.userid, std::optional<QString>("u1"));
+        }
+        // The stored choice stays until the next switch.
+        QCOMPARE(KV::getUserInt(QStringLiteral("key_current_bookid")),
+                 stored ? std::optional<qint64>(stored) : std::nullopt);
+        QVERIFY(events.isEmpty());
+    }
+
+    void eachUserGetsTheirOwnChoice()
+    {
+        seedBooks();
+        login(QStringLiteral("u1"));
+        QVERIFY(bookManager().switchBook(book(3, "u1")));
+        login(QStringLiteral("u2"));
+        QVERIFY(bookManager().switchBook(book(4, "u2")));
+        uid.clear();
+        QCOMPARE(bookManager().init().bookid, std::optional<qint64>(-1));
+        login(QStringLiteral("u1"));
+        QCOMPARE(bookManager().currentBookId(), 3);
+    }
+
+    void aDatabaseErrorKeepsTheCurrentBook()
+    {
+        seedBooks();
+        uid = QStringLiteral("u1");
+        KV::saveUserInt(QStringLiteral("key_current_bookid"), 3);
+        QCOMPARE(bookManager().init().bookid, std::optional<qint64>(3));
+        QSqlQuery(DBProvider::database()).exec(QStringLiteral("DROP TABLE user_book2"));
+        QCOMPARE(bookManager().init().bookid, std::optional<qint64>(3));
+    }
+
+    void switching()
+    {
+        seedBooks();
+        login(QStringLiteral("u1"));
+        QVERIFY(bookManager().switchBook(book(3, "u1")));
+        QCOMPARE(events, QStringList({"book.switch"}));
+        QCOMPARE(env->toasts().texts(), QStringList({"账本切换完毕"}));
+        QCOMPARE(KV::getUserInt(QStringLiteral("key_current_bookid")), std::optional<qint64>(3));
+        QVERIFY(bookManager().isCurrentBook(3));
+
+        // The current book's id again: nothing happens, also for another object of it.
+        Book renamed = book(3, "u1");
+        renamed.name = QStringLiteral("renamed");
+        QVERIFY(!bookManager().switchBook(renamed));
+        QVERIFY(!bookManager().switchBook(std::nullopt));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(env->toasts().texts().size(), 1);
+
+        QVERIFY(bookManager().switchBook(book(5, "u2", "u1"), false));
+        QCOMPARE(events, QStringList({"book.switch", "book.switch"}));
+        QCOMPARE(env->toasts().texts().size(), 1);
+    }
+
+    void deletingAndHiding_data()
+    {
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<qint64>("target");
+        QTest::addColumn<qint64>("current"); // afterwards
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("delete the current book")
+            << false << 3LL << -1LL << QStringList{"book.switch", "book.delete:3", "book_refresh_local"};
+        QTest::newRow("delete another book")
+            << false << 5LL << 3LL << QStringList{"book.delete:5", "book_refresh_local"};
+        QTest::newRow("hide the current book") << true << 3LL << -1LL << QStringList{"book.switch"};
+        QTest::newRow("hide another book") << true << 5LL << 3LL << QStringList{};
+    }
+    void deletingAndHiding()
+    {
+        QFETCH(bool, hide);
+        QFETCH(qint64, target);
+        QFETCH(qint64, current);
+        QFETCH(QStringList, expected);
+        seedBooks();
+        uid = QStringLiteral("u1");
+        KV::saveUserInt(QStringLiteral("key_current_bookid"), 3);
+        bookManager().init();
+
+        QVERIFY(hide ? bookManager().hideBook(target) : bookManager().deleteBook(target));
+        QCOMPARE(events, expected);
+        QCOMPARE(bookManager().currentBookId(), current);
+        QVERIFY(env->toasts().texts().isEmpty());
+        if (current == -1) {
+            QCOMPARE(bookManager().currentBook()->name, std::optional<QString>("默认账本"));
+            QCOMPARE(KV::getUserInt(QStringLiteral("key_current_bookid")), std::optional<qint64>(-1));
+        }
+    }
+
+    void updateCurrentBookReplacesOnlyTheCurrentOne()
+    {
+        seedBooks();
+        uid = QStringLiteral("u1");
+        KV::saveUserInt(QStringLiteral("key_current_bookid"), 3);
+        bookManager().init();
+        Book saved = book(3, "u1");
+        saved.name = QStringLiteral("saved");
+        QVERIFY(bookManager().updateCurrentBook(saved));
+        QCOMPARE(bookManager().currentBook()->name, std::optional<QString>("saved"));
+        QVERIFY(!bookManager().updateCurrentBook(book(5, "u2", "u1")));
+        QCOMPARE(bookManager().currentBookId(), 3);
+        QVERIFY(events.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBookManager)
+#include "tst_book_manager.moc"
