@@ -1,3 +1,4 @@
+#include "book_fixtures.h"
 #include "core/account/current_user.h"
 #include "core/book/book_manager.h"
 #include "core/db/book_dao.h"
@@ -10,20 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
-
-Book book(qint64 id, const QString &owner, const QString &member = QString())
-{
-    Book b;
-    b.bookid = id;
-    b.userid = owner;
-    b.name = QStringLiteral("book %1").arg(id);
-    if (!member.isEmpty())
-        b.memberId = member;
-    return b;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstBookManager : public QObject
 {
@@ -45,7 +33,7 @@ class TstBookManager : public QObject
         bookManager().init();
     }
     // u1 owns 3; u2 owns 4 and 5 with u1 as member of 5.
-    void seedBooks() { QVERIFY(BookDao().saveAll({book(3, "u1"), book(4, "u2"), book(5, "u2", "u1")})); }
+    void seedBooks() { QVERIFY(BookDao().saveAll({testBook(3, "u1"), testBook(4, "u2"), testBook(5, "u2", "u1")})); }
 
 private Q_SLOTS:
     void init()
@@ -74,10 +62,10 @@ private Q_SLOTS:
         QVERIFY(bookManager().isCurrentBook(-1));
         QVERIFY(!DBProvider::isOpen()); // the database is not touched
 
-        QVERIFY(!bookManager().switchBook(book(3, "u1")));
+        QVERIFY(!bookManager().switchBook(testBook(3, "u1")));
         QVERIFY(!bookManager().deleteBook(-1));
         QVERIFY(!bookManager().hideBook(-1));
-        QVERIFY(!bookManager().updateCurrentBook(book(-1, "u1")));
+        QVERIFY(!bookManager().updateCurrentBook(testBook(-1, "u1")));
         QCOMPARE(bookManager().currentBookId(), -1);
         QVERIFY(events.isEmpty());
         QVERIFY(env->toasts().texts().isEmpty());
@@ -119,9 +107,9 @@ private Q_SLOTS:
     {
         seedBooks();
         login(QStringLiteral("u1"));
-        QVERIFY(bookManager().switchBook(book(3, "u1")));
+        QVERIFY(bookManager().switchBook(testBook(3, "u1")));
         login(QStringLiteral("u2"));
-        QVERIFY(bookManager().switchBook(book(4, "u2")));
+        QVERIFY(bookManager().switchBook(testBook(4, "u2")));
         uid.clear();
         QCOMPARE(bookManager().init().bookid, std::optional<qint64>(-1));
         login(QStringLiteral("u1"));
@@ -142,21 +130,21 @@ private Q_SLOTS:
     {
         seedBooks();
         login(QStringLiteral("u1"));
-        QVERIFY(bookManager().switchBook(book(3, "u1")));
+        QVERIFY(bookManager().switchBook(testBook(3, "u1")));
         QCOMPARE(events, QStringList({"book.switch"}));
         QCOMPARE(env->toasts().texts(), QStringList({"账本切换完毕"}));
         QCOMPARE(KV::getUserInt(QStringLiteral("key_current_bookid")), std::optional<qint64>(3));
         QVERIFY(bookManager().isCurrentBook(3));
 
         // The current book's id again: nothing happens, also for another object of it.
-        Book renamed = book(3, "u1");
+        Book renamed = testBook(3, "u1");
         renamed.name = QStringLiteral("renamed");
         QVERIFY(!bookManager().switchBook(renamed));
         QVERIFY(!bookManager().switchBook(std::nullopt));
         QCOMPARE(events.size(), 1);
         QCOMPARE(env->toasts().texts().size(), 1);
 
-        QVERIFY(bookManager().switchBook(book(5, "u2", "u1"), false));
+        QVERIFY(bookManager().switchBook(testBook(5, "u2", "u1"), false));
         QCOMPARE(events, QStringList({"book.switch", "book.switch"}));
         QCOMPARE(env->toasts().texts().size(), 1);
     }
@@ -201,11 +189,11 @@ private Q_SLOTS:
         uid = QStringLiteral("u1");
         KV::saveUserInt(QStringLiteral("key_current_bookid"), 3);
         bookManager().init();
-        Book saved = book(3, "u1");
+        Book saved = testBook(3, "u1");
         saved.name = QStringLiteral("saved");
         QVERIFY(bookManager().updateCurrentBook(saved));
         QCOMPARE(bookManager().currentBook()->name, std::optional<QString>("saved"));
-        QVERIFY(!bookManager().updateCurrentBook(book(5, "u2", "u1")));
+        QVERIFY(!bookManager().updateCurrentBook(testBook(5, "u2", "u1")));
         QCOMPARE(bookManager().currentBookId(), 3);
         QVERIFY(events.isEmpty());
     }

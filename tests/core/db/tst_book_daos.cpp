@@ -1,3 +1,4 @@
+#include "book_fixtures.h"
 #include "core/db/book_dao.h"
 #include "core/db/book_member_dao.h"
 #include "core/db/book_type_dao.h"
@@ -6,18 +7,6 @@
 #include <QTest>
 
 namespace {
-
-Book book(qint64 id, const QString &owner, const QString &member = QString(), int visible = 1)
-{
-    Book b;
-    b.bookid = id;
-    b.userid = owner;
-    b.name = QStringLiteral("book %1").arg(id);
-    if (!member.isEmpty())
-        b.memberId = member;
-    b.visible = visible;
-    return b;
-}
 
 BookMember member(qint64 bookId, const QString &userId)
 {
@@ -48,7 +37,8 @@ class TstBookDaos : public QObject
     // u1 owns 1 and the hidden 2; u2 owns 3 with u1 as member, and 4 alone.
     void seed()
     {
-        QVERIFY(dao.saveAll({book(1, "u1"), book(2, "u1", QString(), 0), book(3, "u2", "u1"), book(4, "u2")}));
+        QVERIFY(dao.saveAll(
+            {testBook(1, "u1"), testBook(2, "u1", QString(), 0), testBook(3, "u2", "u1"), testBook(4, "u2")}));
     }
 
 private Q_SLOTS:
