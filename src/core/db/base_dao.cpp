@@ -100,9 +100,14 @@ QVariant toBindValue(const QVariant &value)
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    case QMetaType::QJsonValue: {
+        const QJsonValue json = value.toJsonValue();
+        if (!json.isObject() && !json.isArray())
+            return toBindValue(json.toVariant());
+        return JsonMap::valueToJsonText(value);
+    }
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
-    case QMetaType::QJsonValue:
     case QMetaType::QJsonObject:
     case QMetaType::QJsonArray:
         return JsonMap::valueToJsonText(value);
