@@ -1,5 +1,6 @@
 #include "core/bean/book_config.h"
 
+#include "core/bean/filter/date_filter.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 
@@ -99,6 +100,13 @@ TimeRangeInSec BookConfig::getTimeRangeInSec(int year, int month, const std::opt
         next = firstDayOfMonth(year, month + 1);
     }
     return {Clock::toSeconds(first), Clock::toSeconds(next) - 1};
+}
+
+TimeRangeInSec BookConfig::getTimeRangeByDateFilter(const DateFilter &filter, const std::optional<BookConfig> &config)
+{
+    if (filter.shape() == DateFilter::Shape::Month)
+        return getTimeRangeInSec(filter.year(), filter.month(), config);
+    return {filter.getStartDayInSec(), filter.getEndDayInSec()};
 }
 
 QString BookConfig::getRangDisplay(const std::optional<BookConfig> &config, int year, int month)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class DateFilter;
+
 // First and last second (both included) of a period.
 struct TimeRangeInSec
 {
@@ -46,6 +48,10 @@ public:
     // First and last second of the book's month (year, month). Books without a custom month
     // (no config, the yearly setting, unknown settings) count calendar months.
     static TimeRangeInSec getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config);
+
+    // First and last second of what the filter selects. Only a month filter follows the
+    // book's setting; years, day ranges and the empty filter are calendar periods.
+    static TimeRangeInSec getTimeRangeByDateFilter(const DateFilter &filter, const std::optional<BookConfig> &config);
 
     // For a custom month, its first and last day joined by " ~ " (the year written only when
     // the month's year is not the current one); a null text otherwise.
