@@ -532,12 +532,12 @@ int TableAccess::deleteAll(const QStringList &wheres, const QVariantList &whereA
     return query.numRowsAffected();
 }
 
-bool TableAccess::saveRows(const QList<std::pair<QVariant, JsonMap>> &rows, DbError *error) const
+bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> &rowAt, DbError *error) const
 {
     const QString table = getTableName();
     const QString pk = getPKName();
-    qDebug().noquote() << QStringLiteral("saveAll 数量 %1 %2").arg(rows.size()).arg(table);
-    if (rows.isEmpty())
+    qDebug().noquote() << QStringLiteral("saveAll 数量 %1 %2").arg(count).arg(table);
+    if (count == 0)
         return true;
     QSqlDatabase db;
     if (!checkIdentifier(table, error) || !checkIdentifier(pk, error) || !openDatabase(db, error))
@@ -592,7 +592,8 @@ bool TableAccess::saveRows(const QList<std::pair<QVariant, JsonMap>> &rows, DbEr
                 return query->numRowsAffected();
             };
 
-            for (const auto &[key, values] : rows) {
+            for (qsizetype i = 0; i < count; ++i) {
+                const auto [key, values] = rowAt(i);
                 if (key.isNull()) {
                     if (write(inserts, values, QVariant()) < 0)
                         return false;

@@ -117,9 +117,16 @@ protected:
     std::optional<QList<QJsonObject>> queryRows(const QStringList &wheres, const QVariantList &whereArgs,
                                                 const ListOptions &options, DbError *error) const;
     bool insertRow(const JsonMap &values, DbError *error) const;
-    // The bulk save: in one transaction, each row (key, values) is inserted when its key is
-    // invalid or not stored, else updated after beforeUpdate. All rows or none are saved.
-    bool saveRows(const QList<std::pair<QVariant, JsonMap>> &rows, DbError *error) const;
+    // One row of a bulk save: the key (invalid for none) and the column values.
+    struct Row
+    {
+        QVariant key;
+        JsonMap values;
+    };
+    // The bulk save of count rows, made one at a time by rowAt: in one transaction, each row is
+    // inserted when its key is invalid or not stored, else updated after beforeUpdate. All rows
+    // or none are saved.
+    bool saveRows(qsizetype count, const std::function<Row(qsizetype)> &rowAt, DbError *error) const;
 };
 
 // Table access over one record type. A subclass names its table and, where it differs from
@@ -190,7 +197,12 @@ public:
     // The bulk save: one transaction, all records or none.
     virtual bool saveAll(const QList<T> &records, DbError *error = nullptr) const
     {
-        return saveRows(toRows(records), error);
+        return saveRows(
+            records.size(),
+            [&](qsizetype i) {
+                return Row{records.at(i).getId(), records.at(i).toDbJson()};
+            },
+            error);
     }
 
     // Replaces the rows of a scope: deletes the rows matching the condition, then saves the
@@ -205,16 +217,6 @@ public:
                 return !local.passTo(error) && saveAll(records, error);
             },
             error);
-    }
-
-protected:
-    static QList<std::pair<QVariant, JsonMap>> toRows(const QList<T> &records)
-    {
-        QList<std::pair<QVariant, JsonMap>> rows;
-        rows.reserve(records.size());
-        for (const T &record : records)
-            rows.append({record.getId(), record.toDbJson()});
-        return rows;
     }
 
 private:
