@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <any>
+#include <optional>
+
+// The outcome of one server call. ec is 200 on success, -1 when the call failed on the device
+// (network, time-out, a reply that could not be read), any other value is the server's code.
+class APIResult
+{
+public:
+    static constexpr int kSuccess = 200;
+    static constexpr int kDeviceFailure = -1;
+
+    APIResult() = default;
+    // hasMore is taken from json ("hasmore" equal to 1).
+    APIResult(std::any data, int ec, std::optional<QJsonObject> json);
+    static APIResult failure() { return APIResult(std::any(), kDeviceFailure, std::nullopt); }
+
+    int ec = kDeviceFailure;
+    bool hasMore = false;
+    // The reply's data object after a success; none after a failure or a server error.
+    std::optional<QJsonObject> json;
+    // After a success what the parser made of the data object (empty without a parser); after
+    // a server error an empty QJsonObject; after a failure on the device empty.
+    std::any data;
+
+    bool isSuccess() const { return ec == kSuccess; }
+    // The parser's result when it is of type T, else null.
+    template <typename T> const T *dataAs() const { return std::any_cast<T>(&data); }
+    template <typename T> T *dataAs() { return std::any_cast<T>(&data); }
+};

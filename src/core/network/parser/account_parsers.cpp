@@ -1,0 +1,17 @@
+#include "core/network/parser/account_parsers.h"
+
+LoginData LoginDataParser::parseFromJson(const QJsonObject &data, ReadError *error) const
+{
+    JsonReader reader(data, "LoginData");
+    LoginData out;
+    out.user = reader.record<User>(QStringLiteral("user"));
+    out.token = reader.text(QStringLiteral("token"));
+    if (!reader.report(error))
+        return {};
+    return out;
+}
+
+std::optional<User> UserParser::parseFromJson(const QJsonObject &data, ReadError *error) const
+{
+    return User::fromJson(data, error);
+}
