@@ -1,5 +1,9 @@
 #include "fake_server.h"
 
+#include "core/utils/clock.h"
+#include "pennora/build_settings.h"
+
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -75,7 +79,45 @@ FakeReply FakeReply::never()
     return r;
 }
 
-FakeServer::FakeServer(QObject *parent) : QAbstractHttpServer(parent) {}
+FakeReply FakeReply::redirect(const QByteArray &location, int status)
+{
+    FakeReply r{status, QByteArray(), "text/plain", false};
+    r.location = location;
+    return r;
+}
+
+namespace {
+QByteArray md5Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+} // namespace
+
+bool FakeServer::verifySignature(const RecordedRequest &r)
+{
+    const QByteArray pkg = r.header("Pkg");
+    const QByteArray ctrl = r.header("Ctrl");
+    const QByteArray act = r.header("Act");
+    const QByteArray reqId = r.header("Reqidv2");
+    const QByteArray tok = r.header("Tok");
+    if (reqId.isEmpty() || ctrl != r.controller.toUtf8() || act != r.action.toUtf8())
+        return false;
+    const QByteArray expectedTok = md5Hex(reqId + BuildSettings::requestTokenSalt + ctrl +
+                                          md5Hex(reqId + BuildSettings::requestTokenInnerSalt) + act);
+    if (tok != expectedTok)
+        return false;
+    // The request id hides the time it was made: look for it in the last minute.
+    const qint64 base = r.header("VS").toLongLong() + QByteArray(BuildSettings::requestIdOffset).toLongLong();
+    const qint64 now = Clock::nowMs();
+    for (qint64 t = now + 1000; t >= now - 60000; --t) {
+        if (md5Hex(pkg + QByteArray::number(t + base) + ctrl + act + BuildSettings::requestIdSalt) == reqId)
+            return true;
+    }
+    return false;
+}
+
+FakeServer::FakeServer(QObject *parent) : QAbstractHttpServer(parent)
+{}
 
 bool FakeServer::start()
 {
@@ -155,12 +197,15 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     rec.headers = request.headers();
     rec.body = request.body();
     rec.form = decodeForm(rec.body);
+    rec.signatureOk = rec.method == u"POST" && verifySignature(rec);
     m_requests.append(rec);
     Q_EMIT requestReceived(rec.path);
 
     FakeReply answer{404, QByteArrayLiteral("not found"), "text/plain", false};
     if (rec.method == u"GET" && m_files.contains(rec.path)) {
         answer = m_files.value(rec.path);
+    } else if (rec.method == u"POST" && m_verifySignatures && !rec.signatureOk) {
+        answer = FakeReply{403, QByteArrayLiteral("bad signature"), "text/plain", false};
     } else if (rec.method == u"POST" && !rec.controller.isEmpty()) {
         const auto it = m_routes.constFind(rec.controller + u'/' + rec.action);
         if (it != m_routes.constEnd())
@@ -169,7 +214,11 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     if (answer.hang)
         return true; // keep the connection open and never answer
     auto responder = makeResponder(request, socket);
-    responder.write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    const auto status = QHttpServerResponder::StatusCode(answer.status);
+    if (answer.location.isEmpty())
+        responder.write(answer.body, answer.contentType, status);
+    else
+        responder.write(answer.body, {{"Content-Type", answer.contentType}, {"Location", answer.location}}, status);
     return true;
 }
 

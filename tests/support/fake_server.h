@@ -13,13 +13,15 @@
 // One request as the fake server received it.
 struct RecordedRequest
 {
-    QString method;     // "POST", "GET"
-    QString path;       // "/bill/list"
-    QString controller; // "bill"
-    QString action;     // "list"
-    QList<QPair<QString, QString>> form;         // decoded form fields, in body order
+    QString method;                               // "POST", "GET"
+    QString path;                                 // "/bill/list"
+    QString controller;                           // "bill"
+    QString action;                               // "list"
+    QList<QPair<QString, QString>> form;          // decoded form fields, in body order
     QList<QPair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
     QByteArray body;
+    // Whether "Reqidv2" and "Tok" are what the server would compute for this request.
+    bool signatureOk = false;
 
     QString formValue(const QString &key) const; // first value, null when absent
     bool hasForm(const QString &key) const;
@@ -33,13 +35,15 @@ struct FakeReply
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    bool hang = false; // never answer (time-out tests)
+    bool hang = false;   // never answer (time-out tests)
+    QByteArray location; // sent as "Location" when set (redirects)
 
     static FakeReply json(const QJsonObject &obj, int status = 200);
     // The server's envelope: {"ec": ec, "em": em, "data": data}.
     static FakeReply envelope(const QJsonObject &data = QJsonObject(), int ec = 200, const QString &em = QString());
     static FakeReply text(const QByteArray &body, int status = 200);
     static FakeReply never();
+    static FakeReply redirect(const QByteArray &location, int status = 302);
 };
 
 // A local HTTP server on 127.0.0.1 with a port chosen by the system. It answers
@@ -65,6 +69,11 @@ public:
     // A plain file for GET requests: path such as "/apihost.txt".
     void serveFile(const QString &path, const FakeReply &reply);
 
+    // When on, a POST whose request id or request token does not match its headers, the
+    // signing salts of the build and the current time (Clock) is answered with 403.
+    void setVerifySignatures(bool on) { m_verifySignatures = on; }
+    static bool verifySignature(const RecordedRequest &request);
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &route) const;
     int count(const QString &route) const { return int(requestsTo(route).size()); }
@@ -85,4 +94,5 @@ private:
     QHash<QString, Handler> m_routes;
     QHash<QString, FakeReply> m_files;
     QList<RecordedRequest> m_requests;
+    bool m_verifySignatures = false;
 };

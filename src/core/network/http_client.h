@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+// What happened to one HTTP exchange.
+struct HttpOutcome
+{
+    enum class Kind {
+        Ok,          // a status from 200 to 299; body holds the reply
+        Timeout,     // detail names the kind of time-out
+        BadResponse, // any other status; status holds it
+        Failed,      // no answer: refused, unreachable, cancelled; detail holds the client's text
+    };
+    Kind kind = Kind::Failed;
+    int status = 0;
+    QByteArray body;
+    QString detail;
+};
+
+// An HTTP client with a base address and its own connect and receive time-outs. One shared
+// client carries every ordinary call so connections are reused; it keeps the base address it
+// was made with for the rest of the run. A call that needs another time-out makes its own.
+class HttpClient
+{
+public:
+    static constexpr int kDefaultTimeoutMs = 15000;
+
+    HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs);
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // The shared client, made at the first call with the API host of that moment.
+    static HttpClient &shared();
+    static void resetForTests();
+
+    const QUrl &baseUrl() const { return m_baseUrl; }
+    int connectTimeoutMs() const { return m_connectTimeoutMs; }
+    int receiveTimeoutMs() const { return m_receiveTimeoutMs; }
+
+    // POSTs body to path (relative to the base address) with the headers in their order.
+    // Redirects are not followed: a 3xx status is a bad response.
+    QCoro::Task<HttpOutcome> post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body);
+
+private:
+    // Released with deleteLater: a client may end inside a signal of one of its replies.
+    QNetworkAccessManager *m_nam;
+    QUrl m_baseUrl;
+    int m_connectTimeoutMs;
+    int m_receiveTimeoutMs;
+};

@@ -1,0 +1,498 @@
+#include "fake_server.h"
+#include "test_env.h"
+
+#include "core/account/account_manager.h"
+#include "core/config/configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/network/common_request.h"
+#include "core/network/form_encoder.h"
+#include "core/network/parser/account_parsers.h"
+#include "core/network/parser/bill_parsers.h"
+#include "core/network/parser/value_parsers.h"
+#include "core/network/request_signing.h"
+#include "core/utils/clock.h"
+#include "platform/device_info.h"
+
+#include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+const QList<QByteArray> kFixedHeaders = {"Accept",  "VS", "VSN",  "os",   "devid", "osvs",    "Pkg", "Devbrand",
+                                         "Devname", "Mk", "Reso", "Ctrl", "Act",   "Reqidv2", "Tok", "utoken"};
+
+User makeUser(const QString &id)
+{
+    User u;
+    u.id = id;
+    return u;
+}
+
+// The request's own headers among everything the HTTP stack adds, in arrival order.
+QList<QPair<QByteArray, QByteArray>> fixedHeaders(const RecordedRequest &r)
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto &h : r.headers) {
+        for (const QByteArray &name : kFixedHeaders) {
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                out.append(h);
+        }
+    }
+    return out;
+}
+
+APIResult run(const CommonRequest &request, int timeOutInSec = 0)
+{
+    return QCoro::waitFor(request.post(timeOutInSec));
+}
+} // namespace
+
+class TstAbsRequest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<FakeServer> server;
+    FakeDeviceInfo *device = nullptr;
+
+    void logIn(const QString &uid, const QString &token)
+    {
+        QVERIFY(AccountManager::instance().onPreLogin(makeUser(uid), token));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        auto info = std::make_unique<FakeDeviceInfo>();
+        device = info.get();
+        device->brandText = QStringLiteral("Acme Co");
+        device->deviceNameText = QStringLiteral("设备 (1)");
+        device->systemVersionText = QStringLiteral("Debian 12");
+        DeviceInfo::setInstance(std::move(info));
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        server->setVerifySignatures(true);
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+    }
+
+    void cleanup()
+    {
+        server.reset();
+        env.reset();
+    }
+
+    void encodesFormComponents_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<QByteArray>("uri");
+        QTest::newRow("plain") << "abcXYZ019" << QByteArray("abcXYZ019") << QByteArray("abcXYZ019");
+        QTest::newRow("plus and blank") << "1 + 1" << QByteArray("1+%2B+1") << QByteArray("1%20%2B%201");
+        QTest::newRow("marks") << "-_.*~!'()" << QByteArray("-_.*%7E%21%27%28%29") << QByteArray("-_.*~!'()");
+        QTest::newRow("reserved") << "a=b&c/d?e#f%" << QByteArray("a%3Db%26c%2Fd%3Fe%23f%25")
+                                  << QByteArray("a%3Db%26c%2Fd%3Fe%23f%25");
+        QTest::newRow("non-ASCII") << "午饭€" << QByteArray("%E5%8D%88%E9%A5%AD%E2%82%AC")
+                                   << QByteArray("%E5%8D%88%E9%A5%AD%E2%82%AC");
+        QTest::newRow("line break") << "a\r\nb" << QByteArray("a%0D%0Ab") << QByteArray("a%0D%0Ab");
+    }
+
+    void encodesFormComponents()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, form);
+        QFETCH(QByteArray, uri);
+        QCOMPARE(FormEncoder::encodeComponent(text), form);
+        QCOMPARE(FormEncoder::encodeUriComponent(text), uri);
+    }
+
+    void sendsTheExactFormBody_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray common = "page=2&remark=%E5%8D%88%E9%A5%AD+%2B1&empty=&withbudget=true&dellist=%5B1%2C+2%5D"
+                                  "&amount=12.5&uid=";
+        QTest::newRow("logged out") << false << common;
+        QTest::newRow("logged in") << true << common + "&fr=u%2B1";
+    }
+
+    void sendsTheExactFormBody()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(QByteArray, body);
+        if (loggedIn)
+            logIn(QStringLiteral("u+1"), QStringLiteral("tok"));
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        const APIResult result = run(CommonRequest()
+                                         .path(QStringLiteral("bill"), QStringLiteral("list"))
+                                         .pageIndex(2)
+                                         .param(QStringLiteral("remark"), QStringLiteral("午饭 +1"))
+                                         .pageIndex(3)
+                                         .param(QString(), QStringLiteral("no key"))
+                                         .param(QStringLiteral("gone"), QString())
+                                         .param(QStringLiteral("gone"), std::optional<qint64>())
+                                         .param(QStringLiteral("empty"), QStringLiteral(""))
+                                         .param(QStringLiteral("withbudget"), true)
+                                         .param(QStringLiteral("dellist"), QList<qint64>{1, 2})
+                                         .param(QStringLiteral("amount"), 12.5)
+                                         .userId(QString()));
+        QCOMPARE(result.ec, 200);
+        QCOMPARE(server->count(QStringLiteral("bill/list")), 1);
+        const RecordedRequest r = server->last();
+        QCOMPARE(r.body, body);
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded;charset=utf-8"));
+    }
+
+    void anEndpointsOwnFrWins()
+    {
+        logIn(QStringLiteral("u1"), QStringLiteral("tok"));
+        server->reply(QStringLiteral("book/list"), FakeReply::envelope());
+        run(CommonRequest().path(QStringLiteral("book"), QStringLiteral("list")).param(QStringLiteral("fr"), 7));
+        QCOMPARE(server->last().body, QByteArray("fr=7"));
+    }
+
+    void sendsEveryHeaderInOrder_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("logged out") << false;
+        QTest::newRow("logged in") << true;
+    }
+
+    void sendsEveryHeaderInOrder()
+    {
+        QFETCH(bool, loggedIn);
+        if (loggedIn)
+            logIn(QStringLiteral("u1"), QStringLiteral("session-token"));
+        AbsRequest::setWindowSizeProvider([] { return QSize(2560, 1440); });
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        AbsRequest::setWindowSizeProvider(nullptr);
+
+        const RecordedRequest r = server->last();
+        QVERIFY(r.signatureOk);
+        QList<QPair<QByteArray, QByteArray>> expected = {
+            {"Accept", "application/json"},
+            {"VS", "123"},
+            {"VSN", "1.2.3"},
+            {"os", "-1"},
+            {"devid", Configs::getDeviceID().toUtf8()},
+            {"osvs", "Debian%2012"},
+            {"Pkg", "com.example.pennora"},
+            {"Devbrand", "Acme%20Co"},
+            {"Devname", "%E8%AE%BE%E5%A4%87%20(1)"},
+            {"Mk", "fltgeneric"},
+            {"Reso", "2560,1440"},
+            {"Ctrl", "bill"},
+            {"Act", "list"},
+            {"Reqidv2", r.header("Reqidv2")},
+            {"Tok", r.header("Tok")},
+        };
+        if (loggedIn)
+            expected.append(qMakePair(QByteArray("utoken"), QByteArray("session-token")));
+        QCOMPARE(fixedHeaders(r), expected);
+        QCOMPARE(r.header("Reqidv2").size(), 32);
+        QCOMPARE(r.header("Tok").size(), 32);
+    }
+
+    void systemHeadersFollowThePlatform_data()
+    {
+        QTest::addColumn<int>("os");
+        QTest::addColumn<QByteArray>("osCode");
+        QTest::addColumn<QByteArray>("pkg");
+        QTest::addColumn<QByteArray>("channel");
+        QTest::newRow("Android") << int(OsKind::Android) << QByteArray("1") << QByteArray("com.dalvimo.pennora.fltand")
+                                 << QByteArray("none");
+        QTest::newRow("iOS") << int(OsKind::IOS) << QByteArray("2") << QByteArray("com.example.pennora")
+                             << QByteArray("fltios");
+        QTest::newRow("macOS") << int(OsKind::MacOS) << QByteArray("6") << QByteArray("com.dalvimo.pennora.fltios")
+                               << QByteArray("fltmac");
+        QTest::newRow("Windows") << int(OsKind::Windows) << QByteArray("7") << QByteArray("com.example.pennora")
+                                 << QByteArray("fltwin");
+    }
+
+    void systemHeadersFollowThePlatform()
+    {
+        QFETCH(int, os);
+        QFETCH(QByteArray, osCode);
+        QFETCH(QByteArray, pkg);
+        QFETCH(QByteArray, channel);
+        device->osKind = OsKind(os);
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        const RecordedRequest r = server->last();
+        QVERIFY(r.signatureOk);
+        QCOMPARE(r.header("os"), osCode);
+        QCOMPARE(r.header("Pkg"), pkg);
+        QCOMPARE(r.header("Mk"), channel);
+    }
+
+    void ownHeadersComeLastAndReplaceFixedOnes()
+    {
+        server->reply(QStringLiteral("stat/full2"), FakeReply::envelope());
+        Clock::setZone(QTimeZone("Europe/Berlin"));
+        run(CommonRequest()
+                .path(QStringLiteral("stat"), QStringLiteral("full2"))
+                .header(QStringLiteral("Mk"), QStringLiteral("custom"))
+                .timeZone(2024, 7)
+                .header(QStringLiteral("Injected"), QStringLiteral("a\r\nX-Evil: 1")));
+        const RecordedRequest r = server->last();
+        QCOMPARE(r.header("Mk"), QByteArray("custom"));
+        QCOMPARE(r.header("Tzoffset"), QByteArray("7200"));
+        QVERIFY(!r.hasHeader("Injected"));
+        QVERIFY(!r.hasHeader("X-Evil"));
+        QCOMPARE(fixedHeaders(r).at(9).first, QByteArray("Mk")); // replaced in place
+
+        run(CommonRequest().path(QStringLiteral("stat"), QStringLiteral("full2")).timeZone(0, 0));
+        QCOMPARE(server->last().header("Tzoffset"), QByteArray("28800"));
+    }
+
+    void signsWithTheRequestIdAndToken()
+    {
+        Clock::setNowMs(1700000000000);
+        const SigningKeys keys{12345678, QStringLiteral("abcdefghijklmnopqrst"), QStringLiteral("7654321"),
+                               QStringLiteral("qwertyuiopasdf")};
+        const QString id = RequestSigning::buildRequestId(QStringLiteral("123"), QStringLiteral("com.example.pennora"),
+                                                          QStringLiteral("bill"), QStringLiteral("list"), keys);
+        QCOMPARE(id, QStringLiteral("13802c45edd260da13328e60a3f971f8"));
+        QCOMPARE(RequestSigning::_encreqid(id, keys), QStringLiteral("7a6a2730ebe535e90ee677e3eef45ac7"));
+        QCOMPARE(RequestSigning::buildRequestToken(id, QStringLiteral("bill"), QStringLiteral("list"), keys),
+                 QStringLiteral("5c37329a64d19bfa23b52ff7431c6e77"));
+
+        // The build's own salts, checked by the fake server's independent computation.
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QVERIFY(server->last().signatureOk);
+        Clock::advanceMs(1);
+        QVERIFY(RequestSigning::buildRequestId(QStringLiteral("123"), QStringLiteral("com.example.pennora"),
+                                               QStringLiteral("bill"), QStringLiteral("list"), keys) != id);
+    }
+
+    void readsTheReplyEnvelope_data();
+
+    void readsTheReplyEnvelope()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, claim);
+        QFETCH(int, ec);
+        QFETCH(QStringList, toasts);
+        QFETCH(bool, loggedOut);
+        QFETCH(QString, value);
+        logIn(QStringLiteral("u1"), QStringLiteral("tok"));
+        int accountChanges = 0;
+        eventBus().addListener(QString::fromLatin1(Events::accountChange), [&](const QVariant &) { ++accountChanges; });
+        QList<QPair<int, QString>> claimed;
+        server->reply(QStringLiteral("account/refreshtoken"), FakeReply::text(body));
+
+        CommonRequest request;
+        request.path(QStringLiteral("account"), QStringLiteral("refreshtoken"))
+            .dataParser(std::make_shared<StringValueParser>())
+            .onRequestError([&](int code, const QString &em) {
+                claimed.append({code, em});
+                return claim;
+            });
+        const APIResult result = run(request);
+
+        QCOMPARE(result.ec, ec);
+        const QStringList shown = env->toasts().texts();
+        QCOMPARE(shown.size(), toasts.size());
+        for (int i = 0; i < toasts.size(); ++i) {
+            if (toasts.at(i).endsWith(u'*'))
+                QVERIFY2(shown.at(i).startsWith(toasts.at(i).chopped(1)), qPrintable(shown.at(i)));
+            else
+                QCOMPARE(shown.at(i), toasts.at(i));
+        }
+        if (ec != 200 && ec != -1) {
+            QCOMPARE(claimed.size(), 1);
+            QCOMPARE(claimed.first().first, ec);
+            QVERIFY(result.dataAs<QJsonObject>() && result.dataAs<QJsonObject>()->isEmpty());
+            QVERIFY(!result.json);
+        }
+        if (ec == -1) {
+            QVERIFY(!result.data.has_value());
+            QVERIFY(!result.json);
+        }
+        if (value != u"-") {
+            const auto *v = result.dataAs<std::optional<QString>>();
+            QVERIFY(v);
+            QCOMPARE(v->value_or(QStringLiteral("none")), value);
+        }
+        QVERIFY(!result.hasMore);
+
+        if (loggedOut) {
+            if (AccountManager::instance().isLogin())
+                QVERIFY(QTest::qWaitFor([] { return !AccountManager::instance().isLogin(); }));
+            QCOMPARE(accountChanges, 1);
+        } else {
+            QTest::qWait(0);
+            QVERIFY(AccountManager::instance().isLogin());
+            QCOMPARE(accountChanges, 0);
+        }
+    }
+
+    void hasMoreIsTheDataObjectsFlag_data();
+
+    void hasMoreIsTheDataObjectsFlag()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, hasMore);
+        server->reply(QStringLiteral("bill/list"), FakeReply::text(body));
+        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        QCOMPARE(result.ec, 200);
+        QCOMPARE(result.hasMore, hasMore);
+        QVERIFY(env->toasts().texts().isEmpty());
+    }
+
+    void failsOnTheDeviceWithItsToast_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("HTTP 404") << 404 << "请求失败: (type=bad response, HTTP 404)";
+        QTest::newRow("HTTP 500") << 500 << "请求失败: (type=bad response, HTTP 500)";
+        QTest::newRow("redirect") << 302 << "请求失败: (type=bad response, HTTP 302)";
+    }
+
+    void failsOnTheDeviceWithItsToast()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        FakeReply reply = FakeReply::envelope(QJsonObject(), 200);
+        reply.status = status;
+        if (status == 302)
+            reply.location = server->baseUrl().toUtf8() + "bill/other";
+        server->reply(QStringLiteral("bill/list"), reply);
+        server->reply(QStringLiteral("bill/other"), FakeReply::envelope());
+        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        QCOMPARE(result.ec, -1);
+        QVERIFY(!result.data.has_value());
+        QCOMPARE(env->toasts().texts(), QStringList{toast});
+        QCOMPARE(server->count(QStringLiteral("bill/other")), 0);
+    }
+
+    void aClosedPortFailsAsNoNetwork()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        QCOMPARE(result.ec, -1);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败，请确保网络连接正常")});
+    }
+
+    void aSilentServerTimesOut()
+    {
+        server->reply(QStringLiteral("import/submitfile"), FakeReply::never());
+        const APIResult result =
+            run(CommonRequest().path(QStringLiteral("import"), QStringLiteral("submitfile")), /*timeOutInSec=*/1);
+        QCOMPARE(result.ec, -1);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: 连接超时(type=receiveTimeout)")});
+    }
+
+    void theSharedClientKeepsItsHost()
+    {
+        FakeServer moved;
+        QVERIFY(moved.start());
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        moved.reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QVERIFY(Configs::updateAPIHost(moved.baseUrl()));
+
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QCOMPARE(server->count(QStringLiteral("bill/list")), 2); // until the next start
+        QCOMPARE(moved.count(QStringLiteral("bill/list")), 0);
+
+        // A call with its own time-out gets a client of its own, made with the current host.
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")), 60).ec, 200);
+        QCOMPARE(moved.count(QStringLiteral("bill/list")), 1);
+    }
+
+    void aListParserReadErrorFailsTheCall();
+
+    void handsTheParserTheMemberOfItsSubKey()
+    {
+        const auto userOf = [this](const QJsonObject &data) {
+            server->reply(QStringLiteral("account/bindwx"), FakeReply::envelope(data));
+            const APIResult result = run(CommonRequest()
+                                             .path(QStringLiteral("account"), QStringLiteral("bindwx"))
+                                             .dataParser(std::make_shared<UserParser>(QStringLiteral("user"))));
+            const auto *user = result.dataAs<std::optional<User>>();
+            return user && *user ? (*user)->id.value_or(QString()) : QStringLiteral("none");
+        };
+        QCOMPARE(userOf(QJsonObject{{"user", QJsonObject{{"id", "u9"}}}, {"id", "outer"}}), QStringLiteral("u9"));
+        QCOMPARE(userOf(QJsonObject{{"id", "outer"}}), QStringLiteral("none"));
+        QVERIFY(env->toasts().texts().isEmpty());
+    }
+};
+
+// Defined out of the class: moc does not read raw string literals.
+void TstAbsRequest::readsTheReplyEnvelope_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("claim");
+    QTest::addColumn<int>("ec");
+    QTest::addColumn<QStringList>("toasts");
+    QTest::addColumn<bool>("loggedOut");
+    QTest::addColumn<QString>("value"); // the parsed "v", "-" when there is no parsed value
+
+    QTest::newRow("200 with message") << QByteArray(R"({"ec":200,"em":"<b>已保存</b>","data":{"v":"x"}})") << false
+                                      << 200 << QStringList{"<b>已保存</b>"} << false << "x";
+    QTest::newRow("200 without message") << QByteArray(R"({"ec":200,"em":"","data":{"v":"x"}})") << false << 200
+                                         << QStringList() << false << "x";
+    QTest::newRow("200 without v") << QByteArray(R"({"ec":200,"data":{}})") << false << 200 << QStringList() << false
+                                   << "none";
+    QTest::newRow("500 with message") << QByteArray(R"({"ec":500,"em":"余额不足","data":{}})") << false << 500
+                                      << QStringList{"余额不足"} << false << "-";
+    QTest::newRow("500 without message") << QByteArray(R"({"ec":500,"em":""})") << false << 500
+                                         << QStringList{"请求失败，请稍后重试"} << false << "-";
+    QTest::newRow("500 claimed") << QByteArray(R"({"ec":500,"em":"x"})") << true << 500 << QStringList() << false
+                                 << "-";
+    QTest::newRow("8888 with 40005") << QByteArray(R"({"ec":8888,"em":"{\"code\":40005,\"msg\":\"登录已失效\"}"})")
+                                     << false << 8888 << QStringList{"登录已失效"} << true << "-";
+    QTest::newRow("8888 with another code") << QByteArray(R"({"ec":8888,"em":"{\"code\":8001,\"msg\":\"重复导入\"}"})")
+                                            << false << 8888 << QStringList{"重复导入"} << false << "-";
+    QTest::newRow("8888 with 40005 claimed")
+        << QByteArray(R"({"ec":8888,"em":"{\"code\":40005,\"msg\":\"登录已失效\"}"})") << true << 8888 << QStringList()
+        << false << "-";
+    QTest::newRow("8888 without msg") << QByteArray(R"({"ec":8888,"em":"{\"code\":1}"})") << false << 8888
+                                      << QStringList{"请求失败，请稍后重试"} << false << "-";
+    QTest::newRow("8888 message not JSON")
+        << QByteArray(R"({"ec":8888,"em":"oops"})") << false << -1 << QStringList{"请求失败: *"} << false << "-";
+    QTest::newRow("HTML body") << QByteArray("<html><body>502 Bad Gateway</body></html>") << false << -1
+                               << QStringList{"请求失败: *"} << false << "-";
+    QTest::newRow("JSON list") << QByteArray("[1,2]") << false << -1 << QStringList{"请求失败: *"} << false << "-";
+    QTest::newRow("no result code") << QByteArray(R"({"em":"x","data":{}})") << false << -1
+                                    << QStringList{"请求失败: *"} << false << "-";
+    QTest::newRow("v of another type") << QByteArray(R"({"ec":200,"data":{"v":5}})") << false << -1
+                                       << QStringList{"请求失败: *"} << false << "-";
+    QTest::newRow("data not an object") << QByteArray(R"({"ec":200,"data":"x"})") << false << -1
+                                        << QStringList{"请求失败: *"} << false << "-";
+}
+
+void TstAbsRequest::hasMoreIsTheDataObjectsFlag_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("hasMore");
+    QTest::newRow("1") << QByteArray(R"({"ec":200,"data":{"hasmore":1,"list":[]}})") << true;
+    QTest::newRow("0") << QByteArray(R"({"ec":200,"data":{"hasmore":0,"list":[]}})") << false;
+    QTest::newRow("absent") << QByteArray(R"({"ec":200,"data":{"list":[]}})") << false;
+    QTest::newRow("true") << QByteArray(R"({"ec":200,"data":{"hasmore":true}})") << false;
+    QTest::newRow("no data") << QByteArray(R"({"ec":200})") << false;
+}
+
+void TstAbsRequest::aListParserReadErrorFailsTheCall()
+{
+    server->reply(QStringLiteral("bill/list"),
+                  FakeReply::text(R"({"ec":200,"data":{"list":[{"id":1,"money":"12x"}]}})"));
+    const APIResult result = run(CommonRequest()
+                                     .path(QStringLiteral("bill"), QStringLiteral("list"))
+                                     .dataParser(std::make_shared<BillListParser>()));
+    QCOMPARE(result.ec, -1);
+    QVERIFY(!result.data.has_value());
+    QCOMPARE(env->toasts().texts().size(), 1);
+    QVERIFY(env->toasts().texts().first().startsWith(QStringLiteral("请求失败: ")));
+}
+
+QTEST_GUILESS_MAIN(TstAbsRequest)
+#include "tst_abs_request.moc"
