@@ -3,6 +3,8 @@
 
 set(PENNORA_DEFAULT_API_HOST "https://api.pennora.app/" CACHE STRING
     "API host used until the settings store holds another one")
+set(PENNORA_API_HOST_FILE_URL "https://static.pennora.app/config/apihost.txt" CACHE STRING
+    "Public plain-text file that names the current API host (fetched at most every 12 hours)")
 
 # Texts of the message catalogue that packagers set (the same in every language).
 set(PENNORA_STORE_LINK_PHONE "https://pennora.app/download/iphone" CACHE STRING

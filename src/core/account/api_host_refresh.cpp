@@ -1,0 +1,74 @@
+#include "core/account/api_host_refresh.h"
+
+#include "core/config/configs.h"
+#include "core/utils/throttle.h"
+#include "pennora/build_settings.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+namespace {
+constexpr qint64 kRefreshIntervalMs = 43200000; // 12 hours
+constexpr int kTimeoutMs = 15000;
+constexpr int kMaxRedirects = 5;
+} // namespace
+
+QCoro::Task<void> refresh_api_host()
+{
+    return refresh_api_host(QUrl(QString::fromUtf8(BuildSettings::apiHostFileUrl)));
+}
+
+QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
+{
+    if (!isExpired(ThrottleKeys::refreshApiHost, kRefreshIntervalMs)) {
+        qDebug().noquote() << "=========无需更新 Host";
+        co_return;
+    }
+    const QString scheme = hostFileUrl.scheme();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        qWarning().noquote() << "=========API host file: not an http or https address";
+        co_return;
+    }
+
+    // A plain client of its own: the shared one of the request layer carries the API calls.
+    QNetworkAccessManager nam;
+    nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkRequest request(hostFileUrl);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    QNetworkReply *reply = nam.get(request);
+    // A redirect may move the file, never to another scheme.
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, scheme](const QUrl &target) {
+        if (target.scheme() == scheme) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            qWarning().noquote() << "=========API host file: redirect to another scheme refused";
+            reply->abort();
+        }
+    });
+    co_await reply;
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        qWarning().noquote() << "=========API host refresh failed:" << status << reply->errorString();
+        co_return;
+    }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(reply->readAll());
+    if (decoder.hasError()) {
+        qWarning().noquote() << "=========API host refresh failed: the answer is not UTF-8 text";
+        co_return;
+    }
+    qDebug().noquote() << "=========更新结果 " + text.left(200);
+    const QString host = text.trimmed();
+    if (host.isEmpty())
+        co_return;
+    Configs::updateAPIHost(host);
+    // Recorded also when the host was refused, so the next attempt comes 12 hours later.
+    recordExpire(ThrottleKeys::refreshApiHost);
+}
