@@ -1,6 +1,7 @@
 #include "core/account/account_manager.h"
 
 #include "core/account/current_user.h"
+#include "core/book/book_manager.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
@@ -27,14 +28,6 @@ std::function<void()> &lockSwitchOff()
 {
     static std::function<void()> fn;
     return fn;
-}
-
-// Reloads the current book for the user now in the session.
-QCoro::Task<void> reloadCurrentBook()
-{
-    // HOOK: the current-book manager is not in the code base yet; once it is, await its
-    // init() here (a login waits for it, a logout only starts it).
-    co_return;
 }
 
 // Who is logged in, for the settings store and the records. Looks at the instance without
@@ -141,12 +134,10 @@ QCoro::Task<bool> AccountManager::afterLogin()
 {
     if (!m_user)
         co_return false;
-    QPointer guard(this);
     _saveUserInfo(m_user);
     _saveToken(m_token); // not awaited: the session goes on while the keyring writes
-    co_await reloadCurrentBook();
-    if (!guard)
-        co_return false;
+    // Handlers of "account.change" see the new user's current book.
+    BookManager::instance().init();
     notifyLogin();
     co_return true;
 }
@@ -167,8 +158,7 @@ QCoro::Task<bool> AccountManager::takeOverLogin(std::optional<User> user, QStrin
             _endHalfSession();
         co_return false;
     }
-    const bool in = co_await afterLogin();
-    co_return guard &&in;
+    co_return co_await afterLogin();
 }
 
 void AccountManager::_endHalfSession()
@@ -230,7 +220,7 @@ QCoro::Task<void> AccountManager::_finishLogout()
     if (!guard)
         co_return;
     m_user.reset();
-    reloadCurrentBook(); // not awaited
+    BookManager::instance().init(); // the bare book -1
     // The home-screen gadget exists on phones only: nothing to refresh on a desktop.
     _saveUserInfo(std::nullopt);
     m_loggingOut = false;

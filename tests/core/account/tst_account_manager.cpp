@@ -3,6 +3,7 @@
 
 #include "core/account/account_manager.h"
 #include "core/account/current_user.h"
+#include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -180,6 +181,9 @@ private Q_SLOTS:
         QVERIFY(Configs::updateAPIHost(server.baseUrl()));
         server.reply(QStringLiteral("category/listv2"), FakeReply::envelope());
         EventLog events;
+        std::optional<QString> bookOwner;
+        eventBus().addListener(QString::fromLatin1(Events::accountChange),
+                               [&](const QVariant &) { bookOwner = BookManager::instance().currentBook()->userid; });
 
         bool loaderRan = false;
         const bool in =
@@ -202,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(r.header("utoken"), kToken.toUtf8());
 
         QCOMPARE(events.entries, QStringList{QStringLiteral("account.change=true")});
+        QCOMPARE(bookOwner, std::optional<QString>(QStringLiteral("u1"))); // the new user's book came first
         QCOMPARE(
             User::fromJson(QJsonDocument::fromJson(KV::getSysString(AccountManager::kUserKey).toUtf8()).object())->id,
             std::optional<QString>(QStringLiteral("u1")));
@@ -287,6 +292,8 @@ private Q_SLOTS:
             QVERIFY(!account().isLogin());
             QVERIFY(!KV::containsSysKey(AccountManager::kUserKey));
             QVERIFY(!store->m_values.contains(QStringLiteral("u_actok_u1")));
+            QCOMPARE(BookManager::instance().currentBookId(), -1);
+            QVERIFY(!BookManager::instance().currentBook()->userid); // the bare book
         });
 
         QSignalSpy finished(&account(), &AccountManager::logoutFinished);
