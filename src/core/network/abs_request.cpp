@@ -6,6 +6,7 @@
 #include "core/network/http_client.h"
 #include "core/network/request_signing.h"
 #include "core/utils/package_utils.h"
+#include "core/utils/test_reset.h"
 #include "core/utils/toast.h"
 #include "platform/device_info.h"
 
@@ -313,3 +314,5 @@ APIResult AbsRequest::_parseAPIResponse(const QByteArray &body) const
     }
     return APIResult(QJsonObject(), ec, std::nullopt);
 }
+
+PN_REGISTER_TEST_RESET(AbsRequest, [] { AbsRequest::setWindowSizeProvider(nullptr); })

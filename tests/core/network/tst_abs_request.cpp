@@ -167,7 +167,6 @@ private Q_SLOTS:
         AbsRequest::setWindowSizeProvider([] { return QSize(2560, 1440); });
         server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
         run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
-        AbsRequest::setWindowSizeProvider(nullptr);
 
         const RecordedRequest r = server->last();
         QVERIFY(r.signatureOk);

@@ -18,22 +18,30 @@ SubmittedBills readSubmittedBills(const QJsonValue &value, ReadError *error)
     }
     return bills;
 }
+
+// The saved plan or task under key and the bills it made; nothing of it after a read error.
+template <typename Record>
+std::pair<std::optional<Record>, SubmittedBills> readSubmitted(const QJsonObject &data, const QString &key,
+                                                               ReadError *error)
+{
+    std::optional<Record> record = readRecord<Record>(data.value(key), error);
+    if (error->isSet())
+        return {};
+    SubmittedBills bills = readSubmittedBills(data.value(QStringLiteral("bills")), error);
+    if (error->isSet())
+        return {};
+    return {std::move(record), std::move(bills)};
+}
 } // namespace
 
 InstallmentSubmitBean InstallmentSubmitParser::parseFromJson(const QJsonObject &data, ReadError *error) const
 {
-    InstallmentSubmitBean out;
-    out.install = readRecord<Installment>(data.value(QStringLiteral("install")), error);
-    if (!error->isSet())
-        out.bills = readSubmittedBills(data.value(QStringLiteral("bills")), error);
-    return error->isSet() ? InstallmentSubmitBean() : out;
+    auto [install, bills] = readSubmitted<Installment>(data, QStringLiteral("install"), error);
+    return {std::move(install), std::move(bills)};
 }
 
 RepeatTaskSubmitBean RepeatTaskSubmitParser::parseFromJson(const QJsonObject &data, ReadError *error) const
 {
-    RepeatTaskSubmitBean out;
-    out.task = readRecord<RepeatTask>(data.value(QStringLiteral("task")), error);
-    if (!error->isSet())
-        out.bills = readSubmittedBills(data.value(QStringLiteral("bills")), error);
-    return error->isSet() ? RepeatTaskSubmitBean() : out;
+    auto [task, bills] = readSubmitted<RepeatTask>(data, QStringLiteral("task"), error);
+    return {std::move(task), std::move(bills)};
 }
