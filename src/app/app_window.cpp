@@ -1,10 +1,14 @@
 #include "app/app_window.h"
 
-#include <QWidget>
+#include "ui/base/navigator.h"
+#include "ui/widget/toast_overlay.h"
 
-AppWindow::AppWindow(QWidget *parent) : QMainWindow(parent)
+AppWindow::AppWindow(QWidget *parent)
+    : QMainWindow(parent), m_navigator(new Navigator(this)), m_toasts(new ToastOverlay)
 {
     setWindowTitle(QStringLiteral("PennoraHD"));
-    setCentralWidget(new QWidget(this));
+    setCentralWidget(m_navigator);
+    m_navigator->setOverlay(m_toasts);
+    m_navigator->push(new QWidget); // the home page comes with the application shell
     resize(1200, 700);
 }

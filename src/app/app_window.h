@@ -2,10 +2,21 @@
 
 #include <QMainWindow>
 
-// The program's one top-level window.
+class Navigator;
+class ToastOverlay;
+
+// The program's one top-level window. Its central widget is the navigator that holds the
+// pages and, above them, sheets, dialogs and toasts.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit AppWindow(QWidget *parent = nullptr);
+
+    Navigator *navigator() const { return m_navigator; }
+    ToastOverlay *toastOverlay() const { return m_toasts; }
+
+private:
+    Navigator *m_navigator;
+    ToastOverlay *m_toasts;
 };

@@ -1,5 +1,7 @@
 #include "app/app_window.h"
 #include "core/kv/kv.h"
+#include "ui/theme/theme_manager.h"
+#include "ui/widget/toast_overlay.h"
 
 #include <QApplication>
 
@@ -11,8 +13,10 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     KV::init();
+    ThemeManager theme;
 
     AppWindow window;
+    Toasts::setSink(window.toastOverlay());
     window.show();
     const int rc = QApplication::exec();
     KV::close();

@@ -1,0 +1,36 @@
+#include "ui/widget/dialog_card.h"
+
+#include "ui/base/decorations.h"
+#include "ui/theme/theme_manager.h"
+
+#include <QDebug>
+#include <QPainter>
+
+void DialogCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(rect(), buildDialogBg().radii), ThemeManager::current().dialogBackgroundColor);
+}
+
+QColor dialogBarrierColor()
+{
+    return QColor::fromRgba(isDarkTheme() ? 0x7A000000 : 0x33000000);
+}
+
+RouteHandle showDialogCard(const QWidget *context, DialogCard *card, bool dismissible, QWidget *content)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator || !card) {
+        qWarning() << "========= a dialog without a navigator";
+        delete card;
+        return {};
+    }
+    ModalOptions options;
+    options.dismissible = dismissible;
+    options.barrierColor = dialogBarrierColor();
+    options.placement = [](const QSize &area, const QWidget *frame) {
+        return static_cast<const DialogCard *>(frame)->placement(area);
+    };
+    return navigator->showModal(card, std::move(options), content);
+}

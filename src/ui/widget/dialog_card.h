@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/base/navigator.h"
+
+#include <QWidget>
+
+// The card of a centred dialog: the theme's dialog colour with corners of radius 12. Each
+// kind of dialog says where its card goes in a window of a given size.
+class DialogCard : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual QRect placement(const QSize &window) const = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Shows the card centred over a barrier. A tap outside (or Esc) closes it when dismissible.
+// The states of the card and of content (when given) run with the dialog.
+RouteHandle showDialogCard(const QWidget *context, DialogCard *card, bool dismissible, QWidget *content = nullptr);
+
+// The barrier colour of centred dialogs in the current look.
+QColor dialogBarrierColor();

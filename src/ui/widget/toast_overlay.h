@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/utils/toast.h"
+
+#include <QTimer>
+#include <QWidget>
+
+// Short messages over everything in the window: centred, white text on near-black (red for
+// errors), gone after their duration. A new message replaces the one shown. Installed as
+// the program's toast sink; it never takes input. Its life is measured on the program's
+// monotonic clock, so tests can move time on and call checkExpiry().
+class ToastOverlay : public QWidget, public ToastSink
+{
+    Q_OBJECT
+public:
+    explicit ToastOverlay(QWidget *parent = nullptr);
+    ~ToastOverlay() override;
+
+    void showToast(const QString &text, ToastKind kind, int durationMs) override;
+
+    bool isShowing() const { return m_showing; }
+    QString text() const { return m_text; }
+    ToastKind kind() const { return m_kind; }
+    // The toast's box inside the overlay.
+    QRect toastRect() const;
+
+    // Hides the toast when its time is up; the overlay's timer calls it.
+    void checkExpiry();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void schedule();
+
+    QString m_text;
+    ToastKind m_kind = ToastKind::Normal;
+    bool m_showing = false;
+    qint64 m_deadline = 0;
+    QTimer m_timer;
+};

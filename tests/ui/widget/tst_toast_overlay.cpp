@@ -1,0 +1,75 @@
+// Toasts shown by the overlay that the window installs as the program's toast sink.
+#include "../ui_fixture.h"
+
+#include "core/utils/clock.h"
+#include "ui/widget/toast_overlay.h"
+
+class TstToastOverlay : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void toastLivesTwoSeconds_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("toast") << false;
+        QTest::newRow("toastError") << true;
+    }
+    void toastLivesTwoSeconds()
+    {
+        QFETCH(bool, error);
+        UiFixture ui;
+        Clock::setMonotonicMs(1000); // the overlay's clock, moved on by hand below
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        error ? toastError(QStringLiteral("保存失败")) : toast(QStringLiteral("添加成功"));
+
+        QVERIFY(overlay->isShowing());
+        QCOMPARE(overlay->text(), error ? QStringLiteral("保存失败") : QStringLiteral("添加成功"));
+        QCOMPARE(overlay->kind(), error ? ToastKind::Error : ToastKind::Normal);
+        QVERIFY(overlay->isVisible());
+        // Centred in the window, above every layer.
+        const QRect box = overlay->toastRect();
+        QCOMPARE(box.center(), ui.navigator()->rect().center());
+        QCOMPARE(ui.navigator()->children().constLast(), overlay);
+
+        Clock::advanceMs(1999);
+        overlay->checkExpiry();
+        QVERIFY(overlay->isShowing());
+        Clock::advanceMs(1);
+        overlay->checkExpiry();
+        QVERIFY(!overlay->isShowing());
+        QVERIFY(!overlay->isVisible());
+    }
+
+    // A new toast replaces the one shown and starts its own time.
+    void newToastReplaces()
+    {
+        UiFixture ui;
+        Clock::setMonotonicMs(1000); // the overlay's clock, moved on by hand below
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        toast(QStringLiteral("第一条"));
+        Clock::advanceMs(1500);
+        toast(QStringLiteral("第二条"), 1000);
+        QCOMPARE(overlay->text(), QStringLiteral("第二条"));
+        Clock::advanceMs(999);
+        overlay->checkExpiry();
+        QVERIFY(overlay->isShowing());
+        Clock::advanceMs(1);
+        overlay->checkExpiry();
+        QVERIFY(!overlay->isShowing());
+    }
+
+    // Its own timer hides it when the time has really passed.
+    void timerHidesToast()
+    {
+        UiFixture ui;
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        overlay->showToast(QStringLiteral("短"), ToastKind::Normal, 50);
+        QVERIFY(overlay->isShowing());
+        QTRY_VERIFY(!overlay->isShowing());
+    }
+};
+
+QTEST_MAIN(TstToastOverlay)
+#include "tst_toast_overlay.moc"
