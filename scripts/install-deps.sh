@@ -12,6 +12,7 @@ PACKAGES=(
     qt6-svg-dev
     qt6-httpserver-dev
     libbenchmark-dev
+    fonts-wqy-microhei
 )
 
 missing=()

@@ -105,8 +105,3 @@ ThemeData ThemeBuilder::buildThemeData(const PNColorScheme &scheme, int schemeId
     t.splashEnabled = !isPCDevice;
     return t;
 }
-
-ThemeData AppTheme::build(bool darkMode)
-{
-    return ThemeBuilder::getThemeData(darkMode ? -1 : 0);
-}

@@ -14,8 +14,3 @@ public:
     static ThemeData buildThemeData(const PNColorScheme &scheme, int schemeId, bool isPCDevice,
                                     const QString &fontFamily);
 };
-
-// The program's two looks.
-namespace AppTheme {
-ThemeData build(bool darkMode = false);
-} // namespace AppTheme

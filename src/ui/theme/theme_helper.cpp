@@ -2,6 +2,7 @@
 
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/theme_builder.h"
 
 #include <memory>

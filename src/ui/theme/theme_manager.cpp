@@ -1,6 +1,7 @@
 #include "ui/theme/theme_manager.h"
 
 #include "platform/gui/system_appearance.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/theme_builder.h"
 #include "ui/theme/theme_helper.h"
 

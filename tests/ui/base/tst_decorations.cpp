@@ -4,6 +4,7 @@
 
 #include "ui/base/decoration_widgets.h"
 #include "ui/base/decorations.h"
+#include "ui/theme/app_theme.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -104,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(image->content(), content);
         QCOMPARE(image->size(), QSize(40, 40));
         image->grab(); // paints without a picture loaded
+    }
+
+    void listTitle()
+    {
+        TestEnv env;
+        int taps = 0;
+        std::unique_ptr<PNListTitle> tile(
+            AppTheme::buildListTitle(QStringLiteral("货币"), QStringLiteral("CNY"), {.onTap = [&] { ++taps; }}));
+        auto *trailing = qobject_cast<QLabel *>(tile->trailing());
+        QCOMPARE(trailing->text(), QStringLiteral("CNY"));
+        QCOMPARE(trailing->font().pixelSize(), 14);
+        QCOMPARE(tile->titleLabel()->font().pixelSize(), 15);
+        tile->resize(300, 56);
+        tap(tile.get());
+        QCOMPARE(taps, 1);
+
+        auto *own = new QWidget;
+        std::unique_ptr<PNListTitle> custom(
+            AppTheme::buildListTitle(QStringLiteral("货币"), QStringLiteral("CNY"), {.trailingWidget = own}));
+        QCOMPARE(custom->trailing(), own);
+        tap(custom.get()); // no action: nothing happens
     }
 
     void inputBorders_data()

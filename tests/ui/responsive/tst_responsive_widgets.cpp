@@ -1,6 +1,7 @@
 // Views that follow the window's class, and the longer wheel step of Windows lists.
 #include "../ui_fixture.h"
 
+#include "ui/base/base.h"
 #include "ui/responsive/compat_scroll_controller.h"
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
@@ -107,6 +108,11 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
         notch(120);
         QCOMPARE(bar->value(), qMax(0, bar->maximum() - step));
+
+        // Back to the top, animated; no area does nothing.
+        commonScrollToTop(&area);
+        commonScrollToTop(nullptr);
+        QTRY_COMPARE(bar->value(), 0);
 
         content->setFixedSize(200, 100); // shorter than the view: nothing moves
         QTRY_COMPARE(bar->maximum(), 0);

@@ -3,6 +3,7 @@
 #include "core/kv/kv.h"
 #include "platform/gui/system_appearance.h"
 #include "test_env.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/font_configs.h"
 #include "ui/theme/theme_builder.h"
