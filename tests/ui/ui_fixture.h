@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_window.h"
+#include "core/i18n/message_catalogue.h"
 #include "platform/gui/system_appearance.h"
 #include "test_env.h"
 #include "ui/base/navigator.h"
@@ -12,13 +13,20 @@
 
 #include <memory>
 
-// One GUI test's world: the test environment, a fixed system look, the theme manager and
-// the application window at a given size, shown offscreen.
+// The Chinese texts, which the tests compare against.
+inline void loadChineseTexts()
+{
+    MessageCatalogue::load(QStringLiteral("zh"));
+}
+
+// One GUI test's world: the test environment with the Chinese texts, a fixed system look,
+// the theme manager and the application window at a given size, shown offscreen.
 struct UiFixture
 {
     explicit UiFixture(QSize size = QSize(1200, 700), bool systemDark = false)
         : appearance(systemDark), theme(&appearance)
     {
+        loadChineseTexts();
         window.resize(size);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);

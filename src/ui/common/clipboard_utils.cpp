@@ -1,5 +1,6 @@
 #include "ui/common/clipboard_utils.h"
 
+#include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "platform/gui/clipboard.h"
 
@@ -7,6 +8,7 @@ void copyToClipboard(const QString &text, const QString &message)
 {
     if (text.isEmpty())
         return;
+    vibrate_click();
     Clipboard::instance().setText(text);
     toast(message);
 }

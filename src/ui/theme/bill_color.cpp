@@ -1,5 +1,6 @@
 #include "ui/theme/bill_color.h"
 
+#include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
 #include "ui/theme/theme_manager.h"
 
@@ -19,17 +20,17 @@ QColor billColorFor(int billType, bool moneyColorFlag, bool darkShade, const QCo
     const QColor &red = darkShade ? kRedDark : kRed;
     const QColor &green = darkShade ? kGreenDark : kGreen;
     switch (billType) {
-    case 0:  // spending
-    case 7:  // lending
-    case 10: // interest expense
+    case Bill::SPEND:
+    case Bill::DEBT_LEND:
+    case Bill::INTEREST_EXPENSE:
         return moneyColorFlag ? red : green;
-    case 1:  // income
-    case 6:  // borrowing
-    case 11: // interest income
+    case Bill::INCOME:
+    case Bill::DEBT_BORROW:
+    case Bill::INTEREST_INCOME:
         return moneyColorFlag ? green : red;
-    case 5: // reimbursement
+    case Bill::BAOXIAO:
         return darkShade ? kBlueDark : kBlue;
-    case 20: // refund
+    case Bill::REFUND:
         return darkShade ? kGreyDark : kGrey;
     default:
         return otherColor;

@@ -76,6 +76,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         TestEnv env;
+        loadChineseTexts();
         std::unique_ptr<QWidget> box(buildDefaultEmpty(QMargins(0, 40, 0, 0), text));
         auto *label = child<QLabel>(box.get(), "pnEmptyHint");
         QCOMPARE(label->text(), shown);

@@ -1,5 +1,6 @@
 // Theme ids, the looks they give, the theme manager following the setting and the system,
 // and the colours of amounts.
+#include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
 #include "platform/gui/system_appearance.h"
 #include "test_env.h"
@@ -190,7 +191,12 @@ private Q_SLOTS:
         FixedSystemAppearance system(true);
         ThemeManager manager(&system);
         QCOMPARE(getBillColor(0).rgba(), QRgb(0xFFEB595E));
+        QCOMPARE(getBillColor(6).rgba(), QRgb(0xFF25B87A));
         QCOMPARE(getBillColor(2).rgba(), QRgb(0xFFE0E0E0));
+        QCOMPARE(getBillColor(20, true).rgba(), QRgb(0xFF757575));
+        UserApiConfigs::updateUserSwitch(QStringLiteral("moneycolor"), 0);
+        QCOMPARE(getBillColor(0).rgba(), QRgb(0xFF25B87A));
+        QCOMPARE(getBillColor(1, true).rgba(), QRgb(0xFF99393D));
     }
 };
 
