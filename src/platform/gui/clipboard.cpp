@@ -1,27 +1,18 @@
 #include "platform/gui/clipboard.h"
 
+#include "platform/service_instance.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace {
-std::unique_ptr<Clipboard> &clipboardInstance()
-{
-    static std::unique_ptr<Clipboard> clipboard;
-    return clipboard;
-}
-} // namespace
-
 Clipboard &Clipboard::instance()
 {
-    auto &clipboard = clipboardInstance();
-    if (!clipboard)
-        clipboard = std::make_unique<SystemClipboard>();
-    return *clipboard;
+    return serviceInstance<Clipboard, SystemClipboard>();
 }
 
 void Clipboard::setInstance(std::unique_ptr<Clipboard> clipboard)
 {
-    clipboardInstance() = std::move(clipboard);
+    serviceSlot<Clipboard>() = std::move(clipboard);
 }
 
 void SystemClipboard::setText(const QString &text)

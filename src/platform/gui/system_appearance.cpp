@@ -1,28 +1,19 @@
 #include "platform/gui/system_appearance.h"
 
+#include "platform/service_instance.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
-namespace {
-std::unique_ptr<SystemAppearance> &appearanceInstance()
-{
-    static std::unique_ptr<SystemAppearance> appearance;
-    return appearance;
-}
-} // namespace
-
 SystemAppearance &SystemAppearance::instance()
 {
-    auto &appearance = appearanceInstance();
-    if (!appearance)
-        appearance = std::make_unique<DesktopSystemAppearance>();
-    return *appearance;
+    return serviceInstance<SystemAppearance, DesktopSystemAppearance>();
 }
 
 void SystemAppearance::setInstance(std::unique_ptr<SystemAppearance> appearance)
 {
-    appearanceInstance() = std::move(appearance);
+    serviceSlot<SystemAppearance>() = std::move(appearance);
 }
 
 DesktopSystemAppearance::DesktopSystemAppearance(QObject *parent) : SystemAppearance(parent)

@@ -1,26 +1,17 @@
 #include "platform/gui/url_opener.h"
 
-#include <QDesktopServices>
+#include "platform/service_instance.h"
 
-namespace {
-std::unique_ptr<UrlOpener> &openerInstance()
-{
-    static std::unique_ptr<UrlOpener> opener;
-    return opener;
-}
-} // namespace
+#include <QDesktopServices>
 
 UrlOpener &UrlOpener::instance()
 {
-    auto &opener = openerInstance();
-    if (!opener)
-        opener = std::make_unique<DesktopUrlOpener>();
-    return *opener;
+    return serviceInstance<UrlOpener, DesktopUrlOpener>();
 }
 
 void UrlOpener::setInstance(std::unique_ptr<UrlOpener> opener)
 {
-    openerInstance() = std::move(opener);
+    serviceSlot<UrlOpener>() = std::move(opener);
 }
 
 bool DesktopUrlOpener::open(const QUrl &url)

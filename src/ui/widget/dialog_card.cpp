@@ -4,6 +4,7 @@
 #include "ui/theme/theme_manager.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QPainter>
 
 void DialogCard::paintEvent(QPaintEvent *)
@@ -33,4 +34,21 @@ RouteHandle showDialogCard(const QWidget *context, DialogCard *card, bool dismis
         return static_cast<const DialogCard *>(frame)->placement(area);
     };
     return navigator->showModal(card, std::move(options), content);
+}
+
+QLabel *buildDialogLabel(const QString &text, const QString &objectName, int pixelSize, bool bold)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (pixelSize > 0 || bold) {
+        QFont font = label->font();
+        if (pixelSize > 0)
+            font.setPixelSize(pixelSize);
+        if (bold)
+            font.setWeight(QFont::Bold);
+        label->setFont(font);
+    }
+    return label;
 }

@@ -23,3 +23,8 @@ RouteHandle showDialogCard(const QWidget *context, DialogCard *card, bool dismis
 
 // The barrier colour of centred dialogs in the current look.
 QColor dialogBarrierColor();
+
+class QLabel;
+// A wrapping plain-text label of a dialog (its title or message, named pnDialogTitle or
+// pnDialogMessage); a pixel size above 0 and bold change its font.
+QLabel *buildDialogLabel(const QString &text, const QString &objectName, int pixelSize = 0, bool bold = false);

@@ -10,6 +10,7 @@ PNDialogButton::PNDialogButton(const QString &label, ColorFn surface, ColorFn te
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on hover
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -35,16 +36,4 @@ void PNDialogButton::paintEvent(QPaintEvent *)
     p.setPen(m_textColor ? m_textColor() : ThemeManager::current().textTheme.bodyMedium.color);
     p.setFont(font());
     p.drawText(rect().adjusted(16, 6, -16, -6), Qt::AlignCenter, text());
-}
-
-void PNDialogButton::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    update();
-}
-
-void PNDialogButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    update();
 }

@@ -33,25 +33,14 @@ void PNDialogReact::buildDefaultContent()
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
 
-    auto *title = new QLabel(m_options.title.isNull() ? S::common_tips() : m_options.title);
-    title->setObjectName(QStringLiteral("pnDialogTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(buildDialogLabel(m_options.title.isNull() ? S::common_tips() : m_options.title,
+                                       QStringLiteral("pnDialogTitle"), 16, true));
     layout->addSpacing(12);
 
     if (m_options.messageWidget) {
         layout->addWidget(m_options.messageWidget);
     } else if (!m_options.message.isNull()) {
-        auto *message = new QLabel(m_options.message);
-        message->setObjectName(QStringLiteral("pnDialogMessage"));
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        layout->addWidget(message);
+        layout->addWidget(buildDialogLabel(m_options.message, QStringLiteral("pnDialogMessage")));
     }
     layout->addSpacing(24);
 

@@ -42,6 +42,7 @@ PNSimpleDialogOption::PNSimpleDialogOption(const QString &text, std::function<vo
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints on hover
     setFocusPolicy(Qt::StrongFocus);
     if (onPressed)
         connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
@@ -69,18 +70,6 @@ void PNSimpleDialogOption::paintEvent(QPaintEvent *)
     }
     if (m_withDivider)
         paintBottomDivider(this);
-}
-
-void PNSimpleDialogOption::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    update();
-}
-
-void PNSimpleDialogOption::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    update();
 }
 
 PNSimpleDialogOptionCancel::PNSimpleDialogOptionCancel(QWidget *parent)

@@ -32,8 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
     // The colour of the text at paint time.
     virtual QColor textColor() const;

@@ -23,22 +23,11 @@ RouteHandle showTextFieldAlertDialog(const QWidget *context, const QString &titl
     column->setSpacing(0);
 
     if (!title.isEmpty()) {
-        auto *titleLabel = new QLabel(title);
-        titleLabel->setObjectName(QStringLiteral("pnDialogTitle"));
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setWordWrap(true);
-        QFont font = titleLabel->font();
-        font.setPixelSize(18);
-        titleLabel->setFont(font);
-        column->addWidget(titleLabel);
+        column->addWidget(buildDialogLabel(title, QStringLiteral("pnDialogTitle"), 18));
         column->addSpacing(12);
     }
     if (!options.message.isEmpty()) {
-        auto *message = new QLabel(options.message);
-        message->setObjectName(QStringLiteral("pnDialogMessage"));
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        column->addWidget(message);
+        column->addWidget(buildDialogLabel(options.message, QStringLiteral("pnDialogMessage")));
         column->addSpacing(8);
     }
 
