@@ -21,6 +21,17 @@ std::optional<QList<qint64>> readIds(JsonReader &r, const QString &key)
     return ids;
 }
 
+void writeIds(JsonMap &map, const QString &key, const std::optional<QList<qint64>> &ids)
+{
+    if (!ids)
+        return;
+    QVariantList list;
+    list.reserve(ids->size());
+    for (qint64 id : *ids)
+        list.append(id);
+    map.insert(key, list);
+}
+
 } // namespace
 
 std::optional<SyncDataSet> SyncDataSet::fromJson(const QJsonObject &map, ReadError *error)
@@ -32,6 +43,15 @@ std::optional<SyncDataSet> SyncDataSet::fromJson(const QJsonObject &map, ReadErr
     s.delIds = readIds(r, QStringLiteral("del_ids"));
     r.boolean(QStringLiteral("has_failed")); // checked, not kept
     return r.finish(std::move(s), error);
+}
+
+JsonMap SyncDataSet::toJson() const
+{
+    JsonMap map;
+    writeIds(map, QStringLiteral("update_ids"), updateIds);
+    writeIds(map, QStringLiteral("new_ids"), newIds);
+    writeIds(map, QStringLiteral("del_ids"), delIds);
+    return map;
 }
 
 std::optional<SyncDataAll> SyncDataAll::fromJson(const QJsonObject &map, ReadError *error)
@@ -51,4 +71,11 @@ std::optional<SyncDataAll> SyncDataAll::fromJson(const QJsonObject &map, ReadErr
             r.fail(partError.message());
     }
     return r.finish(std::move(all), error);
+}
+
+JsonMap SyncDataAll::toJson() const
+{
+    JsonMap map;
+    map.insert(QStringLiteral("bill"), bill ? QVariant::fromValue(bill->toJson()) : QVariant());
+    return map;
 }

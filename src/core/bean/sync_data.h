@@ -28,6 +28,8 @@ public:
     // A list of another kind, an id that is not an integer or a "has_failed" that is not a
     // boolean is a read error.
     static std::optional<SyncDataSet> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+    // "update_ids", "new_ids", "del_ids", each only when present, in the form fromJson reads.
+    JsonMap toJson() const;
 };
 
 // The server's sync result, with the part for bills.
@@ -39,4 +41,6 @@ public:
     // The bill part is read from the member "bill" when there is one (null: no bill part),
     // otherwise from the map itself.
     static std::optional<SyncDataAll> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+    // {"bill": the bill part, or null without one}, in the form fromJson reads.
+    JsonMap toJson() const;
 };
