@@ -25,6 +25,8 @@ set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
     "Base address of uploaded book-cover images")
 set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
     "Base address of bill images in the object store")
+set(PENNORA_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING
+    "Folder of the category icons of the sample budgets shown while nobody is signed in")
 set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
     "Header image of the default book and of books without a cover")
 

@@ -1,0 +1,235 @@
+#include "core/bean/billlist/abs_range_bill_list.h"
+
+#include "core/bean/bill_stat_item.h"
+#include "core/utils/clock.h"
+
+#include <algorithm>
+
+namespace {
+
+bool newestFirst(const Bill &a, const Bill &b)
+{
+    return a.time.value_or(0) > b.time.value_or(0);
+}
+
+} // namespace
+
+void AbsRangeBillList::refresh(QList<Bill> bills, bool sortByTimeDesc)
+{
+    m_bills = std::move(bills);
+    setup(sortByTimeDesc);
+}
+
+void AbsRangeBillList::append(const QList<Bill> &bills)
+{
+    m_bills.append(bills);
+    setup();
+}
+
+bool AbsRangeBillList::remove(const Bill &bill)
+{
+    const qsizetype index = indexOf(bill);
+    if (index < 0)
+        return false;
+    m_bills.removeAt(index);
+    setup();
+    return true;
+}
+
+bool AbsRangeBillList::update(const Bill &bill)
+{
+    const qsizetype index = indexOf(bill);
+    if (index < 0)
+        return false;
+    m_bills[index] = bill;
+    setup();
+    return true;
+}
+
+qsizetype AbsRangeBillList::indexOf(const Bill &bill) const
+{
+    return m_bills.indexOf(bill);
+}
+
+std::optional<qsizetype> AbsRangeBillList::getGroupIndex(qint64 timeInSec) const
+{
+    const auto it = m_groupPos.constFind(groupPosKey(timeInSec));
+    if (it == m_groupPos.cend())
+        return std::nullopt;
+    return *it;
+}
+
+const AbsBillGroup *AbsRangeBillList::groupAt(qsizetype row) const
+{
+    const Row &r = m_rows.at(row);
+    return r.group >= 0 ? m_groups.at(r.group).get() : nullptr;
+}
+
+const Bill *AbsRangeBillList::billAt(qsizetype row) const
+{
+    const Row &r = m_rows.at(row);
+    return r.bill >= 0 ? &m_bills.at(r.bill) : nullptr;
+}
+
+void AbsRangeBillList::reset()
+{
+    m_total = StatSet();
+    m_rows.clear();
+    m_groups.clear();
+    m_groupPos.clear();
+}
+
+QDate AbsRangeBillList::localDateOf(qint64 timeInSec) const
+{
+    if (!m_lastDate.isValid() || timeInSec != m_lastTime) {
+        m_lastTime = timeInSec;
+        m_lastDate = Clock::fromSeconds(timeInSec).date();
+    }
+    return m_lastDate;
+}
+
+qint64 AbsRangeBillList::groupPosKey(qint64 timeInSec) const
+{
+    const QDate date = localDateOf(timeInSec);
+    return qint64(date.year()) * 10000 + date.month() * 100 + date.day();
+}
+
+qint64 AbsRangeBillList::assetId() const
+{
+    return m_asset ? m_asset->assetId.value_or(-1) : -1;
+}
+
+void AbsRangeBillList::setup(bool sortByTimeDesc)
+{
+    reset();
+    m_lastDate = QDate(); // the time zone may have changed since the last regrouping
+    if (m_bills.isEmpty())
+        return;
+    const qint64 account = assetId();
+    // Lists read from the tables come sorted already; sorting those again only moves bills.
+    if (sortByTimeDesc && !std::is_sorted(m_bills.cbegin(), m_bills.cend(), newestFirst))
+        Bill::sortByTime(m_bills);
+
+    m_rows.reserve(m_bills.size() + m_bills.size() / 4);
+    AbsBillGroup *group = nullptr;
+    const Bill *previous = nullptr;
+    const qsizetype count = m_bills.size();
+    Bill *bills = m_bills.data(); // detaches once; no row refers to the bills yet
+    for (qsizetype i = 0; i < count; ++i) {
+        Bill &bill = bills[i];
+        bill.isGroupLast = false;
+        // Asked for the first bill too: a kind may keep count of its groups.
+        const bool sameGroup = isSameGroup(bill, previous);
+        if (!previous || !sameGroup) {
+            m_groups.push_back(buildNewGroup(bill));
+            group = m_groups.back().get();
+            if (previous)
+                bills[i - 1].isGroupLast = true;
+            m_groupPos.insert(groupPosKey(bill.time.value_or(0)), m_rows.size());
+            m_rows.append({int(m_groups.size() - 1), -1});
+        }
+        m_rows.append({-1, int(i)});
+        const BillStatItem item = BillStatItem::fromBill(bill);
+        group->stat.addBill(bill, item, account);
+        m_total.addBill(bill, item, account);
+        previous = &bill;
+    }
+    bills[count - 1].isGroupLast = true;
+}
+
+// ---- kinds ------------------------------------------------------------------------------------
+
+bool RangeBillListDay::isSameGroup(const Bill &bill, const Bill *previous)
+{
+    const QDate before = localDateOf(previous ? previous->time.value_or(0) : 0);
+    return localDateOf(bill.time.value_or(0)) == before;
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListDay::buildNewGroup(const Bill &bill)
+{
+    return std::make_unique<BillGroupDay>(bill.time.value_or(0));
+}
+
+bool RangeBillListMonth::isSameGroup(const Bill &bill, const Bill *previous)
+{
+    const QDate before = localDateOf(previous ? previous->time.value_or(0) : 0);
+    const QDate date = localDateOf(bill.time.value_or(0));
+    return date.year() == before.year() && date.month() == before.month();
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListMonth::buildNewGroup(const Bill &bill)
+{
+    return std::make_unique<BillGroupMonth>(bill.time.value_or(0));
+}
+
+int RangeBillListCredit::getStartCreditMonth(qint64 timeInSec, int stateDay, bool stateIn)
+{
+    if (timeInSec == 0)
+        return -1;
+    return getCreditCycle(timeInSec, stateDay, stateIn) % 100;
+}
+
+int RangeBillListCredit::getCreditCycle(qint64 timeInSec, int stateDay, bool stateIn)
+{
+    if (timeInSec == 0)
+        return -1;
+    const QDate date = Clock::fromSeconds(timeInSec).date();
+    int year = date.year();
+    int month = date.month();
+    const bool nextStatement = stateIn ? date.day() > stateDay : date.day() >= stateDay;
+    if (nextStatement && ++month == 13) {
+        month = 1;
+        ++year;
+    }
+    return year * 100 + month;
+}
+
+const CreditInfo *RangeBillListCredit::creditInfo() const
+{
+    return asset() && asset()->creditInfo ? &*asset()->creditInfo : nullptr;
+}
+
+int RangeBillListCredit::stateDay() const
+{
+    const CreditInfo *credit = creditInfo();
+    return credit && credit->statedate >= 1 ? credit->statedate : 1;
+}
+
+bool RangeBillListCredit::stateIn() const
+{
+    const CreditInfo *credit = creditInfo();
+    return credit && credit->statein == 1;
+}
+
+bool RangeBillListCredit::isSameGroup(const Bill &bill, const Bill *previous)
+{
+    const qint64 time = bill.time.value_or(0);
+    const qint64 before = previous ? previous->time.value_or(0) : 0;
+    if (time == 0 || before == 0)
+        return false;
+    return getCreditCycle(time, stateDay(), stateIn()) == getCreditCycle(before, stateDay(), stateIn());
+}
+
+std::unique_ptr<AbsBillGroup> RangeBillListCredit::buildNewGroup(const Bill &bill)
+{
+    const CreditInfo *credit = creditInfo();
+    auto group = std::make_unique<BillGroupCredit>(bill.time.value_or(0), stateDay(), std::nullopt);
+    if (credit)
+        group->setStateIn(credit->statein == 1);
+    return group;
+}
+
+bool RangeBillListSingleGroup::isSameGroup(const Bill &, const Bill *)
+{
+    if (!m_groupStarted) {
+        m_groupStarted = true;
+        return false;
+    }
+    return true;
+}
+
+void RangeBillListSingleGroup::reset()
+{
+    AbsRangeBillList::reset();
+    m_groupStarted = false;
+}

@@ -1,0 +1,129 @@
+#include "core/bean/billlist/month_bill_list.h"
+
+#include "core/bean/filter/date_filter.h"
+
+namespace {
+
+// The reply's month as a date filter; none when the reply names no month.
+std::optional<DateFilter> monthFilterOf(std::optional<int> year, std::optional<int> month)
+{
+    if (!year || !month || *year < 1 || *month < 1)
+        return std::nullopt;
+    std::optional<DateFilter> filter(std::in_place);
+    filter->setMonthFilter(*year, *month, false);
+    return filter;
+}
+
+} // namespace
+
+MonthBillList::MonthBillList(std::optional<int> year, std::optional<int> month, QList<Bill> bills)
+{
+    refresh(std::move(bills), year, month);
+}
+
+void MonthBillList::refresh(QList<Bill> bills, std::optional<int> y, std::optional<int> m)
+{
+    year = y;
+    month = m;
+    dayList.refresh(std::move(bills));
+}
+
+bool MonthBillList::append(const Bill &bill)
+{
+    dayList.append({bill});
+    return true;
+}
+
+bool MonthBillList::update(const Bill &bill)
+{
+    return dayList.update(bill);
+}
+
+bool MonthBillList::remove(const Bill &bill)
+{
+    return dayList.remove(bill);
+}
+
+MonthBillList::Item MonthBillList::item(qsizetype index) const
+{
+    if (const Bill *bill = dayList.billAt(index))
+        return bill;
+    return dayList.dayGroupAt(index);
+}
+
+MonthBillList MonthBillList::fromLocal(int year, int month, QList<Bill> bills, std::optional<QList<UserBudget>> budgets)
+{
+    MonthBillList list(year, month);
+    if (budgets) {
+        const std::optional<DateFilter> filter = monthFilterOf(year, month);
+        list.budgets.emplace();
+        list.budgets->refresh(std::move(*budgets), filter ? &*filter : nullptr);
+    }
+    list.dayList.refresh(std::move(bills));
+    return list;
+}
+
+std::optional<MonthBillList> MonthBillList::fromJson(const QJsonObject &map, ReadError *error)
+{
+    JsonReader r(map, "MonthBillList");
+    std::optional<QList<UserBudget>> budgetList;
+    if (!r.isNone(QStringLiteral("budgets"))) {
+        ReadError listError;
+        budgetList = readRecordList<UserBudget>(map.value(QLatin1String("budgets")), &listError);
+        if (listError)
+            r.fail(QStringLiteral("budgets"), listError.message());
+    }
+    const std::optional<int> year = r.int32(QStringLiteral("year"));
+    const std::optional<int> month = r.int32(QStringLiteral("month"));
+
+    QList<Bill> bills;
+    if (const auto list = r.list(QStringLiteral("list"))) {
+        bills.reserve(list->size());
+        for (const QJsonValue &value : *list) {
+            if (!value.isObject())
+                continue;
+            ReadError billError;
+            auto bill = Bill::fromJson(value.toObject(), &billError);
+            if (billError) {
+                r.fail(QStringLiteral("list"), billError.message());
+                break;
+            }
+            if (bill)
+                bills.append(std::move(*bill));
+        }
+    } else if (r.has(QStringLiteral("list")) && !r.isNone(QStringLiteral("list"))) {
+        r.fail(QStringLiteral("list"), QStringLiteral("a list was expected"));
+    }
+
+    std::optional<SyncDataAll> syncResult;
+    if (!r.isNone(QStringLiteral("sync_result")))
+        syncResult = r.record<SyncDataAll>(QStringLiteral("sync_result"));
+
+    if (r.failed()) {
+        r.report(error);
+        return std::nullopt;
+    }
+    MonthBillList out(year, month, std::move(bills));
+    out.syncResult = std::move(syncResult);
+    if (budgetList) {
+        // The reply's month gives a whole-book budget made from category budgets its period.
+        const std::optional<DateFilter> filter = monthFilterOf(year, month);
+        out.budgets.emplace();
+        out.budgets->refresh(std::move(*budgetList), filter ? &*filter : nullptr);
+    }
+    return out;
+}
+
+JsonMap MonthBillList::toJson() const
+{
+    QVariantList list;
+    list.reserve(dayList.bills().size());
+    for (const Bill &bill : dayList.bills())
+        list.append(QVariant::fromValue(bill.toJson()));
+    JsonMap m;
+    m.insert(QStringLiteral("year"), year);
+    m.insert(QStringLiteral("month"), month);
+    m.insert(QStringLiteral("list"), list);
+    m.insert(QStringLiteral("sync_result"), syncResult ? QVariant::fromValue(syncResult->toJson()) : QVariant());
+    return m;
+}
