@@ -1,4 +1,8 @@
+#include "book_fixtures.h"
 #include "core/bean/book_config.h"
+#include "core/bean/filter/assets_filter.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/sort_filter.h"
@@ -71,6 +75,42 @@ using ParamsCase = std::function<QString()>;
 QString params(const QList<const BaseFilter *> &filters)
 {
     return BaseFilter::buildFilterParams(filters);
+}
+
+Book bookWith(qint64 id, const QString &range = QString())
+{
+    Book b = testBook(id, u"u1"_s);
+    if (!range.isNull()) {
+        BookConfig c;
+        c.setRangeValue(range);
+        b.config = c;
+    }
+    return b;
+}
+
+BookMember member(const QString &userId)
+{
+    BookMember m;
+    m.id = userId;
+    m.name = userId;
+    m.bookid = 101;
+    return m;
+}
+
+Asset account(qint64 id)
+{
+    Asset a;
+    a.assetId = id;
+    a.name = u"account"_s;
+    return a;
+}
+
+QString bookIds(const BookFilter &f)
+{
+    QStringList ids;
+    for (const Book &b : f.books())
+        ids << QString::number(*b.bookid);
+    return ids.join(u' ');
 }
 
 TypesFilter typesOf(bool single, const QList<int> &added)
@@ -156,7 +196,50 @@ private Q_SLOTS:
             return params({&f});
         }) << uR"({"type":"1"})"_s;
 
+        QTest::newRow("books in the order of choice") << ParamsCase([] {
+            const Book b202 = bookWith(202), b101 = bookWith(101);
+            BookFilter f(&b202);
+            f.addBook(&b101);
+            return params({&f});
+        }) << uR"({"books":"202,101"})"_s;
+        QTest::newRow("no books") << ParamsCase([] {
+            const BookFilter f;
+            return params({&f});
+        }) << uR"({"books":""})"_s;
+        QTest::newRow("members") << ParamsCase([] {
+            const BookMember a = member(u"u2"_s), b = member(u"u1"_s);
+            BookMemberFilter f(&a);
+            f.addMember(&b);
+            return params({&f});
+        }) << uR"({"members":"u2,u1"})"_s;
+        QTest::newRow("no members") << ParamsCase([] {
+            const BookMemberFilter f;
+            return params({&f});
+        }) << uR"({"members":""})"_s;
+        QTest::newRow("account") << ParamsCase([] {
+            const Asset a = account(123456789012345678);
+            AssetsFilter f;
+            f.add(&a);
+            return params({&f});
+        }) << uR"({"assets":"123456789012345678"})"_s;
+        QTest::newRow("all accounts") << ParamsCase([] {
+            const AssetsFilter f;
+            return params({&f});
+        }) << uR"({"assets":""})"_s;
+
         // Lists of filters.
+        QTest::newRow("a month and two books") << ParamsCase([] {
+            const DateFilter month = monthFilter(2025, 3);
+            const Book b101 = bookWith(101), b202 = bookWith(202);
+            BookFilter books(&b101);
+            books.addBook(&b202);
+            return params({&month, &books});
+        }) << uR"({"month":"2025,3","books":"101,202"})"_s;
+        QTest::newRow("statistics filters with gaps") << ParamsCase([] {
+            const DateFilter year = yearFilter(2024);
+            const BookMemberFilter members;
+            return params({nullptr, &year, nullptr, &members});
+        }) << uR"({"year":"2024","members":""})"_s;
         QTest::newRow("no filters") << ParamsCase([] { return params({}); }) << u"{}"_s;
         QTest::newRow("gaps are skipped") << ParamsCase([] {
             const DateFilter f = monthFilter(2025, 3);
@@ -440,6 +523,97 @@ private Q_SLOTS:
         copy.setYearFilter(2020);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(f.month(), 3);
+    }
+
+    void bookChoice()
+    {
+        const Book a = bookWith(1), b = bookWith(2), c = bookWith(3);
+        BookFilter f(&a);
+        QSignalSpy spy(&f, &ChangeNotifier::changed);
+        QVERIFY(!f.addBook(&a));
+        QVERIFY(!f.addBook(nullptr));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(f.addBook(&b));
+        QCOMPARE(bookIds(f), u"1 2"_s);
+        QVERIFY(f.contains(2));
+        QVERIFY(!f.singleSelect(&b)); // already chosen: the choice stays, other books included
+        QCOMPARE(bookIds(f), u"1 2"_s);
+        f.toggle(a);
+        f.toggle(c);
+        QCOMPARE(bookIds(f), u"2 3"_s);
+        QCOMPARE(spy.count(), 3);
+        QVERIFY(f.singleSelect(&a));
+        QCOMPARE(bookIds(f), u"1"_s);
+        QCOMPARE(spy.count(), 4);
+
+        BookFilter copy;
+        QSignalSpy copySpy(&copy, &ChangeNotifier::changed);
+        copy.copy(f, false);
+        QCOMPARE(bookIds(copy), u"1"_s);
+        QCOMPARE(copySpy.count(), 0);
+        copy.copy(BookFilter());
+        QCOMPARE(copySpy.count(), 1);
+        QVERIFY(copy.books().isEmpty());
+    }
+
+    void commonBookPeriod_data()
+    {
+        QTest::addColumn<QStringList>("settings"); // one per chosen book; a null text: no setting
+        QTest::addColumn<QString>("expected");     // the shared setting; a null text: none
+        QTest::newRow("no book") << QStringList{} << QString();
+        QTest::newRow("one book") << QStringList{u"m10"_s} << u"m10"_s;
+        QTest::newRow("one book without setting") << QStringList{QString()} << QString();
+        QTest::newRow("same setting") << QStringList{u"m10"_s, u"m10"_s} << u"m10"_s;
+        QTest::newRow("settings differ") << QStringList{u"m10"_s, u"m5"_s} << QString();
+        QTest::newRow("one without setting") << QStringList{u"m10"_s, QString()} << QString();
+    }
+    void commonBookPeriod()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, expected);
+        BookFilter f;
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            const Book b = bookWith(i + 1, settings.at(i));
+            f.addBook(&b);
+        }
+        const std::optional<BookConfig> config = f.getBookConfig();
+        QCOMPARE(config.has_value(), !expected.isNull());
+        if (config)
+            QCOMPARE(config->range(), expected);
+    }
+
+    void memberChoice()
+    {
+        const BookMember a = member(u"a"_s), b = member(u"b"_s);
+        BookMemberFilter f(&a);
+        QSignalSpy spy(&f, &ChangeNotifier::changed);
+        f.addMember(&a); // chosen already: notifies, adds nothing
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(f.asSet(), QStringList{u"a"_s});
+        f.addMember(nullptr);
+        f.toggle(nullptr);
+        QCOMPARE(spy.count(), 1);
+        f.toggle(&b);
+        QVERIFY(f.contains(u"b"_s));
+        QVERIFY(f.contains2(b));
+        f.toggle(&a);
+        QCOMPARE(f.asSet(), QStringList{u"b"_s});
+        QVERIFY(!f.contains(u"a"_s));
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void accountChoice()
+    {
+        const Asset a = account(7), b = account(8);
+        AssetsFilter f;
+        QVERIFY(f.isAll());
+        QVERIFY(!f.add(nullptr));
+        QVERIFY(f.add(&a));
+        QVERIFY(!f.add(&a));
+        QCOMPARE(f.getValue(), u"7"_s);
+        QVERIFY(f.add(&b));
+        QCOMPARE(f.getValue(), u"8"_s);
+        QVERIFY(!f.isAll());
     }
 
     void typesChoice_data()

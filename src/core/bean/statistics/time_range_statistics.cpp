@@ -52,11 +52,17 @@ std::optional<TimeRangeStatistics> TimeRangeStatistics::fromJson(const QJsonObje
         rows->removeIf([](const CategoryStat &row) { return !(row.spendValue() > 0); });
         s.catebills = std::move(rows);
     }
-    if (r.has(QStringLiteral("billlist"))) {
-        ReadError listError;
-        s.billList = readRecordList<Bill>(map.value(QLatin1String("billlist")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("billlist"), listError.message());
+    // The period's bills: a bill that cannot be read is left out, not the statistics.
+    if (const auto array = r.list(QStringLiteral("billlist"))) {
+        s.billList.emplace();
+        s.billList->reserve(array->size());
+        for (const QJsonValue &value : *array) {
+            if (!value.isObject())
+                continue;
+            ReadError billError;
+            if (auto bill = Bill::fromJson(value.toObject(), &billError))
+                s.billList->append(std::move(*bill));
+        }
     }
     s.totalincome = r.amount(QStringLiteral("totalincome"));
     s.totalspend = r.amount(QStringLiteral("totalspend"));

@@ -1,0 +1,333 @@
+#include "bill_fixtures.h"
+#include "core/bean/billlist/abs_range_bill_list.h"
+#include "core/config/user_api_configs.h"
+#include "core/currency/currency_helper.h"
+#include "core/utils/clock.h"
+#include "test_env.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace BillFixtures;
+
+namespace {
+
+qint64 at(const QString &iso)
+{
+    return QDateTime::fromString(iso, Qt::ISODate).toSecsSinceEpoch();
+}
+
+// Bills 1, 2, 3, … spending 10 each, at the given times.
+QList<Bill> billsAt(const QStringList &times)
+{
+    QList<Bill> out;
+    for (qsizetype i = 0; i < times.size(); ++i)
+        out << bill(i + 1, Bill::SPEND, 10, times.at(i));
+    return out;
+}
+
+// The rows as text: "[title subtitle]" for a header, the id for a bill, "*" after the last
+// bill of a group.
+QString layout(const AbsRangeBillList &list)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (const AbsBillGroup *group = list.groupAt(i)) {
+            QString title = group->getTitle();
+            if (const auto *credit = dynamic_cast<const BillGroupCredit *>(group);
+                credit && !credit->getSubTitle().isEmpty())
+                title += u' ' + credit->getSubTitle();
+            parts << u'[' + title + u']';
+        } else {
+            const Bill *b = list.billAt(i);
+            parts << QString::number(*b->id) + (b->isGroupLast ? u"*"_s : QString());
+        }
+    }
+    return parts.join(u' ');
+}
+
+Asset creditCard(int stateDay, bool stateIn)
+{
+    Asset card;
+    card.assetId = 7;
+    card.type = 2;
+    if (stateDay != 0) { // 0: no credit information at all
+        CreditInfo info;
+        info.statedate = stateDay;
+        info.statein = stateIn ? 1 : 0;
+        card.creditInfo = info;
+    }
+    return card;
+}
+
+} // namespace
+
+class TstRangeBillList : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        Clock::setNowMs(at(u"2025-03-31T12:00:00+08:00"_s) * 1000); // a Monday
+    }
+    void cleanup() { env.reset(); }
+
+    void emptyList()
+    {
+        RangeBillListDay list;
+        list.refresh({});
+        QVERIFY(list.isEmpty());
+        QCOMPARE(list.groupCount(), 0);
+        QCOMPARE(list.total().totalSpend(), 0.0);
+        QCOMPARE(list.getGroupIndex(at(u"2025-03-31T08:00:00+08:00"_s)), std::nullopt);
+    }
+
+    void dayGroups_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QString>("expected");
+        const QByteArray shanghai("Asia/Shanghai");
+        QTest::newRow("today and yesterday")
+            << shanghai
+            << QStringList{u"2025-03-31T11:00:00+08:00"_s, u"2025-03-31T10:00:00+08:00"_s,
+                           u"2025-03-31T09:00:00+08:00"_s, u"2025-03-30T20:00:00+08:00"_s}
+            << u"[03.31 今天] 1 2 3* [03.30 昨天] 4*"_s;
+        QTest::newRow("sorted newest first")
+            << shanghai
+            << QStringList{u"2025-03-30T20:00:00+08:00"_s, u"2025-03-31T09:00:00+08:00"_s,
+                           u"2025-03-31T11:00:00+08:00"_s}
+            << u"[03.31 今天] 3 2* [03.30 昨天] 1*"_s;
+        QTest::newRow("day before yesterday and weekdays")
+            << shanghai
+            << QStringList{u"2025-03-29T08:00:00+08:00"_s, u"2025-03-26T08:00:00+08:00"_s,
+                           u"2025-03-23T08:00:00+08:00"_s}
+            << u"[03.29 前天] 1* [03.26 星期三] 2* [03.23 星期日] 3*"_s;
+        QTest::newRow("local midnight parts the days")
+            << shanghai << QStringList{u"2025-03-21T00:00:00+08:00"_s, u"2025-03-20T23:59:59+08:00"_s}
+            << u"[03.21 星期五] 1* [03.20 星期四] 2*"_s;
+        QTest::newRow("the first day of 1970 starts a group")
+            << shanghai << QStringList{u"1970-01-01T08:00:00+08:00"_s} << u"[01.01 星期四] 1*"_s;
+        QTest::newRow("a day with a clock change is one day")
+            << QByteArray("Europe/Berlin")
+            << QStringList{u"2025-03-30T23:30:00+02:00"_s, u"2025-03-30T00:30:00+01:00"_s,
+                           u"2025-03-29T23:30:00+01:00"_s}
+            << u"[03.30 昨天] 1 2* [03.29 前天] 3*"_s;
+    }
+    void dayGroups()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, times);
+        QFETCH(QString, expected);
+        Clock::setZone(QTimeZone(zone));
+        RangeBillListDay list;
+        list.refresh(billsAt(times));
+        QCOMPARE(layout(list), expected);
+    }
+
+    void ascendingOrderWhenAsked()
+    {
+        RangeBillListDay list;
+        list.refresh(
+            billsAt({u"2025-03-30T08:00:00+08:00"_s, u"2025-03-31T08:00:00+08:00"_s, u"2025-03-31T09:00:00+08:00"_s}),
+            false);
+        QCOMPARE(layout(list), u"[03.30 昨天] 1* [03.31 今天] 2 3*"_s);
+    }
+
+    void changesRegroup()
+    {
+        RangeBillListDay list;
+        list.refresh(billsAt({u"2025-03-31T11:00:00+08:00"_s, u"2025-03-31T10:00:00+08:00"_s,
+                              u"2025-03-31T09:00:00+08:00"_s, u"2025-03-30T20:00:00+08:00"_s}));
+        QCOMPARE(list.getGroupIndex(at(u"2025-03-31T00:00:00+08:00"_s)), qsizetype(0));
+        QCOMPARE(list.getGroupIndex(at(u"2025-03-30T23:59:59+08:00"_s)), qsizetype(4));
+
+        list.append({bill(5, Bill::INCOME, 50, u"2025-03-31T08:00:00+08:00"_s)});
+        QCOMPARE(layout(list), u"[03.31 今天] 1 2 3 5* [03.30 昨天] 4*"_s);
+        QCOMPARE(list.total().totalSpend(), 40.0);
+        QCOMPARE(list.total().totalIncome(), 50.0);
+        QCOMPARE(list.groupAt(0)->getTotalIncome(), 50.0);
+        QCOMPARE(list.groupAt(5)->getTotalIncome(), 0.0);
+
+        Bill moved = bill(2, Bill::SPEND, 25, u"2025-03-30T21:00:00+08:00"_s);
+        QVERIFY(list.update(moved));
+        QCOMPARE(layout(list), u"[03.31 今天] 1 3 5* [03.30 昨天] 2 4*"_s);
+        QCOMPARE(list.total().totalSpend(), 55.0);
+        QCOMPARE(list.groupAt(4)->getTotalSpend(), 35.0);
+
+        QVERIFY(list.remove(bill(1, Bill::SPEND, 0)));
+        QVERIFY(list.remove(bill(3, Bill::SPEND, 0)));
+        QVERIFY(list.remove(bill(5, Bill::SPEND, 0)));
+        QCOMPARE(layout(list), u"[03.30 昨天] 2 4*"_s);
+        QCOMPARE(list.getGroupIndex(at(u"2025-03-31T10:00:00+08:00"_s)), std::nullopt);
+        QCOMPARE(list.getGroupIndex(at(u"2025-03-30T10:00:00+08:00"_s)), qsizetype(0));
+
+        QVERIFY(!list.remove(bill(99, Bill::SPEND, 0)));
+        QVERIFY(!list.update(bill(99, Bill::SPEND, 0)));
+        QCOMPARE(layout(list), u"[03.30 昨天] 2 4*"_s);
+    }
+
+    // 11 January and 1 November must not share a day key.
+    void dayIndexTellsAllDaysApart_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("row");
+        QTest::newRow("1 November") << u"2025-11-01T12:00:00+08:00"_s << 0;
+        QTest::newRow("11 January") << u"2025-01-11T12:00:00+08:00"_s << 2;
+        QTest::newRow("1 December") << u"2025-12-01T12:00:00+08:00"_s << -1;
+        QTest::newRow("12 January") << u"2025-01-12T12:00:00+08:00"_s << -1;
+    }
+    void dayIndexTellsAllDaysApart()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, row);
+        RangeBillListDay list;
+        list.refresh(billsAt({u"2025-01-11T09:00:00+08:00"_s, u"2025-11-01T09:00:00+08:00"_s}));
+        const std::optional<qsizetype> index = list.getGroupIndex(at(day));
+        QCOMPARE(index.has_value(), row >= 0);
+        if (index)
+            QCOMPARE(*index, qsizetype(row));
+    }
+
+    void monthGroups()
+    {
+        RangeBillListMonth list;
+        list.refresh(billsAt({u"2025-03-01T00:00:00+08:00"_s, u"2025-02-28T23:59:59+08:00"_s,
+                              u"2024-12-31T10:00:00+08:00"_s, u"2024-12-01T10:00:00+08:00"_s}));
+        QCOMPARE(layout(list), u"[03月] 1* [02月] 2* [2024-12月] 3 4*"_s);
+        QCOMPARE(list.getGroupIndex(at(u"2024-12-31T00:00:00+08:00"_s)), qsizetype(4));
+    }
+
+    void creditCycles_data()
+    {
+        QTest::addColumn<int>("stateDay"); // 0: the card has no credit information
+        QTest::addColumn<bool>("stateIn");
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QString>("expected");
+        const QStringList may{u"2025-05-15T09:00:00+08:00"_s, u"2025-05-14T09:00:00+08:00"_s,
+                              u"2025-05-03T09:00:00+08:00"_s};
+        QTest::newRow("statement day counts in the next cycle")
+            << 15 << false << may << u"[06月 05/15 - 06/14] 1* [05月 04/15 - 05/14] 2 3*"_s;
+        QTest::newRow("statement day counts in its cycle") << 15 << true << may << u"[05月 04/16 - 05/15] 1 2 3*"_s;
+        QTest::newRow("the day after the statement day, statein on")
+            << 15 << true << QStringList{u"2025-05-16T00:00:00+08:00"_s, u"2025-05-15T23:59:59+08:00"_s}
+            << u"[06月 05/16 - 06/15] 1* [05月 04/16 - 05/15] 2*"_s;
+        QTest::newRow("January cycle") << 10 << false << QStringList{u"2025-01-05T09:00:00+08:00"_s}
+                                       << u"[01月 12/10 - 01/09] 1*"_s;
+        QTest::newRow("a cycle across the year end")
+            << 10 << false
+            << QStringList{u"2025-01-09T09:00:00+08:00"_s, u"2024-12-10T09:00:00+08:00"_s,
+                           u"2024-12-09T09:00:00+08:00"_s}
+            << u"[01月 12/10 - 01/09] 1 2* [12月 11/10 - 12/09] 3*"_s;
+        QTest::newRow("December statements of two years")
+            << 25 << true << QStringList{u"2025-12-26T09:00:00+08:00"_s, u"2024-12-26T09:00:00+08:00"_s}
+            << u"[01月 12/26 - 01/25] 1* [01月 12/26 - 01/25] 2*"_s;
+        QTest::newRow("the same month a year apart")
+            << 15 << false << QStringList{u"2025-05-03T09:00:00+08:00"_s, u"2024-05-03T09:00:00+08:00"_s}
+            << u"[05月 04/15 - 05/14] 1* [05月 04/15 - 05/14] 2*"_s;
+        QTest::newRow("no credit information: day 1, no subtitle")
+            << 0 << false << QStringList{u"2025-05-20T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s}
+            << u"[06月] 1 2*"_s;
+        QTest::newRow("unset statement day counts as 1")
+            << -1 << true << QStringList{u"2025-05-20T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s}
+            << u"[06月] 1* [05月] 2*"_s;
+    }
+    void creditCycles()
+    {
+        QFETCH(int, stateDay);
+        QFETCH(bool, stateIn);
+        QFETCH(QStringList, times);
+        QFETCH(QString, expected);
+        RangeBillListCredit list(creditCard(stateDay, stateIn));
+        list.refresh(billsAt(times));
+        QCOMPARE(layout(list), expected);
+    }
+
+    void creditCycleMonth_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("stateDay");
+        QTest::addColumn<bool>("stateIn");
+        QTest::addColumn<int>("month");
+        QTest::newRow("before the day") << u"2025-05-14T23:59:59+08:00"_s << 15 << false << 5;
+        QTest::newRow("on the day, off") << u"2025-05-15T00:00:00+08:00"_s << 15 << false << 6;
+        QTest::newRow("on the day, on") << u"2025-05-15T23:59:59+08:00"_s << 15 << true << 5;
+        QTest::newRow("December into January") << u"2025-12-20T09:00:00+08:00"_s << 10 << false << 1;
+    }
+    void creditCycleMonth()
+    {
+        QFETCH(QString, time);
+        QFETCH(int, stateDay);
+        QFETCH(bool, stateIn);
+        QFETCH(int, month);
+        QCOMPARE(RangeBillListCredit::getStartCreditMonth(at(time), stateDay, stateIn), month);
+        QCOMPARE(RangeBillListCredit::getStartCreditMonth(0, stateDay, stateIn), -1);
+    }
+
+    void creditFlows()
+    {
+        QList<Bill> bills;
+        Bill spend = bill(1, Bill::SPEND, 50, u"2025-05-03T09:00:00+08:00"_s);
+        spend.assetid = 7;
+        Bill repay = bill(2, Bill::CREDIT_REPAY, 100, u"2025-05-04T09:00:00+08:00"_s);
+        repay.fromid = 8;
+        repay.targetid = 7;
+        RangeBillListCredit list(creditCard(15, false));
+        list.refresh({spend, repay});
+        QCOMPARE(list.groupCount(), 1);
+        QCOMPARE(list.groupAt(0)->getTotal(), u"流入:100.00 流出:50.00"_s);
+        QCOMPARE(list.total().inflow(), 100.0);
+    }
+
+    void oneGroupLists()
+    {
+        const QList<Bill> bills =
+            billsAt({u"2025-03-31T09:00:00+08:00"_s, u"2024-01-05T09:00:00+08:00"_s, u"2023-06-05T09:00:00+08:00"_s});
+        RangeBillListDebt debt;
+        debt.refresh(bills);
+        QCOMPARE(layout(debt), u"[账单列表] 1 2 3*"_s);
+        RangeBillListSingleGroup single;
+        single.refresh(bills);
+        QCOMPARE(layout(single), u"[笔账单] 1 2 3*"_s);
+        single.refresh(bills.mid(1));
+        QCOMPARE(layout(single), u"[笔账单] 2 3*"_s);
+        QCOMPARE(single.getGroupIndex(at(u"2025-03-31T00:00:00+08:00"_s)), std::nullopt);
+        QCOMPARE(single.getGroupIndex(at(u"2024-01-05T00:00:00+08:00"_s)), qsizetype(0));
+    }
+
+    void groupTotals_data()
+    {
+        QTest::addColumn<QList<Bill>>("bills");
+        QTest::addColumn<bool>("multiCurrency");
+        QTest::addColumn<QString>("total");
+        const QString t = u"2025-03-31T09:00:00+08:00"_s;
+        Bill pending = bill(3, Bill::BAOXIAO, 88, t);
+        QTest::newRow("spend") << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << false << u"支:12.50"_s;
+        QTest::newRow("spend with the base sign")
+            << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << true << u"支:¥12.50"_s;
+        QTest::newRow("income only") << QList<Bill>{bill(1, Bill::INCOME, 50, t)} << false << u" 收:50.00"_s;
+        QTest::newRow("all three") << QList<Bill>{bill(1, Bill::SPEND, 12.5, t), bill(2, Bill::INCOME, 50, t), pending}
+                                   << false << u"支:12.50 收:50.00 报销:88.00"_s;
+        QTest::newRow("nothing above zero") << QList<Bill>{bill(1, Bill::TRANSFER, 50, t)} << false << u""_s;
+    }
+    void groupTotals()
+    {
+        QFETCH(QList<Bill>, bills);
+        QFETCH(bool, multiCurrency);
+        QFETCH(QString, total);
+        UserApiConfigs::updateUserSwitch(u"mcurrency"_s, multiCurrency ? 1 : 0);
+        CurrencyHelper::resetBaseCurrency();
+        RangeBillListDay list;
+        list.refresh(bills);
+        QCOMPARE(list.groupAt(0)->getTotal(), total);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRangeBillList)
+#include "tst_range_bill_list.moc"
