@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/bean/budget/budget_set_v2.h"
 #include "core/bean/budget/user_budget.h"
+
+#include <QStringList>
 
 // Budgets for the tests of budget sets.
 namespace BudgetFixtures {
@@ -26,6 +29,27 @@ inline UserBudget fullBudget(double money)
                  QStringLiteral("u1"));
     b.budgetId = 1000;
     return b;
+}
+
+// A set as text: "full type typeinfo:money" for the whole-book budget, then "cateid:money"
+// with "+" for a parent with child budgets and "." for the last child.
+inline QString budgetRows(const BudgetSetV2 &set)
+{
+    QStringList parts;
+    for (const UserBudget &b : set.budgets()) {
+        if (b.isFull())
+            parts << QStringLiteral("full %1 %2:%3")
+                         .arg(b.type.value_or(0))
+                         .arg(b.typeinfo.value_or(QStringLiteral("-")))
+                         .arg(b.money.value_or(0));
+        else
+            parts << QStringLiteral("%1:%2%3%4")
+                         .arg(b.cateid.value_or(0))
+                         .arg(b.money.value_or(0))
+                         .arg(b.hasSub ? QStringLiteral("+") : QString())
+                         .arg(b.isLastSub ? QStringLiteral(".") : QString());
+    }
+    return parts.join(u' ');
 }
 
 } // namespace BudgetFixtures

@@ -48,23 +48,6 @@ QList<UserBudget> budgetsOf(const QString &text)
     return out;
 }
 
-// "full type typeinfo:money", then "cateid:money" with "+" for a parent with children and "."
-// for the last child.
-QString budgetRows(const BudgetSetV2 &set)
-{
-    QStringList parts;
-    for (const UserBudget &b : set.budgets()) {
-        if (b.isFull())
-            parts << u"full %1 %2:%3"_s.arg(b.type.value_or(0)).arg(b.typeinfo.value_or(u"-"_s)).arg(*b.money);
-        else
-            parts << u"%1:%2%3%4"_s.arg(*b.cateid)
-                         .arg(*b.money)
-                         .arg(b.hasSub ? u"+"_s : QString())
-                         .arg(b.isLastSub ? u"."_s : QString());
-    }
-    return parts.join(u' ');
-}
-
 std::unique_ptr<DateFilter> filterOf(const QString &kind)
 {
     if (kind == u"none")

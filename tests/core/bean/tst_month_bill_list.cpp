@@ -36,23 +36,6 @@ QString rows(const MonthBillList &list)
     return parts.join(u' ');
 }
 
-// The budgets as "id:money" with "+" for a parent with children and "." for a last child;
-// the whole-book budget as "full type typeinfo:money".
-QString budgetRows(const BudgetSetV2 &set)
-{
-    QStringList parts;
-    for (const UserBudget &b : set.budgets()) {
-        if (b.isFull())
-            parts << u"full %1 %2:%3"_s.arg(b.type.value_or(0)).arg(b.typeinfo.value_or(u"-"_s)).arg(*b.money);
-        else
-            parts << u"%1:%2%3%4"_s.arg(*b.cateid)
-                         .arg(*b.money)
-                         .arg(b.hasSub ? u"+"_s : QString())
-                         .arg(b.isLastSub ? u"."_s : QString());
-    }
-    return parts.join(u' ');
-}
-
 QString idsOf(const std::optional<QList<qint64>> &ids)
 {
     if (!ids)
