@@ -5,6 +5,7 @@
 #include "core/network/parser/category_parsers.h"
 #include "core/network/parser/import_parsers.h"
 #include "core/network/parser/installment_parsers.h"
+#include "core/network/parser/stat_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
 #include <QJsonDocument>
@@ -139,6 +140,29 @@ const std::map<QString, std::pair<std::shared_ptr<AbsParserBase>, Summary>> &par
         {"ImportResult",
          {std::make_shared<ImportResultParser>(),
           [](const std::any &a) -> QString { return QString::number(std::any_cast<ImportResult>(a).cates.size()); }}},
+        {"MonthBillList",
+         {std::make_shared<MonthBillListParser>(),
+          [](const std::any &a) -> QString {
+              const auto list = std::any_cast<std::shared_ptr<MonthBillList>>(a);
+              if (!list)
+                  return QStringLiteral("none");
+              return QStringLiteral("%1/%2 spend=%3")
+                  .arg(list->year.value_or(0))
+                  .arg(list->month.value_or(0))
+                  .arg(list->totalSpend());
+          }}},
+        {"TimeRangeStat",
+         {std::make_shared<TimeRangeStatParser>(),
+          [](const std::any &a) -> QString {
+              const auto stat = std::any_cast<std::optional<TimeRangeStatistics>>(a);
+              return stat ? QString::number(stat->totalincome.value_or(0)) : QStringLiteral("none");
+          }}},
+        {"BudgetStat",
+         {std::make_shared<BudgetStatParser>(),
+          [](const std::any &a) -> QString {
+              const auto stat = std::any_cast<BudgetStat>(a);
+              return QStringLiteral("%1/%2").arg(stat.list.size()).arg(stat.bills.size());
+          }}},
         {"Empty",
          {std::make_shared<EmptyParser>(),
           [](const std::any &a) -> QString {
@@ -298,6 +322,25 @@ void TstReplyParsers::parsesOddReplies_data()
     QTest::newRow("import result") << "ImportResult" << QByteArray(R"({"cates":[{"id":1},{},null]})") << "1";
     QTest::newRow("import result: no cates") << "ImportResult" << QByteArray("{}") << "0";
     QTest::newRow("import result: cates a text") << "ImportResult" << QByteArray(R"({"cates":"x"})") << "error";
+
+    QTest::newRow("month list")
+        << "MonthBillList"
+        << QByteArray(R"({"year":2024,"month":5,"list":[{"id":1,"money":12.5,"type":0,"time":1715000000}]})")
+        << "2024/5 spend=12.5";
+    QTest::newRow("month list: empty") << "MonthBillList" << QByteArray("{}") << "0/0 spend=0";
+    QTest::newRow("month list: year a word") << "MonthBillList" << QByteArray(R"({"year":"x"})") << "error";
+    QTest::newRow("month list: no data object") << "MonthBillList" << QByteArray("absent") << "error";
+    QTest::newRow("statistics") << "TimeRangeStat" << QByteArray(R"({"totalincome":8.5})") << "8.5";
+    QTest::newRow("statistics: income a list") << "TimeRangeStat" << QByteArray(R"({"totalincome":[]})") << "error";
+    QTest::newRow("budgets") << "BudgetStat"
+                             << QByteArray(
+                                    R"({"list":[{"budgetid":1,"money":100,"type":1,"flag":1}],"bills":[{"id":2}]})")
+                             << "1/1";
+    QTest::newRow("budgets: none") << "BudgetStat" << QByteArray("{}") << "0/0";
+    QTest::newRow("budgets: budget without id dropped")
+        << "BudgetStat" << QByteArray(R"({"list":[{"money":1}]})") << "0/0";
+    QTest::newRow("budgets: element a number") << "BudgetStat" << QByteArray(R"({"list":[1]})") << "error";
+    QTest::newRow("budgets: bills an object") << "BudgetStat" << QByteArray(R"({"bills":{}})") << "error";
 
     QTest::newRow("empty parser") << "Empty" << QByteArray("absent") << "nothing";
     QTest::newRow("empty parser: any data") << "Empty" << QByteArray(R"({"list":5})") << "nothing";

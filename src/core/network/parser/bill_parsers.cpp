@@ -7,3 +7,11 @@ std::optional<SyncDataAll> SyncResultParser::parseFromJson(const QJsonObject &da
         return SyncDataAll::fromJson(data, error);
     return readRecord<SyncDataAll>(wrapped, error);
 }
+
+std::shared_ptr<MonthBillList> MonthBillListParser::parseFromJson(const QJsonObject &data, ReadError *error) const
+{
+    std::optional<MonthBillList> list = MonthBillList::fromJson(data, error);
+    if (!list)
+        return nullptr;
+    return std::make_shared<MonthBillList>(std::move(*list));
+}
