@@ -1,12 +1,188 @@
 #include "core/network/api/account_api.h"
 
 #include "core/network/common_request.h"
+#include "core/network/parser/account_parsers.h"
 #include "core/network/parser/value_parsers.h"
+#include "core/utils/digest.h"
+
+namespace {
+CommonRequest accountRequest(const QString &act)
+{
+    CommonRequest request;
+    request.path(QStringLiteral("account"), act);
+    return request;
+}
+} // namespace
+
+JsonMap RegisterProfile::toJson() const
+{
+    JsonMap map;
+    map.insert(QStringLiteral("name"), name.trimmed());
+    map.insert(QStringLiteral("gender"), QStringLiteral("1"));
+    map.insert(QStringLiteral("pwd"), encodePwd(password.trimmed()));
+    map.insert(QStringLiteral("code"), code);
+    map.insert(QStringLiteral("account"), account);
+    map.insert(QStringLiteral("avatar"), avatar);
+    return map;
+}
+
+JsonMap AppleIdFields::toJson() const
+{
+    JsonMap map;
+    map.insert(QStringLiteral("userIdentifier"), userIdentifier);
+    map.insert(QStringLiteral("authorizationCode"), authorizationCode);
+    map.insert(QStringLiteral("identityToken"), identityToken);
+    map.insert(QStringLiteral("givenName"), givenName);
+    return map;
+}
+
+QCoro::Task<APIResult> AccountAPI::login(const QString &account, const QString &password)
+{
+    return accountRequest(QStringLiteral("login"))
+        .value(account)
+        .param(QStringLiteral("pwd"), encodePwd(password.trimmed()))
+        .dataParser(std::make_shared<LoginDataParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::registerAccount(const RegisterProfile &profile)
+{
+    return accountRequest(QStringLiteral("register"))
+        .value(profile.toJson().toJsonText())
+        .dataParser(std::make_shared<LoginDataParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::getVerifyCode(const QString &account, int purpose)
+{
+    return accountRequest(QStringLiteral("getverifycode"))
+        .value(account)
+        .type(purpose)
+        .dataParser(std::make_shared<StringValueParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::resetPassword(const QString &account, const QString &passwordDigest,
+                                                 const QString &code)
+{
+    return accountRequest(QStringLiteral("setpwd"))
+        .param(QStringLiteral("account"), account)
+        .param(QStringLiteral("code"), code)
+        .param(QStringLiteral("pwd"), passwordDigest)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::bindAccount(const QString &uid, const QString &account, const QString &code,
+                                               const QString &password)
+{
+    return accountRequest(QStringLiteral("bindaccount"))
+        .userId(uid)
+        .param(QStringLiteral("account"), account)
+        .param(QStringLiteral("code"), code)
+        .param(QStringLiteral("pwd"), encodePwd(password.trimmed()))
+        .dataParser(std::make_shared<UserParser>(QStringLiteral("user")))
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::bind(int platform, const QString &platformUserId, const QString &accessToken)
+{
+    return accountRequest(QStringLiteral("bind"))
+        .param(QStringLiteral("pt"), platform)
+        .param(QStringLiteral("ptuid"), platformUserId)
+        .param(QStringLiteral("access_token"), accessToken)
+        .dataParser(std::make_shared<LoginDataParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::loginByWX(const QString &code)
+{
+    return accountRequest(QStringLiteral("loginwx"))
+        .param(QStringLiteral("wxcode"), code)
+        .dataParser(std::make_shared<LoginDataParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::bindWX(const QString &uid, const QString &code)
+{
+    return accountRequest(QStringLiteral("bindwx"))
+        .userId(uid)
+        .param(QStringLiteral("wxcode"), code)
+        .dataParser(std::make_shared<UserParser>(QStringLiteral("user")))
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::loginApple(const AppleIdFields &fields)
+{
+    return accountRequest(QStringLiteral("loginapple"))
+        .value(fields.toJson().toJsonText())
+        .dataParser(std::make_shared<LoginDataParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::unbind(const QString &uid, int platform)
+{
+    return accountRequest(QStringLiteral("unbind"))
+        .userId(uid)
+        .param(QStringLiteral("pt"), platform)
+        .dataParser(std::make_shared<UserParser>(QStringLiteral("user")))
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::logout(const QString &uid)
+{
+    return accountRequest(QStringLiteral("logout")).userId(uid).dataParser(std::make_shared<EmptyParser>()).post();
+}
+
+QCoro::Task<APIResult> AccountAPI::deleteAccount(const QString &uid, const QString &passwordDigest)
+{
+    return accountRequest(QStringLiteral("cancelaccount"))
+        .userId(uid)
+        .param(QStringLiteral("pwd"), passwordDigest)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::deleteAppleAccount(const AppleIdFields &fields)
+{
+    return accountRequest(QStringLiteral("cancelappleaccount"))
+        .value(fields.toJson().toJsonText())
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::deleteThirdAccount(int platform, const QString &platformUserId,
+                                                      const QString &accessToken)
+{
+    return accountRequest(QStringLiteral("cancelthirdaccount"))
+        .param(QStringLiteral("pt"), platform)
+        .param(QStringLiteral("ptuid"), platformUserId)
+        .param(QStringLiteral("access_token"), accessToken)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::getLoginRecords(const QString &uid)
+{
+    return accountRequest(QStringLiteral("loginrecords2"))
+        .userId(uid)
+        .dataParser(std::make_shared<LoginRecordListParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> AccountAPI::removeLoginRecord(const QString &uid, qint64 recordId, const QString &deviceId)
+{
+    return accountRequest(QStringLiteral("removelogin"))
+        .userId(uid)
+        .dataId(recordId)
+        .value(deviceId)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
 
 QCoro::Task<APIResult> AccountAPI::refreshToken(const QString &uid)
 {
-    return CommonRequest()
-        .path(QStringLiteral("account"), QStringLiteral("refreshtoken"))
+    return accountRequest(QStringLiteral("refreshtoken"))
         .userId(uid)
         .dataParser(std::make_shared<StringValueParser>())
         .post();

@@ -1,0 +1,46 @@
+#include "core/network/api/card_api.h"
+
+#include "core/network/api/api_params.h"
+#include "core/network/common_request.h"
+#include "core/network/parser/asset_parsers.h"
+
+namespace {
+CommonRequest cardRequest(const QString &act)
+{
+    CommonRequest request;
+    request.path(QStringLiteral("usercard"), act);
+    return request;
+}
+} // namespace
+
+QCoro::Task<APIResult> CardAPI::list(const QString &uid)
+{
+    return cardRequest(QStringLiteral("mycards")).userId(uid).dataParser(std::make_shared<CardListParser>()).post();
+}
+
+QCoro::Task<APIResult> CardAPI::submit(const QString &uid, const Card &card)
+{
+    return cardRequest(QStringLiteral("submit"))
+        .userId(uid)
+        .value(card.toJson().toJsonText())
+        .dataParser(std::make_shared<CardParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> CardAPI::deleteById(const QString &uid, qint64 cardId)
+{
+    return cardRequest(QStringLiteral("delete"))
+        .userId(uid)
+        .dataId(cardId)
+        .dataParser(std::make_shared<CardParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> CardAPI::reorder(const QString &uid, const QList<qint64> &ids)
+{
+    return cardRequest(QStringLiteral("reorder"))
+        .userId(uid)
+        .value(ApiParams::idArray(ids))
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}

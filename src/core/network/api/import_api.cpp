@@ -1,0 +1,93 @@
+#include "core/network/api/import_api.h"
+
+#include "core/network/api/api_params.h"
+#include "core/network/common_request.h"
+#include "core/network/parser/import_parsers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+constexpr int kCodeMessageInJson = 8888;
+constexpr int kCodeImportedBefore = 8001;
+
+CommonRequest importRequest(const QString &act)
+{
+    CommonRequest request;
+    request.path(QStringLiteral("import"), act);
+    return request;
+}
+
+// The inner code of an 8888 message; 0 when the message is not a JSON object holding an
+// integer "code".
+qint64 innerCode(const QString &em)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(em.toUtf8());
+    if (!doc.isObject())
+        return 0;
+    const QJsonValue code = doc.object().value(QStringLiteral("code"));
+    return code.isDouble() ? code.toInteger(0) : 0;
+}
+} // namespace
+
+QCoro::Task<APIResult> ImportAPI::platforms(const QString &uid)
+{
+    return importRequest(QStringLiteral("platforms"))
+        .userId(uid)
+        .dataParser(std::make_shared<ImportPlatformListParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> ImportAPI::packs(const QString &uid)
+{
+    return importRequest(QStringLiteral("packs"))
+        .userId(uid)
+        .dataParser(std::make_shared<ImportPackListParser>())
+        .post();
+}
+
+QCoro::Task<APIResult> ImportAPI::submit(const QString &uid, qint64 bookId, const QString &fileKey,
+                                         const QString &fileName, qint64 sourceId, qint64 accountId,
+                                         AbsRequest::ErrorCallback onError)
+{
+    return importRequest(QStringLiteral("submitfile"))
+        .userId(uid)
+        .bookId(bookId)
+        .value(fileKey)
+        .param(QStringLiteral("pt"), sourceId)
+        .param(QStringLiteral("filename"), fileName)
+        .param(QStringLiteral("assetid"), ApiParams::positive(accountId))
+        .onRequestError(std::move(onError))
+        .dataParser(std::make_shared<ImportPackParser>())
+        .post(kTimeOutInSec);
+}
+
+QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packId, bool keep)
+{
+    return importRequest(QStringLiteral("confirmresult"))
+        .userId(uid)
+        .value(keep ? 1 : 0)
+        .dataId(packId)
+        .dataParser(std::make_shared<ImportResultParser>())
+        .post(kTimeOutInSec);
+}
+
+QCoro::Task<APIResult> ImportAPI::deletePack(const QString &uid, qint64 packId)
+{
+    return importRequest(QStringLiteral("deletepack"))
+        .userId(uid)
+        .dataId(packId)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
+}
+
+AbsRequest::ErrorCallback importSubmitErrorCallback(std::function<void()> onImportedBefore)
+{
+    return [onImportedBefore = std::move(onImportedBefore)](int ec, const QString &em) {
+        if (ec != kCodeMessageInJson || innerCode(em) != kCodeImportedBefore)
+            return false;
+        if (onImportedBefore)
+            onImportedBefore();
+        return true;
+    };
+}
