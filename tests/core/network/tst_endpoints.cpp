@@ -2,10 +2,17 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
+#include "core/bean/billlist/month_bill_list.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/bean/filter/money_filter.h"
+#include "core/bean/filter/types_filter.h"
 #include "core/config/configs.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/asset_api.h"
+#include "core/network/api/bill_api.h"
 #include "core/network/api/book_api.h"
+#include "core/network/api/budget_api.h"
 #include "core/network/api/card_api.h"
 #include "core/network/api/category_api.h"
 #include "core/network/api/client_api.h"
@@ -14,6 +21,7 @@
 #include "core/network/api/import_api.h"
 #include "core/network/api/installment_api.h"
 #include "core/network/api/repeat_task_api.h"
+#include "core/network/api/stat_api.h"
 #include "core/network/api/user_api.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/account_parsers.h"
@@ -23,8 +31,10 @@
 #include "core/network/parser/category_parsers.h"
 #include "core/network/parser/import_parsers.h"
 #include "core/network/parser/installment_parsers.h"
+#include "core/network/parser/stat_parsers.h"
 #include "core/utils/clock.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -118,6 +128,48 @@ template <typename Bean> QString planAndBills(const Bean &bean, bool hasPlan)
 }
 
 const QByteArray kOneBill = R"({"list":[{"id":11}]})";
+
+// A filter whose value is not set.
+class UnsetFilter : public BaseFilter
+{
+public:
+    QString getKey() const override { return QStringLiteral("assets"); }
+    QString getValue() const override { return QString(); }
+};
+
+Book bookWithRange(qint64 id, const QString &range)
+{
+    Book book;
+    book.bookid = id;
+    if (!range.isNull()) {
+        BookConfig config;
+        config.setRangeValue(range);
+        book.config = config;
+    }
+    return book;
+}
+
+BookFilter booksOf(const QList<Book> &books)
+{
+    BookFilter filter;
+    for (const Book &book : books)
+        filter.addBook(&book);
+    return filter;
+}
+
+DateFilter monthFilter(int year, int month)
+{
+    DateFilter filter;
+    filter.setMonthFilter(year, month, false);
+    return filter;
+}
+
+// A JSON text as a JSON string, quotes included.
+QString quoted(const QString &text)
+{
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
 
 } // namespace
 
@@ -502,6 +554,241 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
          R"({"bills":[{"id":11},null]})", taskAndBills, "none/2"});
     row("delete repeat task", {[] { return RepeatTaskAPI::deleteById(kUid, 6); }, "repeat_task/delete",
                                Form{{"uid", kUid}, {"did", "6"}}, "{}", nothing(), "nothing"});
+
+    // ---- bills: times in Europe/Berlin, where March starts at +1 h and July at +2 h
+    Bill pending;
+    pending.id = 21;
+    pending.userid = kUid;
+    pending.type = Bill::SPEND;
+    pending.money = 12.5;
+    pending.status = Bill::STATUS_PENDING;
+    pending.time = 1740783600;
+    pending.remark = QStringLiteral("午饭 +1");
+    Bill deleted1 = pending;
+    deleted1.id = 11;
+    deleted1.status = Bill::STATUS_DELETED;
+    Bill deleted2 = deleted1;
+    deleted2.id = 12;
+    const QString changelist = u'[' + pending.toJson().toJsonText() + u']';
+    const Reader monthList =
+        valueOf<std::shared_ptr<MonthBillList>>([](const std::shared_ptr<MonthBillList> &list) -> QString {
+            if (!list)
+                return QStringLiteral("none");
+            return QStringLiteral("%1-%2 sync %3")
+                .arg(list->year.value_or(0))
+                .arg(list->month.value_or(0))
+                .arg(list->syncResult ? QStringLiteral("yes") : QStringLiteral("no"));
+        });
+    row("month list, nothing pending",
+        {[] { return BillAPI::list(kUid, -1, 2025, 3, QStringLiteral(""), {}, {}, false); }, "bill/list",
+         Form{{"uid", kUid}, {"bookid", "-1"}, {"year", "2025"}, {"month", "3"}}, R"({"year":2025,"month":3})",
+         monthList, "2025-3 sync no", "3600"});
+    row("month list with changes, deletions, budgets and a period",
+        {[pending, deleted1, deleted2] {
+             return BillAPI::list(kUid, 5, 2025, 7, QStringLiteral("m5"), {pending}, {deleted1, deleted2}, true);
+         },
+         "bill/list",
+         Form{{"uid", kUid},
+              {"bookid", "5"},
+              {"year", "2025"},
+              {"month", "7"},
+              {"changelist", changelist},
+              {"dellist", "[11, 12]"},
+              {"withbudget", "true"},
+              {"range", "m5"}},
+         R"({"year":2025,"month":7,"list":[{"id":21}],"sync_result":{"bill":{"new_ids":[21],"del_ids":[11,12]}}})",
+         monthList, "2025-7 sync yes", "7200"});
+    const Reader syncResult = valueOf<std::optional<SyncDataAll>>([](const std::optional<SyncDataAll> &r) -> QString {
+        if (!r || !r->bill)
+            return QStringLiteral("none");
+        QStringList ids;
+        for (qint64 id : r->bill->delIds.value_or(QList<qint64>()))
+            ids << QString::number(id);
+        return QStringLiteral("deleted ") + ids.join(u',');
+    });
+    row("sync of deletions", {[deleted1, deleted2] {
+                                  return BillAPI::syncAll(kUid, {}, {deleted1, deleted2});
+                              },
+                              "bill/syncall", Form{{"uid", kUid}, {"v", R"({"bills":{"dellist":[11,12]}})"}},
+                              R"({"del_ids":[11,12]})", syncResult, "deleted 11,12"});
+    row("sync of changes and deletions",
+        {[pending, deleted1] { return BillAPI::syncAll(QString(), {pending}, {deleted1}); }, "bill/syncall",
+         Form{{"uid", ""}, {"v", R"({"bills":{"changelist":)" + quoted(changelist) + R"(,"dellist":[11]}})"}},
+         R"({"sync_result":{"bill":{"update_ids":[21],"del_ids":[11]}}})", syncResult, "deleted 11"});
+
+    const Book book5 = bookWithRange(5, QStringLiteral("m5"));
+    const Book book6 = bookWithRange(6, QString());
+    row("coupon bills of a month and a book",
+        {[book5] {
+             const DateFilter date = monthFilter(2025, 3);
+             const BookFilter books = booksOf({book5});
+             return BillAPI::listbyFee(kUid, &date, &books, false);
+         },
+         "bill/listbyfee",
+         Form{{"uid", kUid}, {"flts", R"({"month":"2025,3","books":"5"})"}, {"coupon", "1"}, {"range", "m5"}}, kOneBill,
+         countOf<Bill>(), "1", "3600"});
+    row("fee bills of everything", {[] { return BillAPI::listbyFee(kUid, nullptr, nullptr, true); }, "bill/listbyfee",
+                                    Form{{"uid", kUid}, {"flts", "{}"}, {"coupon", "0"}}, "{}", countOf<Bill>(), "0"});
+    row("bills of a type in books with different periods",
+        {[book5, book6] {
+             DateFilter date;
+             date.setYearFilter(2025, false);
+             return BillAPI::listbyType(kUid, &date, booksOf({book5, book6}), Bill::TRANSFER);
+         },
+         "bill/listbytype", Form{{"uid", kUid}, {"flts", R"({"year":"2025","books":"5,6","types":"2"})"}}, kOneBill,
+         countOf<Bill>(), "1", "3600"});
+    row("bills of a category, empty period setting",
+        {[] { return BillAPI::listByCategory(kUid, 7, monthFilter(2025, 7), QStringLiteral("")); }, "bill/listbycate",
+         Form{{"uid", kUid}, {"cateid", "7"}, {"flts", R"({"month":"2025,7"})"}, {"range", ""}}, kOneBill,
+         countOf<Bill>(), "1", "7200"});
+    row("bills of a parent category, no period setting",
+        {[] { return BillAPI::listByParentCategory(kUid, 7, monthFilter(2025, 3), std::nullopt); },
+         "bill/listbyparentcate", Form{{"uid", kUid}, {"cateid", "7"}, {"flts", R"({"month":"2025,3"})"}}, kOneBill,
+         countOf<Bill>(), "1", "3600"});
+    row("bills of a day", {[] {
+                               DateFilter date;
+                               date.setTimeRangeFilter(QDate(2025, 3, 1), QDate(2025, 3, 2), false);
+                               return BillAPI::listByDay(kUid, date, nullptr);
+                           },
+                           "bill/listbydayv2", Form{{"uid", kUid}, {"flts", R"({"date":"1740783600,1740956399"})"}},
+                           kOneBill, countOf<Bill>(), "1", "28800"});
+    row("bills of a member",
+        {[book6] { return BillAPI::listByMember(kUid, QStringLiteral("u2"), booksOf({book6}), monthFilter(2025, 7)); },
+         "bill/listbymember", Form{{"uid", kUid}, {"memberid", "u2"}, {"flts", R"({"month":"2025,7","books":"6"})"}},
+         kOneBill, countOf<Bill>(), "1", "7200"});
+    row("reimbursed bills",
+        {[] { return BillAPI::listBaoXiao(kUid, -1, true, 1740783600); }, "bill/listbaox3",
+         Form{{"uid", kUid}, {"bookid", "-1"}, {"t", "1"}, {"mt", "1740783600"}}, kOneBill, countOf<Bill>(), "1"});
+    row("bills of an account", {[] { return BillAPI::listByAsset(kUid, 3, 2); }, "bill/listbyasset",
+                                Form{{"uid", kUid}, {"did", "3"}, {"page", "2"}}, kOneBill, countOf<Bill>(), "1"});
+    row("bills of a repeat task",
+        {[] { return BillAPI::listByPack(kUid, 6, 0, BillAPI::PackKind::RepeatTask); }, "bill/listbypack",
+         Form{{"uid", kUid}, {"did", "6"}, {"t", "repeattask"}, {"page", "0"}}, kOneBill, countOf<Bill>(), "1"});
+    row("bills of an installment plan",
+        {[] { return BillAPI::listByPack(kUid, 2, 1, BillAPI::PackKind::Installment); }, "bill/listbypack",
+         Form{{"uid", kUid}, {"did", "2"}, {"t", "installment"}, {"page", "1"}}, kOneBill, countOf<Bill>(), "1"});
+    row("search with every filter",
+        {[book6] {
+             const DateFilter date = monthFilter(2025, 7);
+             const MoneyFilter money(50, 120.5);
+             TypesFilter types(true);
+             types.add(Bill::INCOME);
+             const BookFilter books = booksOf({book6});
+             return BillAPI::search(kUid, 0, QStringLiteral("午饭"), &date, &money, &types, &books);
+         },
+         "bill/listbysearchv2",
+         Form{{"uid", kUid},
+              {"keyword", "午饭"},
+              {"flts", R"({"month":"2025,7","moneyrange":"50.0,120.5","type":"1","books":"6"})"},
+              {"mt", "0"}},
+         kOneBill, countOf<Bill>(), "1", "7200"});
+    row("search with an open money range and several types",
+        {[] {
+             const MoneyFilter money(10, -1);
+             TypesFilter types;
+             types.add(Bill::SPEND);
+             types.add(Bill::INCOME);
+             return BillAPI::search(kUid, 1740783600, QStringLiteral("x"), nullptr, &money, &types, nullptr);
+         },
+         "bill/listbysearchv2", Form{{"uid", kUid}, {"keyword", "x"}, {"flts", "{}"}, {"mt", "1740783600"}}, "{}",
+         countOf<Bill>(), "0"});
+    row("search with a money range below its minimum and all types",
+        {[] {
+             const MoneyFilter money(100, 50);
+             const TypesFilter types(true);
+             return BillAPI::search(kUid, 0, QStringLiteral("x"), nullptr, &money, &types, nullptr);
+         },
+         "bill/listbysearchv2", Form{{"uid", kUid}, {"keyword", "x"}, {"flts", "{}"}, {"mt", "0"}}, "{}",
+         countOf<Bill>(), "0"});
+    row("reimburse into an account on a date",
+        {[] {
+             return BillAPI::baoxiaoV3(kUid, 3, {{QStringLiteral("22"), 10.0}, {QStringLiteral("21"), 30.5}},
+                                       QDateTime::fromSecsSinceEpoch(1740783600));
+         },
+         "bill/baoxiaov3", Form{{"uid", kUid}, {"v", R"({"21":30.5,"22":10})"}, {"did", "3"}, {"bxtime", "1740783600"}},
+         R"({"list":[21,22]})", countOf<qint64>(), "2"});
+    row("reimburse without account or date",
+        {[] {
+             return BillAPI::baoxiaoV3(kUid, 0, {{QStringLiteral("21"), 30.5}}, std::nullopt);
+         },
+         "bill/baoxiaov3", Form{{"uid", kUid}, {"v", R"({"21":30.5})"}}, R"({"list":[21]})", countOf<qint64>(), "1"});
+    row("undo reimbursement",
+        {[] {
+             return BillAPI::unBaoXiao(kUid, {21, 22});
+         },
+         "bill/unbaoxiao", Form{{"uid", kUid}, {"v", "[21,22]"}}, R"({"list":[21,22]})", countOf<qint64>(), "2"});
+    row("refund", {[] {
+                       return BillAPI::refund(kUid, 21, JsonMap{{QStringLiteral("money"), 5.5}});
+                   },
+                   "bill/refund2", Form{{"uid", kUid}, {"did", "21"}, {"v", R"({"money":5.5})"}},
+                   R"({"list":[{"id":21},{"id":23}]})", countOf<Bill>(), "2"});
+    row("export page without filters",
+        {[] { return BillAPI::fetchList(kUid, -1, {}, 0); }, "export/fetchlist",
+         Form{{"uid", kUid}, {"page", "0"}, {"bookid", "-1"}}, kOneBill, countOf<Bill>(), "1"});
+    row("export page with filters, one unset",
+        {[] {
+             const DateFilter date = monthFilter(2025, 3);
+             TypesFilter types;
+             types.add(Bill::SPEND);
+             types.add(Bill::INCOME);
+             const UnsetFilter assets;
+             return BillAPI::fetchList(kUid, 5, {&date, nullptr, &types, &assets}, 3);
+         },
+         "export/fetchlist",
+         Form{{"uid", kUid},
+              {"page", "3"},
+              {"bookid", "5"},
+              {"flts", R"({"month":"2025,3","types":"0,1","assets":null})"}},
+         kOneBill, countOf<Bill>(), "1"});
+
+    // ---- statistics and budgets
+    const Reader statistics =
+        valueOf<std::optional<TimeRangeStatistics>>([](const std::optional<TimeRangeStatistics> &s) -> QString {
+            return s ? QStringLiteral("record") : QStringLiteral("none");
+        });
+    row("statistics of a month in the base currency",
+        {[book5] {
+             const BookFilter books = booksOf({book5});
+             const DateFilter first = monthFilter(2025, 3);
+             const DateFilter last = monthFilter(2025, 7);
+             return StatAPI::full(kUid, {&first, &books, &last}, QStringLiteral("m5"), QStringLiteral("USD"));
+         },
+         "stat/full2",
+         Form{{"uid", kUid}, {"flts", R"({"month":"2025,7","books":"5"})"}, {"range", "m5"}, {"basecurr", "USD"}},
+         R"({"income":1})", statistics, "record", "7200"});
+    row("statistics without a date filter",
+        {[book6] {
+             const BookFilter books = booksOf({book6});
+             return StatAPI::full(kUid, {&books}, std::nullopt, QString());
+         },
+         "stat/full2", Form{{"uid", kUid}, {"flts", R"({"books":"6"})"}}, R"({"income":1})", statistics, "record"});
+    const Reader budgetStat = valueOf<BudgetStat>([](const BudgetStat &s) -> QString {
+        return QStringLiteral("%1 budgets, %2 bills").arg(s.list.size()).arg(s.bills.size());
+    });
+    row("budgets, empty period setting",
+        {[] { return BudgetAPI::list(kUid, 5, monthFilter(2025, 3), QStringLiteral("")); }, "budget/list",
+         Form{{"uid", kUid}, {"bookid", "5"}, {"flts", R"({"month":"2025,3"})"}, {"range", ""}},
+         R"({"list":[{"budgetid":1,"money":100}],"bills":[{"id":21}]})", budgetStat, "1 budgets, 1 bills"});
+    {
+        const UserBudget budget(5, UserBudget::FLAG_FULL, 800, UserBudget::TYPE_MONTH, QStringLiteral("2025,3"), kUid);
+        row("submit budgets, empty period setting",
+            {[budget] { return BudgetAPI::submit(kUid, 5, monthFilter(2025, 3), QStringLiteral(""), {budget}); },
+             "budget/submitv2",
+             Form{{"uid", kUid},
+                  {"bookid", "5"},
+                  {"flts", R"({"month":"2025,3"})"},
+                  {"changelist", u'[' + budget.toJson().toJsonText() + u']'}},
+             "{}", budgetStat, "0 budgets, 0 bills"});
+        row("submit budgets of a book from day 5",
+            {[budget] { return BudgetAPI::submit(kUid, 5, monthFilter(2025, 3), QStringLiteral("m5"), {}); },
+             "budget/submitv2",
+             Form{{"uid", kUid},
+                  {"bookid", "5"},
+                  {"flts", R"({"month":"2025,3"})"},
+                  {"changelist", "[]"},
+                  {"range", "m5"}},
+             "{}", budgetStat, "0 budgets, 0 bills"});
+    }
 
     // ---- import, client configuration, upload token
     row("import sources", {[] { return ImportAPI::platforms(kUid); }, "import/platforms", Form{{"uid", kUid}},
