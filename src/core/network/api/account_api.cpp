@@ -1,17 +1,13 @@
 #include "core/network/api/account_api.h"
 
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/account_parsers.h"
 #include "core/network/parser/value_parsers.h"
 #include "core/utils/digest.h"
 
 namespace {
-CommonRequest accountRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("account"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("account");
 } // namespace
 
 JsonMap RegisterProfile::toJson() const
@@ -38,7 +34,7 @@ JsonMap AppleIdFields::toJson() const
 
 QCoro::Task<APIResult> AccountAPI::login(const QString &account, const QString &password)
 {
-    return accountRequest(QStringLiteral("login"))
+    return ApiParams::request(kCtrl, QStringLiteral("login"))
         .value(account)
         .param(QStringLiteral("pwd"), encodePwd(password.trimmed()))
         .dataParser(std::make_shared<LoginDataParser>())
@@ -47,7 +43,7 @@ QCoro::Task<APIResult> AccountAPI::login(const QString &account, const QString &
 
 QCoro::Task<APIResult> AccountAPI::registerAccount(const RegisterProfile &profile)
 {
-    return accountRequest(QStringLiteral("register"))
+    return ApiParams::request(kCtrl, QStringLiteral("register"))
         .value(profile.toJson().toJsonText())
         .dataParser(std::make_shared<LoginDataParser>())
         .post();
@@ -55,7 +51,7 @@ QCoro::Task<APIResult> AccountAPI::registerAccount(const RegisterProfile &profil
 
 QCoro::Task<APIResult> AccountAPI::getVerifyCode(const QString &account, int purpose)
 {
-    return accountRequest(QStringLiteral("getverifycode"))
+    return ApiParams::request(kCtrl, QStringLiteral("getverifycode"))
         .value(account)
         .type(purpose)
         .dataParser(std::make_shared<StringValueParser>())
@@ -65,7 +61,7 @@ QCoro::Task<APIResult> AccountAPI::getVerifyCode(const QString &account, int pur
 QCoro::Task<APIResult> AccountAPI::resetPassword(const QString &account, const QString &passwordDigest,
                                                  const QString &code)
 {
-    return accountRequest(QStringLiteral("setpwd"))
+    return ApiParams::request(kCtrl, QStringLiteral("setpwd"))
         .param(QStringLiteral("account"), account)
         .param(QStringLiteral("code"), code)
         .param(QStringLiteral("pwd"), passwordDigest)
@@ -76,7 +72,7 @@ QCoro::Task<APIResult> AccountAPI::resetPassword(const QString &account, const Q
 QCoro::Task<APIResult> AccountAPI::bindAccount(const QString &uid, const QString &account, const QString &code,
                                                const QString &password)
 {
-    return accountRequest(QStringLiteral("bindaccount"))
+    return ApiParams::request(kCtrl, QStringLiteral("bindaccount"))
         .userId(uid)
         .param(QStringLiteral("account"), account)
         .param(QStringLiteral("code"), code)
@@ -87,7 +83,7 @@ QCoro::Task<APIResult> AccountAPI::bindAccount(const QString &uid, const QString
 
 QCoro::Task<APIResult> AccountAPI::bind(int platform, const QString &platformUserId, const QString &accessToken)
 {
-    return accountRequest(QStringLiteral("bind"))
+    return ApiParams::request(kCtrl, QStringLiteral("bind"))
         .param(QStringLiteral("pt"), platform)
         .param(QStringLiteral("ptuid"), platformUserId)
         .param(QStringLiteral("access_token"), accessToken)
@@ -97,7 +93,7 @@ QCoro::Task<APIResult> AccountAPI::bind(int platform, const QString &platformUse
 
 QCoro::Task<APIResult> AccountAPI::loginByWX(const QString &code)
 {
-    return accountRequest(QStringLiteral("loginwx"))
+    return ApiParams::request(kCtrl, QStringLiteral("loginwx"))
         .param(QStringLiteral("wxcode"), code)
         .dataParser(std::make_shared<LoginDataParser>())
         .post();
@@ -105,7 +101,7 @@ QCoro::Task<APIResult> AccountAPI::loginByWX(const QString &code)
 
 QCoro::Task<APIResult> AccountAPI::bindWX(const QString &uid, const QString &code)
 {
-    return accountRequest(QStringLiteral("bindwx"))
+    return ApiParams::request(kCtrl, QStringLiteral("bindwx"))
         .userId(uid)
         .param(QStringLiteral("wxcode"), code)
         .dataParser(std::make_shared<UserParser>(QStringLiteral("user")))
@@ -114,7 +110,7 @@ QCoro::Task<APIResult> AccountAPI::bindWX(const QString &uid, const QString &cod
 
 QCoro::Task<APIResult> AccountAPI::loginApple(const AppleIdFields &fields)
 {
-    return accountRequest(QStringLiteral("loginapple"))
+    return ApiParams::request(kCtrl, QStringLiteral("loginapple"))
         .value(fields.toJson().toJsonText())
         .dataParser(std::make_shared<LoginDataParser>())
         .post();
@@ -122,7 +118,7 @@ QCoro::Task<APIResult> AccountAPI::loginApple(const AppleIdFields &fields)
 
 QCoro::Task<APIResult> AccountAPI::unbind(const QString &uid, int platform)
 {
-    return accountRequest(QStringLiteral("unbind"))
+    return ApiParams::request(kCtrl, QStringLiteral("unbind"))
         .userId(uid)
         .param(QStringLiteral("pt"), platform)
         .dataParser(std::make_shared<UserParser>(QStringLiteral("user")))
@@ -131,12 +127,15 @@ QCoro::Task<APIResult> AccountAPI::unbind(const QString &uid, int platform)
 
 QCoro::Task<APIResult> AccountAPI::logout(const QString &uid)
 {
-    return accountRequest(QStringLiteral("logout")).userId(uid).dataParser(std::make_shared<EmptyParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("logout"))
+        .userId(uid)
+        .dataParser(std::make_shared<EmptyParser>())
+        .post();
 }
 
 QCoro::Task<APIResult> AccountAPI::deleteAccount(const QString &uid, const QString &passwordDigest)
 {
-    return accountRequest(QStringLiteral("cancelaccount"))
+    return ApiParams::request(kCtrl, QStringLiteral("cancelaccount"))
         .userId(uid)
         .param(QStringLiteral("pwd"), passwordDigest)
         .dataParser(std::make_shared<EmptyParser>())
@@ -145,7 +144,7 @@ QCoro::Task<APIResult> AccountAPI::deleteAccount(const QString &uid, const QStri
 
 QCoro::Task<APIResult> AccountAPI::deleteAppleAccount(const AppleIdFields &fields)
 {
-    return accountRequest(QStringLiteral("cancelappleaccount"))
+    return ApiParams::request(kCtrl, QStringLiteral("cancelappleaccount"))
         .value(fields.toJson().toJsonText())
         .dataParser(std::make_shared<EmptyParser>())
         .post();
@@ -154,7 +153,7 @@ QCoro::Task<APIResult> AccountAPI::deleteAppleAccount(const AppleIdFields &field
 QCoro::Task<APIResult> AccountAPI::deleteThirdAccount(int platform, const QString &platformUserId,
                                                       const QString &accessToken)
 {
-    return accountRequest(QStringLiteral("cancelthirdaccount"))
+    return ApiParams::request(kCtrl, QStringLiteral("cancelthirdaccount"))
         .param(QStringLiteral("pt"), platform)
         .param(QStringLiteral("ptuid"), platformUserId)
         .param(QStringLiteral("access_token"), accessToken)
@@ -164,7 +163,7 @@ QCoro::Task<APIResult> AccountAPI::deleteThirdAccount(int platform, const QStrin
 
 QCoro::Task<APIResult> AccountAPI::getLoginRecords(const QString &uid)
 {
-    return accountRequest(QStringLiteral("loginrecords2"))
+    return ApiParams::request(kCtrl, QStringLiteral("loginrecords2"))
         .userId(uid)
         .dataParser(std::make_shared<LoginRecordListParser>())
         .post();
@@ -172,7 +171,7 @@ QCoro::Task<APIResult> AccountAPI::getLoginRecords(const QString &uid)
 
 QCoro::Task<APIResult> AccountAPI::removeLoginRecord(const QString &uid, qint64 recordId, const QString &deviceId)
 {
-    return accountRequest(QStringLiteral("removelogin"))
+    return ApiParams::request(kCtrl, QStringLiteral("removelogin"))
         .userId(uid)
         .dataId(recordId)
         .value(deviceId)
@@ -182,7 +181,7 @@ QCoro::Task<APIResult> AccountAPI::removeLoginRecord(const QString &uid, qint64 
 
 QCoro::Task<APIResult> AccountAPI::refreshToken(const QString &uid)
 {
-    return accountRequest(QStringLiteral("refreshtoken"))
+    return ApiParams::request(kCtrl, QStringLiteral("refreshtoken"))
         .userId(uid)
         .dataParser(std::make_shared<StringValueParser>())
         .post();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/json_map.h"
+#include "core/network/common_request.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,14 @@
 
 // Values that endpoint methods put into form parameters.
 namespace ApiParams {
+
+// A new request to the controller's action.
+inline CommonRequest request(const QString &ctrl, const QString &act)
+{
+    CommonRequest out;
+    out.path(ctrl, act);
+    return out;
+}
 
 // [1,2,3]
 inline QString idArray(const QList<qint64> &ids)

@@ -5,17 +5,12 @@
 #include "core/network/parser/asset_parsers.h"
 
 namespace {
-CommonRequest assetRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("asset"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("asset");
 } // namespace
 
 QCoro::Task<APIResult> AssetAPI::list(const QString &uid, int status)
 {
-    return assetRequest(QStringLiteral("list"))
+    return ApiParams::request(kCtrl, QStringLiteral("list"))
         .userId(uid)
         .param(QStringLiteral("status"), status)
         .dataParser(std::make_shared<AssetListParser>())
@@ -24,7 +19,7 @@ QCoro::Task<APIResult> AssetAPI::list(const QString &uid, int status)
 
 QCoro::Task<APIResult> AssetAPI::listLoan(const QString &uid, int type, int status)
 {
-    return assetRequest(QStringLiteral("listloan"))
+    return ApiParams::request(kCtrl, QStringLiteral("listloan"))
         .userId(uid)
         .type(type)
         .param(QStringLiteral("status"), status)
@@ -34,18 +29,20 @@ QCoro::Task<APIResult> AssetAPI::listLoan(const QString &uid, int type, int stat
 
 QCoro::Task<APIResult> AssetAPI::typeList()
 {
-    return assetRequest(QStringLiteral("typelist")).dataParser(std::make_shared<AssetTypeWrapperListParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("typelist"))
+        .dataParser(std::make_shared<AssetTypeWrapperListParser>())
+        .post();
 }
 
 QCoro::Task<APIResult> AssetAPI::bankList()
 {
-    return assetRequest(QStringLiteral("banklist")).dataParser(std::make_shared<BankListParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("banklist")).dataParser(std::make_shared<BankListParser>()).post();
 }
 
 QCoro::Task<APIResult> AssetAPI::submit(const QString &uid, const Asset &asset, const JsonMap &extra,
                                         const std::optional<AssetDiffParams> &adjustment)
 {
-    CommonRequest request = assetRequest(QStringLiteral("submit"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("submit"));
     request.userId(uid).value(asset.toJson().toJsonText());
     if (!extra.isEmpty())
         request.param(QStringLiteral("extra"), extra.toJsonText());
@@ -56,7 +53,7 @@ QCoro::Task<APIResult> AssetAPI::submit(const QString &uid, const Asset &asset, 
 
 QCoro::Task<APIResult> AssetAPI::deleteById(const QString &uid, qint64 assetId)
 {
-    return assetRequest(QStringLiteral("delete"))
+    return ApiParams::request(kCtrl, QStringLiteral("delete"))
         .userId(uid)
         .dataId(assetId)
         .dataParser(std::make_shared<EmptyParser>())
@@ -65,7 +62,7 @@ QCoro::Task<APIResult> AssetAPI::deleteById(const QString &uid, qint64 assetId)
 
 QCoro::Task<APIResult> AssetAPI::finish(const QString &uid, qint64 assetId)
 {
-    return assetRequest(QStringLiteral("finish"))
+    return ApiParams::request(kCtrl, QStringLiteral("finish"))
         .userId(uid)
         .dataId(assetId)
         .dataParser(std::make_shared<EmptyParser>())
@@ -74,7 +71,7 @@ QCoro::Task<APIResult> AssetAPI::finish(const QString &uid, qint64 assetId)
 
 QCoro::Task<APIResult> AssetAPI::visible(const QString &uid, qint64 assetId)
 {
-    return assetRequest(QStringLiteral("visible"))
+    return ApiParams::request(kCtrl, QStringLiteral("visible"))
         .userId(uid)
         .dataId(assetId)
         .dataParser(std::make_shared<EmptyParser>())
@@ -83,7 +80,7 @@ QCoro::Task<APIResult> AssetAPI::visible(const QString &uid, qint64 assetId)
 
 QCoro::Task<APIResult> AssetAPI::reorder(const QString &uid, const QList<qint64> &ids)
 {
-    return assetRequest(QStringLiteral("reorder"))
+    return ApiParams::request(kCtrl, QStringLiteral("reorder"))
         .userId(uid)
         .value(ApiParams::idArray(ids))
         .dataParser(std::make_shared<EmptyParser>())

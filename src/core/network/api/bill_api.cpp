@@ -15,12 +15,7 @@ namespace {
 const QString kFlts = QStringLiteral("flts");
 const QString kRange = QStringLiteral("range");
 
-CommonRequest billRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("bill"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("bill");
 
 QList<qint64> idsOf(const QList<Bill> &bills)
 {
@@ -54,7 +49,7 @@ QCoro::Task<APIResult> postBillList(CommonRequest &request, const DateFilter *da
 QCoro::Task<APIResult> listByCategoryAction(const QString &act, const QString &uid, qint64 categoryId,
                                             const DateFilter &date, const std::optional<QString> &range)
 {
-    CommonRequest request = billRequest(act);
+    CommonRequest request = ApiParams::request(kCtrl, act);
     request.userId(uid)
         .param(QStringLiteral("cateid"), categoryId)
         .param(kFlts, BaseFilter::buildFilterParams({&date}))
@@ -67,7 +62,7 @@ QCoro::Task<APIResult> BillAPI::list(const QString &uid, qint64 bookId, int year
                                      const std::optional<QString> &range, const QList<Bill> &changes,
                                      const QList<Bill> &deletions, bool withBudget)
 {
-    CommonRequest request = billRequest(QStringLiteral("list"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("list"));
     request.userId(uid).bookId(bookId).param(QStringLiteral("year"), year).param(QStringLiteral("month"), month);
     if (!changes.isEmpty())
         request.param(QStringLiteral("changelist"), ApiParams::recordArray(changes));
@@ -93,7 +88,7 @@ QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &c
         bills.insert(QStringLiteral("dellist"), ids);
     }
     const JsonMap v{{QStringLiteral("bills"), QVariant::fromValue(bills)}};
-    return billRequest(QStringLiteral("syncall"))
+    return ApiParams::request(kCtrl, QStringLiteral("syncall"))
         .userId(uid)
         .value(v.toJsonText())
         .dataParser(std::make_shared<SyncResultParser>())
@@ -102,7 +97,7 @@ QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &c
 
 QCoro::Task<APIResult> BillAPI::listbyFee(const QString &uid, const DateFilter *date, const BookFilter *books, bool fee)
 {
-    CommonRequest request = billRequest(QStringLiteral("listbyfee"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("listbyfee"));
     request.userId(uid)
         .param(kFlts, BaseFilter::buildFilterParams({date, books}))
         .param(QStringLiteral("coupon"), fee ? 0 : 1)
@@ -115,7 +110,7 @@ QCoro::Task<APIResult> BillAPI::listbyType(const QString &uid, const DateFilter 
 {
     TypesFilter types;
     types.add(type);
-    CommonRequest request = billRequest(QStringLiteral("listbytype"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("listbytype"));
     request.userId(uid)
         .param(kFlts, BaseFilter::buildFilterParams({date, &books, &types}))
         .param(kRange, commonRange(&books));
@@ -136,7 +131,7 @@ QCoro::Task<APIResult> BillAPI::listByParentCategory(const QString &uid, qint64 
 
 QCoro::Task<APIResult> BillAPI::listByDay(const QString &uid, const DateFilter &date, const BookFilter *books)
 {
-    CommonRequest request = billRequest(QStringLiteral("listbydayv2"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("listbydayv2"));
     request.userId(uid).param(kFlts, BaseFilter::buildFilterParams({&date, books})).param(kRange, commonRange(books));
     return postBillList(request, &date);
 }
@@ -144,7 +139,7 @@ QCoro::Task<APIResult> BillAPI::listByDay(const QString &uid, const DateFilter &
 QCoro::Task<APIResult> BillAPI::listByMember(const QString &uid, const QString &memberId, const BookFilter &books,
                                              const DateFilter &date)
 {
-    CommonRequest request = billRequest(QStringLiteral("listbymember"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("listbymember"));
     request.userId(uid)
         .param(QStringLiteral("memberid"), memberId)
         .param(kFlts, BaseFilter::buildFilterParams({&date, &books}))
@@ -154,7 +149,7 @@ QCoro::Task<APIResult> BillAPI::listByMember(const QString &uid, const QString &
 
 QCoro::Task<APIResult> BillAPI::listBaoXiao(const QString &uid, qint64 bookId, bool done, qint64 mark)
 {
-    return billRequest(QStringLiteral("listbaox3"))
+    return ApiParams::request(kCtrl, QStringLiteral("listbaox3"))
         .userId(uid)
         .bookId(bookId)
         .type(done ? 1 : 0)
@@ -165,7 +160,7 @@ QCoro::Task<APIResult> BillAPI::listBaoXiao(const QString &uid, qint64 bookId, b
 
 QCoro::Task<APIResult> BillAPI::listByAsset(const QString &uid, qint64 assetId, int page)
 {
-    return billRequest(QStringLiteral("listbyasset"))
+    return ApiParams::request(kCtrl, QStringLiteral("listbyasset"))
         .userId(uid)
         .dataId(assetId)
         .pageIndex(page)
@@ -175,7 +170,7 @@ QCoro::Task<APIResult> BillAPI::listByAsset(const QString &uid, qint64 assetId, 
 
 QCoro::Task<APIResult> BillAPI::listByPack(const QString &uid, qint64 packId, int page, PackKind kind)
 {
-    return billRequest(QStringLiteral("listbypack"))
+    return ApiParams::request(kCtrl, QStringLiteral("listbypack"))
         .userId(uid)
         .dataId(packId)
         .type(kind == PackKind::Installment ? QStringLiteral("installment") : QStringLiteral("repeattask"))
@@ -189,7 +184,7 @@ QCoro::Task<APIResult> BillAPI::search(const QString &uid, qint64 mark, const QS
 {
     const bool moneyUsable = money && money->max >= 0 && money->max >= money->min;
     const bool typeUsable = types && types->single && !types->isAll();
-    CommonRequest request = billRequest(QStringLiteral("listbysearchv2"));
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("listbysearchv2"));
     request.userId(uid)
         .param(QStringLiteral("keyword"), keyword)
         .param(kFlts, BaseFilter::buildFilterParams(
@@ -206,7 +201,7 @@ QCoro::Task<APIResult> BillAPI::baoxiaoV3(const QString &uid, qint64 assetId, co
     JsonMap v;
     for (const QString &id : ids)
         v.insert(id, amounts.value(id));
-    return billRequest(QStringLiteral("baoxiaov3"))
+    return ApiParams::request(kCtrl, QStringLiteral("baoxiaov3"))
         .userId(uid)
         .value(v.toJsonText())
         .dataId(ApiParams::positive(assetId))
@@ -217,7 +212,7 @@ QCoro::Task<APIResult> BillAPI::baoxiaoV3(const QString &uid, qint64 assetId, co
 
 QCoro::Task<APIResult> BillAPI::unBaoXiao(const QString &uid, const QList<qint64> &billIds)
 {
-    return billRequest(QStringLiteral("unbaoxiao"))
+    return ApiParams::request(kCtrl, QStringLiteral("unbaoxiao"))
         .userId(uid)
         .value(ApiParams::idArray(billIds))
         .dataParser(std::make_shared<IntListParser>())
@@ -226,7 +221,7 @@ QCoro::Task<APIResult> BillAPI::unBaoXiao(const QString &uid, const QList<qint64
 
 QCoro::Task<APIResult> BillAPI::refund(const QString &uid, qint64 billId, const JsonMap &refund)
 {
-    return billRequest(QStringLiteral("refund2"))
+    return ApiParams::request(kCtrl, QStringLiteral("refund2"))
         .userId(uid)
         .dataId(billId)
         .value(refund.toJsonText())

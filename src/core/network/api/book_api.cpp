@@ -1,17 +1,13 @@
 #include "core/network/api/book_api.h"
 
 #include "core/bean/book_config.h"
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/book_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
 namespace {
-CommonRequest bookRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("book"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("book");
 } // namespace
 
 JsonMap BookForm::toJson() const
@@ -31,7 +27,7 @@ JsonMap BookForm::toJson() const
 
 QCoro::Task<APIResult> BookAPI::list(const QString &uid, int kind)
 {
-    return bookRequest(QStringLiteral("list"))
+    return ApiParams::request(kCtrl, QStringLiteral("list"))
         .userId(uid)
         .type(kind)
         .dataParser(std::make_shared<BookListParser>())
@@ -40,20 +36,21 @@ QCoro::Task<APIResult> BookAPI::list(const QString &uid, int kind)
 
 QCoro::Task<APIResult> BookAPI::typeList()
 {
-    return bookRequest(QStringLiteral("typeList")).dataParser(std::make_shared<BookTypeListParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("typeList"))
+        .dataParser(std::make_shared<BookTypeListParser>())
+        .post();
 }
 
 QCoro::Task<APIResult> BookAPI::coverList()
 {
-    return CommonRequest()
-        .path(QStringLiteral("settings"), QStringLiteral("headimages"))
+    return ApiParams::request(QStringLiteral("settings"), QStringLiteral("headimages"))
         .dataParser(std::make_shared<StringListParser>())
         .post();
 }
 
 QCoro::Task<APIResult> BookAPI::submit(const QString &uid, const BookForm &form)
 {
-    return bookRequest(QStringLiteral("submit"))
+    return ApiParams::request(kCtrl, QStringLiteral("submit"))
         .userId(uid)
         .value(form.toJson().toJsonText())
         .dataParser(std::make_shared<BookParser>())
@@ -62,7 +59,7 @@ QCoro::Task<APIResult> BookAPI::submit(const QString &uid, const BookForm &form)
 
 QCoro::Task<APIResult> BookAPI::copy(const QString &uid, qint64 bookId)
 {
-    return bookRequest(QStringLiteral("copy"))
+    return ApiParams::request(kCtrl, QStringLiteral("copy"))
         .userId(uid)
         .value(bookId)
         .dataParser(std::make_shared<BookParser>())
@@ -71,7 +68,7 @@ QCoro::Task<APIResult> BookAPI::copy(const QString &uid, qint64 bookId)
 
 QCoro::Task<APIResult> BookAPI::changeVisible(const QString &uid, qint64 bookId)
 {
-    return bookRequest(QStringLiteral("visible"))
+    return ApiParams::request(kCtrl, QStringLiteral("visible"))
         .userId(uid)
         .bookId(bookId)
         .dataParser(std::make_shared<EmptyParser>())
@@ -80,7 +77,7 @@ QCoro::Task<APIResult> BookAPI::changeVisible(const QString &uid, qint64 bookId)
 
 QCoro::Task<APIResult> BookAPI::deleteById(const QString &uid, qint64 bookId)
 {
-    return bookRequest(QStringLiteral("delete"))
+    return ApiParams::request(kCtrl, QStringLiteral("delete"))
         .userId(uid)
         .bookId(bookId)
         .dataParser(std::make_shared<EmptyParser>())
@@ -89,8 +86,7 @@ QCoro::Task<APIResult> BookAPI::deleteById(const QString &uid, qint64 bookId)
 
 QCoro::Task<APIResult> BookAPI::clearBook(const QString &uid, qint64 bookId, qint64 startSec, qint64 endSec)
 {
-    return CommonRequest()
-        .path(QStringLiteral("data"), QStringLiteral("clearbook"))
+    return ApiParams::request(QStringLiteral("data"), QStringLiteral("clearbook"))
         .userId(uid)
         .bookId(bookId)
         .param(QStringLiteral("start"), startSec)
@@ -101,7 +97,7 @@ QCoro::Task<APIResult> BookAPI::clearBook(const QString &uid, qint64 bookId, qin
 
 QCoro::Task<APIResult> BookAPI::members(const QString &uid, qint64 bookId)
 {
-    return bookRequest(QStringLiteral("members"))
+    return ApiParams::request(kCtrl, QStringLiteral("members"))
         .userId(uid)
         .bookId(bookId)
         .dataParser(std::make_shared<BookMemberListParser>())
@@ -110,7 +106,7 @@ QCoro::Task<APIResult> BookAPI::members(const QString &uid, qint64 bookId)
 
 QCoro::Task<APIResult> BookAPI::removeMember(const QString &uid, qint64 bookId, const QString &memberUserId)
 {
-    return bookRequest(QStringLiteral("quit"))
+    return ApiParams::request(kCtrl, QStringLiteral("quit"))
         .userId(uid)
         .bookId(bookId)
         .value(memberUserId)
@@ -120,7 +116,7 @@ QCoro::Task<APIResult> BookAPI::removeMember(const QString &uid, qint64 bookId, 
 
 QCoro::Task<APIResult> BookAPI::getInviteCode(const QString &uid, qint64 bookId)
 {
-    return bookRequest(QStringLiteral("invitecode"))
+    return ApiParams::request(kCtrl, QStringLiteral("invitecode"))
         .userId(uid)
         .bookId(bookId)
         .dataParser(std::make_shared<StringValueParser>())
@@ -129,7 +125,7 @@ QCoro::Task<APIResult> BookAPI::getInviteCode(const QString &uid, qint64 bookId)
 
 QCoro::Task<APIResult> BookAPI::getBookInfoByCode(const QString &uid, const QString &code)
 {
-    return bookRequest(QStringLiteral("infobycode"))
+    return ApiParams::request(kCtrl, QStringLiteral("infobycode"))
         .userId(uid)
         .value(code)
         .dataParser(std::make_shared<BookParser>())
@@ -138,7 +134,7 @@ QCoro::Task<APIResult> BookAPI::getBookInfoByCode(const QString &uid, const QStr
 
 QCoro::Task<APIResult> BookAPI::joinBookByCode(const QString &uid, const QString &code)
 {
-    return bookRequest(QStringLiteral("addbycode"))
+    return ApiParams::request(kCtrl, QStringLiteral("addbycode"))
         .userId(uid)
         .value(code)
         .dataParser(std::make_shared<BookParser>())

@@ -5,22 +5,20 @@
 #include "core/network/parser/asset_parsers.h"
 
 namespace {
-CommonRequest cardRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("usercard"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("usercard");
 } // namespace
 
 QCoro::Task<APIResult> CardAPI::list(const QString &uid)
 {
-    return cardRequest(QStringLiteral("mycards")).userId(uid).dataParser(std::make_shared<CardListParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("mycards"))
+        .userId(uid)
+        .dataParser(std::make_shared<CardListParser>())
+        .post();
 }
 
 QCoro::Task<APIResult> CardAPI::submit(const QString &uid, const Card &card)
 {
-    return cardRequest(QStringLiteral("submit"))
+    return ApiParams::request(kCtrl, QStringLiteral("submit"))
         .userId(uid)
         .value(card.toJson().toJsonText())
         .dataParser(std::make_shared<CardParser>())
@@ -29,7 +27,7 @@ QCoro::Task<APIResult> CardAPI::submit(const QString &uid, const Card &card)
 
 QCoro::Task<APIResult> CardAPI::deleteById(const QString &uid, qint64 cardId)
 {
-    return cardRequest(QStringLiteral("delete"))
+    return ApiParams::request(kCtrl, QStringLiteral("delete"))
         .userId(uid)
         .dataId(cardId)
         .dataParser(std::make_shared<CardParser>())
@@ -38,7 +36,7 @@ QCoro::Task<APIResult> CardAPI::deleteById(const QString &uid, qint64 cardId)
 
 QCoro::Task<APIResult> CardAPI::reorder(const QString &uid, const QList<qint64> &ids)
 {
-    return cardRequest(QStringLiteral("reorder"))
+    return ApiParams::request(kCtrl, QStringLiteral("reorder"))
         .userId(uid)
         .value(ApiParams::idArray(ids))
         .dataParser(std::make_shared<EmptyParser>())

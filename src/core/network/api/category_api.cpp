@@ -7,17 +7,12 @@
 namespace {
 const QString kParentId = QStringLiteral("parentid");
 
-CommonRequest categoryRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("category"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("category");
 } // namespace
 
 QCoro::Task<APIResult> CategoryAPI::list(const QString &uid, qint64 bookId, int type)
 {
-    return categoryRequest(QStringLiteral("listv2"))
+    return ApiParams::request(kCtrl, QStringLiteral("listv2"))
         .userId(uid)
         .bookId(bookId)
         .type(type == -1 ? std::nullopt : std::optional<int>(type))
@@ -27,13 +22,15 @@ QCoro::Task<APIResult> CategoryAPI::list(const QString &uid, qint64 bookId, int 
 
 QCoro::Task<APIResult> CategoryAPI::iconList()
 {
-    return categoryRequest(QStringLiteral("iconlist")).dataParser(std::make_shared<CateIconListParser>()).post();
+    return ApiParams::request(kCtrl, QStringLiteral("iconlist"))
+        .dataParser(std::make_shared<CateIconListParser>())
+        .post();
 }
 
 QCoro::Task<APIResult> CategoryAPI::submit(const QString &uid, std::optional<qint64> bookId, qint64 parentId,
                                            qint64 categoryId, const QString &name, const QString &icon, int type)
 {
-    return categoryRequest(QStringLiteral("submitv2"))
+    return ApiParams::request(kCtrl, QStringLiteral("submitv2"))
         .userId(uid)
         .value(name)
         .type(type)
@@ -48,7 +45,7 @@ QCoro::Task<APIResult> CategoryAPI::submit(const QString &uid, std::optional<qin
 QCoro::Task<APIResult> CategoryAPI::submitMultiple(const QString &uid, std::optional<qint64> bookId, qint64 parentId,
                                                    const QList<CategoryIcon> &icons, int type)
 {
-    return categoryRequest(QStringLiteral("submitmultiple"))
+    return ApiParams::request(kCtrl, QStringLiteral("submitmultiple"))
         .userId(uid)
         .value(ApiParams::recordArray(icons))
         .type(type)
@@ -60,7 +57,7 @@ QCoro::Task<APIResult> CategoryAPI::submitMultiple(const QString &uid, std::opti
 
 QCoro::Task<APIResult> CategoryAPI::moveSubCategory(const QString &uid, qint64 categoryId, qint64 parentId)
 {
-    return categoryRequest(QStringLiteral("movesubcate"))
+    return ApiParams::request(kCtrl, QStringLiteral("movesubcate"))
         .userId(uid)
         .dataId(categoryId)
         .param(kParentId, parentId)
@@ -70,7 +67,7 @@ QCoro::Task<APIResult> CategoryAPI::moveSubCategory(const QString &uid, qint64 c
 
 QCoro::Task<APIResult> CategoryAPI::changeLevel(const QString &uid, qint64 categoryId, qint64 parentId)
 {
-    return categoryRequest(QStringLiteral("changelevel"))
+    return ApiParams::request(kCtrl, QStringLiteral("changelevel"))
         .userId(uid)
         .dataId(categoryId)
         .param(kParentId, ApiParams::positive(parentId))
@@ -80,7 +77,7 @@ QCoro::Task<APIResult> CategoryAPI::changeLevel(const QString &uid, qint64 categ
 
 QCoro::Task<APIResult> CategoryAPI::reorder(const QString &uid, const QList<qint64> &ids)
 {
-    return categoryRequest(QStringLiteral("reorder2"))
+    return ApiParams::request(kCtrl, QStringLiteral("reorder2"))
         .userId(uid)
         .value(ApiParams::idArray(ids))
         .dataParser(std::make_shared<EmptyParser>())
@@ -89,7 +86,7 @@ QCoro::Task<APIResult> CategoryAPI::reorder(const QString &uid, const QList<qint
 
 QCoro::Task<APIResult> CategoryAPI::deleteCheck(const QString &uid, qint64 categoryId)
 {
-    return categoryRequest(QStringLiteral("deletecheckv2"))
+    return ApiParams::request(kCtrl, QStringLiteral("deletecheckv2"))
         .userId(uid)
         .dataId(categoryId)
         .dataParser(std::make_shared<DeleteCategoryCheckResultParser>())
@@ -98,7 +95,7 @@ QCoro::Task<APIResult> CategoryAPI::deleteCheck(const QString &uid, qint64 categ
 
 QCoro::Task<APIResult> CategoryAPI::deleteById(const QString &uid, qint64 categoryId, qint64 replacementId)
 {
-    return categoryRequest(QStringLiteral("deletev2"))
+    return ApiParams::request(kCtrl, QStringLiteral("deletev2"))
         .userId(uid)
         .dataId(categoryId)
         .param(QStringLiteral("newcateid"), ApiParams::positive(replacementId))

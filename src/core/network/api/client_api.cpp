@@ -1,11 +1,11 @@
 #include "core/network/api/client_api.h"
 
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 
 QCoro::Task<APIResult> ClientAPI::init(const QString &uid, int configVersion, bool newInstall)
 {
-    return CommonRequest()
-        .path(QStringLiteral("client"), QStringLiteral("init"))
+    return ApiParams::request(QStringLiteral("client"), QStringLiteral("init"))
         .userId(uid)
         .value(configVersion)
         .param(QStringLiteral("newinstall"), newInstall ? std::optional<int>(1) : std::nullopt)

@@ -11,12 +11,7 @@ namespace {
 constexpr int kCodeMessageInJson = 8888;
 constexpr int kCodeImportedBefore = 8001;
 
-CommonRequest importRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("import"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("import");
 
 // The inner code of an 8888 message; 0 when the message is not a JSON object holding an
 // integer "code".
@@ -32,7 +27,7 @@ qint64 innerCode(const QString &em)
 
 QCoro::Task<APIResult> ImportAPI::platforms(const QString &uid)
 {
-    return importRequest(QStringLiteral("platforms"))
+    return ApiParams::request(kCtrl, QStringLiteral("platforms"))
         .userId(uid)
         .dataParser(std::make_shared<ImportPlatformListParser>())
         .post();
@@ -40,7 +35,7 @@ QCoro::Task<APIResult> ImportAPI::platforms(const QString &uid)
 
 QCoro::Task<APIResult> ImportAPI::packs(const QString &uid)
 {
-    return importRequest(QStringLiteral("packs"))
+    return ApiParams::request(kCtrl, QStringLiteral("packs"))
         .userId(uid)
         .dataParser(std::make_shared<ImportPackListParser>())
         .post();
@@ -50,7 +45,7 @@ QCoro::Task<APIResult> ImportAPI::submit(const QString &uid, qint64 bookId, cons
                                          const QString &fileName, qint64 sourceId, qint64 accountId,
                                          AbsRequest::ErrorCallback onError)
 {
-    return importRequest(QStringLiteral("submitfile"))
+    return ApiParams::request(kCtrl, QStringLiteral("submitfile"))
         .userId(uid)
         .bookId(bookId)
         .value(fileKey)
@@ -64,7 +59,7 @@ QCoro::Task<APIResult> ImportAPI::submit(const QString &uid, qint64 bookId, cons
 
 QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packId, bool keep)
 {
-    return importRequest(QStringLiteral("confirmresult"))
+    return ApiParams::request(kCtrl, QStringLiteral("confirmresult"))
         .userId(uid)
         .value(keep ? 1 : 0)
         .dataId(packId)
@@ -74,7 +69,7 @@ QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packI
 
 QCoro::Task<APIResult> ImportAPI::deletePack(const QString &uid, qint64 packId)
 {
-    return importRequest(QStringLiteral("deletepack"))
+    return ApiParams::request(kCtrl, QStringLiteral("deletepack"))
         .userId(uid)
         .dataId(packId)
         .dataParser(std::make_shared<EmptyParser>())

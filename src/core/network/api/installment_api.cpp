@@ -1,20 +1,16 @@
 #include "core/network/api/installment_api.h"
 
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/installment_parsers.h"
 
 namespace {
-CommonRequest installmentRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("installment"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("installment");
 } // namespace
 
 QCoro::Task<APIResult> InstallmentAPI::list(const QString &uid, const SortFilter &sort)
 {
-    return installmentRequest(QStringLiteral("list"))
+    return ApiParams::request(kCtrl, QStringLiteral("list"))
         .userId(uid)
         .param(QStringLiteral("flts"), BaseFilter::buildFilterParams({&sort}))
         .dataParser(std::make_shared<InstallmentListParser>())
@@ -23,7 +19,7 @@ QCoro::Task<APIResult> InstallmentAPI::list(const QString &uid, const SortFilter
 
 QCoro::Task<APIResult> InstallmentAPI::submit(const QString &uid, const Installment &plan)
 {
-    return installmentRequest(QStringLiteral("submit"))
+    return ApiParams::request(kCtrl, QStringLiteral("submit"))
         .userId(uid)
         .value(plan.toJson().toJsonText())
         .dataParser(std::make_shared<InstallmentSubmitParser>())
@@ -32,7 +28,7 @@ QCoro::Task<APIResult> InstallmentAPI::submit(const QString &uid, const Installm
 
 QCoro::Task<APIResult> InstallmentAPI::deleteById(const QString &uid, qint64 planId)
 {
-    return installmentRequest(QStringLiteral("delete"))
+    return ApiParams::request(kCtrl, QStringLiteral("delete"))
         .userId(uid)
         .dataId(planId)
         .dataParser(std::make_shared<EmptyParser>())

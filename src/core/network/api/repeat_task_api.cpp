@@ -1,20 +1,16 @@
 #include "core/network/api/repeat_task_api.h"
 
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/installment_parsers.h"
 
 namespace {
-CommonRequest repeatTaskRequest(const QString &act)
-{
-    CommonRequest request;
-    request.path(QStringLiteral("repeat_task"), act);
-    return request;
-}
+const QString kCtrl = QStringLiteral("repeat_task");
 } // namespace
 
 QCoro::Task<APIResult> RepeatTaskAPI::list(const QString &uid, const SortFilter &sort)
 {
-    return repeatTaskRequest(QStringLiteral("list"))
+    return ApiParams::request(kCtrl, QStringLiteral("list"))
         .userId(uid)
         .pageIndex(0)
         .param(QStringLiteral("flts"), BaseFilter::buildFilterParams({&sort}))
@@ -24,7 +20,7 @@ QCoro::Task<APIResult> RepeatTaskAPI::list(const QString &uid, const SortFilter 
 
 QCoro::Task<APIResult> RepeatTaskAPI::submit(const QString &uid, const RepeatTask &task)
 {
-    return repeatTaskRequest(QStringLiteral("submit"))
+    return ApiParams::request(kCtrl, QStringLiteral("submit"))
         .userId(uid)
         .value(task.toJson().toJsonText())
         .dataParser(std::make_shared<RepeatTaskSubmitParser>())
@@ -33,7 +29,7 @@ QCoro::Task<APIResult> RepeatTaskAPI::submit(const QString &uid, const RepeatTas
 
 QCoro::Task<APIResult> RepeatTaskAPI::toggle(const QString &uid, qint64 taskId)
 {
-    return repeatTaskRequest(QStringLiteral("toggle"))
+    return ApiParams::request(kCtrl, QStringLiteral("toggle"))
         .userId(uid)
         .dataId(taskId)
         .dataParser(std::make_shared<RepeatTaskSubmitParser>())
@@ -42,7 +38,7 @@ QCoro::Task<APIResult> RepeatTaskAPI::toggle(const QString &uid, qint64 taskId)
 
 QCoro::Task<APIResult> RepeatTaskAPI::deleteById(const QString &uid, qint64 taskId)
 {
-    return repeatTaskRequest(QStringLiteral("delete"))
+    return ApiParams::request(kCtrl, QStringLiteral("delete"))
         .userId(uid)
         .dataId(taskId)
         .dataParser(std::make_shared<EmptyParser>())

@@ -1,11 +1,11 @@
 #include "core/network/api/user_api.h"
 
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 
 QCoro::Task<APIResult> UserAPI::updateInfo(const QString &uid, const JsonMap &changes)
 {
-    return CommonRequest()
-        .path(QStringLiteral("user"), QStringLiteral("update"))
+    return ApiParams::request(QStringLiteral("user"), QStringLiteral("update"))
         .userId(uid)
         .value(changes.toJsonText())
         .dataParser(std::make_shared<EmptyParser>())
@@ -14,8 +14,7 @@ QCoro::Task<APIResult> UserAPI::updateInfo(const QString &uid, const JsonMap &ch
 
 QCoro::Task<APIResult> UserAPI::updateConfig(const QString &uid, const JsonMap &changes)
 {
-    return CommonRequest()
-        .path(QStringLiteral("user"), QStringLiteral("updateconfig"))
+    return ApiParams::request(QStringLiteral("user"), QStringLiteral("updateconfig"))
         .userId(uid)
         .value(changes.toJsonText())
         .dataParser(std::make_shared<EmptyParser>())
