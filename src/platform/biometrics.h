@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The outcome of one biometric check.
+struct BiometricResult
+{
+    enum class Outcome {
+        Passed,
+        Failed, // the check ran and did not pass, or the user cancelled it
+        Error   // the service reported an error
+    };
+    Outcome outcome = Outcome::Error;
+    QString error; // the service's message for an error
+
+    static BiometricResult passed() { return {Outcome::Passed, QString()}; }
+    static BiometricResult failed() { return {Outcome::Failed, QString()}; }
+    static BiometricResult failure(QString error) { return {Outcome::Error, std::move(error)}; }
+};
+
+// The system's biometric check (fingerprint or face).
+class Biometrics
+{
+public:
+    virtual ~Biometrics() = default;
+
+    // Whether the device can check biometrics now. An error counts like an error of authenticate.
+    virtual QCoro::Task<BiometricResult> canCheckBiometrics() = 0;
+    // One check with the reason shown to the user: biometrics only (no fallback to the device's
+    // own passcode), the system's error dialogs allowed, not kept across a move to the
+    // background, marked as a sensitive transaction.
+    virtual QCoro::Task<BiometricResult> authenticate(QString reason) = 0;
+
+    // The program's service: the desktop's unless a test installed another.
+    static Biometrics &instance();
+    // Pass nullptr to return to the desktop service.
+    static void setInstance(std::unique_ptr<Biometrics> biometrics);
+};
+
+// Desktops offer no biometric check.
+class DesktopBiometrics : public Biometrics
+{
+public:
+    QCoro::Task<BiometricResult> canCheckBiometrics() override;
+    QCoro::Task<BiometricResult> authenticate(QString reason) override;
+};
+
+// Fixed answers for tests; records the reasons it was asked with.
+class FakeBiometrics : public Biometrics
+{
+public:
+    BiometricResult canCheck = BiometricResult::passed();
+    BiometricResult answer = BiometricResult::passed();
+    QStringList reasons;
+
+    QCoro::Task<BiometricResult> canCheckBiometrics() override { co_return canCheck; }
+    QCoro::Task<BiometricResult> authenticate(QString reason) override
+    {
+        reasons.append(reason);
+        co_return answer;
+    }
+};
