@@ -1,0 +1,254 @@
+#include "test_env.h"
+
+#include "core/account/account_manager.h"
+#include "core/auth/local_auth.h"
+#include "core/auth/pin_digest.h"
+#include "core/kv/kv.h"
+#include "platform/biometrics.h"
+#include "platform/device_info.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+void logIn(const QString &uid)
+{
+    User user;
+    user.id = uid;
+    QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("token")));
+}
+
+void useSystem(OsKind os)
+{
+    auto info = std::make_unique<FakeDeviceInfo>();
+    info->osKind = os;
+    DeviceInfo::setInstance(std::move(info));
+}
+
+// Every value the settings file holds, as text.
+QStringList storedValues(const QString &path)
+{
+    KV::close();
+    QSettings raw(path, QSettings::IniFormat);
+    QStringList values;
+    for (const QString &key : raw.allKeys())
+        values << raw.value(key).toString();
+    KV::initWithFile(path);
+    return values;
+}
+} // namespace
+
+class TstLocalAuth : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup()
+    {
+        Biometrics::setInstance(nullptr);
+        env.reset();
+    }
+
+    void lockTypeReadsTheStoredTypeThenTheOlderSwitch_data()
+    {
+        QTest::addColumn<QString>("securityProtect"); // null: absent
+        QTest::addColumn<QString>("isBioAuthOpen");   // null: absent
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("nothing stored") << QString() << QString() << -1;
+        QTest::newRow("older switch on") << QString() << QStringLiteral("1") << 1;
+        QTest::newRow("older switch off") << QString() << QStringLiteral("0") << -1;
+        QTest::newRow("pin, older switch on") << QStringLiteral("2") << QStringLiteral("1") << 2;
+        QTest::newRow("none stored, older switch on") << QStringLiteral("-1") << QStringLiteral("1") << 1;
+        QTest::newRow("pin and biometrics") << QStringLiteral("3") << QString() << 3;
+    }
+    void lockTypeReadsTheStoredTypeThenTheOlderSwitch()
+    {
+        QFETCH(QString, securityProtect);
+        QFETCH(QString, isBioAuthOpen);
+        QFETCH(int, expected);
+        logIn(QStringLiteral("u1"));
+        if (!securityProtect.isNull())
+            KV::saveSysString(QStringLiteral("u1_securityProtect"), securityProtect);
+        if (!isBioAuthOpen.isNull())
+            KV::saveSysString(QStringLiteral("u1_isBioAuthOpen"), isBioAuthOpen);
+        QCOMPARE(getSecurityProtectType(), expected);
+    }
+
+    void locksAreKeptPerUser()
+    {
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("1234")));
+        QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(2));
+        QVERIFY(KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+
+        logIn(QStringLiteral("u2"));
+        QCOMPARE(getSecurityProtectType(), -1);
+        QVERIFY(getSecurityCode().isEmpty());
+    }
+
+    void aPinIsVerifiedAndNeverStored()
+    {
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("4821")));
+        const QString stored = getSecurityCode();
+
+        QVERIFY(checkSecurityCode(stored, QStringLiteral("4821")));
+        QVERIFY(!checkSecurityCode(stored, QStringLiteral("4822")));
+        QVERIFY(!checkSecurityCode(stored, QString()));
+        QVERIFY(!checkSecurityCode(QString(), QStringLiteral("4821")));
+
+        // The text names the method and a slow count; nowhere in the settings is the PIN.
+        QVERIFY2(stored.startsWith(QStringLiteral("pbkdf2-sha256$100000$")), qPrintable(stored));
+        for (const QString &value : storedValues(env->settingsPath()))
+            QVERIFY2(!value.contains(QStringLiteral("4821")), qPrintable(value));
+
+        // Setting the same PIN again gives a new salt, so another text that still verifies.
+        QCoro::waitFor(saveSecurityType(3, QStringLiteral("4821")));
+        QVERIFY(getSecurityCode() != stored);
+        QVERIFY(checkSecurityCode(getSecurityCode(), QStringLiteral("4821")));
+        QCOMPARE(getSecurityProtectType(), 3);
+    }
+
+    void malformedStoredPinsVerifyNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        const QString good = PinDigest::make(QStringLiteral("1111"));
+        const QStringList parts = good.split(u'$');
+        QTest::newRow("plain digits") << QStringLiteral("1111");
+        QTest::newRow("other method") << QStringList{QStringLiteral("pbkdf2-sha1"), parts[1], parts[2], parts[3]}.join(
+            u'$');
+        QTest::newRow("no count") << QStringList{parts[0], QString(), parts[2], parts[3]}.join(u'$');
+        QTest::newRow("zero count") << QStringList{parts[0], QStringLiteral("0"), parts[2], parts[3]}.join(u'$');
+        QTest::newRow("huge count") << QStringList{parts[0], QStringLiteral("2000000000"), parts[2], parts[3]}.join(
+            u'$');
+        QTest::newRow("salt not base64") << QStringList{parts[0], parts[1], QStringLiteral("@@@"), parts[3]}.join(u'$');
+        QTest::newRow("short digest") << QStringList{parts[0], parts[1], parts[2], QStringLiteral("AAAA")}.join(u'$');
+        QTest::newRow("extra part") << good + QStringLiteral("$x");
+    }
+    void malformedStoredPinsVerifyNothing()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(!checkSecurityCode(stored, QStringLiteral("1111")));
+    }
+
+    void savingTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("withCode");
+        QTest::addColumn<int>("expectedType");
+        QTest::addColumn<bool>("oldPinStays");
+
+        // A PIN "1234" is stored and the type is 2 before each row.
+        QTest::newRow("pin only, no code keeps the pin") << 2 << false << 2 << true;
+        QTest::newRow("pin and biometrics, no code keeps the pin") << 3 << false << 3 << true;
+        QTest::newRow("new pin replaces the old") << 2 << true << 2 << false;
+        QTest::newRow("biometrics on a desktop: nothing written") << 1 << false << 2 << true;
+        QTest::newRow("unknown type: nothing written") << 7 << true << 2 << true;
+    }
+    void savingTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, withCode);
+        QFETCH(int, expectedType);
+        QFETCH(bool, oldPinStays);
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("1234")));
+
+        QCoro::waitFor(saveSecurityType(type, withCode ? std::optional(QStringLiteral("5678")) : std::nullopt));
+        QCOMPARE(getSecurityProtectType(), expectedType);
+        QCOMPARE(checkSecurityCode(getSecurityCode(), QStringLiteral("1234")), oldPinStays);
+        QCOMPARE(checkSecurityCode(getSecurityCode(), QStringLiteral("5678")), !oldPinStays);
+    }
+
+    void biometricLockOnlyForALoggedInUserOnIos()
+    {
+        useSystem(OsKind::IOS);
+        QCoro::waitFor(saveSecurityType(1)); // nobody logged in
+        QCOMPARE(getSecurityProtectType(), -1);
+
+        logIn(QStringLiteral("u1"));
+        QVERIFY(isSecurityBioSupported());
+        QCoro::waitFor(saveSecurityType(1));
+        QCOMPARE(getSecurityProtectType(), 1);
+
+        useSystem(OsKind::Android);
+        QVERIFY(!isSecurityBioSupported());
+    }
+
+    void switchingOffRemovesThePinAndTheOlderSwitch()
+    {
+        logIn(QStringLiteral("u1"));
+        KV::saveUserBool(LocalAuthKeys::isBioAuthOpen, true);
+        QCoro::waitFor(saveSecurityType(3, QStringLiteral("1234")));
+
+        QCoro::waitFor(saveSecurityType(-1));
+        QCOMPARE(getSecurityProtectType(), -1);
+        QVERIFY(getSecurityCode().isEmpty());
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_isBioAuthOpen")));
+    }
+
+    void logoutSwitchesTheLeavingUsersLockOff()
+    {
+        installLocalLockSwitchOff();
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(AccountManager::instance().afterLogin());
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("1234")));
+
+        QSignalSpy finished(&AccountManager::instance(), &AccountManager::logoutFinished);
+        AccountManager::instance().onLogout();
+        QVERIFY(finished.count() == 1 || finished.wait());
+        QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(-1));
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+    }
+
+    void biometricCheck_data()
+    {
+        QTest::addColumn<int>("os");
+        QTest::addColumn<int>("canCheck"); // BiometricResult::Outcome
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("toastText"); // null: no toast
+        QTest::addColumn<bool>("asked");
+
+        using O = BiometricResult::Outcome;
+        const int desktop = int(OsKind::Linux);
+        const int ios = int(OsKind::IOS);
+        QTest::newRow("desktop") << desktop << int(O::Passed) << int(O::Passed) << 0
+                                 << QStringLiteral("此设备不支持指纹/面部识别") << false;
+        QTest::newRow("cannot check") << ios << int(O::Failed) << int(O::Passed) << 0
+                                      << QStringLiteral("没有权限，请授权允许Pennora开启 面容 ID 或者 Touch ID")
+                                      << false;
+        QTest::newRow("passed") << ios << int(O::Passed) << int(O::Passed) << 1 << QString() << true;
+        QTest::newRow("cancelled") << ios << int(O::Passed) << int(O::Failed) << -1 << QString() << true;
+        QTest::newRow("service error") << ios << int(O::Passed) << int(O::Error) << -1 << QStringLiteral("Auth error.")
+                                       << true;
+        QTest::newRow("error asking") << ios << int(O::Error) << int(O::Passed) << -1 << QStringLiteral("Auth error.")
+                                      << false;
+    }
+    void biometricCheck()
+    {
+        QFETCH(int, os);
+        QFETCH(int, canCheck);
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        QFETCH(QString, toastText);
+        QFETCH(bool, asked);
+        useSystem(OsKind(os));
+        auto fake = std::make_unique<FakeBiometrics>();
+        FakeBiometrics *biometrics = fake.get();
+        biometrics->canCheck = {BiometricResult::Outcome(canCheck), QStringLiteral("e")};
+        biometrics->answer = {BiometricResult::Outcome(answer), QStringLiteral("e")};
+        Biometrics::setInstance(std::move(fake));
+
+        QCOMPARE(QCoro::waitFor(showBioAuth()), expected);
+        QCOMPARE(env->toasts().texts(), toastText.isNull() ? QStringList() : QStringList{toastText});
+        QCOMPARE(biometrics->reasons, asked ? QStringList{QStringLiteral("请验证你的指纹或者面部")} : QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLocalAuth)
+#include "tst_local_auth.moc"
