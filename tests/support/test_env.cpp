@@ -5,8 +5,10 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
+#include "platform/biometrics.h"
 #include "platform/credential_store.h"
 #include "platform/device_info.h"
+#include "platform/host_channel.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -34,6 +36,8 @@ TestEnv::TestEnv()
     CredentialStore::setInstance(std::move(store));
     Toasts::setSink(&m_toasts);
     DeviceInfo::setInstance(nullptr);
+    HostChannel::setInstance(nullptr);
+    Biometrics::setInstance(nullptr);
 }
 
 TestEnv::~TestEnv()
@@ -42,6 +46,8 @@ TestEnv::~TestEnv()
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);
     DeviceInfo::setInstance(nullptr);
+    HostChannel::setInstance(nullptr);
+    Biometrics::setInstance(nullptr);
     KV::close();
     AppPaths::resetForTests();
     Clock::resetForTests();

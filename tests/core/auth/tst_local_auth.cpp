@@ -46,11 +46,7 @@ class TstLocalAuth : public QObject
 
 private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
-    void cleanup()
-    {
-        Biometrics::setInstance(nullptr);
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void lockTypeReadsTheStoredTypeThenTheOlderSwitch_data()
     {
