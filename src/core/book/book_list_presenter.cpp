@@ -1,0 +1,124 @@
+#include "core/book/book_list_presenter.h"
+
+#include "core/account/account_manager.h"
+#include "core/book/book_manager.h"
+#include "core/db/book_dao.h"
+#include "core/db/book_member_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/network/api/book_api.h"
+#include "core/utils/text_utils.h"
+#include "core/utils/throttle.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+QString rangeText(const Book &book)
+{
+    return book.config ? book.config->range() : QString();
+}
+
+QString text(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+} // namespace
+
+QString BookListPresenterImpl::refreshKey(int filter)
+{
+    return ThrottleKeys::bookList(filter);
+}
+
+QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int filter)
+{
+    const QString uid = AccountManager::instance().userId();
+    const APIResult result = co_await BookAPI::list(uid, filter);
+    if (!result.isSuccess())
+        co_return std::nullopt;
+    const QList<Book> *received = result.dataAs<QList<Book>>();
+    QList<Book> list = received ? *received : QList<Book>();
+    if (AccountManager::instance().userId() != uid) {
+        qWarning() << "=========book list: the session changed while the request ran";
+        co_return std::nullopt;
+    }
+    _saveList(list, filter);
+    _sortBookList(list);
+    if (m_view)
+        m_view->onGetList(list, true);
+    _checkCurrentBookChange(list);
+    co_return list;
+}
+
+void BookListPresenterImpl::_saveList(const QList<Book> &list, int filter)
+{
+    const QString uid = AccountManager::instance().userId();
+    QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
+    QVariantList args{uid, uid};
+    if (filter != -1) {
+        wheres << QStringLiteral("visible=?");
+        args << filter;
+    }
+    DbError error;
+    if (!BookDao().replaceAll(wheres, args, list, false, &error)) {
+        qWarning().noquote() << "=========book list not stored:" << error.message();
+        return;
+    }
+    for (const Book &book : list) {
+        if (!book.members || book.members->isEmpty())
+            continue;
+        // Members listed inside a book belong to it, also when they do not name it themselves.
+        QList<BookMember> members = *book.members;
+        for (BookMember &member : members) {
+            if (!member.bookid)
+                member.bookid = book.bookid;
+        }
+        BookMemberDao().saveAll(members, book.bookid);
+    }
+    if (list.isEmpty())
+        return;
+    if (filter == -1) {
+        recordExpire(refreshKey(1));
+        recordExpire(refreshKey(0));
+    } else {
+        recordExpire(refreshKey(filter));
+    }
+}
+
+void BookListPresenterImpl::_sortBookList(QList<Book> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Book &a, const Book &b) {
+        if (a.visible != b.visible)
+            return a.visible > b.visible;
+        if (a.sort != b.sort)
+            return a.sort.value_or(0) < b.sort.value_or(0);
+        return a.createtimeInSec.value_or(0) < b.createtimeInSec.value_or(0);
+    });
+}
+
+void BookListPresenterImpl::_checkCurrentBookChange(const QList<Book> &list)
+{
+    BookManager &books = BookManager::instance();
+    if (!books.currentBook())
+        return;
+    Book current = *books.currentBook();
+    const auto server =
+        std::find_if(list.cbegin(), list.cend(), [&](const Book &book) { return book.bookid == current.bookid; });
+    if (server == list.cend())
+        return;
+    if (!strEquals(text(server->name), text(current.name)) || !strEquals(text(server->cover), text(current.cover))) {
+        current.name = server->name;
+        current.cover = server->cover;
+        books.updateCurrentBook(current);
+        eventBus().sendEvent(QString::fromLatin1(Events::bookSubmit), QVariant::fromValue(current));
+        return;
+    }
+    const QString serverRange = rangeText(*server);
+    const QString currentRange = rangeText(current);
+    if (!strEquals(serverRange, currentRange)) {
+        current.config = server->config;
+        books.updateCurrentBook(current);
+        eventBus().sendEvent(QString::fromLatin1(Events::bookRangeChanged));
+    }
+}
