@@ -1,0 +1,48 @@
+#include "core/account/login_completion.h"
+
+#include "core/account/account_manager.h"
+#include "core/book/book_list_presenter.h"
+#include "core/book/book_manager.h"
+#include "core/config/client_configs_refresh.h"
+#include "core/config/user_api_configs.h"
+#include "core/db/category_dao.h"
+#include "core/kv/kv.h"
+#include "core/network/api/category_api.h"
+
+#include <QDebug>
+
+QCoro::Task<bool> LoginCompletion::_onPreLogin(std::optional<User> user, QString token)
+{
+    co_return co_await AccountManager::instance().takeOverLogin(std::move(user), std::move(token),
+                                                                &LoginCompletion::_loadInitData);
+}
+
+QCoro::Task<bool> LoginCompletion::_loadInitData()
+{
+    const QString uid = AccountManager::instance().userId();
+    const APIResult categories = co_await CategoryAPI::list(uid, BookManager::instance().currentBookId(), -1);
+    if (!categories.isSuccess()) {
+        qWarning() << "=========login: the categories could not be loaded";
+        co_return false;
+    }
+    if (const auto *list = categories.dataAs<QList<Category>>())
+        CategoryDao().saveAll(*list);
+
+    co_await refresh_client_configs(false);
+
+    BookListPresenterImpl books;
+    co_await books.loadFromAPI(1);
+    co_return true;
+}
+
+QCoro::Task<void> LoginCompletion::_onLoginSuccess(int kind, QJsonObject data, QString account)
+{
+    if (account.isEmpty())
+        KV::removeSys(kLoginAccountKey);
+    else
+        KV::saveSysString(kLoginAccountKey, account);
+    KV::saveSysInt(kLoginPlatformKey, kind);
+    if (data.contains(QStringLiteral("userconfigs")))
+        UserApiConfigs::saveConfigs(data.value(QStringLiteral("userconfigs")).toObject());
+    co_return;
+}
