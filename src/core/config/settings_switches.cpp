@@ -1,0 +1,18 @@
+#include "core/config/settings_switches.h"
+
+#include "core/account/account_manager.h"
+#include "core/bean/json_map.h"
+#include "core/config/user_api_configs.h"
+#include "core/eventbus/event_bus.h"
+#include "core/network/api/user_api.h"
+
+void SettingsSwitches::_onUpdateSwitch(const QString &key, const QString &eventName, bool value)
+{
+    const int flag = value ? 1 : 0;
+    UserApiConfigs::updateUserSwitch(key, flag);
+    if (!eventName.isEmpty())
+        eventBus().sendEvent(eventName, value);
+    AccountManager &account = AccountManager::instance();
+    if (account.isLogin())
+        UserAPI::updateConfig(account.userId(), JsonMap{{key, flag}});
+}
