@@ -3,27 +3,15 @@
 #include "core/i18n/s.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/network_image.h"
+#include "ui/widget/pn_icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-// The image drawn in one colour, keeping its shape (alpha).
-QImage tinted(const QImage &source, const QSize &size, const QColor &color)
-{
-    QImage out = source.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (color.isValid()) {
-        QPainter p(&out);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(out.rect(), color);
-    }
-    return out;
-}
-} // namespace
+#include <QtMath>
 
 ArrowIndicator::ArrowIndicator(const QColor &color, const QIcon &icon, QWidget *parent)
     : QWidget(parent), m_color(color), m_icon(icon)
@@ -38,8 +26,8 @@ void ArrowIndicator::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_icon.isNull()) {
-        p.drawImage(rect(),
-                    tinted(m_icon.pixmap(size(), devicePixelRatioF()).toImage(), size() * devicePixelRatioF(), color));
+        p.drawImage(rect(), tintImage(m_icon.pixmap(size(), devicePixelRatioF()).toImage(),
+                                      size() * devicePixelRatioF(), color));
         return;
     }
     QPen pen(color, 1.6);
@@ -56,6 +44,10 @@ CircleImage::CircleImage(int size, const QColor &background, const QString &imag
       m_placeholder(placeholder)
 {
     setFixedSize(size, size);
+    if (!m_url.isEmpty()) {
+        const int px = qCeil(size * devicePixelRatioF());
+        loadNetworkImage(this, m_url, QSize(px, px), [this](const QImage &image) { setImage(image); });
+    }
 }
 
 CircleImage::Content CircleImage::content() const
@@ -104,7 +96,7 @@ void CircleImage::paintEvent(QPaintEvent *)
     switch (content()) {
     case Content::Icon: {
         const QSize px = (box.size() * devicePixelRatioF()).toSize();
-        p.drawImage(box, tinted(m_icon.pixmap(px).toImage(), px, m_color));
+        p.drawImage(box, tintImage(m_icon.pixmap(px).toImage(), px, m_color));
         break;
     }
     case Content::Placeholder: {
@@ -119,7 +111,7 @@ void CircleImage::paintEvent(QPaintEvent *)
     case Content::Picture:
         if (!m_image.isNull()) {
             const QSize px = (box.size() * devicePixelRatioF()).toSize();
-            const QImage image = tinted(m_image, px, m_color);
+            const QImage image = tintImage(m_image, px, m_color);
             const QSizeF shown = QSizeF(image.size()) / devicePixelRatioF();
             p.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), image);
         }

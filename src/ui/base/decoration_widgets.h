@@ -30,7 +30,7 @@ private:
 
 // A circle of a background colour holding, at 0.6 of its size, an icon in the colour, or
 // a placeholder text when there is no picture address, or the picture at the address
-// tinted in the colour once it has been loaded (setImage). As an avatar the picture fills
+// tinted in the colour once the image cache has given it (or setImage). As an avatar the picture fills
 // the circle instead.
 class CircleImage : public QWidget
 {

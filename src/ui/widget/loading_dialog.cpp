@@ -3,6 +3,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/activity_indicator.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr int kBoxSize = 100;
-constexpr int kSpokes = 12;
 } // namespace
 
 LoadingDialog::LoadingDialog(bool cancelable, std::function<void()> onCancel, QWidget *parent)
@@ -36,20 +36,9 @@ void LoadingDialog::paintEvent(QPaintEvent *)
     const QRectF box(QPointF((width() - kBoxSize) / 2.0, (height() - kBoxSize) / 2.0), QSizeF(kBoxSize, kBoxSize));
     paintShape(p, box, buildOptionBg(8), t.cardColor);
 
-    // The activity spinner: twelve spokes, the leading one darkest.
-    const QPointF c = box.center();
+    // The activity spinner, the leading spoke darkest.
     const QColor spoke = t.dark ? QColor(0xEB, 0xEB, 0xF5) : QColor(0x3C, 0x3C, 0x44);
-    for (int i = 0; i < kSpokes; ++i) {
-        const int age = (m_step - i + kSpokes) % kSpokes;
-        QColor color = spoke;
-        color.setAlphaF(float(1.0 - 0.7 * age / (kSpokes - 1)));
-        p.save();
-        p.translate(c);
-        p.rotate(360.0 * i / kSpokes);
-        p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, -6), QPointF(0, -11));
-        p.restore();
-    }
+    paintActivitySpokes(p, box.center(), 11, m_step, spoke);
 }
 
 void LoadingDialog::mousePressEvent(QMouseEvent *event)
@@ -67,7 +56,7 @@ void LoadingDialog::mouseReleaseEvent(QMouseEvent *event)
 void LoadingDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_timer.start(1000 / kSpokes, this);
+    m_timer.start(1000 / kActivitySpokes, this);
 }
 
 void LoadingDialog::hideEvent(QHideEvent *event)
@@ -80,7 +69,7 @@ void LoadingDialog::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timer.timerId())
         return QWidget::timerEvent(event);
-    m_step = (m_step + 1) % kSpokes;
+    m_step = (m_step + 1) % kActivitySpokes;
     update();
 }
 

@@ -1,0 +1,161 @@
+#include "core/network/image_cache.h"
+
+#include "core/mvp/notifier.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/test_reset.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUrl>
+
+// One download under way, shared by every load of its address that starts meanwhile.
+struct PendingDownload
+{
+    std::optional<QByteArray> result;
+    bool done = false;
+    ChangeNotifier finished; // notified when done
+};
+
+namespace {
+std::unique_ptr<ImageCache> &defaultCache()
+{
+    static std::unique_ptr<ImageCache> cache;
+    return cache;
+}
+} // namespace
+
+ImageCache::ImageCache() = default;
+
+ImageCache::~ImageCache()
+{
+    if (m_manager)
+        m_manager->deleteLater();
+}
+
+ImageCache &ImageCache::instance()
+{
+    auto &cache = defaultCache();
+    if (!cache)
+        cache = std::make_unique<ImageCache>();
+    return *cache;
+}
+
+void ImageCache::resetForTests()
+{
+    defaultCache().reset();
+}
+
+bool ImageCache::isFetchable(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString ImageCache::keyOf(const QString &address)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString ImageCache::filePath(const QString &address) const
+{
+    return AppPaths::cacheDir() + QStringLiteral("/images/") + keyOf(address);
+}
+
+std::optional<QByteArray> ImageCache::lookup(const QString &address) const
+{
+    if (address.isEmpty())
+        return std::nullopt;
+    QFile file(filePath(address));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool ImageCache::store(const QString &address, const QByteArray &bytes)
+{
+    if (address.isEmpty())
+        return false;
+    const QString path = filePath(address);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning() << "========= image cache: could not write an entry:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QNetworkAccessManager *ImageCache::manager()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager();
+    return m_manager;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageCache::fetch(QString address)
+{
+    if (auto hit = lookup(address))
+        co_return hit;
+    if (!isFetchable(address))
+        co_return std::nullopt;
+    if (auto pending = m_pending.value(address)) {
+        if (!pending->done)
+            co_await qCoro(&pending->finished, &ChangeNotifier::changed);
+        co_return pending->result;
+    }
+    co_return co_await download(address);
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageCache::download(QString address)
+{
+    auto pending = std::make_shared<PendingDownload>();
+    m_pending.insert(address, pending);
+    ++m_downloads;
+
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(kTimeoutMs);
+    // Redirects are followed, never from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QPointer<QNetworkReply> reply = manager()->get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            reply->abort();
+    });
+    const std::weak_ptr<int> alive = m_alive;
+    co_await reply.get();
+
+    std::optional<QByteArray> result;
+    if (reply && !alive.expired()) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+            const QByteArray bytes = reply->readAll();
+            if (bytes.size() <= kMaxBytes) {
+                store(address, bytes);
+                result = bytes;
+            }
+        } else {
+            qWarning().noquote() << "========= image download failed:" << status << reply->errorString();
+        }
+        reply->deleteLater();
+    }
+    pending->result = result;
+    pending->done = true;
+    if (!alive.expired()) // the cache may be gone (reset between tests)
+        m_pending.remove(address);
+    pending->finished.notifyListeners();
+    co_return result;
+}
+
+PN_REGISTER_TEST_RESET(ImageCache, [] { ImageCache::resetForTests(); })

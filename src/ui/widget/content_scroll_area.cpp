@@ -1,0 +1,45 @@
+#include "ui/widget/content_scroll_area.h"
+
+#include "ui/responsive/compat_scroll_controller.h"
+
+#include <QScrollBar>
+
+namespace {
+constexpr int kExpandedHeight = 4000;
+} // namespace
+
+ContentScrollArea::ContentScrollArea(QWidget *content, bool expand, QWidget *parent)
+    : QScrollArea(parent), m_expand(expand)
+{
+    setWidget(content);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, expand ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    CompatScrollController::adaptive(this);
+}
+
+int ContentScrollArea::heightForWidth(int width) const
+{
+    if (m_expand)
+        return kExpandedHeight;
+    const QWidget *content = widget();
+    if (!content)
+        return 0;
+    const int h = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    return h + 2 * frameWidth();
+}
+
+QSize ContentScrollArea::sizeHint() const
+{
+    const QWidget *content = widget();
+    const int w = content ? content->sizeHint().width() : 0;
+    return QSize(w, m_expand ? kExpandedHeight : heightForWidth(width() > 0 ? width() : w));
+}
+
+QSize ContentScrollArea::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}

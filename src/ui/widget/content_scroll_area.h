@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A vertical scroll area that asks for the full height of its content (so a sheet sized to
+// its content shows all of it) and scrolls when it is given less. With expand, it asks for
+// as much height as it can get instead.
+class ContentScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ContentScrollArea(QWidget *content, bool expand = false, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    bool m_expand;
+};

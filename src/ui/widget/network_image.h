@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+// Decodes picture bytes (a raster format or SVG) at the pixel size, keeping the aspect
+// ratio; a zero side follows the other. A null image for bytes that are no picture.
+QImage decodeImage(const QByteArray &bytes, const QSize &pixelSize);
+
+// Loads the picture at the address through the image cache and hands it, decoded at the
+// pixel size, to onImage while the owner lives. Nothing is called when it cannot be had.
+void loadNetworkImage(QObject *owner, const QString &address, const QSize &pixelSize,
+                      std::function<void(const QImage &)> onImage);
+
+// A picture shown by address: empty until it has been loaded from the cache or the network,
+// then drawn fitted into the view, centred. A picture that cannot be had leaves the view
+// empty.
+class NetworkImage : public QWidget
+{
+    Q_OBJECT
+public:
+    NetworkImage(const QString &address, QSize size, QWidget *parent = nullptr);
+
+    QString address() const { return m_address; }
+    const QImage &image() const { return m_image; }
+    bool isLoaded() const { return !m_image.isNull(); }
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_address;
+    QImage m_image;
+};
