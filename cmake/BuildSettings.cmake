@@ -21,6 +21,8 @@ set(PENNORA_REPEATTASK_GUIDE_URL "https://www.pennora.app/help/repeattask.html" 
     "Help page on repeat tasks")
 set(PENNORA_INSTALLMENT_GUIDE_URL "https://www.pennora.app/help/installment.html" CACHE STRING
     "Help page on installments")
+set(PENNORA_IMAGE_POLICY_URL "https://www.pennora.app/help/image_policy.html" CACHE STRING
+    "Page on the content rules of uploaded images")
 set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
     "Base address of uploaded book-cover images")
 set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
