@@ -4,7 +4,6 @@
 #include "core/utils/test_reset.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
@@ -12,7 +11,7 @@ namespace {
 struct Holder
 {
     std::unique_ptr<DateFilter> value;
-    QList<QPointer<QObject>> watchers;
+    QList<const QObject *> watchers;
 };
 
 Holder &holder()
@@ -42,9 +41,9 @@ void watchCategoryDate(QObject *watcher)
     if (!watcher)
         return;
     holder().watchers << watcher;
-    QObject::connect(watcher, &QObject::destroyed, &categoryDateProvider(), [] {
+    QObject::connect(watcher, &QObject::destroyed, &categoryDateProvider(), [](QObject *gone) {
         Holder &h = holder();
-        h.watchers.removeIf([](const QPointer<QObject> &w) { return w.isNull(); });
+        h.watchers.removeAll(gone);
         if (h.watchers.isEmpty() && h.value)
             resetToThisYear(*h.value);
     });

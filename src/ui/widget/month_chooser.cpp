@@ -410,6 +410,12 @@ MonthSlider::MonthSlider(QWidget *parent)
     connect(&categoryDateProvider(), &ChangeNotifier::changed, this, &MonthSlider::restyle);
 }
 
+MonthSlider::~MonthSlider()
+{
+    // The shared filter changes when its last watcher goes; this one is no longer drawn.
+    disconnect(&categoryDateProvider(), nullptr, this, nullptr);
+}
+
 bool MonthSlider::isSelected(int index) const
 {
     const DateFilter &shared = categoryDateProvider();

@@ -104,6 +104,7 @@ class MonthSlider : public QWidget
     Q_OBJECT
 public:
     explicit MonthSlider(QWidget *parent = nullptr);
+    ~MonthSlider() override;
 
     // The label of a chip for a filter: "2025年", " 3月 ", "全部", or the range's days.
     static QString chipLabel(const DateFilter &filter);
