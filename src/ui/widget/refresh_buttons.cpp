@@ -14,7 +14,8 @@
 
 bool RefreshClickGate::accept(qint64 nowMs)
 {
-    if (nowMs - lastClickTime < clickInterval)
+    // No accepted click yet (stamp 0): accepted whatever the clock says.
+    if (lastClickTime != 0 && nowMs - lastClickTime < clickInterval)
         return false;
     lastClickTime = nowMs;
     return true;
