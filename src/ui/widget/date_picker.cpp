@@ -68,9 +68,10 @@ QDate DatePickerRules::quickDay(int daysBack, const QDateTime &now)
 // Calendar
 
 namespace {
-constexpr int kHeaderHeight = 48;
-constexpr int kWeekdayHeight = 32;
+constexpr int kHeaderHeight = 44;
+constexpr int kWeekdayHeight = 28;
 constexpr int kCellHeight = 40;
+constexpr int kMinCellHeight = 28;
 
 // The colours the calendar is drawn with: the accent as its primary colour, following the
 // brightness of the look.
@@ -101,7 +102,7 @@ PNMonthCalendar::PNMonthCalendar(const QDate &first, const QDate &last, const QD
 {
     const QDate shown = qBound(m_first, selected, qMax(m_first, m_last));
     m_month = QDate(shown.year(), shown.month(), 1);
-    setMinimumSize(280, kHeaderHeight + kWeekdayHeight + 6 * kCellHeight);
+    setMinimumSize(280, kHeaderHeight + kWeekdayHeight + 6 * kMinCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
 }
@@ -145,16 +146,21 @@ void PNMonthCalendar::showNextMonth()
     }
 }
 
+int PNMonthCalendar::cellHeight() const
+{
+    return qBound(kMinCellHeight, (height() - kHeaderHeight - kWeekdayHeight) / 6, kCellHeight);
+}
+
 QRect PNMonthCalendar::gridRect() const
 {
     const int w = qMin(width() - 16, 7 * 56);
-    return QRect((width() - w) / 2, kHeaderHeight + kWeekdayHeight, w, 6 * kCellHeight);
+    return QRect((width() - w) / 2, kHeaderHeight + kWeekdayHeight, w, 6 * cellHeight());
 }
 
 QRect PNMonthCalendar::headerArrowRect(bool next) const
 {
     const QRect grid = gridRect();
-    return next ? QRect(grid.right() - 40, 4, 40, 40) : QRect(grid.right() - 88, 4, 40, 40);
+    return next ? QRect(grid.right() - 40, 2, 40, 40) : QRect(grid.right() - 88, 2, 40, 40);
 }
 
 QRect PNMonthCalendar::dayRect(const QDate &date) const
@@ -165,8 +171,8 @@ QRect PNMonthCalendar::dayRect(const QDate &date) const
     const int index = offset + date.day() - 1;
     const QRect grid = gridRect();
     const qreal cellW = grid.width() / 7.0;
-    return QRect(qRound(grid.left() + (index % 7) * cellW), grid.top() + (index / 7) * kCellHeight, qRound(cellW),
-                 kCellHeight);
+    return QRect(qRound(grid.left() + (index % 7) * cellW), grid.top() + (index / 7) * cellHeight(), qRound(cellW),
+                 cellHeight());
 }
 
 QDate PNMonthCalendar::dateAt(const QPoint &pos) const
@@ -175,7 +181,7 @@ QDate PNMonthCalendar::dateAt(const QPoint &pos) const
     if (!grid.contains(pos))
         return {};
     const int col = qBound(0, int((pos.x() - grid.left()) / (grid.width() / 7.0)), 6);
-    const int row = (pos.y() - grid.top()) / kCellHeight;
+    const int row = (pos.y() - grid.top()) / cellHeight();
     const int day = row * 7 + col - m_month.dayOfWeek() % 7 + 1;
     if (day < 1 || day > m_month.daysInMonth())
         return {};
@@ -226,7 +232,8 @@ void PNMonthCalendar::paintEvent(QPaintEvent *)
     for (int day = 1; day <= m_month.daysInMonth(); ++day) {
         const QDate date(m_month.year(), m_month.month(), day);
         const QRectF cell = dayRect(date);
-        const QRectF circle(cell.center() - QPointF(17, 17), QSizeF(34, 34));
+        const qreal d = qMin<qreal>(34, cell.height() - 4);
+        const QRectF circle(cell.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
         const bool enabled = date >= m_first && date <= m_last;
         QColor text = enabled ? withOpacity(c.onSurface, 0.87) : withOpacity(c.onSurface, 0.38);
         font.setWeight(QFont::Normal);

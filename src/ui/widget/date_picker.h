@@ -66,6 +66,7 @@ protected:
 
 private:
     QDate dateAt(const QPoint &pos) const;
+    int cellHeight() const;
     QRect gridRect() const;
     QRect headerArrowRect(bool next) const;
 

@@ -8,6 +8,7 @@
 #include "ui/widget/pn_text_field.h"
 #include "ui/widget/precision_limit_formatter.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -111,7 +112,6 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
     m_field->setInputFormatters(rules);
     m_field->setLineRange(1, qMax(options.maxLine, 1));
     m_field->setEnabled(options.isEnabled);
-    m_field->setHint(options.hintText);
     m_field->setProperty("pnField", QStringLiteral("plain"));
     QTextOption textOption = m_field->document()->defaultTextOption();
     textOption.setAlignment(Qt::AlignRight);
@@ -129,7 +129,24 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
         connect(m_field, &PNTextField::submitted, this,
                 [field = m_field, submit = options.onFieldSubmitted] { submit(field->text()); });
     }
-    row->addWidget(m_field, 1);
+    // The hint stands at the end like the text (the field's own placeholder would not).
+    auto *fieldCell = new QGridLayout;
+    fieldCell->setContentsMargins(0, 0, 0, 0);
+    fieldCell->addWidget(m_field, 0, 0);
+    if (!options.hintText.isEmpty()) {
+        QLabel *hint = styledLabel(options.hintText, [] {
+            const ThemeData &t = ThemeManager::current();
+            return t.textTheme.bodyMedium.withColor(t.hintColor);
+        });
+        hint->setObjectName(QStringLiteral("pnEditHint"));
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hint->setContentsMargins(0, 0, 4, 0);
+        fieldCell->addWidget(hint, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+        const auto update = [hint, field = m_field] { hint->setVisible(field->text().isEmpty()); };
+        connect(m_field, &QPlainTextEdit::textChanged, hint, update);
+        update();
+    }
+    row->addLayout(fieldCell, 1);
     // A tap on the row outside the field focuses the focus node.
     setOnTap([this] { requestFocus(); });
     setCursor(Qt::ArrowCursor);

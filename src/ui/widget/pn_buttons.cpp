@@ -40,6 +40,8 @@ void PNButtonBase::setPadding(const QMargins &padding)
 void PNButtonBase::addContent(QWidget *widget)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Labels inside take the colours of their text styles, not the button's text role.
+    widget->setForegroundRole(QPalette::WindowText);
     m_row->addWidget(widget, 0, Qt::AlignCenter);
 }
 

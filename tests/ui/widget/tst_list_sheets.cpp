@@ -61,7 +61,10 @@ protected:
         co_return m_loads.value(call).remote;
     }
     QWidget *buildItem(const QString &row, int) override { return new QLabel(row); }
-    QWidget *buildEmptyPlaceHolder() override { return m_withPlaceholder ? new QLabel(QStringLiteral("<empty>")) : nullptr; }
+    QWidget *buildEmptyPlaceHolder() override
+    {
+        return m_withPlaceholder ? new QLabel(QStringLiteral("<empty>")) : nullptr;
+    }
 
 private:
     QList<Load> m_loads;
@@ -145,8 +148,8 @@ private Q_SLOTS:
         QVERIFY(visible(sheet->emptyBlock()));
         QVERIFY(!visible(sheet->spinner()));
 
-        auto *plain = new ScriptedSheet({{QList<QString>(), true, QList<QString>(), true}}, {.title = QStringLiteral("T")},
-                                        true);
+        auto *plain =
+            new ScriptedSheet({{QList<QString>(), true, QList<QString>(), true}}, {.title = QStringLiteral("T")}, true);
         showSheet(ui.context(), plain);
         QTRY_COMPARE(plain->apiCalls, 1);
         QVERIFY(!plain->emptyBlock());
@@ -159,9 +162,9 @@ private Q_SLOTS:
     void staleLoadIsIgnored()
     {
         UiFixture ui;
-        auto *sheet = new ScriptedSheet({{list({"旧本地"}), true, list({"旧服务"}), true},
-                                         {list({"新本地"}), true, list({"新服务"}), true}},
-                                        {.title = QStringLiteral("T")});
+        auto *sheet = new ScriptedSheet(
+            {{list({"旧本地"}), true, list({"旧服务"}), true}, {list({"新本地"}), true, list({"新服务"}), true}},
+            {.title = QStringLiteral("T")});
         showSheet(ui.context(), sheet);
         QTRY_COMPARE(sheet->apiCalls, 1);
         sheet->loadData(); // a reload while the first still waits for the server

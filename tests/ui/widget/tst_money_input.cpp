@@ -25,30 +25,76 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("cursor"); // -1: as given
         const QString p = QStringLiteral(".");
-        QTest::newRow("lone minus") << 2 << p << "" << "-" << "-" << -1;
-        QTest::newRow("lone point") << 2 << p << "" << "." << "0." << 2;
-        QTest::newRow("digit") << 2 << p << "" << "5" << "5" << -1;
-        QTest::newRow("two decimals") << 2 << p << "12.3" << "12.34" << "12.34" << -1;
-        QTest::newRow("third decimal") << 2 << p << "12.34" << "12.345" << "12.34" << -1;
-        QTest::newRow("two points") << 2 << p << "12.3" << "12.3.4" << "12.3" << -1;
-        QTest::newRow("leading point") << 2 << p << "5" << ".5" << "5" << -1;
-        QTest::newRow("minus point") << 2 << p << "-5" << "-.5" << "-5" << -1;
-        QTest::newRow("00") << 2 << p << "0" << "00" << "0" << -1;
-        QTest::newRow("-00") << 2 << p << "-0" << "-00" << "-0" << -1;
-        QTest::newRow("001") << 2 << p << "01" << "001" << "01" << -1;
-        QTest::newRow("0") << 2 << p << "" << "0" << "0" << -1;
-        QTest::newRow("05") << 2 << p << "0" << "05" << "05" << -1;
-        QTest::newRow("-0.5") << 2 << p << "-0." << "-0.5" << "-0.5" << -1;
-        QTest::newRow("minus deleted") << 2 << p << "-" << "" << "" << 0;
-        QTest::newRow("all deleted") << 2 << p << "12.5" << "" << "" << 0;
-        QTest::newRow("letters pass") << 2 << p << "1" << "1a.2" << "1a.2" << -1;
-        QTest::newRow("decimal 0, point") << 0 << p << "7" << "7." << "7." << -1;
-        QTest::newRow("decimal 0, digit") << 0 << p << "7." << "7.1" << "7." << -1;
+        QTest::newRow("lone minus") << 2 << p << ""
+                                    << "-"
+                                    << "-" << -1;
+        QTest::newRow("lone point") << 2 << p << ""
+                                    << "."
+                                    << "0." << 2;
+        QTest::newRow("digit") << 2 << p << ""
+                               << "5"
+                               << "5" << -1;
+        QTest::newRow("two decimals") << 2 << p << "12.3"
+                                      << "12.34"
+                                      << "12.34" << -1;
+        QTest::newRow("third decimal") << 2 << p << "12.34"
+                                       << "12.345"
+                                       << "12.34" << -1;
+        QTest::newRow("two points") << 2 << p << "12.3"
+                                    << "12.3.4"
+                                    << "12.3" << -1;
+        QTest::newRow("leading point") << 2 << p << "5"
+                                       << ".5"
+                                       << "5" << -1;
+        QTest::newRow("minus point") << 2 << p << "-5"
+                                     << "-.5"
+                                     << "-5" << -1;
+        QTest::newRow("00") << 2 << p << "0"
+                            << "00"
+                            << "0" << -1;
+        QTest::newRow("-00") << 2 << p << "-0"
+                             << "-00"
+                             << "-0" << -1;
+        QTest::newRow("001") << 2 << p << "01"
+                             << "001"
+                             << "01" << -1;
+        QTest::newRow("0") << 2 << p << ""
+                           << "0"
+                           << "0" << -1;
+        QTest::newRow("05") << 2 << p << "0"
+                            << "05"
+                            << "05" << -1;
+        QTest::newRow("-0.5") << 2 << p << "-0."
+                              << "-0.5"
+                              << "-0.5" << -1;
+        QTest::newRow("minus deleted") << 2 << p << "-"
+                                       << ""
+                                       << "" << 0;
+        QTest::newRow("all deleted") << 2 << p << "12.5"
+                                     << ""
+                                     << "" << 0;
+        QTest::newRow("letters pass") << 2 << p << "1"
+                                      << "1a.2"
+                                      << "1a.2" << -1;
+        QTest::newRow("decimal 0, point") << 0 << p << "7"
+                                          << "7."
+                                          << "7." << -1;
+        QTest::newRow("decimal 0, digit") << 0 << p << "7."
+                                          << "7.1"
+                                          << "7." << -1;
         const QString c = QStringLiteral(",");
-        QTest::newRow("comma 1,25") << 2 << c << "1,2" << "1,25" << "1,25" << -1;
-        QTest::newRow("comma 1,255") << 2 << c << "1,25" << "1,255" << "1,25" << -1;
-        QTest::newRow("comma, point not examined") << 2 << c << "1.25" << "1.255" << "1.255" << -1;
-        QTest::newRow("comma alone") << 2 << c << "" << "," << "0," << 2;
+        QTest::newRow("comma 1,25") << 2 << c << "1,2"
+                                    << "1,25"
+                                    << "1,25" << -1;
+        QTest::newRow("comma 1,255") << 2 << c << "1,25"
+                                     << "1,255"
+                                     << "1,25" << -1;
+        QTest::newRow("comma, point not examined") << 2 << c << "1.25"
+                                                   << "1.255"
+                                                   << "1.255" << -1;
+        QTest::newRow("comma alone") << 2 << c << ""
+                                     << ","
+                                     << "0," << 2;
     }
     void precisionLimit()
     {

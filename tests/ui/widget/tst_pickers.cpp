@@ -203,15 +203,16 @@ private Q_SLOTS:
         UiFixture ui;
         pinNow();
         QList<QPair<int, int>> picks;
-        auto *chooser = buildChooseMonthSheet(2025, 2, std::nullopt, true,
-                                              [&](int y, int m) { picks << qMakePair(y, m); });
+        auto *chooser =
+            buildChooseMonthSheet(2025, 2, std::nullopt, true, [&](int y, int m) { picks << qMakePair(y, m); });
         RouteHandle sheet = showSheet(ui.context(), chooser);
         tap(chooser->monthTile(1));
         QVERIFY(!sheet.isOpen());
         QVERIFY(picks.isEmpty());
         QTRY_COMPARE(picks, (QList<QPair<int, int>>{{2025, 1}}));
 
-        auto *second = buildChooseMonthSheet(2025, 2, std::nullopt, true, [&](int y, int m) { picks << qMakePair(y, m); });
+        auto *second =
+            buildChooseMonthSheet(2025, 2, std::nullopt, true, [&](int y, int m) { picks << qMakePair(y, m); });
         showSheet(ui.context(), second);
         tap(second->fullYearButton()->findChild<QAbstractButton *>());
         QTRY_COMPARE(picks.size(), 2);
@@ -253,7 +254,7 @@ private Q_SLOTS:
         gotoPage(ui.context(), slider);
         QCOMPARE(categoryDateProvider().year(), 2025);
         QVERIFY(slider->isSelected(0)); // the year filter of this year
-        tap(slider->chips()[3]); // December 2024
+        tap(slider->chips()[3]);        // December 2024
         QCOMPARE(categoryDateProvider().year(), 2024);
         QCOMPARE(categoryDateProvider().month(), 12);
         QVERIFY(slider->isSelected(3));

@@ -4,19 +4,19 @@
 #include "../ui_fixture.h"
 
 #include "core/utils/clock.h"
+#include "fake_server.h"
 #include "platform/device_info.h"
 #include "ui/base/base.h"
-#include "fake_server.h"
 #include "ui/common/local_file_cache_manager.h"
 #include "ui/widget/image_tips.h"
+#include "ui/widget/network_image.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
-#include "ui/widget/network_image.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
-#include "ui/widget/pn_text_field.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
+#include "ui/widget/pn_text_field.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/tips_sheets.h"
 
@@ -92,7 +92,8 @@ private Q_SLOTS:
 
         auto *leading = new QLabel(QStringLiteral("L"));
         QPointer<QLabel> leadingGuard(leading);
-        auto *bar = new PNAppBar({.leading = leading, .leadingIcon = PNIcons::close(), .title = QStringLiteral("详情")});
+        auto *bar =
+            new PNAppBar({.leading = leading, .leadingIcon = PNIcons::close(), .title = QStringLiteral("详情")});
         gotoPage(ui.navigator(), bar);
         QVERIFY(!leadingGuard);
         QVERIFY(bar->leadingWidget());
@@ -141,9 +142,9 @@ private Q_SLOTS:
         text->show();
         tap(text);
         QCOMPARE(pressed, 1);
-        QWidget *icon = PNAppBar::buildSimpleBarAction(
-            {}, {.icon = PNIcons::refresh(), .iconAsset = QStringLiteral("assets/icons/close.svg"),
-                 .tooltips = QStringLiteral("刷新")});
+        QWidget *icon = PNAppBar::buildSimpleBarAction({}, {.icon = PNIcons::refresh(),
+                                                            .iconAsset = QStringLiteral("assets/icons/close.svg"),
+                                                            .tooltips = QStringLiteral("刷新")});
         QCOMPARE(icon->toolTip(), QStringLiteral("刷新"));
         QCOMPARE(icon->findChild<PNIconView *>()->icon().pixmap(24).toImage(), PNIcons::refresh().pixmap(24).toImage());
         QVERIFY(!icon->findChild<QLabel *>());
@@ -409,12 +410,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("camera");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("Windows gallery") << int(OsKind::Windows) << false << QStringLiteral("图片选择失败") << QString();
+        QTest::newRow("Windows gallery") << int(OsKind::Windows) << false << QStringLiteral("图片选择失败")
+                                         << QString();
         QTest::newRow("Windows camera") << int(OsKind::Windows) << true << QStringLiteral("获取权限失败") << QString();
         QTest::newRow("Linux gallery") << int(OsKind::Linux) << false << QStringLiteral("图片选择失败") << QString();
-        QTest::newRow("Android gallery")
-            << int(OsKind::Android) << false << QString()
-            << QStringLiteral("请在 \"设置\"-\"Pennora\"-\"权限\" 中开启存储权限");
+        QTest::newRow("Android gallery") << int(OsKind::Android) << false << QString()
+                                         << QStringLiteral("请在 \"设置\"-\"Pennora\"-\"权限\" 中开启存储权限");
         QTest::newRow("iOS gallery") << int(OsKind::IOS) << false << QString()
                                      << QStringLiteral("请在 \"设置\"-\"隐私\"-\"照片\" 中允许Pennora访问");
         QTest::newRow("iOS camera") << int(OsKind::IOS) << true << QString()
