@@ -23,15 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString outputDir()
-{
-    const QString fromEnv = qEnvironmentVariable("PENNORA_SCREENSHOT_DIR");
-    const QString dir =
-        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : fromEnv;
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // A form page: the app bar with a refresh button and a text action, a group of rows.
 QWidget *formPage()
 {
@@ -108,13 +99,8 @@ class TstFoundationScreenshots : public QObject
 private Q_SLOTS:
     void scenes_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("scene");
-        for (bool dark : {false, true}) {
-            for (const char *scene :
-                 {"form_page", "list_sheet", "list_sheet_empty", "option_sheet", "date_picker", "month_chooser"})
-                QTest::addRow("%s_%s", scene, dark ? "dark" : "light") << dark << QString::fromLatin1(scene);
-        }
+        addThemedScenes(
+            {"form_page", "list_sheet", "list_sheet_empty", "option_sheet", "date_picker", "month_chooser"});
     }
     void scenes()
     {
@@ -144,11 +130,9 @@ private Q_SLOTS:
             showSheet(page, buildChooseMonthSheet(2025, 2, 2025, true, {}, true, true));
         }
         QTest::qWait(50);
-        const QImage shot = ui.window.grab().toImage();
+        const QImage shot = saveWindowShot(ui.window);
+        QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), ui.window.size() * shot.devicePixelRatio());
-        const QString path =
-            outputDir() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png");
-        QVERIFY(shot.save(path));
     }
 };
 

@@ -21,15 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString outputDir()
-{
-    const QString fromEnv = qEnvironmentVariable("PENNORA_SCREENSHOT_DIR");
-    const QString dir =
-        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : fromEnv;
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // A plain title bar in the look's app-bar colours, as pages draw them.
 class SampleAppBar : public QWidget
 {
@@ -107,13 +98,7 @@ class TstScreenshots : public QObject
 private Q_SLOTS:
     void scenes_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("scene");
-        for (bool dark : {false, true}) {
-            for (const char *scene :
-                 {"page_sheet_toast", "dialog", "text_dialog", "date_wheel", "option_dialog", "loading"})
-                QTest::addRow("%s_%s", scene, dark ? "dark" : "light") << dark << QString::fromLatin1(scene);
-        }
+        addThemedScenes({"page_sheet_toast", "dialog", "text_dialog", "date_wheel", "option_dialog", "loading"});
     }
     void scenes()
     {
@@ -147,11 +132,9 @@ private Q_SLOTS:
             showLoadingDialog(page);
         }
         QTest::qWait(20);
-        const QImage shot = ui.window.grab().toImage();
+        const QImage shot = saveWindowShot(ui.window);
+        QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), ui.window.size() * shot.devicePixelRatio());
-        const QString path =
-            outputDir() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png");
-        QVERIFY(shot.save(path));
         if (scene == QLatin1String("page_sheet_toast")) {
             // The toast sits on top of the sheet, in the middle of the window.
             const QPoint middle = ui.navigator()->rect().center();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include <memory>
@@ -62,4 +63,36 @@ inline void tapAt(QWidget *root, QPoint at)
 template <typename T = QWidget> T *child(const QWidget *parent, const char *name)
 {
     return parent ? parent->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The scenes of a screenshot test: every scene in the light and the dark look, tagged
+// "<scene>_light" and "<scene>_dark".
+inline void addThemedScenes(std::initializer_list<const char *> scenes)
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("scene");
+    for (bool dark : {false, true}) {
+        for (const char *scene : scenes)
+            QTest::addRow("%s_%s", scene, dark ? "dark" : "light") << dark << QString::fromLatin1(scene);
+    }
+}
+
+// Where screenshot tests put their pictures: $PENNORA_SCREENSHOT_DIR, else "screenshots"
+// beside the test.
+inline QString screenshotDir()
+{
+    const QString fromEnv = qEnvironmentVariable("PENNORA_SCREENSHOT_DIR");
+    const QString dir =
+        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") : fromEnv;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The window grabbed and saved under the current data tag; a null image when saving failed.
+inline QImage saveWindowShot(QWidget &window)
+{
+    const QImage shot = window.grab().toImage();
+    const QString path =
+        screenshotDir() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png");
+    return shot.save(path) ? shot : QImage();
 }

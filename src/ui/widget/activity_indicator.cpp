@@ -25,12 +25,36 @@ void paintActivitySpokes(QPainter &p, const QPointF &centre, qreal outer, int st
     p.restore();
 }
 
-PNActivityIndicator::PNActivityIndicator(int size, std::function<QColor()> color, QWidget *parent)
-    : QWidget(parent), m_color(std::move(color))
+AnimatedIndicator::AnimatedIndicator(int size, int intervalMs, QWidget *parent)
+    : QWidget(parent), m_intervalMs(intervalMs)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+
+void AnimatedIndicator::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start(m_intervalMs, this);
+}
+
+void AnimatedIndicator::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
+void AnimatedIndicator::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId())
+        return QWidget::timerEvent(event);
+    advance();
+    update();
+}
+
+PNActivityIndicator::PNActivityIndicator(int size, std::function<QColor()> color, QWidget *parent)
+    : AnimatedIndicator(size, 1000 / kActivitySpokes, parent), m_color(std::move(color))
+{}
 
 void PNActivityIndicator::paintEvent(QPaintEvent *)
 {
@@ -39,33 +63,15 @@ void PNActivityIndicator::paintEvent(QPaintEvent *)
     paintActivitySpokes(p, QRectF(rect()).center(), qMin(width(), height()) * 0.5 * 0.95, m_step, color);
 }
 
-void PNActivityIndicator::showEvent(QShowEvent *event)
+void PNActivityIndicator::advance()
 {
-    QWidget::showEvent(event);
-    m_timer.start(1000 / kActivitySpokes, this);
-}
-
-void PNActivityIndicator::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void PNActivityIndicator::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer.timerId())
-        return QWidget::timerEvent(event);
     m_step = (m_step + 1) % kActivitySpokes;
-    update();
 }
 
 PNCircularProgressIndicator::PNCircularProgressIndicator(int size, qreal strokeWidth, std::function<QColor()> color,
                                                          QWidget *parent)
-    : QWidget(parent), m_stroke(strokeWidth), m_color(std::move(color))
-{
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+    : AnimatedIndicator(size, 30, parent), m_stroke(strokeWidth), m_color(std::move(color))
+{}
 
 void PNCircularProgressIndicator::paintEvent(QPaintEvent *)
 {
@@ -74,26 +80,11 @@ void PNCircularProgressIndicator::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(color, m_stroke, Qt::SolidLine, Qt::FlatCap));
     const qreal inset = m_stroke / 2 + 1;
-    // A quarter-plus arc that turns; the angles of drawArc are in 1/16 degree.
+    // A three-quarter arc that turns; the angles of drawArc are in 1/16 degree.
     p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_angle * 16, 270 * 16);
 }
 
-void PNCircularProgressIndicator::showEvent(QShowEvent *event)
+void PNCircularProgressIndicator::advance()
 {
-    QWidget::showEvent(event);
-    m_timer.start(30, this);
-}
-
-void PNCircularProgressIndicator::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void PNCircularProgressIndicator::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer.timerId())
-        return QWidget::timerEvent(event);
     m_angle = (m_angle + 12) % 360;
-    update();
 }

@@ -13,9 +13,28 @@ class QPainter;
 void paintActivitySpokes(QPainter &painter, const QPointF &centre, qreal outer, int step, const QColor &color);
 inline constexpr int kActivitySpokes = 12;
 
+// A small indicator that moves on a timer while it is visible.
+class AnimatedIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    AnimatedIndicator(int size, int intervalMs, QWidget *parent);
+
+protected:
+    // One step of the animation.
+    virtual void advance() = 0;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int m_intervalMs;
+    QBasicTimer m_timer;
+};
+
 // The iOS-style activity indicator: turning spokes, animated while visible. Its colour is
 // asked for at every paint (the theme's text colour when no colour function is given).
-class PNActivityIndicator : public QWidget
+class PNActivityIndicator : public AnimatedIndicator
 {
     Q_OBJECT
 public:
@@ -23,18 +42,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    void advance() override;
 
 private:
     std::function<QColor()> m_color;
-    QBasicTimer m_timer;
     int m_step = 0;
 };
 
 // The round progress indicator: a turning arc of the stroke width, animated while visible.
-class PNCircularProgressIndicator : public QWidget
+class PNCircularProgressIndicator : public AnimatedIndicator
 {
     Q_OBJECT
 public:
@@ -42,13 +58,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    void advance() override;
 
 private:
     qreal m_stroke;
     std::function<QColor()> m_color;
-    QBasicTimer m_timer;
     int m_angle = 0;
 };
