@@ -40,7 +40,9 @@ void PNButtonBase::setPadding(const QMargins &padding)
 void PNButtonBase::addContent(QWidget *widget)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Labels inside take the colours of their text styles, not the button's text role.
+    // Labels inside take the colours of their text styles, not the button's text role
+    // (children take their roles from the background role they inherit).
+    widget->setBackgroundRole(QPalette::Window);
     widget->setForegroundRole(QPalette::WindowText);
     m_row->addWidget(widget, 0, Qt::AlignCenter);
 }
