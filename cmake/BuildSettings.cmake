@@ -42,6 +42,9 @@ set(PENNORA_REQID_SALT "pN7rQ2vX9kL4mT8wZ3cB" CACHE STRING "Salt (20 characters)
 set(PENNORA_TOKEN_SALT "5820731" CACHE STRING "Salt (seven decimal digits) of the request token")
 set(PENNORA_TOKEN_INNER_SALT "qhzvemrtkwplsa" CACHE STRING "Salt (14 lower-case letters) of the request token's inner digest")
 
+# The user whose sessions show the frame-rate overlay.
+set(PENNORA_DEBUG_USER_ID "u93c0d2b64f1a8" CACHE STRING "Id of the user for whom the debug overlay is shown")
+
 # Package information reported to the server.
 if(WIN32)
     set(_pennora_package_id "com.corvexa.pennora.fltwin")

@@ -9,6 +9,5 @@ AppWindow::AppWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("PennoraHD"));
     setCentralWidget(m_navigator);
     m_navigator->setOverlay(m_toasts);
-    m_navigator->push(new QWidget); // the home page comes with the application shell
     resize(1200, 700);
 }

@@ -6,7 +6,7 @@ class Navigator;
 class ToastOverlay;
 
 // The program's one top-level window. Its central widget is the navigator that holds the
-// pages and, above them, sheets, dialogs and toasts.
+// pages and, above them, sheets, dialogs and toasts. The application shell pushes the first page.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT

@@ -1,24 +1,24 @@
-#include "app/app_window.h"
+#include "app/app_startup.h"
+#include "app/main_app.h"
+#include "app/pn_application.h"
 #include "core/kv/kv.h"
-#include "ui/theme/theme_manager.h"
-#include "ui/widget/toast_overlay.h"
 
-#include <QApplication>
+#include <QCoroTask>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    PNApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pennora"));
     QApplication::setApplicationName(QStringLiteral("Pennora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    KV::init();
-    ThemeManager theme;
+    std::unique_ptr<MainApp> shell;
+    // The start waits for the keyring at one step; the event loop runs meanwhile.
+    auto start = [&shell]() -> QCoro::Task<void> { shell = co_await startApp(); };
+    start();
 
-    AppWindow window;
-    Toasts::setSink(window.toastOverlay());
-    window.show();
     const int rc = QApplication::exec();
+    shell.reset();
     KV::close();
     return rc;
 }

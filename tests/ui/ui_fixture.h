@@ -28,6 +28,7 @@ struct UiFixture
         : appearance(systemDark), theme(&appearance)
     {
         loadChineseTexts();
+        window.navigator()->push(new QWidget); // a plain first page, where the home page would be
         window.resize(size);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);

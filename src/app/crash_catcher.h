@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Catches the errors that escape the program's code: exceptions thrown out of an event handler
+// (through PNApplication) and errors that would end the process. Each one is written to the
+// developer log; the same error again within 3000 ms is skipped.
+class CrashCatcher
+{
+public:
+    static constexpr qint64 kRepeatWindowMs = 3000;
+
+    // Installs the handler of errors that would end the process. Later calls do nothing.
+    static void install();
+    // Hands one error to the report handler; false when it was skipped as a repeat.
+    static bool report(const QString &message, const QString &stackTrace = QString());
+
+    static void resetForTests();
+};
+
+// Installs the catcher around the root and starts the program with it (shows the root).
+void initCatcher(QWidget *root);

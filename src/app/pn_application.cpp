@@ -1,0 +1,20 @@
+#include "app/pn_application.h"
+
+#include "app/crash_catcher.h"
+
+#include <exception>
+
+PNApplication::PNApplication(int &argc, char **argv) : QApplication(argc, argv)
+{}
+
+bool PNApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        CrashCatcher::report(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        CrashCatcher::report(QStringLiteral("unknown error"));
+    }
+    return false;
+}
