@@ -361,22 +361,50 @@ bool TableAccess::runInTransaction(const std::function<bool()> &work, DbError *e
 std::optional<QList<QJsonObject>> TableAccess::queryRows(const QStringList &wheres, const QVariantList &whereArgs,
                                                          const ListOptions &options, DbError *error) const
 {
+    std::optional<RowReader> reader;
+    QList<QJsonObject> rows;
+    const bool ok = forEachRow(
+        {}, wheres, whereArgs, options,
+        [&](const QSqlQuery &query) {
+            if (!reader)
+                reader.emplace(query);
+            rows.append(reader->read(query));
+            return true;
+        },
+        error);
+    if (!ok)
+        return std::nullopt;
+    return rows;
+}
+
+bool TableAccess::forEachRow(const QStringList &columns, const QStringList &wheres, const QVariantList &whereArgs,
+                             const ListOptions &options, const std::function<bool(const QSqlQuery &)> &read,
+                             DbError *error) const
+{
     const QString table = getTableName();
     QString condition;
     QSqlDatabase db;
-    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, options.whereEquals, condition, error))
-        return std::nullopt;
+    if (!checkIdentifier(table, error) || !checkIdentifiers(columns, error) ||
+        !buildCondition(wheres, whereArgs, options.whereEquals, condition, error))
+        return false;
     for (const OrderByCol &col : options.orderCols) {
         if (!checkIdentifier(col.name, error))
-            return std::nullopt;
+            return false;
     }
     if (!openDatabase(db, error))
-        return std::nullopt;
+        return false;
 
     const QString order = _buildOrderSQL(options.orderCols);
     qDebug().noquote() << QStringLiteral("====listAll  ") + table << wheres << whereArgs << order;
 
-    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    QString sql = QStringLiteral("SELECT ");
+    if (columns.isEmpty()) {
+        sql += u'*';
+    } else {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            sql += (i == 0 ? QString() : QStringLiteral(", ")) + quoted(columns.at(i));
+    }
+    sql += QStringLiteral(" FROM ") + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE") + condition;
     if (!order.isEmpty())
@@ -386,24 +414,18 @@ std::optional<QList<QJsonObject>> TableAccess::queryRows(const QStringList &wher
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        failQuery(error, query);
-        return std::nullopt;
-    }
+    if (!query.prepare(sql))
+        return failQuery(error, query);
     bindAll(query, whereArgs);
-    if (!query.exec()) {
-        failQuery(error, query);
-        return std::nullopt;
+    if (!query.exec())
+        return failQuery(error, query);
+    while (query.next()) {
+        if (!read(query))
+            return false;
     }
-    const RowReader reader(query);
-    QList<QJsonObject> rows;
-    while (query.next())
-        rows.append(reader.read(query));
-    if (query.lastError().isValid()) {
-        failQuery(error, query);
-        return std::nullopt;
-    }
-    return rows;
+    if (query.lastError().isValid())
+        return failQuery(error, query);
+    return true;
 }
 
 std::optional<QJsonObject> TableAccess::findItemById(const QVariant &key, DbError *error) const
@@ -543,6 +565,9 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
     if (!checkIdentifier(table, error) || !checkIdentifier(pk, error) || !openDatabase(db, error))
         return false;
     const bool readStored = hasBeforeUpdate();
+    const QString overwriteWhen = overwriteStoredRowWhen();
+    if (readStored && !overwriteWhen.isEmpty())
+        return fail(error, QStringLiteral("refused: %1 cannot both read and keep stored rows").arg(table));
 
     return runInTransaction(
         [&] {
@@ -562,6 +587,9 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
                     sql += quoted(column) + QStringLiteral("=excluded.") + quoted(column);
                     first = false;
                 }
+                // Unqualified columns of this clause name the stored row.
+                if (!overwriteWhen.isEmpty())
+                    sql += QStringLiteral(" WHERE ") + overwriteWhen;
                 return sql;
             });
             const bool upsert = !readStored && isPrimaryKey(db, table, pk);
@@ -607,6 +635,10 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
                             return false;
                         continue;
                     }
+                    if (!overwriteWhen.isEmpty())
+                        return fail(error, QStringLiteral("refused: %1 keeps stored rows by a condition, which needs "
+                                                          "its primary key \"%2\" in every row")
+                                               .arg(table, pk));
                     const int changed = values.isEmpty() ? 0 : write(updates, values, key);
                     if (changed < 0 || (changed == 0 && write(inserts, values, QVariant()) < 0))
                         return false;

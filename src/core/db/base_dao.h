@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+class QSqlQuery;
+
 // One column of a query order.
 struct OrderByCol
 {
@@ -81,6 +83,11 @@ public:
     // reads the stored rows for it (others are saved without reading them back).
     virtual void beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const;
     virtual bool hasBeforeUpdate() const { return false; }
+    // A condition on a stored row (column names of this table, no values) that the bulk save
+    // requires before it overwrites the row; a stored row that does not meet it stays as it
+    // is. Empty (the default): every stored row is overwritten. It needs the table's primary
+    // key and rows that carry their key; a bulk save that cannot apply it is refused.
+    virtual QString overwriteStoredRowWhen() const { return QString(); }
 
     // The first row whose primary key equals the key; none for an invalid key (no query) and
     // when no row has it.
@@ -116,6 +123,12 @@ protected:
     // Rows of the table: all columns, with the condition, order and limit.
     std::optional<QList<QJsonObject>> queryRows(const QStringList &wheres, const QVariantList &whereArgs,
                                                 const ListOptions &options, DbError *error) const;
+    // Runs the same listing over the given columns (all with none) and hands each row to read
+    // while the query is on it; read returns false to stop the listing as failed (after setting
+    // the error). False on any error.
+    bool forEachRow(const QStringList &columns, const QStringList &wheres, const QVariantList &whereArgs,
+                    const ListOptions &options, const std::function<bool(const QSqlQuery &)> &read,
+                    DbError *error) const;
     bool insertRow(const JsonMap &values, DbError *error) const;
     // One row of a bulk save: the key (invalid for none) and the column values.
     struct Row

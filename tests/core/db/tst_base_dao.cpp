@@ -57,6 +57,8 @@ public:
     QString getTableName() const override { return QStringLiteral("user_repeattask"); }
     bool hasBeforeUpdate() const override { return hook; }
     bool hook = false;
+    QString overwriteStoredRowWhen() const override { return keepWhen; }
+    QString keepWhen;
     void beforeUpdate(const QJsonObject &stored, JsonMap &values) const override
     {
         seen.append(stored);
@@ -304,6 +306,26 @@ private Q_SLOTS:
         // An update that breaks the column fails the call as well.
         QVERIFY(!dao.saveAll({task(13, "u1", 0), task(2, "u1", 0, std::nullopt)}));
         QCOMPARE(storedIds(), QList<qint64>({1, 2, 3, 4}));
+    }
+
+    // A stored row that fails the table's condition is kept; the others are overwritten and
+    // new rows inserted, all in one statement per row.
+    void bulkSaveKeepsRowsByCondition()
+    {
+        seed();
+        dao.keepWhen = QStringLiteral("count < 5");
+        QVERIFY(dao.saveAll({task(1, "u1", 0, QStringLiteral("x")), task(2, "u1", 0, QStringLiteral("x")),
+                             task(5, "u1", 0, QStringLiteral("x"))}));
+        QCOMPARE(dao.findById(1)->data, std::optional<QString>("d")); // count 5: kept
+        QCOMPARE(dao.findById(2)->data, std::optional<QString>("x"));
+        QCOMPARE(dao.findById(5)->data, std::optional<QString>("x"));
+
+        // The condition cannot be kept together with a hook that reads stored rows.
+        dao.hook = true;
+        DbError error;
+        QVERIFY(!dao.saveAll({task(3, "u1", 0, QStringLiteral("x"))}, &error));
+        QVERIFY(error);
+        QCOMPARE(dao.findById(3)->data, std::optional<QString>("d"));
     }
 
     void replaceSwapsTheScopeOrKeepsIt()
