@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 Bill Bill::newInstance(const std::optional<QString> &userid, std::optional<int> type,
                        const std::optional<QString> &remark, std::optional<double> money, std::optional<qint64> time,
@@ -61,6 +62,169 @@ std::optional<Bill> Bill::fromJson(const QJsonObject &map, ReadError *error)
     b.userName = r.text(QStringLiteral("username"));
     b.bookName = r.text(QStringLiteral("bookname"));
     return r.finish(std::move(b), error);
+}
+
+namespace {
+
+// The columns of a bill's table row, in the order of Bill::dbColumns().
+enum BillColumn {
+    ColId,
+    ColUserid,
+    ColBookid,
+    ColType,
+    ColRemark,
+    ColMoney,
+    ColStatus,
+    ColCateid,
+    ColTime,
+    ColCreatetime,
+    ColUpdatetime,
+    ColAssetid,
+    ColFromid,
+    ColTargetid,
+    ColDescinfo,
+    ColExtra,
+    ColFromact,
+    ColTargetact,
+    ColPackid,
+    ColPlatform,
+    ColUsername,
+    ColBookname,
+    ColImages,
+    ColumnCount
+};
+
+// Reads the values of one table row that hold what the columns usually hold: null, integers,
+// amounts and texts. Any other value leaves the reader unsure, and the row goes through the
+// JSON reader, which knows every rule.
+class PlainRow
+{
+public:
+    explicit PlainRow(const QVariantList &values) : m_values(values) {}
+
+    bool sure() const { return m_sure; }
+
+    std::optional<qint64> integer(int column)
+    {
+        const QVariant &v = m_values.at(column);
+        if (v.isNull())
+            return std::nullopt;
+        const int type = v.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int)
+            return v.toLongLong();
+        m_sure = false;
+        return std::nullopt;
+    }
+    std::optional<int> int32(int column)
+    {
+        const auto v = integer(column);
+        if (v && (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())) {
+            m_sure = false;
+            return std::nullopt;
+        }
+        return v ? std::optional<int>(int(*v)) : std::nullopt;
+    }
+    std::optional<double> amount(int column)
+    {
+        const QVariant &v = m_values.at(column);
+        if (v.isNull())
+            return std::nullopt;
+        const int type = v.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
+            return v.toDouble();
+        m_sure = false;
+        return std::nullopt;
+    }
+    std::optional<QString> text(int column)
+    {
+        const QVariant &v = m_values.at(column);
+        if (v.isNull())
+            return std::nullopt;
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        m_sure = false;
+        return std::nullopt;
+    }
+    // A nested record stored as its JSON text.
+    template <typename T> std::optional<T> record(int column)
+    {
+        const auto json = text(column);
+        if (!json)
+            return std::nullopt;
+        ReadError error;
+        auto out = readRecord<T>(QJsonValue(*json), &error);
+        if (error)
+            m_sure = false;
+        return out;
+    }
+
+    // The row as the JSON object that the table access reads.
+    QJsonObject toJson() const
+    {
+        const QStringList &columns = Bill::dbColumns();
+        QJsonObject map;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant &v = m_values.at(i);
+            if (v.isNull())
+                map.insert(columns.at(i), QJsonValue::Null);
+            else if (v.typeId() == QMetaType::QByteArray)
+                map.insert(columns.at(i), QString::fromUtf8(v.toByteArray()));
+            else
+                map.insert(columns.at(i), JsonMap::toJsonValue(v));
+        }
+        return map;
+    }
+
+private:
+    const QVariantList &m_values;
+    bool m_sure = true;
+};
+
+} // namespace
+
+const QStringList &Bill::dbColumns()
+{
+    static const QStringList columns = Bill().toDbJson().keys();
+    return columns;
+}
+
+std::optional<Bill> Bill::fromDbRow(const QVariantList &values, ReadError *error)
+{
+    if (values.size() != ColumnCount) {
+        if (error)
+            error->set(QStringLiteral("Bill: a row of %1 values, not %2").arg(values.size()).arg(int(ColumnCount)));
+        return std::nullopt;
+    }
+    PlainRow r(values);
+    Bill b;
+    b.id = r.integer(ColId);
+    b.userid = r.text(ColUserid);
+    b.bookId = r.integer(ColBookid).value_or(-1);
+    b.type = r.int32(ColType);
+    b.remark = r.text(ColRemark);
+    b.money = r.amount(ColMoney);
+    b.status = r.int32(ColStatus);
+    b.cateid = r.integer(ColCateid);
+    b.time = r.integer(ColTime);
+    b.createtime = r.integer(ColCreatetime);
+    b.updatetime = r.integer(ColUpdatetime);
+    b.assetid = r.integer(ColAssetid);
+    b.fromid = r.integer(ColFromid);
+    b.targetid = r.integer(ColTargetid);
+    b.descinfo = r.text(ColDescinfo);
+    b.extra = r.record<BillExtra>(ColExtra);
+    b.fromact = r.text(ColFromact);
+    b.targetact = r.text(ColTargetact);
+    b.packId = r.integer(ColPackid).value_or(-1);
+    b.platform = r.int32(ColPlatform).value_or(0);
+    b.userName = r.text(ColUsername);
+    b.bookName = r.text(ColBookname);
+    // A row always has the column: no images read as an empty list.
+    const auto images = r.text(ColImages);
+    b.images = images ? BillExtra::parseJsonImages(QJsonObject{{QStringLiteral("images"), *images}}) : QStringList();
+    if (!r.sure())
+        return fromJson(r.toJson(), error);
+    return b;
 }
 
 JsonMap Bill::toMap(bool tableForm) const

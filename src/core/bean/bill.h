@@ -72,6 +72,12 @@ public:
                             std::optional<qint64> time, const std::optional<QStringList> &images);
 
     static std::optional<Bill> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+    // The columns of the table row, in the order of toDbJson.
+    static const QStringList &dbColumns();
+    // Reads a table row given as its values in the order of dbColumns(), with the rules of
+    // fromJson (a row that fromJson refuses is refused alike). The usual kinds of values are
+    // read directly; a row holding anything else is read through fromJson.
+    static std::optional<Bill> fromDbRow(const QVariantList &values, ReadError *error = nullptr);
     // The server form.
     JsonMap toJson() const override;
     // The table row: no "category", "extra" and "images" as JSON text.

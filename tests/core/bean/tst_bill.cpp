@@ -128,6 +128,60 @@ private Q_SLOTS:
         QVERIFY(!stored->extra);
     }
 
+    // A table row read directly gives what the JSON reader gives for the same row, for rows of
+    // the usual kinds and for odd ones (which take the JSON reader's way).
+    void tableRowsReadDirectly_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("readable");
+        const QString full = QString::fromUtf8(kFullBill);
+        const QString bare = QStringLiteral("{'id':9,'money':1}");
+        QTest::newRow("every field") << full << QString() << QVariant() << true;
+        QTest::newRow("nulls") << bare << QString() << QVariant() << true;
+        QTest::newRow("whole amount") << bare << "money" << QVariant(qint64(12)) << true;
+        QTest::newRow("images text") << bare << "images" << QVariant(QStringLiteral("[\"a\",3]")) << true;
+        QTest::newRow("book id as text") << full << "bookid" << QVariant(QStringLiteral("12")) << true;
+        QTest::newRow("whole double status") << full << "status" << QVariant(1.0) << true;
+        QTest::newRow("remark as blob") << full << "remark" << QVariant(QByteArray("午")) << true;
+        QTest::newRow("type as text") << full << "type" << QVariant(QStringLiteral("x")) << false;
+        QTest::newRow("type out of range") << full << "type" << QVariant(qint64(1) << 40) << false;
+        QTest::newRow("money as text") << full << "money" << QVariant(QStringLiteral("12")) << false;
+        QTest::newRow("broken extra") << full << "extra" << QVariant(QStringLiteral("{")) << false;
+        QTest::newRow("extra of a wrong kind") << full << "extra" << QVariant(qint64(3)) << false;
+    }
+    void tableRowsReadDirectly()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, readable);
+        const JsonMap row = billOf(json)->toDbJson();
+        QCOMPARE(row.keys(), Bill::dbColumns());
+        QVariantList values;
+        QJsonObject asJson; // as the table access reads the row
+        for (const auto &[key, v] : row) {
+            const QVariant cell = key == column ? value : v;
+            values << cell;
+            asJson.insert(key, !cell.isValid() || cell.isNull() ? QJsonValue(QJsonValue::Null)
+                               : cell.typeId() == QMetaType::QByteArray
+                                   ? QJsonValue(QString::fromUtf8(cell.toByteArray()))
+                                   : JsonMap::toJsonValue(cell));
+        }
+        ReadError directError;
+        ReadError jsonError;
+        const auto direct = Bill::fromDbRow(values, &directError);
+        const auto viaJson = Bill::fromJson(asJson, &jsonError);
+        QCOMPARE(bool(direct), readable);
+        QCOMPARE(directError.message(), jsonError.message());
+        if (readable)
+            QCOMPARE(direct->toJson().toJsonText(), viaJson->toJson().toJsonText());
+
+        values.removeLast();
+        QVERIFY(!Bill::fromDbRow(values, &directError));
+    }
+
     // Odd values: each row gives the values a few written keys must have, or "error".
     void lenientReaders_data()
     {
