@@ -191,24 +191,42 @@ void bindAll(QSqlQuery &query, const QVariantList &values, int offset = 0)
         query.bindValue(offset + i, toBindValue(values.at(i)));
 }
 
-QString setClause(const JsonMap &values)
+// The name of the i-th value of a bulk statement. A bulk save binds values by name: binding
+// by position costs Qt a formatted name per value.
+QString placeholder(qsizetype i)
+{
+    static QStringList names;
+    while (names.size() <= i)
+        names << QStringLiteral(":p%1").arg(names.size());
+    return names.at(i);
+}
+
+// "?" for the i-th value, or with named its placeholder name.
+QString mark(qsizetype i, bool named)
+{
+    return named ? placeholder(i) : QStringLiteral("?");
+}
+
+QString setClause(const JsonMap &values, bool named = false)
 {
     QString sql;
+    qsizetype i = 0;
     for (const auto &[column, value] : values) {
         Q_UNUSED(value)
         if (!sql.isEmpty())
             sql += QStringLiteral(", ");
-        sql += quoted(column) + QStringLiteral("=?");
+        sql += quoted(column) + u'=' + mark(i++, named);
     }
     return sql;
 }
 
-QString insertStatement(const QString &table, const JsonMap &values)
+QString insertStatement(const QString &table, const JsonMap &values, bool named = false)
 {
     if (values.isEmpty())
         return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
     QString columns;
     QString marks;
+    qsizetype i = 0;
     for (const auto &[column, value] : values) {
         Q_UNUSED(value)
         if (!columns.isEmpty()) {
@@ -216,7 +234,7 @@ QString insertStatement(const QString &table, const JsonMap &values)
             marks += QStringLiteral(", ");
         }
         columns += quoted(column);
-        marks += u'?';
+        marks += mark(i++, named);
     }
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
            marks + u')';
@@ -244,9 +262,9 @@ public:
 
     QSqlQuery *get(const JsonMap &values, DbError *error)
     {
-        const QStringList columns = values.keys();
-        if (m_last && m_lastColumns == columns)
+        if (m_last && sameColumns(values))
             return m_last;
+        const QStringList columns = values.keys();
         const QString key = columns.join(u',');
         auto it = m_queries.find(key);
         if (it == m_queries.end()) {
@@ -265,6 +283,19 @@ public:
     }
 
 private:
+    bool sameColumns(const JsonMap &values) const
+    {
+        if (values.size() != m_lastColumns.size())
+            return false;
+        qsizetype i = 0;
+        for (const auto &[column, value] : values) {
+            Q_UNUSED(value)
+            if (column != m_lastColumns.at(i++))
+                return false;
+        }
+        return true;
+    }
+
     QSqlDatabase m_db;
     std::function<QString(const JsonMap &)> m_build;
     QHash<QString, QSqlQuery> m_queries;
@@ -571,13 +602,13 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
 
     return runInTransaction(
         [&] {
-            StatementCache inserts(db, [&](const JsonMap &values) { return insertStatement(table, values); });
+            StatementCache inserts(db, [&](const JsonMap &values) { return insertStatement(table, values, true); });
             StatementCache updates(db, [&](const JsonMap &values) -> QString {
-                return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values) +
-                       QStringLiteral(" WHERE ") + quoted(pk) + QStringLiteral("=?");
+                return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values, true) +
+                       QStringLiteral(" WHERE ") + quoted(pk) + u'=' + placeholder(values.size());
             });
             StatementCache upserts(db, [&](const JsonMap &values) -> QString {
-                QString sql = insertStatement(table, values) + QStringLiteral(" ON CONFLICT(") + quoted(pk) +
+                QString sql = insertStatement(table, values, true) + QStringLiteral(" ON CONFLICT(") + quoted(pk) +
                               QStringLiteral(") DO UPDATE SET ");
                 bool first = true;
                 for (const auto &[column, value] : values) {
@@ -606,13 +637,13 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
                 QSqlQuery *query = cache.get(values, error);
                 if (!query)
                     return -1;
-                int i = 0;
+                qsizetype i = 0;
                 for (const auto &[column, value] : values) {
                     Q_UNUSED(column)
-                    query->bindValue(i++, toBindValue(value));
+                    query->bindValue(placeholder(i++), toBindValue(value));
                 }
                 if (key.isValid())
-                    query->bindValue(i, toBindValue(key));
+                    query->bindValue(placeholder(i), toBindValue(key));
                 if (!query->exec()) {
                     failQuery(error, *query);
                     return -1;
