@@ -1,0 +1,573 @@
+#include "core/db/bill_dao.h"
+
+#include "core/bean/asset.h"
+#include "core/bean/book.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/book_member_filter.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/bean/filter/money_filter.h"
+#include "core/bean/filter/types_filter.h"
+#include "core/book/book_manager.h"
+#include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/money_formatter.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Ids per statement of the queries that look rows up by a list of ids.
+constexpr qsizetype kIdsPerQuery = 500;
+
+// A condition written out part by part ("time>=?", "(userid=? OR userid='')"), joined by
+// AND, its values bound in the same order.
+struct Condition
+{
+    QStringList parts;
+    QVariantList args;
+
+    Condition &add(const QString &part, const QVariant &value)
+    {
+        parts << part;
+        args << value;
+        return *this;
+    }
+    Condition &add(const QString &part, const QVariantList &values)
+    {
+        parts << part;
+        args << values;
+        return *this;
+    }
+    // The rows of one book: the default book's by user and book, another book's by book.
+    Condition &book(const QString &userId, qint64 bookId)
+    {
+        if (bookId == Book::DEFAULT_BOOK_ID)
+            add(QStringLiteral("userid=?"), userId);
+        return add(QStringLiteral("bookid=?"), bookId);
+    }
+    // From start to end, both seconds included.
+    Condition &period(qint64 start, qint64 end)
+    {
+        return add(QStringLiteral("time>=?"), start).add(QStringLiteral("time<?"), end + 1);
+    }
+    Condition &period(const TimeRangeInSec &range) { return period(range.start, range.end); }
+};
+
+// "?, ?, ?" for n values.
+QString placeholders(qsizetype n)
+{
+    QString marks;
+    marks.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return marks;
+}
+
+// The ids of the chosen books; a book without id counts as the default book.
+QList<qint64> bookIdsOf(const BookFilter &books)
+{
+    QList<qint64> ids;
+    for (const Book &book : books.books())
+        ids << book.bookid.value_or(Book::DEFAULT_BOOK_ID);
+    return ids;
+}
+
+// The keyword as a part of a LIKE pattern with "/" as its escape character: each of the
+// characters that the pattern or the statement could read otherwise is preceded by "/".
+QString escapeLike(const QString &keyword)
+{
+    static const QString special = QStringLiteral("/'%&_()[]");
+    QString out;
+    out.reserve(keyword.size() * 2);
+    for (const QChar c : keyword) {
+        if (special.contains(c))
+            out += u'/';
+        out += c;
+    }
+    return out;
+}
+
+// The listing options of written-out conditions, ordered by time.
+ListOptions byTime(bool newestFirst = true, int limit = -1)
+{
+    ListOptions options;
+    options.whereEquals = false;
+    options.orderCols = {{QStringLiteral("time"), !newestFirst}};
+    options.limit = limit;
+    return options;
+}
+
+} // namespace
+
+// ---- reading ------------------------------------------------------------------------------------
+
+QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
+                                 bool loadCategory, const std::function<bool(const Bill &)> &filter,
+                                 DbError *error) const
+{
+    QList<Bill> bills;
+    QSet<qint64> categoryIds;
+    const QStringList &columns = Bill::dbColumns();
+    QVariantList values(columns.size());
+    const bool ok = forEachRow(
+        columns, wheres, args, options,
+        [&](const QSqlQuery &query) {
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = query.value(i);
+            ReadError readError;
+            auto bill = Bill::fromDbRow(values, &readError);
+            if (readError) {
+                const QString message = getTableName() + QStringLiteral(": ") + readError.message();
+                qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
+                if (error)
+                    error->set(message);
+                return false;
+            }
+            if (!bill || (filter && !filter(*bill)))
+                return true;
+            if (loadCategory && bill->cateid.value_or(0) != 0)
+                categoryIds.insert(*bill->cateid);
+            bills.append(std::move(*bill));
+            return true;
+        },
+        error);
+    if (!ok)
+        return {};
+    if (categoryIds.isEmpty())
+        return bills;
+
+    // Every category of the listing in one query per batch of ids, each read once.
+    const QList<qint64> ids(categoryIds.cbegin(), categoryIds.cend());
+    QHash<qint64, Category> categories;
+    const CategoryDao categoryDao;
+    ListOptions written;
+    written.whereEquals = false;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
+        QVariantList values;
+        values.reserve(chunk.size());
+        for (const qint64 id : chunk)
+            values << id;
+        DbError local;
+        const QList<Category> found = categoryDao.listAll(
+            {QStringLiteral("id IN (") + placeholders(chunk.size()) + u')'}, values, written, &local);
+        if (local.passTo(error))
+            return {};
+        for (const Category &category : found)
+            categories.insert(*category.id, category);
+    }
+    for (Bill &bill : bills) {
+        if (!bill.cateid)
+            continue;
+        const auto it = categories.constFind(*bill.cateid);
+        if (it != categories.constEnd())
+            bill.category = *it;
+    }
+    return bills;
+}
+
+QList<Bill> BillDao::listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,
+                                     const BillTimeListOptions &options, DbError *error) const
+{
+    QList<Bill> all;
+    for (const qint64 bookId : bookIds) {
+        Condition c;
+        c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+        if (bookId != Book::DEFAULT_BOOK_ID && !options.memberId.isEmpty())
+            c.add(QStringLiteral("userid=?"), options.memberId);
+        DbError local;
+        QList<Bill> bills =
+            _listFromDB(c.parts, c.args, byTime(!options.oldestFirst), options.loadCategory, options.filter, &local);
+        if (local.passTo(error))
+            return {};
+        if (bookIds.size() == 1)
+            return bills;
+        all.append(std::move(bills));
+    }
+    return all;
+}
+
+QList<Bill> BillDao::listByTime(const QString &userId, const BookFilter &books, const DateFilter &date,
+                                const std::optional<BookConfig> &config, const BillTimeListOptions &options,
+                                DbError *error) const
+{
+    return listByTimeRange(userId, bookIdsOf(books), BookConfig::getTimeRangeByDateFilter(date, config), options,
+                           error);
+}
+
+QList<Bill> BillDao::listByDay(const QString &userId, const DateFilter &date, const BookFilter &books,
+                               bool loadCategory, DbError *error) const
+{
+    BillTimeListOptions options;
+    options.loadCategory = loadCategory;
+    return listByTime(userId, books, date, std::nullopt, options, error);
+}
+
+QList<Bill> BillDao::listByMember(const QString &userId, const QString &memberUserId, const DateFilter &date,
+                                  const BookFilter &books, DbError *error) const
+{
+    BillTimeListOptions options;
+    options.memberId = memberUserId;
+    return listByTime(userId, books, date, std::nullopt, options, error);
+}
+
+QList<Bill> BillDao::listByCategory(const QString &userId, qint64 bookId, qint64 categoryId, const DateFilter &date,
+                                    const std::optional<BookConfig> &config, bool includeSub, DbError *error) const
+{
+    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, config);
+    DbError local;
+    QList<Bill> bills = listByOneCategory(userId, bookId, categoryId, range, &local);
+    if (local.passTo(error))
+        return {};
+    if (!includeSub)
+        return bills;
+    const QList<qint64> subIds = CategoryDao().getSubListIds(userId, categoryId, &local);
+    for (const qint64 subId : subIds) {
+        if (local)
+            break;
+        bills.append(listByOneCategory(userId, bookId, subId, range, &local));
+    }
+    if (local.passTo(error))
+        return {};
+    return bills;
+}
+
+QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId,
+                                       const TimeRangeInSec &range, DbError *error) const
+{
+    Condition c;
+    if (bookId == Book::DEFAULT_BOOK_ID)
+        c.add(QStringLiteral("userid=?"), userId);
+    else
+        c.add(QStringLiteral("bookid=?"), bookId);
+    c.add(QStringLiteral("cateid=?"), categoryId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const DateFilter &date,
+                            const MoneyFilter &money, const TypesFilter &types, const BookFilter &books,
+                            DbError *error) const
+{
+    if (keyword.isEmpty() || books.books().isEmpty())
+        return {};
+    const QString escaped = escapeLike(keyword);
+    const QString pattern = u'%' + escaped + u'%';
+    const qint64 bookId = books.books().first().bookid.value_or(Book::DEFAULT_BOOK_ID);
+
+    Condition c;
+    c.book(userId, bookId).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    if (!date.isAll())
+        c.period(date.getStartDayInSec(), date.getEndDayInSec());
+    if (types.single && !types.isAll() && !types.types().isEmpty())
+        c.add(QStringLiteral("type=?"), types.types().first());
+    if (money.max >= 0 && money.max >= money.min)
+        c.add(QStringLiteral("money>=?"), money.min).add(QStringLiteral("money<=?"), money.max);
+
+    // The remark, the amount or the category's name.
+    QString match = QStringLiteral("(remark LIKE ? ESCAPE '/'");
+    QVariantList matchArgs{pattern};
+    const double amount = PNMoneyFormatter::string2Double(escaped, -1.0);
+    if (amount > 0) {
+        match += QStringLiteral(" OR money=?");
+        matchArgs << amount;
+    }
+    match += QStringLiteral(" OR cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND ");
+    matchArgs << pattern;
+    if (bookId == Book::DEFAULT_BOOK_ID) {
+        match += QStringLiteral("userid=? AND ");
+        matchArgs << userId;
+    }
+    match += QStringLiteral("bookid=?))");
+    matchArgs << bookId;
+    c.add(match, matchArgs);
+    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<Bill> BillDao::listByMonth(const QString &userId, const Book &book, const DateFilter &date, bool loadCategory,
+                                 DbError *error) const
+{
+    BillTimeListOptions options;
+    options.loadCategory = loadCategory;
+    return listByTimeRange(userId, {book.bookid.value_or(Book::DEFAULT_BOOK_ID)},
+                           BookConfig::getTimeRangeByDateFilter(date, book.config), options, error);
+}
+
+QList<Bill> BillDao::listByAsset(const QString &userId, qint64 assetId, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("userid=?"), userId)
+        .add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId})
+        .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<Bill> BillDao::listByPackId(const QString &userId, qint64 packId, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("userid=?"), userId)
+        .add(QStringLiteral("packid=?"), packId)
+        .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<Bill> BillDao::loadBaoxiao(const QString &userId, qint64 bookId, bool baoxiaoed, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId)
+        .add(QStringLiteral("bookid=?"), bookId)
+        .add(QStringLiteral("type=?"), Bill::BAOXIAO)
+        .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
+    return _listFromDB(
+        c.parts, c.args, byTime(), true, [baoxiaoed](const Bill &bill) { return bill.hasBaoxiaoed() == baoxiaoed; },
+        error);
+}
+
+QList<Bill> BillDao::listUnSync(const QString &userId, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId).add(QStringLiteral("status!=?"), Bill::STATUS_SYNCED);
+    return _listFromDB(c.parts, c.args, byTime(), false, {}, error);
+}
+
+std::optional<Bill> BillDao::findById(const QVariant &key, bool withCategory, DbError *error) const
+{
+    auto bill = findById(key, error);
+    if (!bill || !withCategory || bill->cateid.value_or(0) <= 0)
+        return bill;
+    DbError local;
+    auto category = CategoryDao().findById(*bill->cateid, &local);
+    if (local.passTo(error))
+        return std::nullopt;
+    bill->category = std::move(category);
+    return bill;
+}
+
+qint64 BillDao::findLastBillByCategory(const QString &userId, const Category &category, DbError *error) const
+{
+    if (!category.id)
+        return -1;
+    Condition c;
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId)
+        .add(QStringLiteral("bookid=?"), category.bookId.value_or(Book::DEFAULT_BOOK_ID))
+        .add(QStringLiteral("cateid=?"), *category.id)
+        .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED)
+        .add(QStringLiteral("time<=?"), Clock::nowSeconds());
+    const QList<Bill> found = _listFromDB(c.parts, c.args, byTime(true, 1), false, {}, error);
+    return found.isEmpty() ? -1 : found.first().assetid.value_or(-1);
+}
+
+std::optional<Bill> BillDao::findLastBillOfDay(const QString &userId, qint64 dayStartSec, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId)
+        .add(QStringLiteral("bookid=?"), bookManager().currentBookId())
+        .add(QStringLiteral("time>=?"), dayStartSec)
+        .add(QStringLiteral("time<?"), dayStartSec + 86400)
+        .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
+    const QList<Bill> found = _listFromDB(c.parts, c.args, byTime(true, 1), false, {}, error);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+QString BillDao::overwriteStoredRowWhen() const
+{
+    return QStringLiteral("status IS NOT %1 AND status IS NOT %2").arg(Bill::STATUS_DELETED).arg(Bill::STATUS_PENDING);
+}
+
+bool BillDao::saveAll(const QList<Bill> &bills, DbError *error) const
+{
+    if (bills.isEmpty())
+        return true;
+    QList<Category> categories;
+    QSet<qint64> categoryIds;
+    for (const Bill &bill : bills) {
+        if (bill.category && bill.category->id && !categoryIds.contains(*bill.category->id)) {
+            categoryIds.insert(*bill.category->id);
+            categories.append(*bill.category);
+        }
+    }
+    return runInTransaction(
+        [&] { return BaseDao<Bill>::saveAll(bills, error) && CategoryDao().saveAll(categories, error); }, error);
+}
+
+bool BillDao::saveMonthBillList(const QString &userId, qint64 bookId, const QList<Bill> &bills, const DateFilter &date,
+                                const std::optional<BookConfig> &config, DbError *error) const
+{
+    return runInTransaction(
+        [&] { return clearMonthBillList(userId, bookId, date, config, error) && saveAll(bills, error); }, error);
+}
+
+bool BillDao::clearMonthBillList(const QString &userId, qint64 bookId, const DateFilter &date,
+                                 const std::optional<BookConfig> &config, DbError *error) const
+{
+    Condition c;
+    c.book(userId, bookId)
+        .period(BookConfig::getTimeRangeByDateFilter(date, config))
+        .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
+    DbError local;
+    const int deleted = deleteAll(c.parts, c.args, false, &local);
+    qDebug().noquote() << QStringLiteral("====== 清除月账单 %1").arg(deleted);
+    return !local.passTo(error);
+}
+
+bool BillDao::clear(const QString &userId, const DateFilter &date, const BookFilter &books,
+                    const BookMemberFilter &members, DbError *error) const
+{
+    const QStringList memberIds = members.asSet();
+    QVariantList memberArgs;
+    for (const QString &id : memberIds)
+        memberArgs << id;
+    bool ok = true;
+    for (const qint64 bookId : bookIdsOf(books)) {
+        Condition c;
+        c.book(userId, bookId)
+            .period(date.getStartDayInSec(), date.getEndDayInSec())
+            .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
+        if (!memberIds.isEmpty())
+            c.add(QStringLiteral("userid IN (") + placeholders(memberIds.size()) + u')', memberArgs);
+        DbError local;
+        deleteAll(c.parts, c.args, false, &local);
+        if (local) {
+            qWarning().noquote() << QStringLiteral("======= 清除账单失败 book=%1 %2").arg(bookId).arg(local.message());
+            local.passTo(error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent, DbError *error) const
+{
+    if (!result)
+        return true;
+    // What each sent bill looked like when it went up.
+    QHash<qint64, const Bill *> sentBills;
+    for (const QList<Bill> *list : {&sent.changes, &sent.deletions}) {
+        for (const Bill &bill : *list) {
+            if (bill.id)
+                sentBills.insert(*bill.id, &bill);
+        }
+    }
+    return runInTransaction(
+        [&] {
+            QSqlDatabase db = DBProvider::database();
+            QSqlQuery mark(db);
+            QSqlQuery remove(db);
+            const QString table = getTableName();
+            if (!mark.prepare(QStringLiteral("UPDATE ") + table +
+                              QStringLiteral(" SET status=? WHERE id=? AND updatetime IS ? AND status IS ?")) ||
+                !remove.prepare(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"))) {
+                const QSqlQuery &failed = mark.lastError().isValid() ? mark : remove;
+                const QString message = failed.lastError().text();
+                qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
+                if (error)
+                    error->set(message);
+                return false;
+            }
+            auto run = [&](QSqlQuery &query) {
+                if (query.exec())
+                    return true;
+                const QString message = query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']';
+                qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
+                if (error)
+                    error->set(message);
+                return false;
+            };
+            int kept = 0;
+            for (const auto &ids : {result->newIds, result->updateIds}) {
+                if (!ids)
+                    continue;
+                for (const qint64 id : *ids) {
+                    const Bill *bill = sentBills.value(id);
+                    if (!bill) {
+                        ++kept;
+                        continue;
+                    }
+                    mark.bindValue(0, Bill::STATUS_SYNCED);
+                    mark.bindValue(1, id);
+                    mark.bindValue(2, bill->updatetime ? QVariant(*bill->updatetime) : QVariant());
+                    mark.bindValue(3, bill->status ? QVariant(*bill->status) : QVariant());
+                    if (!run(mark))
+                        return false;
+                    if (mark.numRowsAffected() == 0)
+                        ++kept;
+                }
+            }
+            if (kept > 0)
+                qDebug().noquote() << QStringLiteral("====== 同步结果未标记 %1").arg(kept);
+            if (result->delIds) {
+                for (const qint64 id : *result->delIds) {
+                    remove.bindValue(0, id);
+                    if (!run(remove))
+                        return false;
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+bool BillDao::markBaoxiao(bool mark, const Asset *asset, QList<Bill> &bills, const QHash<QString, double> &amounts,
+                          const std::optional<QDateTime> &bxDate, DbError *error) const
+{
+    for (Bill &bill : bills) {
+        if (!mark) {
+            bill.markUnBaoxiao();
+            continue;
+        }
+        std::optional<double> amount;
+        if (bill.id) {
+            const auto it = amounts.constFind(QString::number(*bill.id));
+            if (it != amounts.constEnd())
+                amount = *it;
+        }
+        bill.markBaoxiao(asset, bxDate, amount);
+    }
+    return saveAll(bills, error);
+}
+
+bool BillDao::refreshBxList(const QString &userId, qint64 bookId, const QList<Bill> &bills, bool baoxiaoed,
+                            DbError *error) const
+{
+    return runInTransaction(
+        [&] {
+            DbError local;
+            const QList<Bill> stored =
+                listAll({QStringLiteral("userid"), QStringLiteral("bookid"), QStringLiteral("type")},
+                        {userId, bookId, Bill::BAOXIAO}, {}, &local);
+            if (local.passTo(error))
+                return false;
+            for (const Bill &bill : stored) {
+                if (bill.status != Bill::STATUS_SYNCED || bill.hasBaoxiaoed() != baoxiaoed)
+                    continue;
+                deleteById(bill.getId(), &local);
+                if (local.passTo(error))
+                    return false;
+            }
+            return saveAll(bills, error);
+        },
+        error);
+}
+
+int BillDao::clearBook(const QString &userId, qint64 bookId, qint64 start, qint64 end, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("userid=?"), userId).add(QStringLiteral("bookid=?"), bookId).period(start, end);
+    return deleteAll(c.parts, c.args, false, error);
+}
+
+bool BillDao::deleteImportList(const QString &userId, qint64 packId, DbError *error) const
+{
+    if (packId <= 0)
+        return true;
+    DbError local;
+    deleteAll({QStringLiteral("userid"), QStringLiteral("packid")}, {userId, packId}, true, &local);
+    return !local.passTo(error);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/bean/bill.h"
+#include "core/bean/book_config.h"
+#include "core/bean/sync_data.h"
+#include "core/db/base_dao.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+class Asset;
+class Book;
+class BookFilter;
+class BookMemberFilter;
+class DateFilter;
+class MoneyFilter;
+class TypesFilter;
+
+// How BillDao::listByTime reads each book's rows.
+struct BillTimeListOptions
+{
+    // A test on each bill; the bills it refuses are left out.
+    std::function<bool(const Bill &)> filter;
+    bool loadCategory = true;
+    // Only this member's bills of a shared book (not used for the default book).
+    QString memberId;
+    bool oldestFirst = false;
+};
+
+// The bills of every book (table user_bill).
+//
+// Status decides what an operation touches: the listings and the search leave out deleted
+// bills (status 0); the pending list is every bill not in step with the server (status other
+// than 1). A list from the server never overwrites nor deletes a bill that waits for upload
+// (status 2 or 0): the replacing and clearing operations delete synced rows only, and the
+// bulk save leaves pending rows as they are.
+//
+// Rows of the default book (-1) belong to a user and are matched by user id and book id; rows
+// of any other book are matched by the book id alone (the bills of all its members).
+// Periods are whole seconds, the last second included. A listing reads the categories of its
+// bills in one query.
+class BillDao : public BaseDao<Bill>
+{
+public:
+    QString getTableName() const override { return QStringLiteral("user_bill"); }
+
+    // ---- listings: newest first unless told otherwise, never a deleted bill
+
+    // The bills of the chosen books in the period of the filter (by the given period
+    // setting), book after book in the order of choice, each book's newest first.
+    QList<Bill> listByTime(const QString &userId, const BookFilter &books, const DateFilter &date,
+                           const std::optional<BookConfig> &config, const BillTimeListOptions &options = {},
+                           DbError *error = nullptr) const;
+    // listByTime by calendar periods.
+    QList<Bill> listByDay(const QString &userId, const DateFilter &date, const BookFilter &books,
+                          bool loadCategory = true, DbError *error = nullptr) const;
+    // One book's bills of the period of the filter, by the book's own period setting.
+    QList<Bill> listByMonth(const QString &userId, const Book &book, const DateFilter &date, bool loadCategory = true,
+                            DbError *error = nullptr) const;
+    // One member's bills of the chosen shared books (calendar periods).
+    QList<Bill> listByMember(const QString &userId, const QString &memberUserId, const DateFilter &date,
+                             const BookFilter &books, DbError *error = nullptr) const;
+    // A category's bills of a book and period, then with includeSub those of each of its
+    // second-level categories in turn. The default book's bills are the user's of any book.
+    QList<Bill> listByCategory(const QString &userId, qint64 bookId, qint64 categoryId, const DateFilter &date,
+                               const std::optional<BookConfig> &config, bool includeSub,
+                               DbError *error = nullptr) const;
+    // The bills naming the account as account, source or target.
+    QList<Bill> listByAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;
+    // The bills of one import pack.
+    QList<Bill> listByPackId(const QString &userId, qint64 packId, DbError *error = nullptr) const;
+    // The synced reimbursement bills (type 5) of a book, the user's and those recorded without
+    // a login, that are reimbursed (baoxiaoed true) or not yet reimbursed.
+    QList<Bill> loadBaoxiao(const QString &userId, qint64 bookId, bool baoxiaoed, DbError *error = nullptr) const;
+    // The bills waiting for upload (status other than 1) of the user and of no user, without
+    // categories.
+    QList<Bill> listUnSync(const QString &userId, DbError *error = nullptr) const;
+    // The bills of the first chosen book whose remark holds the keyword as it is typed (a
+    // percent sign or an apostrophe is matched literally), whose amount is the number the
+    // keyword reads as, or whose category's name holds it; narrowed by the date range (unless
+    // all dates), a single chosen type and a money range (when its maximum is at least 0 and
+    // at least its minimum). An empty keyword finds nothing.
+    QList<Bill> search(const QString &userId, const QString &keyword, const DateFilter &date, const MoneyFilter &money,
+                       const TypesFilter &types, const BookFilter &books, DbError *error = nullptr) const;
+
+    // ---- single bills
+
+    using BaseDao<Bill>::findById;
+    // With withCategory, a found bill with a category id above 0 gets its category.
+    std::optional<Bill> findById(const QVariant &key, bool withCategory, DbError *error = nullptr) const;
+    // The account of the user's newest synced bill of the category up to now; -1 when none.
+    qint64 findLastBillByCategory(const QString &userId, const Category &category, DbError *error = nullptr) const;
+    // The newest synced bill of the current book in the day that starts at dayStartSec.
+    std::optional<Bill> findLastBillOfDay(const QString &userId, qint64 dayStartSec, DbError *error = nullptr) const;
+
+    // ---- writes
+
+    // Stores bills from the server (or from any list) and the categories they carry, in one
+    // transaction: each bill is inserted, or updated by id, except where its stored row waits
+    // for upload (status 2 or 0); such a row stays as it is and goes up with the next sync.
+    // Of several bills with categories of one id, the first one's category is saved.
+    bool saveAll(const QList<Bill> &bills, DbError *error = nullptr) const override;
+    // Keeps stored rows that wait for upload (see saveAll).
+    QString overwriteStoredRowWhen() const override;
+
+    // Replaces the synced bills of a book's period (by the period setting) with the server's
+    // list, in one transaction, for the user and book the list was asked for. Bills waiting
+    // for upload stay as they are.
+    bool saveMonthBillList(const QString &userId, qint64 bookId, const QList<Bill> &bills, const DateFilter &date,
+                           const std::optional<BookConfig> &config, DbError *error = nullptr) const;
+    // Deletes the synced bills of a book's period (by the period setting).
+    bool clearMonthBillList(const QString &userId, qint64 bookId, const DateFilter &date,
+                            const std::optional<BookConfig> &config, DbError *error = nullptr) const;
+    // Deletes the synced bills of each chosen book in the calendar range of the date filter,
+    // only the chosen members' when any are chosen. A book that fails is logged and the next
+    // one follows; false (with the first error) when any failed.
+    bool clear(const QString &userId, const DateFilter &date, const BookFilter &books, const BookMemberFilter &members,
+               DbError *error = nullptr) const;
+
+    // Applies the server's answer to an upload: the rows named as new or changed are marked
+    // synced, the rows named as deleted are removed (whatever their status). sent is what the
+    // upload carried: a row is marked synced only while it is still the version that was sent
+    // (same update time and status); a row edited or deleted since stays pending and goes up
+    // with the next sync. Ids that were not sent, or have no row, are passed over.
+    bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent,
+                        DbError *error = nullptr) const;
+
+    // Marks the reimbursement bills as reimbursed into the account (with the amount found in
+    // amounts under the bill's id, at bxDate) or as not reimbursed, then saves them.
+    bool markBaoxiao(bool mark, const Asset *asset, QList<Bill> &bills, const QHash<QString, double> &amounts,
+                     const std::optional<QDateTime> &bxDate = std::nullopt, DbError *error = nullptr) const;
+    // Replaces the synced reimbursement bills of one state (reimbursed or not) of the user's
+    // book by the server's list, in one transaction.
+    bool refreshBxList(const QString &userId, qint64 bookId, const QList<Bill> &bills, bool baoxiaoed,
+                       DbError *error = nullptr) const;
+    // Deletes the user's bills of the book from start to end (both seconds included),
+    // whatever their status; the number deleted.
+    int clearBook(const QString &userId, qint64 bookId, qint64 start, qint64 end, DbError *error = nullptr) const;
+    // Deletes the user's bills of an import pack (above 0), whatever their status.
+    bool deleteImportList(const QString &userId, qint64 packId, DbError *error = nullptr) const;
+
+private:
+    QList<Bill> listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,
+                                const BillTimeListOptions &options, DbError *error) const;
+    QList<Bill> listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId, const TimeRangeInSec &range,
+                                  DbError *error) const;
+
+protected:
+    // Reads the rows of a listing: bills the filter refuses are left out and, with
+    // loadCategory, every bill with a category id gets its category (one query for all of
+    // them). A row or a category that cannot be read fails the whole listing.
+    QList<Bill> _listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
+                            bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error) const;
+};

@@ -1,0 +1,566 @@
+#include "core/bean/asset.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/book_member_filter.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/bean/filter/money_filter.h"
+#include "core/bean/filter/types_filter.h"
+#include "core/db/bill_dao.h"
+#include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/money_formatter.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+// Seconds of a local time "2025-03-31 23:59:59" (the tests run in UTC+8).
+qint64 at(const QString &localTime)
+{
+    const QDateTime t = QDateTime::fromString(localTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return Clock::toSeconds(t.date(), t.time());
+}
+
+Bill bill(qint64 id, const QString &user, qint64 book, int status, const QString &localTime, int type = Bill::SPEND,
+          double money = 10, qint64 cateid = 0, const QString &remark = QString())
+{
+    Bill b;
+    b.id = id;
+    b.userid = user;
+    b.bookId = book;
+    b.status = status;
+    b.time = at(localTime);
+    b.type = type;
+    b.money = money;
+    b.cateid = cateid;
+    b.remark = remark;
+    b.updatetime = 100;
+    return b;
+}
+
+Category category(qint64 id, const QString &name, qint64 book = -1, qint64 parent = -1)
+{
+    Category c;
+    c.id = id;
+    c.name = name;
+    c.userid = QStringLiteral("u1");
+    c.bookId = book;
+    c.type = 0;
+    c.parentid = parent;
+    c.level = parent > 0 ? 2 : 1;
+    return c;
+}
+
+Book book(qint64 id, const QString &range = QString())
+{
+    Book b;
+    b.bookid = id;
+    if (!range.isEmpty()) {
+        BookConfig config;
+        config.setRangeValue(range);
+        b.config = config;
+    }
+    return b;
+}
+
+DateFilter month(int year, int month)
+{
+    DateFilter f;
+    f.setMonthFilter(year, month, false);
+    return f;
+}
+
+QList<qint64> idsOf(const QList<Bill> &bills)
+{
+    QList<qint64> ids;
+    for (const Bill &b : bills)
+        ids << b.id.value_or(0);
+    return ids;
+}
+
+// Every stored row as "id:status:remark", by id.
+QStringList storedRows()
+{
+    QSqlQuery q(DBProvider::database());
+    q.exec(QStringLiteral("SELECT id, status, remark FROM user_bill ORDER BY id"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2:%3")
+                    .arg(q.value(0).toLongLong())
+                    .arg(q.value(1).toInt())
+                    .arg(q.value(2).toString());
+    return rows;
+}
+
+QList<qint64> storedIds()
+{
+    QList<qint64> ids;
+    for (const QString &row : storedRows())
+        ids << row.section(u':', 0, 0).toLongLong();
+    return ids;
+}
+
+} // namespace
+
+class TstBillDao : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    BillDao dao;
+
+    void store(const QList<Bill> &bills)
+    {
+        for (const Bill &b : bills)
+            QVERIFY(dao.insert(b));
+    }
+
+    // March 2025 and its edges in the books -1, 3 and 7 of u1 and u2.
+    void seedPeriods()
+    {
+        store({bill(101, "u1", 3, 1, "2025-03-05 10:00:00"), bill(102, "u1", 3, 2, "2025-03-31 23:59:59"),
+               bill(103, "u2", 3, 1, "2025-03-20 08:00:00"), bill(104, "u1", 3, 1, "2025-04-01 00:00:00"),
+               bill(105, "u1", 3, 0, "2025-03-15 12:00:00"), bill(201, "u1", 7, 1, "2025-03-10 09:00:00"),
+               bill(202, "u2", 7, 1, "2025-03-01 00:00:00"), bill(203, "u1", 7, 1, "2025-02-28 23:59:59"),
+               bill(301, "u1", -1, 1, "2025-03-12 12:00:00"), bill(302, "u2", -1, 1, "2025-03-13 12:00:00"),
+               bill(303, "u1", -1, 1, "2025-03-31 23:59:59"), bill(304, "", -1, 1, "2025-03-14 12:00:00")});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        PNMoneyFormatter::setSeparators(QStringLiteral(","), QStringLiteral("."));
+    }
+    void cleanup()
+    {
+        Clock::setZone(std::nullopt);
+        env.reset();
+    }
+
+    // Books in the order of choice, each newest first; the default book only by the user.
+    void listByTime_data()
+    {
+        QTest::addColumn<QList<qint64>>("books");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("oldestFirst");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("books 3 and 7") << QList<qint64>{3, 7} << QString() << QString() << false
+                                       << QList<qint64>{102, 103, 101, 201, 202};
+        QTest::newRow("books 7 and 3") << QList<qint64>{7, 3} << QString() << QString() << false
+                                       << QList<qint64>{201, 202, 102, 103, 101};
+        QTest::newRow("default book ignores the member")
+            << QList<qint64>{-1} << "u2" << QString() << false << QList<qint64>{303, 301};
+        QTest::newRow("member of a shared book")
+            << QList<qint64>{3, 7} << "u2" << QString() << false << QList<qint64>{103, 202};
+        QTest::newRow("oldest first") << QList<qint64>{3} << QString() << QString() << true
+                                      << QList<qint64>{101, 103, 102};
+        QTest::newRow("month from the 10th")
+            << QList<qint64>{3} << QString() << "m10" << false << QList<qint64>{104, 102, 103};
+        QTest::newRow("no book") << QList<qint64>{} << QString() << QString() << false << QList<qint64>{};
+    }
+    void listByTime()
+    {
+        QFETCH(QList<qint64>, books);
+        QFETCH(QString, member);
+        QFETCH(QString, range);
+        QFETCH(bool, oldestFirst);
+        QFETCH(QList<qint64>, expected);
+        seedPeriods();
+        BookFilter filter;
+        for (const qint64 id : books) {
+            const Book b = book(id, range);
+            filter.addBook(&b);
+        }
+        BillTimeListOptions options;
+        options.memberId = member;
+        options.oldestFirst = oldestFirst;
+        const std::optional<BookConfig> config = books.isEmpty() ? std::nullopt : book(0, range).config;
+        DbError error;
+        QCOMPARE(idsOf(dao.listByTime(QStringLiteral("u1"), filter, month(2025, 3), config, options, &error)),
+                 expected);
+        QVERIFY(!error);
+    }
+
+    void listingsByDayMonthAndMember()
+    {
+        seedPeriods();
+        const Book three = book(3);
+        const BookFilter books(&three);
+        DateFilter day;
+        day.setSingleDayFilter(at("2025-03-31 12:00:00"));
+        QCOMPARE(idsOf(dao.listByDay(QStringLiteral("u1"), day, books)), QList<qint64>({102}));
+        QCOMPARE(idsOf(dao.listByMonth(QStringLiteral("u1"), book(-1), month(2025, 3))), QList<qint64>({303, 301}));
+        QCOMPARE(idsOf(dao.listByMember(QStringLiteral("u1"), QStringLiteral("u1"), month(2025, 3), books)),
+                 QList<qint64>({102, 101}));
+        // A filter sees the bills before their categories; what it refuses is left out.
+        BillTimeListOptions options;
+        options.filter = [](const Bill &b) { return b.status == Bill::STATUS_SYNCED; };
+        QCOMPARE(idsOf(dao.listByTime(QStringLiteral("u1"), books, month(2025, 3), std::nullopt, options)),
+                 QList<qint64>({103, 101}));
+    }
+
+    // Each bill gets its category, read once for all bills; a missing one leaves none.
+    void categoriesAreAttached()
+    {
+        QVERIFY(CategoryDao().saveAll({category(5, "餐饮"), category(6, "交通")}));
+        store({bill(1, "u1", -1, 1, "2025-03-01 10:00:00", 0, 10, 5),
+               bill(2, "u1", -1, 1, "2025-03-02 10:00:00", 0, 10, 5),
+               bill(3, "u1", -1, 1, "2025-03-03 10:00:00", 0, 10, 6),
+               bill(4, "u1", -1, 1, "2025-03-04 10:00:00", 0, 10, 99),
+               bill(5, "u1", -1, 1, "2025-03-05 10:00:00", 0, 10, 0)});
+        const QList<Bill> bills = dao.listByMonth(QStringLiteral("u1"), book(-1), month(2025, 3));
+        QStringList names;
+        for (const Bill &b : bills)
+            names << (b.category ? b.category->name.value_or(QString()) : QStringLiteral("-"));
+        QCOMPARE(names, QStringList({"-", "-", "交通", "餐饮", "餐饮"}));
+        for (const Bill &b : dao.listByMonth(QStringLiteral("u1"), book(-1), month(2025, 3), false))
+            QVERIFY(!b.category);
+        QCOMPARE(dao.findById(3, true)->category->name, std::optional<QString>("交通"));
+        QVERIFY(!dao.findById(3)->category);
+        QVERIFY(!dao.findById(999, true));
+    }
+
+    // A category and then each of its second-level categories; the default book by user.
+    void listByCategory()
+    {
+        QVERIFY(CategoryDao().saveAll({category(5, "交通"), category(51, "地铁", -1, 5), category(52, "公交", -1, 5)}));
+        store({bill(1, "u1", -1, 1, "2025-03-01 10:00:00", 0, 10, 5),
+               bill(2, "u1", -1, 1, "2025-03-09 10:00:00", 0, 10, 52),
+               bill(3, "u1", -1, 1, "2025-03-08 10:00:00", 0, 10, 51),
+               bill(4, "u1", -1, 1, "2025-03-07 10:00:00", 0, 10, 51),
+               bill(5, "u1", 8, 1, "2025-03-07 10:00:00", 0, 10, 5),
+               bill(6, "u2", 8, 1, "2025-03-06 10:00:00", 0, 10, 5),
+               bill(7, "u1", -1, 0, "2025-03-05 10:00:00", 0, 10, 5)});
+        QCOMPARE(idsOf(dao.listByCategory(QStringLiteral("u1"), -1, 5, month(2025, 3), std::nullopt, true)),
+                 QList<qint64>({5, 1, 3, 4, 2}));
+        QCOMPARE(idsOf(dao.listByCategory(QStringLiteral("u1"), -1, 5, month(2025, 3), std::nullopt, false)),
+                 QList<qint64>({5, 1}));
+        QCOMPARE(idsOf(dao.listByCategory(QStringLiteral("u1"), 8, 5, month(2025, 3), std::nullopt, false)),
+                 QList<qint64>({5, 6}));
+    }
+
+    void accountPackPendingAndReimbursementLists()
+    {
+        Bill transfer = bill(3, "u1", -1, 1, "2025-03-03 10:00:00", Bill::TRANSFER);
+        transfer.assetid = -1;
+        transfer.fromid = 11;
+        transfer.targetid = 12;
+        Bill packed = bill(4, "u1", -1, 2, "2025-03-04 10:00:00");
+        packed.packId = 77;
+        Bill reimbursed = bill(6, "", 3, 1, "2025-03-06 10:00:00", Bill::BAOXIAO);
+        reimbursed.extra = BillExtra();
+        reimbursed.extra->baoxiaoed = 1;
+        Bill spend = bill(1, "u1", -1, 1, "2025-03-01 10:00:00");
+        spend.assetid = 11;
+        store({spend, bill(2, "u1", -1, 0, "2025-03-02 10:00:00"), transfer, packed,
+               bill(5, "u1", 3, 1, "2025-03-05 10:00:00", Bill::BAOXIAO), reimbursed,
+               bill(7, "u1", 3, 2, "2025-03-07 10:00:00", Bill::BAOXIAO), bill(8, "", -1, 2, "2025-03-08 10:00:00"),
+               bill(9, "u2", -1, 2, "2025-03-09 10:00:00")});
+
+        QCOMPARE(idsOf(dao.listByAsset(QStringLiteral("u1"), 11)), QList<qint64>({3, 1}));
+        QCOMPARE(idsOf(dao.listByAsset(QStringLiteral("u1"), 12)), QList<qint64>({3}));
+        QCOMPARE(idsOf(dao.listByPackId(QStringLiteral("u1"), 77)), QList<qint64>({4}));
+        QCOMPARE(idsOf(dao.loadBaoxiao(QStringLiteral("u1"), 3, false)), QList<qint64>({5}));
+        QCOMPARE(idsOf(dao.loadBaoxiao(QStringLiteral("u1"), 3, true)), QList<qint64>({6}));
+        // The user's and the logged-out bills waiting for upload, without categories.
+        QCOMPARE(idsOf(dao.listUnSync(QStringLiteral("u1"))), QList<qint64>({8, 7, 4, 2}));
+    }
+
+    void lastBills()
+    {
+        Clock::setNowMs(at("2025-03-10 12:00:00") * 1000);
+        Category food = category(5, "餐饮", 3);
+        Bill synced = bill(1, "u1", 3, 1, "2025-03-01 10:00:00", 0, 10, 5);
+        synced.assetid = 21;
+        Bill later = bill(2, "u1", 3, 1, "2025-03-11 10:00:00", 0, 10, 5);
+        later.assetid = 22;
+        Bill pending = bill(3, "u1", 3, 2, "2025-03-05 10:00:00", 0, 10, 5);
+        pending.assetid = 23;
+        store({later, pending});
+        QCOMPARE(dao.findLastBillByCategory(QStringLiteral("u1"), food), qint64(-1));
+        store({synced});
+        QCOMPARE(dao.findLastBillByCategory(QStringLiteral("u1"), food), qint64(21));
+
+        // The current book is the default book while nobody is logged in.
+        const qint64 day = at("2025-03-02 00:00:00");
+        store({bill(10, "u1", -1, 1, "2025-03-03 00:00:00"), bill(11, "u1", -1, 1, "2025-03-02 08:00:00"),
+               bill(12, "u1", -1, 1, "2025-03-02 09:00:00"), bill(13, "u1", -1, 2, "2025-03-02 10:00:00")});
+        QCOMPARE(dao.findLastBillOfDay(QStringLiteral("u1"), day)->id, std::optional<qint64>(12));
+        QVERIFY(!dao.findLastBillOfDay(QStringLiteral("u1"), at("2025-03-04 00:00:00")));
+        Clock::setNowMs(std::nullopt);
+    }
+
+    // Bills waiting for upload keep their rows whenever a server list is stored.
+    void pendingBillsSurviveServerLists_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("expected");
+        // 1 synced, left out by the server; 2 edited and 3 deleted on the device; 4 synced and
+        // changed on the server; 5 new; 6 synced and reimbursed.
+        QTest::newRow("saveMonthBillList")
+            << "month" << QStringList{"2:2:local", "3:0:local", "4:1:server", "5:1:server"};
+        QTest::newRow("refreshBxList") << "bx"
+                                       << QStringList{"2:2:local", "3:0:local", "4:1:server", "5:1:server",
+                                                      "6:1:local"};
+        QTest::newRow("saveAll") << "all" << QStringList{"1:1:local",  "2:2:local",  "3:0:local",
+                                                         "4:1:server", "5:1:server", "6:1:local"};
+        QTest::newRow("markBaoxiao") << "mark" << QStringList{"1:1:local",  "2:2:local",  "3:0:local",
+                                                              "4:1:server", "5:1:server", "6:1:local"};
+    }
+    void pendingBillsSurviveServerLists()
+    {
+        QFETCH(QString, store);
+        QFETCH(QStringList, expected);
+        auto reimbursement = [](qint64 id, int status, const QString &remark) {
+            return bill(id, "u1", 3, status, QStringLiteral("2025-03-0%1 10:00:00").arg(id), Bill::BAOXIAO, 10, 0,
+                        remark);
+        };
+        Bill reimbursed = reimbursement(6, 1, "local");
+        reimbursed.extra = BillExtra();
+        reimbursed.extra->baoxiaoed = 1;
+        this->store({reimbursement(1, 1, "local"), reimbursement(2, 2, "local"), reimbursement(3, 0, "local"),
+                     reimbursement(4, 1, "local"), reimbursed});
+        QList<Bill> server = {reimbursement(2, 1, "server"), reimbursement(3, 1, "server"),
+                              reimbursement(4, 1, "server"), reimbursement(5, 1, "server")};
+        DbError error;
+        if (store == "month")
+            QVERIFY(dao.saveMonthBillList(QStringLiteral("u1"), 3, server, month(2025, 3), std::nullopt, &error));
+        else if (store == "bx")
+            QVERIFY(dao.refreshBxList(QStringLiteral("u1"), 3, server, false, &error));
+        else if (store == "all")
+            QVERIFY(dao.saveAll(server, &error));
+        else
+            QVERIFY(dao.markBaoxiao(false, nullptr, server, {}, std::nullopt, &error));
+        QVERIFY(!error);
+        QCOMPARE(storedRows(), expected);
+    }
+
+    // The month list replaces the book and user it was asked for, within the period.
+    void saveMonthBillListScope()
+    {
+        seedPeriods();
+        QVERIFY(dao.saveMonthBillList(QStringLiteral("u1"), -1, {bill(9, "u1", -1, 1, "2025-03-20 10:00:00")},
+                                      month(2025, 3), std::nullopt));
+        QCOMPARE(storedIds(), QList<qint64>({9, 101, 102, 103, 104, 105, 201, 202, 203, 302, 304}));
+        // A replace that fails keeps what was there.
+        Bill broken = bill(10, "u1", 3, 1, "2025-03-20 10:00:00");
+        broken.money.reset(); // money may not be NULL
+        DbError error;
+        QVERIFY(!dao.saveMonthBillList(QStringLiteral("u1"), 3, {broken}, month(2025, 3), std::nullopt, &error));
+        QVERIFY(error);
+        QCOMPARE(storedIds(), QList<qint64>({9, 101, 102, 103, 104, 105, 201, 202, 203, 302, 304}));
+    }
+
+    // The last second of a period is inside it, the next midnight outside.
+    void clearingAPeriod_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QList<qint64>>("remaining");
+        QTest::newRow("clearMonthBillList, book 3")
+            << "month3" << QList<qint64>{102, 104, 105, 201, 202, 203, 301, 302, 303, 304};
+        QTest::newRow("clearMonthBillList, default book")
+            << "month-1" << QList<qint64>{101, 102, 103, 104, 105, 201, 202, 203, 302, 304};
+        QTest::newRow("clearBook") << "book3" << QList<qint64>{103, 104, 201, 202, 203, 301, 302, 303, 304};
+        QTest::newRow("clear, books -1 and 7") << "clear" << QList<qint64>{101, 102, 103, 104, 105, 203, 302, 304};
+        QTest::newRow("clear, member u2 of books 3 and 7")
+            << "members" << QList<qint64>{101, 102, 104, 105, 201, 203, 301, 302, 303, 304};
+    }
+    void clearingAPeriod()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QList<qint64>, remaining);
+        seedPeriods();
+        const Book minusOne = book(-1);
+        const Book three = book(3);
+        const Book seven = book(7);
+        BookFilter books;
+        BookMemberFilter members;
+        DbError error;
+        if (operation == "month3") {
+            QVERIFY(dao.clearMonthBillList(QStringLiteral("u1"), 3, month(2025, 3), std::nullopt, &error));
+        } else if (operation == "month-1") {
+            QVERIFY(dao.clearMonthBillList(QStringLiteral("u1"), -1, month(2025, 3), std::nullopt, &error));
+        } else if (operation == "book3") {
+            QCOMPARE(
+                dao.clearBook(QStringLiteral("u1"), 3, at("2025-03-01 00:00:00"), at("2025-03-31 23:59:59"), &error),
+                3);
+        } else if (operation == "clear") {
+            books.addBook(&minusOne);
+            books.addBook(&seven);
+            QVERIFY(dao.clear(QStringLiteral("u1"), month(2025, 3), books, members, &error));
+        } else {
+            books.addBook(&three);
+            books.addBook(&seven);
+            BookMember u2;
+            u2.id = QStringLiteral("u2");
+            members.addMember(&u2);
+            QVERIFY(dao.clear(QStringLiteral("u1"), month(2025, 3), books, members, &error));
+        }
+        QVERIFY(!error);
+        QCOMPARE(storedIds(), remaining);
+    }
+
+    // A row is marked synced only while it is the version that was sent.
+    void saveSyncResult_data()
+    {
+        QTest::addColumn<int>("storedStatus");
+        QTest::addColumn<int>("storedUpdate");
+        QTest::addColumn<int>("sentStatus"); // -1: not sent
+        QTest::addColumn<QString>("named");  // new, update or del
+        QTest::addColumn<int>("expected");   // the status after, -1 gone
+        QTest::newRow("new") << 2 << 100 << 2 << "new" << 1;
+        QTest::newRow("updated") << 2 << 100 << 2 << "update" << 1;
+        QTest::newRow("deleted") << 0 << 100 << 0 << "del" << -1;
+        QTest::newRow("edited after sending") << 2 << 150 << 2 << "update" << 2;
+        QTest::newRow("deleted after sending") << 0 << 100 << 2 << "new" << 0;
+        QTest::newRow("not sent") << 2 << 100 << -1 << "new" << 2;
+        QTest::newRow("deleted by the server while pending") << 2 << 150 << 2 << "del" << -1;
+    }
+    void saveSyncResult()
+    {
+        QFETCH(int, storedStatus);
+        QFETCH(int, storedUpdate);
+        QFETCH(int, sentStatus);
+        QFETCH(QString, named);
+        QFETCH(int, expected);
+        Bill stored = bill(1, "u1", -1, storedStatus, "2025-03-01 10:00:00");
+        stored.updatetime = storedUpdate;
+        Bill other = bill(2, "u1", -1, 2, "2025-03-02 10:00:00");
+        store({stored, other});
+        QList<Bill> sent{other};
+        if (sentStatus >= 0) {
+            sent.prepend(bill(1, "u1", -1, sentStatus, "2025-03-01 10:00:00"));
+        }
+        SyncDataSet result;
+        // An id without a row is passed over in every list.
+        const QList<qint64> ids{1, 999};
+        if (named == "new")
+            result.newIds = ids;
+        else if (named == "update")
+            result.updateIds = ids;
+        else
+            result.delIds = ids;
+        DbError error;
+        QVERIFY(dao.saveSyncResult(result, SyncSet<Bill>(sent, {}), &error));
+        QVERIFY(!error);
+        const auto after = dao.findById(1);
+        QCOMPARE(after ? after->status.value_or(-2) : -1, expected);
+        QCOMPARE(dao.findById(2)->status, std::optional<int>(2)); // sent but not named
+
+        QVERIFY(dao.saveSyncResult(std::nullopt, SyncSet<Bill>(sent, {})));
+        QCOMPARE(dao.findById(2)->status, std::optional<int>(2));
+    }
+
+    // The keyword is matched literally in remarks, as an amount and in category names.
+    void search_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("days"); // "first,last" or empty for all dates
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("type"); // -1 all
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("percent sign") << "50%" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{1};
+        QTest::newRow("apostrophe") << "it's" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{3};
+        QTest::newRow("underscore") << "_" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{7};
+        QTest::newRow("money") << "12.5" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{6, 4, 3};
+        QTest::newRow("zero adds no money test") << "0" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{2, 1};
+        QTest::newRow("category name, never status 0") << "餐饮" << QString() << -1.0 << -1.0 << -1 << QList<qint64>{4};
+        QTest::newRow("range end included") << "12.5"
+                                            << "2025-03-31,2025-03-31" << -1.0 << -1.0 << -1 << QList<qint64>{6};
+        QTest::newRow("money range") << "0" << QString() << 35.0 << 45.0 << -1 << QList<qint64>{2};
+        QTest::newRow("single type") << "12.5" << QString() << -1.0 << -1.0 << 1 << QList<qint64>{3};
+        QTest::newRow("empty keyword") << QString() << QString() << -1.0 << -1.0 << -1 << QList<qint64>{};
+    }
+    void search()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, days);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, type);
+        QFETCH(QList<qint64>, expected);
+        QVERIFY(CategoryDao().saveAll({category(9, "餐饮"), category(10, "餐饮", 3)}));
+        store({bill(1, "u1", -1, 1, "2025-03-01 10:00:00", 0, 30, 0, "花了50%"),
+               bill(2, "u1", -1, 1, "2025-03-02 10:00:00", 0, 40, 0, "500元"),
+               bill(3, "u1", -1, 1, "2025-03-03 10:00:00", 1, 12.5, 0, "it's ok"),
+               bill(4, "u1", -1, 1, "2025-03-04 10:00:00", 0, 12.5, 9, "午饭"),
+               bill(5, "u1", -1, 0, "2025-03-05 10:00:00", 0, 5, 9, "餐饮费"),
+               bill(6, "u1", -1, 2, "2025-03-31 23:59:59", 0, 12.5, 0, "x"),
+               bill(7, "u1", -1, 1, "2025-03-07 10:00:00", 0, 1, 0, "x_y"),
+               bill(8, "u1", -1, 1, "2025-03-08 10:00:00", 0, 1, 0, "xay"),
+               bill(9, "u1", 3, 1, "2025-03-09 10:00:00", 0, 12.5, 10, "it's 50%"),
+               bill(10, "u2", -1, 1, "2025-03-10 10:00:00", 0, 12.5, 9, "it's 50%")});
+        DateFilter date;
+        if (!days.isEmpty())
+            date.setTimeRangeFilter(QDate::fromString(days.section(u',', 0, 0), Qt::ISODate),
+                                    QDate::fromString(days.section(u',', 1, 1), Qt::ISODate), false);
+        TypesFilter types(true);
+        types.add(type);
+        const Book minusOne = book(-1);
+        DbError error;
+        QCOMPARE(idsOf(dao.search(QStringLiteral("u1"), keyword, date, MoneyFilter(min, max), types,
+                                  BookFilter(&minusOne), &error)),
+                 expected);
+        QVERIFY(!error);
+    }
+
+    void deleteImportList()
+    {
+        Bill a = bill(1, "u1", -1, 2, "2025-03-01 10:00:00");
+        a.packId = 77;
+        Bill b = bill(2, "u1", -1, 1, "2025-03-01 10:00:00");
+        b.packId = 77;
+        Bill unpacked = bill(3, "u1", -1, 1, "2025-03-01 10:00:00");
+        store({a, b, unpacked});
+        QVERIFY(dao.deleteImportList(QStringLiteral("u1"), 0));
+        QVERIFY(dao.deleteImportList(QStringLiteral("u1"), -1));
+        QCOMPARE(storedIds(), QList<qint64>({1, 2, 3}));
+        QVERIFY(dao.deleteImportList(QStringLiteral("u2"), 77));
+        QCOMPARE(storedIds(), QList<qint64>({1, 2, 3}));
+        QVERIFY(dao.deleteImportList(QStringLiteral("u1"), 77));
+        QCOMPARE(storedIds(), QList<qint64>({3}));
+    }
+
+    // Bills carry their categories into the category table: the first of one id wins.
+    void saveAllStoresCategories()
+    {
+        Bill a = bill(1, "u1", -1, 1, "2025-03-01 10:00:00", 0, 10, 5);
+        a.category = category(5, "first");
+        Bill b = bill(2, "u1", -1, 1, "2025-03-02 10:00:00", 0, 10, 5);
+        b.category = category(5, "second");
+        QVERIFY(dao.saveAll({a, b, bill(3, "u1", -1, 1, "2025-03-03 10:00:00")}));
+        QCOMPARE(CategoryDao().findById(5)->name, std::optional<QString>("first"));
+        QCOMPARE(CategoryDao().count(), 1);
+        QCOMPARE(storedIds(), QList<qint64>({1, 2, 3}));
+    }
+
+    void markBaoxiao()
+    {
+        Bill a = bill(1, "u1", 3, 1, "2025-03-01 10:00:00", Bill::BAOXIAO, 100);
+        Bill b = bill(2, "u1", 3, 1, "2025-03-02 10:00:00", Bill::BAOXIAO, 50);
+        store({a, b});
+        Asset account;
+        account.assetId = 31;
+        account.name = QStringLiteral("银行卡");
+        QList<Bill> bills{a, b};
+        QVERIFY(dao.markBaoxiao(true, &account, bills, {{QStringLiteral("1"), 80.0}},
+                                QDateTime::fromSecsSinceEpoch(at("2025-03-10 10:00:00"))));
+        const Bill one = *dao.findById(1);
+        QVERIFY(one.hasBaoxiaoed());
+        QCOMPARE(one.getBaoXiaoedMoney(), 80.0);
+        QCOMPARE(one.targetid, std::optional<qint64>(31));
+        QCOMPARE(dao.findById(2)->getBaoXiaoedMoney(), 50.0);
+        QVERIFY(bills.first().hasBaoxiaoed()); // the caller's bills are marked too
+        QVERIFY(dao.markBaoxiao(false, nullptr, bills, {}));
+        QVERIFY(!dao.findById(1)->hasBaoxiaoed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBillDao)
+#include "tst_bill_dao.moc"
