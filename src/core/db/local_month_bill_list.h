@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/bean/billlist/month_bill_list.h"
+#include "core/db/base_dao.h"
+
+class Book;
+class DateFilter;
+
+// The home page's month as the local tables hold it.
+class LocalMonthBillList
+{
+public:
+    // The book's bills of the month (by its period setting) grouped by day with their sums
+    // and, withBudget, the month's budgets with their used amounts, ordered for display.
+    // None when the tables cannot be read.
+    static std::optional<MonthBillList> load(const QString &userId, const Book &book, const DateFilter &month,
+                                             bool withBudget, DbError *error = nullptr);
+};
