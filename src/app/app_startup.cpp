@@ -11,6 +11,7 @@
 #include "core/db/db_provider.h"
 #include "core/i18n/s.h"
 #include "core/kv/kv.h"
+#include "core/network/abs_request.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/money_formatter.h"
 #include "platform/host_channel.h"
@@ -104,6 +105,13 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
 
     step("window");
     std::unique_ptr<AppWindow> window = initWindow();
+    // Requests tell the server the window's size in physical pixels ("Reso").
+    AbsRequest::setWindowSizeProvider([w = QPointer<AppWindow>(window.get())]() -> QSize {
+        if (!w)
+            return {};
+        const qreal ratio = w->devicePixelRatioF();
+        return QSize(int(w->width() * ratio), int(w->height() * ratio));
+    });
 
     step("root");
     auto app = std::make_unique<MainApp>(std::move(window), std::move(options.lockPage));
