@@ -1,0 +1,336 @@
+#include "fake_server.h"
+#include "test_env.h"
+
+#include "core/account/account_manager.h"
+#include "core/config/configs.h"
+#include "core/db/bill_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/sync/data_syncer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString kUid = QStringLiteral("u1");
+const QString kSyncAll = QStringLiteral("bill/syncall");
+
+Bill makeBill(qint64 id, const QString &userid, int status, qint64 time)
+{
+    Bill bill;
+    bill.id = id;
+    bill.userid = userid;
+    bill.type = Bill::SPEND;
+    bill.money = 12.5;
+    bill.status = status;
+    bill.time = time;
+    bill.createtime = time;
+    bill.updatetime = time;
+    bill.remark = QStringLiteral("午饭");
+    return bill;
+}
+
+// What one bill/syncall request carried: the changed bills' ids (and remarks) in order and the
+// deleted bills' ids.
+struct SentSet
+{
+    QList<qint64> changes;
+    QStringList remarks;
+    QList<qint64> deletions;
+    bool hasChangeList = false;
+    bool hasDelList = false;
+};
+
+SentSet sentSet(const RecordedRequest &request)
+{
+    SentSet out;
+    const QJsonObject bills = QJsonDocument::fromJson(request.formValue(QStringLiteral("v")).toUtf8())
+                                  .object()
+                                  .value(QStringLiteral("bills"))
+                                  .toObject();
+    const QJsonValue changelist = bills.value(QStringLiteral("changelist"));
+    out.hasChangeList = changelist.isString();
+    for (const QJsonValue &bill : QJsonDocument::fromJson(changelist.toString().toUtf8()).array()) {
+        out.changes << bill.toObject().value(QStringLiteral("id")).toInteger();
+        out.remarks << bill.toObject().value(QStringLiteral("remark")).toString();
+    }
+    const QJsonValue dellist = bills.value(QStringLiteral("dellist"));
+    out.hasDelList = dellist.isArray();
+    for (const QJsonValue &id : dellist.toArray())
+        out.deletions << id.toInteger();
+    return out;
+}
+
+QJsonArray idArray(const QList<qint64> &ids)
+{
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(id);
+    return out;
+}
+
+// The server's answer: every change stored (those in asNew as new ones), every deletion done.
+FakeReply acceptAll(const RecordedRequest &request, const QList<qint64> &asNew = {})
+{
+    const SentSet sent = sentSet(request);
+    QList<qint64> updated;
+    QList<qint64> created;
+    for (qint64 id : sent.changes)
+        (asNew.contains(id) ? created : updated) << id;
+    const QJsonObject bill{{QStringLiteral("update_ids"), idArray(updated)},
+                           {QStringLiteral("new_ids"), idArray(created)},
+                           {QStringLiteral("del_ids"), idArray(sent.deletions)},
+                           {QStringLiteral("has_failed"), false}};
+    return FakeReply::envelope({{QStringLiteral("sync_result"), QJsonObject{{QStringLiteral("bill"), bill}}}});
+}
+
+} // namespace
+
+class TstDataSyncer : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<FakeServer> server;
+    int syncEvents = 0;
+
+    void logIn()
+    {
+        User user;
+        user.id = kUid;
+        QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("tok")));
+    }
+
+    void store(const QList<Bill> &bills)
+    {
+        for (const Bill &bill : bills)
+            QVERIFY(BillDao().insert(bill));
+    }
+
+    // The stored row's status; -1 when the row is gone.
+    static int statusOf(qint64 id)
+    {
+        const std::optional<Bill> bill = BillDao().findById(id);
+        return bill ? bill->status.value_or(-2) : -1;
+    }
+
+    static bool sync() { return QCoro::waitFor(dataSyncer().startSync()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+        syncEvents = 0;
+        eventBus().addListener(QLatin1String(Events::billOnSyncSuccess), [this](const QVariant &) { ++syncEvents; });
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r); });
+    }
+
+    void cleanup()
+    {
+        server.reset();
+        env.reset();
+    }
+
+    void loggedOutSendsNothing()
+    {
+        store({makeBill(1, QString(), Bill::STATUS_PENDING, 100)});
+        QCOMPARE(sync(), false);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(statusOf(1), int(Bill::STATUS_PENDING));
+        QCOMPARE(syncEvents, 0);
+    }
+
+    void nothingPendingSendsNothing()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_SYNCED, 100),
+               makeBill(2, QStringLiteral("u2"), Bill::STATUS_PENDING, 100)});
+        QCOMPARE(sync(), true);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(syncEvents, 0);
+    }
+
+    void uploadsTheUsersAndLoggedOutBillsInOneRequest()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100),                   // new on the server
+               makeBill(2, kUid, Bill::STATUS_PENDING, 300),                   // changed
+               makeBill(3, kUid, Bill::STATUS_DELETED, 200),                   // deleted
+               makeBill(4, QString(), Bill::STATUS_PENDING, 400),              // recorded while logged out
+               makeBill(5, QString(), Bill::STATUS_DELETED, 50),               // deleted while logged out
+               makeBill(6, kUid, Bill::STATUS_SYNCED, 500),                    // in step: never sent
+               makeBill(7, QStringLiteral("u2"), Bill::STATUS_PENDING, 600)}); // another user's
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r, {1, 4}); });
+
+        QCOMPARE(sync(), true);
+
+        QCOMPARE(server->requests().size(), 1);
+        const RecordedRequest request = server->last();
+        QCOMPARE(request.formKeys(), (QStringList{"uid", "v", "fr"}));
+        QCOMPARE(request.formValue(QStringLiteral("uid")), kUid);
+        const SentSet sent = sentSet(request);
+        QCOMPARE(sent.changes, (QList<qint64>{4, 2, 1})); // newest bill time first
+        QCOMPARE(sent.deletions, (QList<qint64>{3, 5}));
+        for (qint64 id : {1, 2, 4})
+            QCOMPARE(statusOf(id), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(3), -1);
+        QCOMPARE(statusOf(5), -1);
+        QCOMPARE(statusOf(7), int(Bill::STATUS_PENDING));
+        QCOMPARE(syncEvents, 1);
+    }
+
+    void onlyChangesOrOnlyDeletionsLeaveTheOtherListOut()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100)});
+        QCOMPARE(sync(), true);
+        SentSet sent = sentSet(server->last());
+        QVERIFY(sent.hasChangeList);
+        QVERIFY(!sent.hasDelList);
+
+        store({makeBill(2, kUid, Bill::STATUS_DELETED, 100)});
+        QCOMPARE(sync(), true);
+        sent = sentSet(server->last());
+        QVERIFY(!sent.hasChangeList);
+        QCOMPARE(sent.deletions, QList<qint64>{2});
+    }
+
+    void aFailedUploadLeavesEveryRowPending_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("server code") << FakeReply::envelope({}, 500, QStringLiteral("服务器忙"));
+        QTest::newRow("HTTP error") << FakeReply::text("busy", 502);
+        QTest::newRow("unreadable reply") << FakeReply::text("<html></html>");
+    }
+
+    void aFailedUploadLeavesEveryRowPending()
+    {
+        QFETCH(FakeReply, reply);
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 100)});
+        server->reply(kSyncAll, reply);
+
+        QCOMPARE(sync(), false);
+
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(statusOf(1), int(Bill::STATUS_PENDING));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
+        QCOMPARE(syncEvents, 0);
+        QCOMPARE(env->toasts().texts().size(), 1);
+    }
+
+    void aRetryAfterALostReplySendsTheSameIds()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, QString(), Bill::STATUS_PENDING, 200),
+               makeBill(3, kUid, Bill::STATUS_DELETED, 100)});
+        server->reply(kSyncAll, FakeReply::text("gateway", 504));
+        QCOMPARE(sync(), false);
+
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r, {1, 2}); });
+        QCOMPARE(sync(), true);
+
+        QCOMPARE(server->requests().size(), 2);
+        const SentSet first = sentSet(server->requests().at(0));
+        const SentSet retry = sentSet(server->requests().at(1));
+        QCOMPARE(retry.changes, first.changes);
+        QCOMPARE(retry.changes, (QList<qint64>{2, 1}));
+        QCOMPARE(retry.deletions, first.deletions);
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(3), -1);
+    }
+
+    void aBillChangedDuringTheUploadGoesUpNextTime_data()
+    {
+        QTest::addColumn<bool>("deleted");    // deleted rather than edited while the upload was on its way
+        QTest::addColumn<int>("statusAfter"); // after the first answer
+        QTest::newRow("edited") << false << int(Bill::STATUS_PENDING);
+        QTest::newRow("deleted") << true << int(Bill::STATUS_DELETED);
+    }
+
+    void aBillChangedDuringTheUploadGoesUpNextTime()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(int, statusAfter);
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_PENDING, 200)});
+        server->handle(kSyncAll, [deleted](const RecordedRequest &r) {
+            // The user changes bill 1 while its upload is on its way.
+            Bill bill = makeBill(1, kUid, deleted ? Bill::STATUS_DELETED : Bill::STATUS_PENDING, 100);
+            bill.remark = QStringLiteral("晚饭");
+            bill.updatetime = 101;
+            BillDao().update(bill);
+            return acceptAll(r);
+        });
+
+        QCOMPARE(sync(), true);
+        QCOMPARE(statusOf(1), statusAfter);
+        QCOMPARE(statusOf(2), int(Bill::STATUS_SYNCED));
+
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r); });
+        QCOMPARE(sync(), true);
+        const SentSet next = sentSet(server->last());
+        if (deleted) {
+            QVERIFY(next.changes.isEmpty());
+            QCOMPARE(next.deletions, QList<qint64>{1});
+            QCOMPARE(statusOf(1), -1);
+        } else {
+            QCOMPARE(next.changes, QList<qint64>{1});
+            QCOMPARE(next.remarks, QStringList{QStringLiteral("晚饭")});
+            QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+        }
+    }
+
+    void syncsAskedForDuringARunShareOneRunAfterIt()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100)});
+        QList<int> statusOfFirstWhenSent;
+        server->handle(kSyncAll, [&statusOfFirstWhenSent](const RecordedRequest &r) {
+            statusOfFirstWhenSent << statusOf(1);
+            return acceptAll(r);
+        });
+
+        QCoro::Task<bool> first = dataSyncer().startSync();
+        // Recorded while the first upload is on its way, then asked for twice.
+        store({makeBill(2, kUid, Bill::STATUS_PENDING, 200)});
+        QCoro::Task<bool> second = dataSyncer().startSync();
+        QCoro::Task<bool> third = dataSyncer().startSync();
+
+        QCOMPARE(QCoro::waitFor(std::move(first)), true);
+        QCOMPARE(QCoro::waitFor(std::move(second)), true);
+        QCOMPARE(QCoro::waitFor(std::move(third)), true);
+
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(sentSet(server->requests().at(0)).changes, QList<qint64>{1});
+        // The follow-up run started only once the first answer had been stored.
+        QCOMPARE(sentSet(server->requests().at(1)).changes, QList<qint64>{2});
+        QCOMPARE(statusOfFirstWhenSent, (QList<int>{Bill::STATUS_PENDING, Bill::STATUS_SYNCED}));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_SYNCED));
+        QCOMPARE(syncEvents, 2);
+        QVERIFY(!dataSyncer().isRunning());
+    }
+
+    void aFollowUpRunOfAFailedRunStillRuns()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100)});
+        server->reply(kSyncAll, FakeReply::envelope({}, 500, QStringLiteral("忙")));
+        QCoro::Task<bool> first = dataSyncer().startSync();
+        QCoro::Task<bool> second = dataSyncer().startSync();
+        QCOMPARE(QCoro::waitFor(std::move(first)), false);
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r); });
+        QCOMPARE(QCoro::waitFor(std::move(second)), true);
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataSyncer)
+#include "tst_data_syncer.moc"
