@@ -1,10 +1,18 @@
 #include "app/app_startup.h"
+#include "app/first_frame_probe.h"
 #include "app/main_app.h"
 #include "app/pn_application.h"
 #include "core/kv/kv.h"
+#include "core/utils/app_paths.h"
 
 #include <QCoroTask>
 
+#include <memory>
+
+// Environment of a run outside the usual folders (benchmarks, portable runs):
+//   PENNORA_DATA_DIR       the folder of the database
+//   PENNORA_SETTINGS_FILE  an INI file used as the settings store
+// Option --quit-after-first-frame ends the program once the home page has first been painted.
 int main(int argc, char *argv[])
 {
     PNApplication app(argc, argv);
@@ -12,12 +20,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pennora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    StartupOptions options;
+    if (const QString dataDir = qEnvironmentVariable("PENNORA_DATA_DIR"); !dataDir.isEmpty())
+        AppPaths::setDataDir(dataDir);
+    if (const QString settings = qEnvironmentVariable("PENNORA_SETTINGS_FILE"); !settings.isEmpty())
+        options.openSettings = [settings] { KV::initWithFile(settings); };
+    std::unique_ptr<FirstFrameProbe> probe;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--quit-after-first-frame")))
+        probe = std::make_unique<FirstFrameProbe>([] { QCoreApplication::quit(); });
+
     std::unique_ptr<MainApp> shell;
     // The start waits for the keyring at one step; the event loop runs meanwhile.
-    auto start = [&shell]() -> QCoro::Task<void> { shell = co_await startApp(); };
+    auto start = [&shell, &options]() -> QCoro::Task<void> { shell = co_await startApp(std::move(options)); };
     start();
 
     const int rc = QApplication::exec();
+    probe.reset();
     shell.reset();
     KV::close();
     return rc;

@@ -1,0 +1,817 @@
+// The benchmark of the bill tables at scale, the sync and the start-up. Every operation runs
+// through our code and beside it as the same work written with plain prepared statements on
+// the same connection; one table of both times and their ratio closes the run.
+//
+//   pennora_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--min-time=SECONDS]
+//                 [--pennora=PATH] [--benchmark_filter=REGEX ...]
+//
+// --db-cache (or PENNORA_BENCH_DB) keeps each generated database in DIR, so that a later run of
+// the same size copies it instead of filling it again.
+
+#include "bench_data_generator.h"
+#include "bench_table_reporter.h"
+
+#include "core/bean/billlist/month_bill_list.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/money_filter.h"
+#include "core/bean/filter/types_filter.h"
+#include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
+#include "core/db/user_budget_dao.h"
+#include "core/kv/kv.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
+#include "core/utils/throttle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    qint64 bills = 100000;
+    QString cacheDir = qEnvironmentVariable("PENNORA_BENCH_DB");
+    int repetitions = 5;
+    double minTime = 0.5;
+    QString pennora = QStringLiteral(PENNORA_EXECUTABLE);
+};
+
+const QString kKeyword = QStringLiteral("咖啡");
+constexpr int kBulkBills = 10000;
+constexpr int kSyncIds = 1000;
+constexpr int kGroupedBills = 3000;
+
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+// "target <what>: met" or "NOT met"; without a verdict (none), where to look instead.
+QString verdict(const QString &target, std::optional<bool> met, const QString &otherwise = QString())
+{
+    QString text = QStringLiteral("target ") + target + QStringLiteral(": ");
+    if (!met)
+        return text + otherwise;
+    return text + (*met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+}
+
+bool parseOptions(const QStringList &args, Options &options, QString *error)
+{
+    for (const QString &arg : args.mid(1)) {
+        const qsizetype eq = arg.indexOf(u'=');
+        const QString name = arg.left(eq);
+        const QString value = eq < 0 ? QString() : arg.mid(eq + 1);
+        bool ok = true;
+        if (name == QLatin1String("--bills"))
+            options.bills = value.toLongLong(&ok);
+        else if (name == QLatin1String("--db-cache"))
+            options.cacheDir = value;
+        else if (name == QLatin1String("--repetitions"))
+            options.repetitions = value.toInt(&ok);
+        else if (name == QLatin1String("--min-time"))
+            options.minTime = value.toDouble(&ok);
+        else if (name == QLatin1String("--pennora"))
+            options.pennora = value;
+        else
+            ok = false;
+        if (!ok || (name == QLatin1String("--bills") && options.bills < 100) || options.repetitions < 1) {
+            *error = QStringLiteral("unknown or bad option: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- the database of the run ------------------------------------------------------------------
+
+// Fills the run's folder with the data set, or copies it from the kept databases.
+bool prepareDatabase(const Options &options, const QString &dataDir, QString *error)
+{
+    const QString file = QDir(dataDir).filePath(QLatin1String(DBProvider::FILE_NAME));
+    QString kept;
+    if (!options.cacheDir.isEmpty()) {
+        QDir().mkpath(options.cacheDir);
+        kept = QDir(options.cacheDir)
+                   .filePath(QStringLiteral("bills-%1-v%2.db").arg(options.bills).arg(BenchDataGenerator::kVersion));
+        if (QFile::exists(kept)) {
+            std::cerr << "copying the kept database " << kept.toStdString() << '\n';
+            if (!QFile::copy(kept, file)) {
+                *error = QStringLiteral("cannot copy ") + kept;
+                return false;
+            }
+            return true;
+        }
+    }
+
+    AppPaths::setDataDir(dataDir);
+    std::cerr << "filling a database of " << number(options.bills).toStdString() << " bills...\n";
+    QElapsedTimer timer;
+    timer.start();
+    BenchDataGenerator generator(options.bills);
+    if (!generator.fill(error))
+        return false;
+    std::cerr << "filled in " << timer.elapsed() << " ms\n";
+    // Closed, so that the file holds everything before it is kept.
+    DBProvider::resetForTests();
+    if (!kept.isEmpty()) {
+        const QString part = kept + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(file, part) || !QFile::rename(part, kept))
+            std::cerr << "could not keep the database in " << kept.toStdString() << '\n';
+    }
+    return true;
+}
+
+// ---- plain statements ---------------------------------------------------------------------------
+
+bool fail(benchmark::State &state, const QString &what)
+{
+    state.SkipWithError(what.toStdString().c_str());
+    return false;
+}
+
+bool prepare(benchmark::State &state, QSqlQuery &query, const QString &sql)
+{
+    query = QSqlQuery(DBProvider::database());
+    query.setForwardOnly(true);
+    if (query.prepare(sql))
+        return true;
+    return fail(state, query.lastError().text() + QStringLiteral(" [") + sql + u']');
+}
+
+bool exec(benchmark::State &state, QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    return fail(state, query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']');
+}
+
+// Reads every value of every row: the work a listing cannot avoid. Returns the number of rows.
+int readAll(QSqlQuery &query, const std::function<void(const QVariantList &)> &row = {})
+{
+    const int columns = query.record().count();
+    QVariantList values(columns);
+    int rows = 0;
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c)
+            values[c] = query.value(c);
+        if (row)
+            row(values);
+        ++rows;
+    }
+    return rows;
+}
+
+QString billColumnList()
+{
+    return Bill::dbColumns().join(QStringLiteral(", "));
+}
+
+// The insert of a bill row that keeps rows waiting for upload, as the server lists are stored.
+QString upsertBillSql()
+{
+    QStringList marks;
+    QStringList sets;
+    for (const QString &column : Bill::dbColumns()) {
+        marks << QStringLiteral("?");
+        sets << column + QStringLiteral("=excluded.") + column;
+    }
+    return QStringLiteral("INSERT INTO user_bill (") + billColumnList() + QStringLiteral(") VALUES (") +
+           marks.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ") +
+           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE status IS NOT 0 AND status IS NOT 2");
+}
+
+template <typename T> QVariant opt(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// Binds a bill's values by hand in the order of its columns.
+void bindBill(QSqlQuery &q, const Bill &b)
+{
+    int i = 0;
+    q.bindValue(i++, opt(b.id));
+    q.bindValue(i++, opt(b.userid));
+    q.bindValue(i++, b.bookId);
+    q.bindValue(i++, opt(b.type));
+    q.bindValue(i++, opt(b.remark));
+    q.bindValue(i++, opt(b.money));
+    q.bindValue(i++, opt(b.status));
+    q.bindValue(i++, opt(b.cateid));
+    q.bindValue(i++, opt(b.time));
+    q.bindValue(i++, opt(b.createtime));
+    q.bindValue(i++, opt(b.updatetime));
+    q.bindValue(i++, opt(b.assetid));
+    q.bindValue(i++, opt(b.fromid));
+    q.bindValue(i++, opt(b.targetid));
+    q.bindValue(i++, opt(b.descinfo));
+    q.bindValue(i++, b.extra ? b.extra->toJson().toJsonText() : QStringLiteral("null"));
+    q.bindValue(i++, opt(b.fromact));
+    q.bindValue(i++, opt(b.targetact));
+    q.bindValue(i++, b.packId);
+    q.bindValue(i++, b.platform);
+    q.bindValue(i++, opt(b.userName));
+    q.bindValue(i++, opt(b.bookName));
+    q.bindValue(i++, b.hasImages() ? QVariant(JsonMap::valueToJsonText(*b.images)) : QVariant());
+}
+
+// Stores bills and their categories with plain statements, in one transaction.
+bool plainSaveBills(benchmark::State &state, QSqlQuery &upsert, QSqlQuery &category, const QList<Bill> &bills)
+{
+    QSet<qint64> categoryIds;
+    for (const Bill &bill : bills) {
+        bindBill(upsert, bill);
+        if (!exec(state, upsert))
+            return false;
+        if (bill.category && bill.category->id && !categoryIds.contains(*bill.category->id)) {
+            const Category &c = *bill.category;
+            categoryIds.insert(*c.id);
+            int i = 0;
+            for (const QVariant &v : {opt(c.id), opt(c.name), opt(c.type), opt(c.sort), opt(c.icon), opt(c.userid),
+                                      opt(c.parentid), opt(c.level), opt(c.editable), opt(c.bookId)})
+                category.bindValue(i++, v);
+            if (!exec(state, category))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- the benchmarks -----------------------------------------------------------------------------
+
+// What the benchmarks share: the month they read, the bills they store.
+struct Data
+{
+    qint64 bills = 0;
+    Book book = BenchDataGenerator::defaultBook();
+    DateFilter month = BenchDataGenerator::middleMonth();
+    TimeRangeInSec range;
+    QList<Bill> monthBills;   // the month as the server would send it
+    QList<Bill> bulkBills;    // new bills
+    QList<Bill> groupedBills; // newest first
+    QList<qint64> syncIds;
+    QList<Bill> syncSent;
+    QString dataDir;
+    QString settingsFile;
+};
+
+QString monthListSql()
+{
+    return QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                          "WHERE b.userid=? AND b.bookid=? AND b.time>=? AND b.time<? AND b.status!=? "
+                          "ORDER BY b.time DESC");
+}
+
+void bindMonth(QSqlQuery &q, const Data &d)
+{
+    q.bindValue(0, BenchDataGenerator::userId());
+    q.bindValue(1, Book::DEFAULT_BOOK_ID);
+    q.bindValue(2, d.range.start);
+    q.bindValue(3, d.range.end + 1);
+    q.bindValue(4, Bill::STATUS_DELETED);
+}
+
+// The bills of the sync result waiting for upload again, as before the upload.
+bool makeSyncPending(benchmark::State &state, const Data &d)
+{
+    QStringList marks;
+    QVariantList ids;
+    for (const qint64 id : d.syncIds) {
+        marks << QStringLiteral("?");
+        ids << id;
+    }
+    QSqlQuery q(DBProvider::database());
+    q.prepare(QStringLiteral("UPDATE user_bill SET status=2 WHERE id IN (") + marks.join(u',') + u')');
+    for (int i = 0; i < ids.size(); ++i)
+        q.bindValue(i, ids.at(i));
+    return exec(state, q);
+}
+
+bool deleteBulkBills(benchmark::State &state, const Data &d)
+{
+    QSqlQuery q(DBProvider::database());
+    q.prepare(QStringLiteral("DELETE FROM user_bill WHERE id>=? AND id<=?"));
+    q.bindValue(0, *d.bulkBills.first().id);
+    q.bindValue(1, *d.bulkBills.last().id);
+    return exec(state, q);
+}
+
+bool inTransaction(benchmark::State &state, const std::function<bool()> &work)
+{
+    QSqlDatabase db = DBProvider::database();
+    if (!db.transaction())
+        return fail(state, db.lastError().text());
+    if (work() && db.commit())
+        return true;
+    db.rollback();
+    return fail(state, QStringLiteral("the plain transaction failed: ") + db.lastError().text());
+}
+
+using Bench = std::function<void(benchmark::State &)>;
+
+struct Measured
+{
+    BenchOperation op;
+    Bench ours;
+    Bench plain;
+    bool manualTime = false;
+};
+
+QList<Measured> operations(Data &d, const Options &options)
+{
+    const bool atScale = d.bills >= 1000000;
+    QList<Measured> list;
+
+    // ---- one month of one book, with categories
+    list.append(
+        {{QStringLiteral("month list with categories"), number(d.monthBills.size()) + QStringLiteral(" bills"), 0,
+          [atScale](double ms, double ratio) -> QString {
+              return verdict(QStringLiteral("< 20 ms and <= 1.5x at 1,000,000 bills"),
+                             atScale ? std::optional<bool>(ms < 20 && ratio <= 1.5) : std::nullopt,
+                             QStringLiteral("see the 1,000,000 run"));
+          }},
+         [&d](benchmark::State &state) {
+             const BillDao dao;
+             const BookFilter books(&d.book);
+             for (auto _ : state) {
+                 DbError error;
+                 const QList<Bill> bills =
+                     dao.listByTime(BenchDataGenerator::userId(), books, d.month, d.book.config, {}, &error);
+                 if (error || bills.isEmpty()) {
+                     fail(state, QStringLiteral("month list: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(bills.size());
+             }
+         },
+         [&d](benchmark::State &state) {
+             QSqlQuery q;
+             if (!prepare(state, q, monthListSql()))
+                 return;
+             for (auto _ : state) {
+                 bindMonth(q, d);
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
+             }
+         }});
+
+    // ---- the budgets of the month with the amounts used
+    list.append(
+        {{QStringLiteral("budget usage of a month"), number(d.monthBills.size()) + QStringLiteral(" bills"), 0, {}},
+         [&d](benchmark::State &state) {
+             const UserBudgetDao dao;
+             for (auto _ : state) {
+                 DbError error;
+                 const BudgetStat stat = dao.listByDateFilter(BenchDataGenerator::userId(), d.book, d.month, &error);
+                 if (error || stat.list.isEmpty()) {
+                     fail(state, QStringLiteral("budget usage: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(stat.list.size());
+             }
+         },
+         [&d](benchmark::State &state) {
+             QSqlQuery bills;
+             QSqlQuery budgets;
+             if (!prepare(state, bills, monthListSql()) ||
+                 !prepare(state, budgets,
+                          QStringLiteral("SELECT * FROM user_budget WHERE userid=? AND bookid=? AND type=? AND "
+                                         "typeinfo=? ORDER BY flag, sort, createtime")))
+                 return;
+             for (auto _ : state) {
+                 bindMonth(bills, d);
+                 if (!exec(state, bills))
+                     break;
+                 // The first column of a name is the bill's.
+                 const QSqlRecord record = bills.record();
+                 const int type = record.indexOf(QStringLiteral("type"));
+                 const int money = record.indexOf(QStringLiteral("money"));
+                 const int cateid = record.indexOf(QStringLiteral("cateid"));
+                 const int parent = record.indexOf(QStringLiteral("parentid"));
+                 QHash<qint64, double> used;
+                 double total = 0;
+                 readAll(bills, [&](const QVariantList &row) {
+                     const int t = row.at(type).toInt();
+                     if (t != Bill::SPEND && t != Bill::INTEREST_EXPENSE && t != Bill::BAOXIAO)
+                         return;
+                     const double m = row.at(money).toDouble();
+                     used[row.at(cateid).toLongLong()] += m;
+                     if (const qint64 p = row.at(parent).toLongLong(); p > 0)
+                         used[p] += m;
+                     total += m;
+                 });
+                 budgets.bindValue(0, BenchDataGenerator::userId());
+                 budgets.bindValue(1, Book::DEFAULT_BOOK_ID);
+                 budgets.bindValue(2, 1);
+                 budgets.bindValue(3, QStringLiteral("%1,%2").arg(d.month.year()).arg(d.month.month()));
+                 if (!exec(state, budgets))
+                     break;
+                 const int budgetRows = readAll(budgets);
+                 benchmark::DoNotOptimize(total);
+                 benchmark::DoNotOptimize(budgetRows);
+             }
+         }});
+
+    // ---- a keyword of the remarks in all the default book's bills
+    list.append(
+        {{QStringLiteral("keyword search in remarks"),
+          QStringLiteral("\"") + kKeyword + QStringLiteral("\", all dates"),
+          0,
+          {}},
+         [&d](benchmark::State &state) {
+             const BillDao dao;
+             const BookFilter books(&d.book);
+             const DateFilter allDates;
+             for (auto _ : state) {
+                 DbError error;
+                 const QList<Bill> found = dao.search(BenchDataGenerator::userId(), kKeyword, allDates, MoneyFilter(),
+                                                      TypesFilter(), books, &error);
+                 if (error || found.isEmpty()) {
+                     fail(state, QStringLiteral("search: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(found.size());
+             }
+         },
+         [](benchmark::State &state) {
+             QSqlQuery q;
+             if (!prepare(state, q,
+                          QStringLiteral(
+                              "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                              "WHERE b.userid=? AND b.bookid=? AND b.status!=? AND (b.remark LIKE ? ESCAPE '/' OR "
+                              "b.cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND userid=? AND "
+                              "bookid=?)) ORDER BY b.time DESC")))
+                 return;
+             const QString pattern = u'%' + kKeyword + u'%';
+             for (auto _ : state) {
+                 int i = 0;
+                 for (const QVariant &v : {QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID),
+                                           QVariant(int(Bill::STATUS_DELETED)), QVariant(pattern), QVariant(pattern),
+                                           QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID)})
+                     q.bindValue(i++, v);
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
+             }
+         }});
+
+    // ---- a month from the server replaces the stored one
+    list.append(
+        {{QStringLiteral("store a server month (saveMonthBillList)"),
+          number(d.monthBills.size()) + QStringLiteral(" bills"),
+          d.monthBills.size(),
+          {}},
+         [&d](benchmark::State &state) {
+             const BillDao dao;
+             for (auto _ : state) {
+                 DbError error;
+                 if (!dao.saveMonthBillList(BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID, d.monthBills, d.month,
+                                            d.book.config, &error)) {
+                     fail(state, QStringLiteral("month save: ") + error.message());
+                     break;
+                 }
+             }
+         },
+         [&d](benchmark::State &state) {
+             QSqlQuery clear;
+             QSqlQuery upsert;
+             QSqlQuery category;
+             if (!prepare(state, clear,
+                          QStringLiteral("DELETE FROM user_bill WHERE userid=? AND bookid=? AND time>=? AND time<? "
+                                         "AND status=?")) ||
+                 !prepare(state, upsert, upsertBillSql()) ||
+                 !prepare(state, category,
+                          QStringLiteral("INSERT OR REPLACE INTO category (id, name, type, sort, icon, userid, "
+                                         "parentid, level, editable, bookid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+                 return;
+             for (auto _ : state) {
+                 const bool ok = inTransaction(state, [&] {
+                     bindMonth(clear, d);
+                     clear.bindValue(4, Bill::STATUS_SYNCED);
+                     return exec(state, clear) && plainSaveBills(state, upsert, category, d.monthBills);
+                 });
+                 if (!ok)
+                     break;
+             }
+         }});
+
+    // ---- a bulk save of new bills
+    list.append(
+        {{QStringLiteral("bulk save (saveAll)"), number(kBulkBills) + QStringLiteral(" new bills"), kBulkBills,
+          [](double ms, double) -> QString {
+              return verdict(QStringLiteral("> 100,000/s"), kBulkBills * 1000.0 / ms > 100000);
+          }},
+         [&d](benchmark::State &state) {
+             const BillDao dao;
+             for (auto _ : state) {
+                 DbError error;
+                 if (!dao.saveAll(d.bulkBills, &error)) {
+                     fail(state, QStringLiteral("bulk save: ") + error.message());
+                     break;
+                 }
+                 state.PauseTiming();
+                 const bool ok = deleteBulkBills(state, d);
+                 state.ResumeTiming();
+                 if (!ok)
+                     break;
+             }
+         },
+         [&d](benchmark::State &state) {
+             QSqlQuery upsert;
+             QSqlQuery category;
+             if (!prepare(state, upsert, upsertBillSql()) ||
+                 !prepare(state, category,
+                          QStringLiteral("INSERT OR REPLACE INTO category (id, name, type, sort, icon, userid, "
+                                         "parentid, level, editable, bookid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+                 return;
+             for (auto _ : state) {
+                 if (!inTransaction(state, [&] { return plainSaveBills(state, upsert, category, d.bulkBills); }))
+                     break;
+                 state.PauseTiming();
+                 const bool ok = deleteBulkBills(state, d);
+                 state.ResumeTiming();
+                 if (!ok)
+                     break;
+             }
+         }});
+
+    // ---- the server's answer to an upload
+    list.append({{QStringLiteral("apply a sync result (saveSyncResult)"),
+                  number(d.syncIds.size()) + QStringLiteral(" ids"),
+                  d.syncIds.size(),
+                  {}},
+                 [&d](benchmark::State &state) {
+                     const BillDao dao;
+                     SyncDataSet result;
+                     const qsizetype half = d.syncIds.size() / 2;
+                     result.newIds = d.syncIds.mid(0, half);
+                     result.updateIds = d.syncIds.mid(half);
+                     const SyncSet<Bill> sent(d.syncSent, {});
+                     for (auto _ : state) {
+                         state.PauseTiming();
+                         const bool pending = makeSyncPending(state, d);
+                         state.ResumeTiming();
+                         DbError error;
+                         if (!pending || !dao.saveSyncResult(result, sent, &error)) {
+                             fail(state, QStringLiteral("sync result: ") + error.message());
+                             break;
+                         }
+                     }
+                 },
+                 [&d](benchmark::State &state) {
+                     QSqlQuery mark;
+                     if (!prepare(state, mark,
+                                  QStringLiteral(
+                                      "UPDATE user_bill SET status=? WHERE id=? AND updatetime IS ? AND status IS ?")))
+                         return;
+                     for (auto _ : state) {
+                         state.PauseTiming();
+                         const bool pending = makeSyncPending(state, d);
+                         state.ResumeTiming();
+                         if (!pending)
+                             break;
+                         const bool ok = inTransaction(state, [&] {
+                             for (const Bill &bill : std::as_const(d.syncSent)) {
+                                 mark.bindValue(0, Bill::STATUS_SYNCED);
+                                 mark.bindValue(1, *bill.id);
+                                 mark.bindValue(2, opt(bill.updatetime));
+                                 mark.bindValue(3, opt(bill.status));
+                                 if (!exec(state, mark))
+                                     return false;
+                             }
+                             return true;
+                         });
+                         if (!ok)
+                             break;
+                     }
+                 }});
+
+    // ---- the home page's month grouped by day
+    list.append({{QStringLiteral("MonthBillList grouped by day"),
+                  number(d.groupedBills.size()) + QStringLiteral(" bills"),
+                  0,
+                  {}},
+                 [&d](benchmark::State &state) {
+                     for (auto _ : state) {
+                         const MonthBillList list =
+                             MonthBillList::fromLocal(d.month.year(), d.month.month(), d.groupedBills);
+                         benchmark::DoNotOptimize(list.totalSpend());
+                     }
+                 },
+                 // The same sums by a plain walk over the sorted bills.
+                 [&d](benchmark::State &state) {
+                     struct Day
+                     {
+                         QDate date;
+                         double spend = 0;
+                         double income = 0;
+                     };
+                     for (auto _ : state) {
+                         QList<Day> days;
+                         for (const Bill &bill : std::as_const(d.groupedBills)) {
+                             const QDate date = Clock::fromSeconds(bill.time.value_or(0)).date();
+                             if (days.isEmpty() || days.last().date != date)
+                                 days.append({date});
+                             if (bill.isAllSpend())
+                                 days.last().spend += bill.money.value_or(0);
+                             else if (bill.isAllIncome())
+                                 days.last().income += bill.money.value_or(0);
+                         }
+                         benchmark::DoNotOptimize(days.size());
+                     }
+                 }});
+
+    // ---- the whole program to its first home frame, beside a bare window
+    const auto runProcess = [](benchmark::State &state, const QString &program, const QStringList &args,
+                               const QProcessEnvironment &env) {
+        for (auto _ : state) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer timer;
+            timer.start();
+            process.start(program, args);
+            const bool finished = process.waitForFinished(60000);
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+                process.kill();
+                process.waitForFinished();
+                fail(state, program + QStringLiteral(" did not show its first frame: ") + process.errorString());
+                break;
+            }
+        }
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false"));
+    env.insert(QStringLiteral("PENNORA_DATA_DIR"), d.dataDir);
+    env.insert(QStringLiteral("PENNORA_SETTINGS_FILE"), d.settingsFile);
+    list.append({{QStringLiteral("start-up to the first home frame"), number(d.bills) + QStringLiteral(" bills"), 0,
+                  [](double ms, double) -> QString {
+                      return verdict(QStringLiteral("< 500 ms"), ms < 500) + QStringLiteral("; plain: an empty window");
+                  }},
+                 [=](benchmark::State &state) {
+                     runProcess(state, options.pennora, {QStringLiteral("--quit-after-first-frame")}, env);
+                 },
+                 [=](benchmark::State &state) {
+                     runProcess(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, env);
+                 },
+                 true});
+    return list;
+}
+
+// Reads what the benchmarks share from the filled database.
+bool loadData(Data &d, QString *error)
+{
+    DbError dbError;
+    d.range = BookConfig::getTimeRangeByDateFilter(d.month, d.book.config);
+    d.monthBills = BillDao().listByMonth(BenchDataGenerator::userId(), d.book, d.month, true, &dbError);
+    d.bills = BillDao().count({}, {}, true, &dbError);
+    if (dbError || d.monthBills.isEmpty()) {
+        *error = QStringLiteral("cannot read the month: ") + dbError.message();
+        return false;
+    }
+    // Only the synced bills of the month come from the server.
+    d.monthBills.removeIf([](const Bill &b) { return b.status != Bill::STATUS_SYNCED; });
+
+    const BenchDataGenerator generator(d.bills);
+    d.bulkBills = generator.newMonthBills(d.month, kBulkBills, BenchDataGenerator::kFirstBillId + d.bills * 2);
+    d.groupedBills = generator.newMonthBills(d.month, kGroupedBills, BenchDataGenerator::kFirstBillId + d.bills * 3);
+    std::reverse(d.groupedBills.begin(), d.groupedBills.end());
+
+    // Ids spread over the whole table, as they were when uploaded.
+    const int syncCount = int(qMin<qint64>(kSyncIds, d.bills / 2));
+    for (int i = 0; i < syncCount; ++i) {
+        const qint64 id = BenchDataGenerator::kFirstBillId + qint64(i) * (d.bills / syncCount);
+        auto bill = BillDao().findById(id, &dbError);
+        if (!bill) {
+            *error = QStringLiteral("cannot read bill %1: %2").arg(id).arg(dbError.message());
+            return false;
+        }
+        bill->status = Bill::STATUS_PENDING;
+        d.syncIds << id;
+        d.syncSent << *bill;
+    }
+
+    // The settings of the start-up: nobody logged in, the start duties done a moment ago.
+    d.settingsFile = QDir(d.dataDir).filePath(QStringLiteral("settings.ini"));
+    KV::initWithFile(d.settingsFile);
+    for (const QString &key : {ThrottleKeys::refreshApiHost, ThrottleKeys::refreshClientConfigs})
+        KV::saveSysInt(key, Clock::nowMs());
+    // This process reads its own settings (the base currency of the sums).
+    KV::initWithFile(QDir(d.dataDir).filePath(QStringLiteral("bench.ini")));
+    return true;
+}
+
+// An empty window that quits once it has painted: the least a start-up of a window takes.
+int runBareWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1200, 700);
+    class FirstPaint : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    FirstPaint probe;
+    window.installEventFilter(&probe);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--bare-window") == 0)
+            return runBareWindow(argc, argv);
+    }
+
+    // Repetitions run interleaved unless told otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool interleaveGiven = false;
+    for (char *arg : args)
+        interleaveGiven = interleaveGiven || qstrncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!interleaveGiven)
+        args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    QCoreApplication app(count, args.data());
+    Options options;
+    QString error;
+    if (!parseOptions(QCoreApplication::arguments(), options, &error)) {
+        std::cerr << error.toStdString() << '\n';
+        return 2;
+    }
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::cerr << "no temporary folder\n";
+        return 1;
+    }
+    Data d;
+    d.dataDir = work.path();
+    if (!prepareDatabase(options, d.dataDir, &error)) {
+        std::cerr << "cannot prepare the database: " << error.toStdString() << '\n';
+        return 1;
+    }
+    AppPaths::setDataDir(d.dataDir);
+    if (!loadData(d, &error)) {
+        std::cerr << error.toStdString() << '\n';
+        return 1;
+    }
+
+    const QList<Measured> pairs = operations(d, options);
+    QList<BenchOperation> ops;
+    for (const Measured &pair : pairs) {
+        ops << pair.op;
+        for (const auto &[side, fn] :
+             {std::pair{QStringLiteral("ours/"), pair.ours}, std::pair{QStringLiteral("plain/"), pair.plain}}) {
+            auto *b = benchmark::RegisterBenchmark(QString(side + pair.op.name).toStdString().c_str(), fn);
+            b->Unit(benchmark::kMillisecond)->Repetitions(options.repetitions)->MinTime(options.minTime);
+            if (pair.manualTime)
+                b->UseManualTime();
+            else
+                b->UseRealTime();
+        }
+    }
+
+    BenchTableReporter reporter(ops, QStringLiteral("Pennora benchmark: %1 bills, median of %2 repetitions")
+                                         .arg(number(d.bills))
+                                         .arg(options.repetitions));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printTable();
+    DBProvider::resetForTests();
+    KV::close();
+    return reporter.failed() ? 1 : 0;
+}
