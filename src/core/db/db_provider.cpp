@@ -72,6 +72,15 @@ QSqlDatabase DBProvider::initDB()
         forget();
         return QSqlDatabase();
     }
+    // Write-ahead logging: a commit writes each changed page once and readers do not wait for
+    // a writer; with synchronous=NORMAL a power loss may lose the last commits, never the file.
+    _execute_sql(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    _execute_sql(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Up to 32 MiB of pages in memory: a bulk save of thousands of bills keeps its changed
+    // pages until the commit instead of writing them out and again.
+    _execute_sql(db, QStringLiteral("PRAGMA cache_size=-32768"));
+    // Temporary tables and the undo records of a statement in memory, not in temporary files.
+    _execute_sql(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
     if (!_applyVersion(db)) {
         db = QSqlDatabase();
         forget();
