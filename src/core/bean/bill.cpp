@@ -261,6 +261,36 @@ JsonMap Bill::toMap(bool tableForm) const
     return m;
 }
 
+namespace {
+
+// A value as JsonMap::insert keeps it: none is null, and a text is a text even when it is a
+// null QString.
+template <typename T> QVariant rowValue(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+QVariant rowValue(const std::optional<QString> &value)
+{
+    if (!value)
+        return QVariant();
+    return value->isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(*value);
+}
+
+} // namespace
+
+QVariantList Bill::toDbRow() const
+{
+    QVariantList row;
+    row.reserve(ColumnCount);
+    row << rowValue(id) << rowValue(userid) << QVariant(bookId) << rowValue(type) << rowValue(remark) << rowValue(money)
+        << rowValue(status) << rowValue(cateid) << rowValue(time) << rowValue(createtime) << rowValue(updatetime)
+        << rowValue(assetid) << rowValue(fromid) << rowValue(targetid) << rowValue(descinfo)
+        << convert_to_json(extra, true) << rowValue(fromact) << rowValue(targetact) << QVariant(packId)
+        << QVariant(platform) << rowValue(userName) << rowValue(bookName)
+        << (hasImages() ? QVariant(JsonMap::valueToJsonText(*images)) : QVariant());
+    return row;
+}
+
 JsonMap Bill::toJson() const
 {
     return toMap(false);

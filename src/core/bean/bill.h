@@ -82,6 +82,8 @@ public:
     JsonMap toJson() const override;
     // The table row: no "category", "extra" and "images" as JSON text.
     JsonMap toDbJson() const override;
+    // The values of toDbJson() alone, in the order of dbColumns(): what a bulk save binds.
+    QVariantList toDbRow() const;
     QVariant getId() const override { return id ? QVariant(*id) : QVariant(); }
 
     friend bool operator==(const Bill &a, const Bill &b) { return a.id == b.id; }

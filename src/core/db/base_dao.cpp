@@ -240,6 +240,35 @@ QString insertStatement(const QString &table, const JsonMap &values, bool named 
            marks + u')';
 }
 
+// " ON CONFLICT("<pk>") DO UPDATE SET "a"=excluded."a", ..." for the columns, with the
+// condition on the stored row when there is one.
+QString upsertClause(const QString &pk, const QStringList &columns, const QString &when)
+{
+    QString sql = QStringLiteral(" ON CONFLICT(") + quoted(pk) + QStringLiteral(") DO UPDATE SET ");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += quoted(columns.at(i)) + QStringLiteral("=excluded.") + quoted(columns.at(i));
+    }
+    // Unqualified columns of this clause name the stored row.
+    if (!when.isEmpty())
+        sql += QStringLiteral(" WHERE ") + when;
+    return sql;
+}
+
+// The insert of one row of the columns, its values named in column order.
+QString insertRowStatement(const QString &table, const QStringList &columns)
+{
+    QString names;
+    QString marks;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        names += (c == 0 ? QString() : QStringLiteral(", ")) + quoted(columns.at(c));
+        marks += (c == 0 ? QString() : QStringLiteral(", ")) + placeholder(c);
+    }
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") +
+           marks + u')';
+}
+
 QVariantList valuesOf(const JsonMap &values)
 {
     QVariantList out;
@@ -608,20 +637,7 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
                        QStringLiteral(" WHERE ") + quoted(pk) + u'=' + placeholder(values.size());
             });
             StatementCache upserts(db, [&](const JsonMap &values) -> QString {
-                QString sql = insertStatement(table, values, true) + QStringLiteral(" ON CONFLICT(") + quoted(pk) +
-                              QStringLiteral(") DO UPDATE SET ");
-                bool first = true;
-                for (const auto &[column, value] : values) {
-                    Q_UNUSED(value)
-                    if (!first)
-                        sql += QStringLiteral(", ");
-                    sql += quoted(column) + QStringLiteral("=excluded.") + quoted(column);
-                    first = false;
-                }
-                // Unqualified columns of this clause name the stored row.
-                if (!overwriteWhen.isEmpty())
-                    sql += QStringLiteral(" WHERE ") + overwriteWhen;
-                return sql;
+                return insertStatement(table, values, true) + upsertClause(pk, values.keys(), overwriteWhen);
             });
             const bool upsert = !readStored && isPrimaryKey(db, table, pk);
             QSqlQuery find(db);
@@ -692,6 +708,61 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
                 beforeUpdate(stored, merged);
                 if (!merged.isEmpty() && write(updates, merged, key) < 0)
                     return false;
+            }
+            return true;
+        },
+        error);
+}
+
+bool TableAccess::saveRowValues(const QStringList &columns, qsizetype count,
+                                const std::function<QVariantList(qsizetype)> &valuesAt, DbError *error) const
+{
+    const QString table = getTableName();
+    const QString pk = getPKName();
+    if (count == 0)
+        return true;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !checkIdentifier(pk, error) || !checkIdentifiers(columns, error) ||
+        !openDatabase(db, error))
+        return false;
+    const qsizetype keyColumn = columns.indexOf(pk);
+    if (keyColumn < 0 || hasBeforeUpdate() || !isPrimaryKey(db, table, pk)) {
+        return saveRows(
+            count,
+            [&](qsizetype i) {
+                const QVariantList values = valuesAt(i);
+                JsonMap map;
+                for (qsizetype c = 0; c < columns.size() && c < values.size(); ++c)
+                    map.insert(columns.at(c), values.at(c));
+                return Row{keyColumn < 0 ? QVariant() : values.value(keyColumn), map};
+            },
+            error);
+    }
+    qDebug().noquote() << QStringLiteral("saveAll 数量 %1 %2").arg(count).arg(table);
+
+    // One upsert for every row: a row without a key is inserted with a new one, a stored row is
+    // overwritten where it meets the condition. Values are bound by name: Qt makes up a name
+    // for each value bound by position.
+    QStringList names;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        names << placeholder(c);
+    return runInTransaction(
+        [&] {
+            QSqlQuery query(db);
+            if (!query.prepare(insertRowStatement(table, columns) +
+                               upsertClause(pk, columns, overwriteStoredRowWhen())))
+                return failQuery(error, query);
+            for (qsizetype i = 0; i < count; ++i) {
+                const QVariantList values = valuesAt(i);
+                if (values.size() != columns.size())
+                    return fail(error, QStringLiteral("refused: a row of %1 values for the %2 columns of %3")
+                                           .arg(values.size())
+                                           .arg(columns.size())
+                                           .arg(table));
+                for (qsizetype c = 0; c < values.size(); ++c)
+                    query.bindValue(names.at(c), toBindValue(values.at(c)));
+                if (!query.exec())
+                    return failQuery(error, query);
             }
             return true;
         },

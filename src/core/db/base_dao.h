@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -140,6 +141,25 @@ protected:
     // inserted when its key is invalid or not stored, else updated after beforeUpdate. All rows
     // or none are saved.
     bool saveRows(qsizetype count, const std::function<Row(qsizetype)> &rowAt, DbError *error) const;
+    // saveRows for rows that all write the same columns, each given as its values in the order
+    // of columns; the key is the value of the primary-key column. Every row goes through one
+    // statement prepared once, without a map of names per row. Where the rows cannot be stored
+    // that way (no key column, no declared primary key, or beforeUpdate reads the stored rows)
+    // they go through saveRows.
+    bool saveRowValues(const QStringList &columns, qsizetype count,
+                       const std::function<QVariantList(qsizetype)> &valuesAt, DbError *error) const;
+};
+
+// A record that writes its table row as plain values in a fixed column order.
+template <typename T>
+concept WritesRowValues = requires(const T &record)
+{
+    {
+        T::dbColumns()
+        } -> std::convertible_to<const QStringList &>;
+    {
+        record.toDbRow()
+        } -> std::same_as<QVariantList>;
 };
 
 // Table access over one record type. A subclass names its table and, where it differs from
@@ -210,12 +230,17 @@ public:
     // The bulk save: one transaction, all records or none.
     virtual bool saveAll(const QList<T> &records, DbError *error = nullptr) const
     {
-        return saveRows(
-            records.size(),
-            [&](qsizetype i) {
-                return Row{records.at(i).getId(), records.at(i).toDbJson()};
-            },
-            error);
+        if constexpr (WritesRowValues<T>) {
+            return saveRowValues(
+                T::dbColumns(), records.size(), [&](qsizetype i) { return records.at(i).toDbRow(); }, error);
+        } else {
+            return saveRows(
+                records.size(),
+                [&](qsizetype i) {
+                    return Row{records.at(i).getId(), records.at(i).toDbJson()};
+                },
+                error);
+        }
     }
 
     // Replaces the rows of a scope: deletes the rows matching the condition, then saves the

@@ -29,6 +29,22 @@ std::optional<Bill> billOf(const QString &json, ReadError *error = nullptr)
     return Bill::fromJson(parseObject(json), error);
 }
 
+// The values a bulk save binds are the table row's, of the same kinds, in its column order.
+void expectRowValuesOfTheTableRow(const Bill &bill)
+{
+    const JsonMap row = bill.toDbJson();
+    const QVariantList values = bill.toDbRow();
+    QCOMPARE(row.keys(), Bill::dbColumns());
+    QCOMPARE(values.size(), row.size());
+    qsizetype i = 0;
+    for (const auto &[column, value] : row) {
+        const QVariant &v = values.at(i++);
+        QVERIFY2(v.metaType() == value.metaType(), qPrintable(column));
+        QVERIFY2(v == value, qPrintable(column));
+        QCOMPARE(v.isNull(), value.isNull());
+    }
+}
+
 Bill billWithExtra(const QString &extraJson, double money = 98)
 {
     Bill b;
@@ -105,6 +121,8 @@ private Q_SLOTS:
         QVERIFY2(stored, qPrintable(error.message()));
         QCOMPARE(stored->toDbJson().toJsonText(), row.toJsonText());
         QVERIFY(!stored->category);
+        expectRowValuesOfTheTableRow(*bill);
+        expectRowValuesOfTheTableRow(*stored);
     }
 
     void tableRowForms()
@@ -126,6 +144,17 @@ private Q_SLOTS:
         const auto stored = throughTable(QStringLiteral("user_bill"), plain);
         QCOMPARE(stored->money, std::optional<double>(12.0));
         QVERIFY(!stored->extra);
+        expectRowValuesOfTheTableRow(plain);
+        expectRowValuesOfTheTableRow(Bill());
+
+        // Texts that hold a null QString are written as empty texts, never as NULL.
+        Bill nullTexts = plain;
+        nullTexts.userid = QString();
+        nullTexts.remark = QString();
+        nullTexts.images = QStringList();
+        QCOMPARE(nullTexts.toDbRow().at(1), QVariant(QString(QLatin1String(""))));
+        QVERIFY(!nullTexts.toDbRow().at(1).toString().isNull());
+        expectRowValuesOfTheTableRow(nullTexts);
     }
 
     // A table row read directly gives what the JSON reader gives for the same row, for rows of

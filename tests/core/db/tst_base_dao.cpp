@@ -50,8 +50,45 @@ Task task(std::optional<qint64> id, const QString &user, qint64 count,
     return t;
 }
 
+// The same record writing its table row as plain values in a fixed column order.
+struct RowTask : public Task
+{
+    static const QStringList &dbColumns()
+    {
+        static const QStringList columns = Task().toJson().keys();
+        return columns;
+    }
+    QVariantList toDbRow() const
+    {
+        QVariantList values;
+        for (const auto &[column, value] : toJson()) {
+            Q_UNUSED(column)
+            values << value;
+        }
+        return values;
+    }
+    static std::optional<RowTask> fromJson(const QJsonObject &map, ReadError *error = nullptr)
+    {
+        const auto read = Task::fromJson(map, error);
+        if (!read)
+            return std::nullopt;
+        RowTask t;
+        static_cast<Task &>(t) = *read;
+        return t;
+    }
+};
+static_assert(WritesRowValues<RowTask>);
+static_assert(!WritesRowValues<Task>);
+
+RowTask rowTask(const Task &t)
+{
+    RowTask out;
+    static_cast<Task &>(out) = t;
+    return out;
+}
+
 // With the hook, keeps a stored count when the bulk save updates a row and records what it saw.
-class TaskDao : public BaseDao<Task>
+template <typename T> class TaskDaoOf : public BaseDao<T>
 {
 public:
     QString getTableName() const override { return QStringLiteral("user_repeattask"); }
@@ -66,6 +103,7 @@ public:
     }
     mutable QList<QJsonObject> seen;
 };
+using TaskDao = TaskDaoOf<Task>;
 
 QList<qint64> idsOf(const QList<Task> &tasks)
 {
@@ -89,6 +127,38 @@ void execRaw(const QString &sql)
 {
     QSqlQuery q(DBProvider::database());
     QVERIFY2(q.exec(sql), qPrintable(sql));
+}
+
+// Every stored row with the kind of each value, by id.
+QStringList storedRows()
+{
+    QSqlQuery q(DBProvider::database());
+    q.exec(QStringLiteral("SELECT id, typeof(userid), userid, typeof(count), count, typeof(data), data "
+                          "FROM user_repeattask ORDER BY id"));
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 7; ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Bulk saves that cover the cases of the statement: an update, a new row, a row without key,
+// a row that breaks the NOT NULL column, a key twice.
+QList<Task> bulkBatch(int which)
+{
+    switch (which) {
+    case 0:
+        return {task(1, "u1", 8, QStringLiteral("new")), task(2, "u1", 9), task(std::nullopt, "u1", 4),
+                task(7, "u2", 1, QStringLiteral(""))};
+    case 1:
+        return {task(10, "u1", 0), task(1, "u1", 0, QStringLiteral("changed")), task(11, "u1", 0, std::nullopt),
+                task(12, "u1", 0)};
+    default:
+        return {task(5, "u1", 1, QStringLiteral("a")), task(5, "u1", 2, QStringLiteral("b")), task(2, "u1", 3)};
+    }
 }
 
 } // namespace
@@ -326,6 +396,49 @@ private Q_SLOTS:
         QVERIFY(!dao.saveAll({task(3, "u1", 0, QStringLiteral("x"))}, &error));
         QVERIFY(error);
         QCOMPARE(dao.findById(3)->data, std::optional<QString>("d"));
+    }
+
+    // Records that write their row as plain values go the bulk save's own way; it stores, keeps
+    // and refuses exactly what the way through maps does.
+    void bulkSaveOfRowValuesMatchesMaps_data()
+    {
+        QTest::addColumn<bool>("hook");
+        QTest::addColumn<QString>("keepWhen");
+        QTest::addColumn<int>("batch");
+        for (int batch = 0; batch < 3; ++batch) {
+            const QByteArray b = " batch " + QByteArray::number(batch);
+            QTest::newRow(QByteArray("upsert" + b).constData()) << false << QString() << batch;
+            QTest::newRow(QByteArray("upsert keeping rows" + b).constData())
+                << false << QStringLiteral("count < 5") << batch;
+            QTest::newRow(QByteArray("stored rows read for the hook" + b).constData()) << true << QString() << batch;
+        }
+        QTest::newRow("hook and condition refused") << true << QStringLiteral("count < 5") << 0;
+    }
+    void bulkSaveOfRowValuesMatchesMaps()
+    {
+        QFETCH(bool, hook);
+        QFETCH(QString, keepWhen);
+        QFETCH(int, batch);
+        const QList<Task> tasks = bulkBatch(batch);
+        // The outcome: saved (or the error set) and the rows stored after it.
+        auto run = [&](auto &&typedDao, const auto &records, bool *ok) {
+            execRaw(QStringLiteral("DELETE FROM user_repeattask"));
+            seed();
+            typedDao.hook = hook;
+            typedDao.keepWhen = keepWhen;
+            DbError error;
+            *ok = typedDao.saveAll(records, &error) && !error;
+            return storedRows();
+        };
+        bool mapsOk = false;
+        bool valuesOk = false;
+        const QStringList byMaps = run(TaskDao(), tasks, &mapsOk);
+        QList<RowTask> rows;
+        for (const Task &t : tasks)
+            rows << rowTask(t);
+        const QStringList byValues = run(TaskDaoOf<RowTask>(), rows, &valuesOk);
+        QCOMPARE(valuesOk, mapsOk);
+        QCOMPARE(byValues, byMaps);
     }
 
     void replaceSwapsTheScopeOrKeepsIt()
