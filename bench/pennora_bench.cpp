@@ -268,6 +268,7 @@ struct Data
     QList<qint64> syncIds;
     QList<Bill> syncSent;
     QString dataDir;
+    QString runtimeDir;
     QString settingsFile;
 };
 
@@ -662,6 +663,7 @@ QList<Measured> operations(Data &d, const Options &options)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.runtimeDir);
     env.insert(QStringLiteral("PENNORA_DATA_DIR"), d.dataDir);
     env.insert(QStringLiteral("PENNORA_SETTINGS_FILE"), d.settingsFile);
     list.append({{QStringLiteral("start-up to the first home frame"), number(d.bills) + QStringLiteral(" bills"), 0,
@@ -695,7 +697,8 @@ bool loadData(Data &d, QString *error)
     const BenchDataGenerator generator(d.bills);
     d.bulkBills = generator.newMonthBills(d.month, kBulkBills, BenchDataGenerator::kFirstBillId + d.bills * 2);
     d.groupedBills = generator.newMonthBills(d.month, kGroupedBills, BenchDataGenerator::kFirstBillId + d.bills * 3);
-    std::reverse(d.groupedBills.begin(), d.groupedBills.end());
+    // As a listing returns them: newest first.
+    Bill::sortByTime(d.groupedBills);
 
     // Ids spread over the whole table, as they were when uploaded.
     const int syncCount = int(qMin<qint64>(kSyncIds, d.bills / 2));
@@ -710,6 +713,10 @@ bool loadData(Data &d, QString *error)
         d.syncIds << id;
         d.syncSent << *bill;
     }
+
+    d.runtimeDir = QDir(d.dataDir).filePath(QStringLiteral("runtime"));
+    QDir().mkpath(d.runtimeDir);
+    QFile::setPermissions(d.runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The settings of the start-up: nobody logged in, the start duties done a moment ago.
     d.settingsFile = QDir(d.dataDir).filePath(QStringLiteral("settings.ini"));
