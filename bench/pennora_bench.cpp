@@ -231,7 +231,16 @@ void bindBill(QSqlQuery &q, const Bill &b)
     q.bindValue(i++, b.hasImages() ? QVariant(JsonMap::valueToJsonText(*b.images)) : QVariant());
 }
 
-// Stores bills and their categories with plain statements, in one transaction.
+// The statements that store a bill and a category.
+bool prepareBillSaves(benchmark::State &state, QSqlQuery &upsert, QSqlQuery &category)
+{
+    return prepare(state, upsert, upsertBillSql()) &&
+           prepare(state, category,
+                   QStringLiteral("INSERT OR REPLACE INTO category (id, name, type, sort, icon, userid, parentid, "
+                                  "level, editable, bookid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+}
+
+// Stores bills and their categories with plain statements (in the caller's transaction).
 bool plainSaveBills(benchmark::State &state, QSqlQuery &upsert, QSqlQuery &category, const QList<Bill> &bills)
 {
     QSet<qint64> categoryIds;
@@ -497,10 +506,7 @@ QList<Measured> operations(Data &d, const Options &options)
              if (!prepare(state, clear,
                           QStringLiteral("DELETE FROM user_bill WHERE userid=? AND bookid=? AND time>=? AND time<? "
                                          "AND status=?")) ||
-                 !prepare(state, upsert, upsertBillSql()) ||
-                 !prepare(state, category,
-                          QStringLiteral("INSERT OR REPLACE INTO category (id, name, type, sort, icon, userid, "
-                                         "parentid, level, editable, bookid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+                 !prepareBillSaves(state, upsert, category))
                  return;
              for (auto _ : state) {
                  const bool ok = inTransaction(state, [&] {
@@ -537,10 +543,7 @@ QList<Measured> operations(Data &d, const Options &options)
          [&d](benchmark::State &state) {
              QSqlQuery upsert;
              QSqlQuery category;
-             if (!prepare(state, upsert, upsertBillSql()) ||
-                 !prepare(state, category,
-                          QStringLiteral("INSERT OR REPLACE INTO category (id, name, type, sort, icon, userid, "
-                                         "parentid, level, editable, bookid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+             if (!prepareBillSaves(state, upsert, category))
                  return;
              for (auto _ : state) {
                  if (!inTransaction(state, [&] { return plainSaveBills(state, upsert, category, d.bulkBills); }))
