@@ -1,7 +1,7 @@
 #include "platform/credential_store.h"
 
-#include <QDebug>
 #include <QCoroSignal>
+#include <QDebug>
 
 #include <qt6keychain/keychain.h>
 
@@ -22,6 +22,18 @@ bool isUnavailable(QKeychain::Error e)
 {
     return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError ||
            e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser || e == QKeychain::CouldNotDeleteEntry;
+}
+
+// Starts a prepared keychain job for the key and waits for its end. Plain-text fallbacks stay
+// off. The job is deleted by the event loop afterwards, so its outcome can still be read.
+QCoro::Task<void> runJob(QKeychain::Job *job, const QString &key)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    job->deleteLater();
 }
 } // namespace
 
@@ -58,7 +70,8 @@ QCoro::Task<bool> MemoryCredentialStore::remove(QString key)
     co_return true;
 }
 
-KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
+KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service))
+{}
 
 void KeychainCredentialStore::switchToFallback(const QString &reason)
 {
@@ -74,12 +87,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
     if (m_fallbackActive)
         co_return co_await m_fallback.read(key);
     auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    job->deleteLater();
+    co_await runJob(job, key);
     if (job->error() == QKeychain::NoError)
         co_return job->textData();
     if (isMissingEntry(job->error()))
@@ -94,13 +102,8 @@ QCoro::Task<bool> KeychainCredentialStore::write(QString key, QString secret)
     if (m_fallbackActive)
         co_return co_await m_fallback.write(key, secret);
     auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
     job->setTextData(secret);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    job->deleteLater();
+    co_await runJob(job, key);
     if (job->error() == QKeychain::NoError)
         co_return true;
     switchToFallback(job->errorString());
@@ -113,11 +116,6 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString key)
     if (m_fallbackActive)
         co_return true;
     auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    job->deleteLater();
+    co_await runJob(job, key);
     co_return job->error() == QKeychain::NoError || isMissingEntry(job->error());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/json_map.h"
+#include "core/utils/first_error.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,22 +38,8 @@ protected:
 // input holds no record (a missing map, or one without the record's key field), or it could
 // not be read. Only the second sets the error, and a caller that reads a list or a table fails
 // the whole read on it, while it simply drops the items that hold no record.
-class ReadError
+class ReadError : public FirstError
 {
-public:
-    bool isSet() const { return !m_message.isEmpty(); }
-    explicit operator bool() const { return isSet(); }
-    const QString &message() const { return m_message; }
-    // The first error is kept: it names the value that broke the read.
-    void set(const QString &message)
-    {
-        if (m_message.isEmpty())
-            m_message = message;
-    }
-    void clear() { m_message.clear(); }
-
-private:
-    QString m_message;
 };
 
 // A nested object as it travels: a JSON object (server form) or its JSON text (table form).

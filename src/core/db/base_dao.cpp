@@ -191,6 +191,33 @@ void bindAll(QSqlQuery &query, const QVariantList &values, int offset = 0)
         query.bindValue(offset + i, toBindValue(values.at(i)));
 }
 
+// Runs "<head><table>" with the condition's parts and their bound values; none (the error set)
+// when the statement is refused or fails.
+std::optional<QSqlQuery> execConditioned(const QString &head, const QString &table, const QStringList &wheres,
+                                         const QVariantList &args, bool whereEquals, DbError *error)
+{
+    QString condition;
+    QSqlDatabase db;
+    if (!checkIdentifier(table, error) || !buildCondition(wheres, args, whereEquals, condition, error) ||
+        !openDatabase(db, error))
+        return std::nullopt;
+    QString sql = head + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE") + condition;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        failQuery(error, query);
+        return std::nullopt;
+    }
+    bindAll(query, args);
+    if (!query.exec()) {
+        failQuery(error, query);
+        return std::nullopt;
+    }
+    return query;
+}
+
 // The name of the i-th value of a bulk statement. A bulk save binds values by name: binding
 // by position costs Qt a formatted name per value.
 QString placeholder(qsizetype i)
@@ -509,27 +536,15 @@ bool TableAccess::exist(const QVariant &key, DbError *error) const
 
 int TableAccess::count(const QStringList &wheres, const QVariantList &whereArgs, bool whereEquals, DbError *error) const
 {
-    const QString table = getTableName();
-    QString condition;
-    QSqlDatabase db;
-    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, whereEquals, condition, error) ||
-        !openDatabase(db, error))
+    std::optional<QSqlQuery> query =
+        execConditioned(QStringLiteral("SELECT count(*) FROM "), getTableName(), wheres, whereArgs, whereEquals, error);
+    if (!query)
         return 0;
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + table;
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE") + condition;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        failQuery(error, query);
+    if (!query->next()) {
+        failQuery(error, *query);
         return 0;
     }
-    bindAll(query, whereArgs);
-    if (!query.exec() || !query.next()) {
-        failQuery(error, query);
-        return 0;
-    }
-    return query.value(0).toInt();
+    return query->value(0).toInt();
 }
 
 bool TableAccess::insertRow(const JsonMap &values, DbError *error) const
@@ -592,26 +607,9 @@ bool TableAccess::deleteById(const QVariant &key, DbError *error) const
 int TableAccess::deleteAll(const QStringList &wheres, const QVariantList &whereArgs, bool whereEquals,
                            DbError *error) const
 {
-    const QString table = getTableName();
-    QString condition;
-    QSqlDatabase db;
-    if (!checkIdentifier(table, error) || !buildCondition(wheres, whereArgs, whereEquals, condition, error) ||
-        !openDatabase(db, error))
-        return 0;
-    QString sql = QStringLiteral("DELETE FROM ") + table;
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE") + condition;
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        failQuery(error, query);
-        return 0;
-    }
-    bindAll(query, whereArgs);
-    if (!query.exec()) {
-        failQuery(error, query);
-        return 0;
-    }
-    return query.numRowsAffected();
+    std::optional<QSqlQuery> query =
+        execConditioned(QStringLiteral("DELETE FROM "), getTableName(), wheres, whereArgs, whereEquals, error);
+    return query ? query->numRowsAffected() : 0;
 }
 
 bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> &rowAt, DbError *error) const

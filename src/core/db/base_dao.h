@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/ibean.h"
+#include "core/utils/first_error.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -29,27 +30,16 @@ struct OrderByCol
 
 // Why a table operation failed: an error of the database, a row that could not be read, or a
 // statement refused before it reached the database. The first error is kept.
-class DbError
+class DbError : public FirstError
 {
 public:
-    bool isSet() const { return !m_message.isEmpty(); }
-    explicit operator bool() const { return isSet(); }
-    const QString &message() const { return m_message; }
-    void set(const QString &message)
-    {
-        if (m_message.isEmpty())
-            m_message = message;
-    }
     // Hands this error on to the caller's (when there is one); true when an error is set.
     bool passTo(DbError *other) const
     {
         if (isSet() && other)
-            other->set(m_message);
+            other->set(message());
         return isSet();
     }
-
-private:
-    QString m_message;
 };
 
 // How a listing filters, orders and limits its rows.
