@@ -1,6 +1,7 @@
 #include "core/db/category_dao.h"
 
 #include "core/bean/book.h"
+#include "core/utils/throttle.h"
 
 #include <QDebug>
 #include <QHash>
@@ -108,4 +109,9 @@ bool CategoryDao::saveNewList(const QString &userId, const QList<Category> &list
             return saveAll(flat, error);
         },
         error);
+}
+
+QString KVKeys::getCategoryRefreshTime(qint64 bookId, int type)
+{
+    return ThrottleKeys::categories(bookId, type);
 }

@@ -28,3 +28,10 @@ public:
     bool saveNewList(const QString &userId, const QList<Category> &list, int type, bool clear,
                      DbError *error = nullptr) const;
 };
+
+// Settings keys that go with the local tables.
+namespace KVKeys {
+// The refresh throttle key of the category list of one book and type: "refresh_cate_" followed
+// by the book id, "_" and the type ("refresh_cate_12_0").
+QString getCategoryRefreshTime(qint64 bookId, int type);
+} // namespace KVKeys

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 // Seconds of a local time "2025-03-31 23:59:59" (the tests run in UTC+8).
@@ -246,6 +248,7 @@ private Q_SLOTS:
 
     void accountPackPendingAndReimbursementLists()
     {
+        QVERIFY(CategoryDao().saveAll({category(5, "餐饮")}));
         Bill transfer = bill(3, "u1", -1, 1, "2025-03-03 10:00:00", Bill::TRANSFER);
         transfer.assetid = -1;
         transfer.fromid = 11;
@@ -259,7 +262,8 @@ private Q_SLOTS:
         spend.assetid = 11;
         store({spend, bill(2, "u1", -1, 0, "2025-03-02 10:00:00"), transfer, packed,
                bill(5, "u1", 3, 1, "2025-03-05 10:00:00", Bill::BAOXIAO), reimbursed,
-               bill(7, "u1", 3, 2, "2025-03-07 10:00:00", Bill::BAOXIAO), bill(8, "", -1, 2, "2025-03-08 10:00:00"),
+               bill(7, "u1", 3, 2, "2025-03-07 10:00:00", Bill::BAOXIAO, 10, 5),
+               bill(8, "", -1, 2, "2025-03-08 10:00:00", Bill::SPEND, 10, 5),
                bill(9, "u2", -1, 2, "2025-03-09 10:00:00")});
 
         QCOMPARE(idsOf(dao.listByAsset(QStringLiteral("u1"), 11)), QList<qint64>({3, 1}));
@@ -268,7 +272,10 @@ private Q_SLOTS:
         QCOMPARE(idsOf(dao.loadBaoxiao(QStringLiteral("u1"), 3, false)), QList<qint64>({5}));
         QCOMPARE(idsOf(dao.loadBaoxiao(QStringLiteral("u1"), 3, true)), QList<qint64>({6}));
         // The user's and the logged-out bills waiting for upload, without categories.
-        QCOMPARE(idsOf(dao.listUnSync(QStringLiteral("u1"))), QList<qint64>({8, 7, 4, 2}));
+        const QList<Bill> unSynced = dao.listUnSync(QStringLiteral("u1"));
+        QCOMPARE(idsOf(unSynced), QList<qint64>({8, 7, 4, 2}));
+        for (const Bill &b : unSynced)
+            QVERIFY(!b.category);
     }
 
     void lastBills()
@@ -403,6 +410,53 @@ private Q_SLOTS:
         }
         QVERIFY(!error);
         QCOMPARE(storedIds(), remaining);
+    }
+
+    // The last second of a period belongs to it, in the default book and in a shared one, and
+    // by a book's own period setting: listed, and cleared when synced; the next second is not.
+    void lastSecondOfAPeriod_data()
+    {
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("last"); // the period's last second
+        QTest::addColumn<QString>("next"); // the first second of the next period
+        QTest::newRow("default book") << -1LL << QString() << "2025-03-31 23:59:59"
+                                      << "2025-04-01 00:00:00";
+        QTest::newRow("shared book") << 7LL << QString() << "2025-03-31 23:59:59"
+                                     << "2025-04-01 00:00:00";
+        QTest::newRow("shared book, month from the 10th") << 7LL << "m10"
+                                                          << "2025-04-09 23:59:59"
+                                                          << "2025-04-10 00:00:00";
+    }
+    void lastSecondOfAPeriod()
+    {
+        QFETCH(qint64, bookId);
+        QFETCH(QString, range);
+        QFETCH(QString, last);
+        QFETCH(QString, next);
+        store({bill(1, "u1", bookId, 1, last), bill(2, "u1", bookId, 2, last), bill(3, "u1", bookId, 0, last),
+               bill(4, "u1", bookId, 1, next)});
+        const Book chosen = book(bookId, range);
+        DbError error;
+        QList<qint64> listed =
+            idsOf(dao.listByTime(QStringLiteral("u1"), BookFilter(&chosen), month(2025, 3), chosen.config, {}, &error));
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, QList<qint64>({1, 2}));
+        QVERIFY(dao.clearMonthBillList(QStringLiteral("u1"), bookId, month(2025, 3), chosen.config, &error));
+        QVERIFY(!error);
+        QCOMPARE(storedIds(), QList<qint64>({2, 3, 4}));
+    }
+
+    // A reimbursement list from the server that cannot be stored leaves the stored one as it was.
+    void aFailedReimbursementRefreshKeepsTheList()
+    {
+        store({bill(1, "u1", 3, 1, "2025-03-01 10:00:00", Bill::BAOXIAO)});
+        Bill broken = bill(2, "u1", 3, 1, "2025-03-02 10:00:00", Bill::BAOXIAO);
+        broken.money.reset(); // money may not be NULL
+        DbError error;
+        QVERIFY(!dao.refreshBxList(QStringLiteral("u1"), 3, {broken}, false, &error));
+        QVERIFY(error);
+        QCOMPARE(storedIds(), QList<qint64>({1}));
     }
 
     // A row is marked synced only while it is the version that was sent.

@@ -2,8 +2,10 @@
 #include "core/db/book_dao.h"
 #include "core/db/book_member_dao.h"
 #include "core/db/book_type_dao.h"
+#include "core/db/db_provider.h"
 #include "test_env.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -103,6 +105,15 @@ private Q_SLOTS:
         QVERIFY(members.saveAll({member(12, "u2"), member(12, "u4")}, 12));
         QCOMPARE(keysOf(members.listByBook(12)), QStringList({"12u2", "12u4"}));
         QCOMPARE(keysOf(members.listByBook(13)), QStringList({"13u2"}));
+
+        // A list that cannot be stored leaves the book's members as they were.
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER no_u9 BEFORE INSERT ON book_member WHEN NEW.id = 'u9' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        DbError error;
+        QVERIFY(!members.saveAll({member(12, "u5"), member(12, "u9")}, 12, &error));
+        QVERIFY(error);
+        QCOMPARE(keysOf(members.listByBook(12)), QStringList({"12u2", "12u4"}));
     }
 
     void bookTypesUseTheirTypeAsKey()

@@ -98,6 +98,22 @@ private Q_SLOTS:
         QCOMPARE(dao.getSubList(QStringLiteral("u1"), 1).size(), 2);
     }
 
+    void categoryRefreshKey_data()
+    {
+        QTest::addColumn<qint64>("book");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shared book, spending") << 12LL << 0 << "refresh_cate_12_0";
+        QTest::newRow("default book, income") << -1LL << 1 << "refresh_cate_-1_1";
+    }
+    void categoryRefreshKey()
+    {
+        QFETCH(qint64, book);
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        QCOMPARE(KVKeys::getCategoryRefreshTime(book, type), expected);
+    }
+
     void findDefaultCategory_data()
     {
         QTest::addColumn<QString>("user");

@@ -209,6 +209,18 @@ private Q_SLOTS:
         QCOMPARE(CategoryDao().exist(Q), !none);
     }
 
+    // A list that cannot be stored leaves the period's budgets as they were.
+    void aFailedSaveKeepsThePeriod()
+    {
+        QVERIFY(dao.saveAll({budget(1, "u1", -1, UserBudget::FLAG_FULL, 0, 10)}));
+        UserBudget broken = budget(20, "u1", -1, UserBudget::FLAG_CATEGORY, Q, 50);
+        broken.money.reset(); // the limit may not be NULL
+        DbError error;
+        QVERIFY(!dao.saveBudgetList(QStringLiteral("u1"), -1, march(), QList<UserBudget>{broken}, &error));
+        QVERIFY(error);
+        QCOMPARE(idsOf(dao.listAll()), QList<qint64>({1}));
+    }
+
     // The category's bills and its children's in the current book (the default book here).
     void loadCateBudgetStat()
     {
