@@ -114,6 +114,13 @@ private Q_SLOTS:
         const std::optional<MonthBillList> list = MonthBillList::fromJson(parseObject(reply), &error);
         QVERIFY2(list, qPrintable(error.message()));
         QCOMPARE(::rows(*list), rows);
+        if (!list->isEmpty()) {
+            // The first row is the header of the newest day, made from its first bill.
+            const MonthBillList::Item first = list->item(0);
+            const BillGroupDay *const *header = std::get_if<const BillGroupDay *>(&first);
+            QVERIFY(header);
+            QCOMPARE((*header)->time(), *std::get<const Bill *>(list->item(1))->time);
+        }
         QCOMPARE(list->budgets.has_value(), hasBudgetSet);
         QCOMPARE(list->hasBudget(), !budgets.isEmpty());
         if (list->budgets)

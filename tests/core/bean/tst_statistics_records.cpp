@@ -205,8 +205,14 @@ private Q_SLOTS:
         QTest::newRow("categories alone") << 0 << 0 << 0 << 2 << u"-1 -1 -1 1 2 3 -1 0 -1 -1 0 -1 5 4"_s;
         QTest::newRow("one member shows no member block")
             << 1 << 31 << 0 << 3 << u"-1 1 -1 2 3 5 6 7 37 -1 0 -1 39 38"_s;
+        // Every block after the member block moves down by one, the closing margin too.
         QTest::newRow("two members move the blocks down")
-            << 2 << 31 << 0 << 3 << u"1 2 -1 3 4 6 7 8 38 -1 0 -1 39 38"_s;
+            << 2 << 31 << 0 << 3 << u"1 2 -1 3 4 6 7 8 38 -1 0 -1 40 39"_s;
+        QTest::newRow("two members, days without categories")
+            << 2 << 2 << 0 << 0 << u"1 2 -1 -1 0 -1 3 4 5 -1 0 -1 7 6"_s;
+        QTest::newRow("two members, a year without categories")
+            << 2 << 0 << 13 << 0 << u"1 -1 2 -1 0 -1 -1 0 -1 3 4 16 18 17"_s;
+        QTest::newRow("two members and categories alone") << 2 << 0 << 0 << 2 << u"1 -1 -1 2 3 4 -1 0 -1 -1 0 -1 6 5"_s;
     }
     void listLayout()
     {

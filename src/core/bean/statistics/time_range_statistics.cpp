@@ -204,8 +204,9 @@ int TimeRangeStatistics::blockHeaderPos(int type, bool hasRows) const
 {
     if (!hasRows)
         return -1;
+    // Right after the category block, or after the chart when there is none.
     const int cateEnd = getCateEndPos(type);
-    return cateEnd == -1 ? 2 : cateEnd + 1;
+    return cateEnd == -1 ? chartPos(true) + 1 : cateEnd + 1;
 }
 
 int TimeRangeStatistics::getDailyHeaderPos(int type) const
@@ -243,8 +244,9 @@ int TimeRangeStatistics::getMonthEndPos(int type) const
 int TimeRangeStatistics::getListCount(int type) const
 {
     const int categories = getCateStatCount(type);
+    // The member block, when shown, stands between the summary and the chart.
     return (hasDailylStats() ? dayCount() + 3 : 1) + (categories == 0 ? 0 : categories + 1) +
-           (hasMonthlStats() ? monthCount() + 2 : 0) + 1;
+           (hasMonthlStats() ? monthCount() + 2 : 0) + (showsMembers() ? 1 : 0) + 1;
 }
 
 int TimeRangeStatistics::getLastMarginPos(int type) const
