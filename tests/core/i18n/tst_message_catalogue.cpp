@@ -201,7 +201,7 @@ private Q_SLOTS:
     // Every text of the data file reaches its table unchanged.
     void everyTextOfTheDataFileIsInItsTable()
     {
-        const QString path = QFINDTESTDATA("../../../resources/i18n/messages.json");
+        const QString path = QStringLiteral(PENNORA_CATALOGUE_DATA);
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QJsonObject data = QJsonDocument::fromJson(file.readAll()).object();
