@@ -69,7 +69,7 @@ std::optional<QStringList> BillExtra::parseJsonImages(const QJsonObject &map)
         if (item.isString())
             out << item.toString();
         else if (!item.isNull() && !item.isUndefined())
-            out << JsonMap::valueToJsonText(item.toVariant());
+            out << JsonMap::valueToJsonText(QVariant::fromValue(item));
     }
     return out;
 }

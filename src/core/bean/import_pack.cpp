@@ -13,7 +13,7 @@ QStringList readNames(JsonReader &r, const QString &key)
         if (item.isString())
             out << item.toString();
         else if (!item.isNull() && !item.isUndefined())
-            out << JsonMap::valueToJsonText(item.toVariant());
+            out << JsonMap::valueToJsonText(QVariant::fromValue(item));
     }
     return out;
 }
@@ -50,7 +50,7 @@ std::optional<ImportBill> ImportBill::fromJson(const QJsonObject &map, ReadError
         if (remark.isString())
             b.remark = remark.toString();
         else if (!remark.isNull())
-            b.remark = JsonMap::valueToJsonText(remark.toVariant());
+            b.remark = JsonMap::valueToJsonText(QVariant::fromValue(remark));
     }
     b.money = r.amount(QStringLiteral("money"));
     b.status = r.int32(QStringLiteral("status"));

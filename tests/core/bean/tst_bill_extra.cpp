@@ -127,7 +127,8 @@ private Q_SLOTS:
         QTest::newRow("invalid text") << "{'images':'[a'}" << QStringList();
         QTest::newRow("number") << "{'images':5}" << QStringList();
         QTest::newRow("object") << "{'images':{'a':1}}" << QStringList();
-        QTest::newRow("odd elements") << "{'images':['a',5,null]}" << QStringList{"a", "5"};
+        QTest::newRow("odd elements") << "{'images':['a',5,null,1.5,{'k':1},[2]]}"
+                                      << QStringList{"a", "5", "1.5", "{\"k\":1}", "[2]"};
     }
     void images()
     {

@@ -199,6 +199,8 @@ private Q_SLOTS:
             << "1|500|2||-";
         QTest::newRow("names of odd kinds") << "{'id':1,'new_accounts':[null,'Cash',5],'new_spend_cates':null}"
                                             << "1|-|0|Cash,5|-";
+        QTest::newRow("names that are objects and lists") << "{'id':1,'new_accounts':[{'n':1},[2],true]}"
+                                                          << "1|-|0|{\"n\":1},[2],true|-";
         QTest::newRow("file info") << "{'id':1,'info':{'name':'bills.csv'},'baoxiao_count':2}"
                                    << "1|-|0||bills.csv";
         QTest::newRow("id as word") << "{'id':'x'}"
@@ -244,6 +246,8 @@ private Q_SLOTS:
         QCOMPARE(bill->bookId, -1);
         QCOMPARE(bill->assetid, std::optional<qint64>(-1));
         QVERIFY(!ImportBill::fromJson(parseObject("{'id':3}"))->remark);
+        QCOMPARE(ImportBill::fromJson(parseObject("{'id':3,'remark':{'a':[1,2.5]}}"))->remark,
+                 std::optional<QString>(QStringLiteral("{\"a\":[1,2.5]}")));
         QVERIFY(!ImportBill::fromJson(parseObject("{'id':3,'remark':null}"))->remark);
 
         const auto platform = ImportPlatform::fromJson(parseObject("{'name':'支付宝','icon':'z.png','id':2}"));
