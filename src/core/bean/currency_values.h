@@ -28,6 +28,8 @@ public:
                                        double coupon);
     // The values stored with a bill; none without a currency part.
     static std::optional<CurrencyValues> fromBill(const Bill &bill);
+    // A separate object with the same seven values; none for none.
+    static std::optional<CurrencyValues> copy(const std::optional<CurrencyValues> &values) { return values; }
 
     // The source account changed: the target and base parts no longer apply.
     static bool onSrcAssetChange(const Asset *asset, CurrencyValues *values);
