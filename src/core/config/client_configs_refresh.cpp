@@ -27,8 +27,9 @@ std::optional<qint64> configVersion(const QJsonObject &configs)
     return qint64(number);
 }
 
-// Stores what a successful reply carries for the user it was asked for.
-void applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
+// Stores what a successful reply carries for the user it was asked for. False when the
+// reply is malformed, which ends the refresh there.
+bool applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
 {
     if (data.contains(QStringLiteral("configs"))) {
         const QJsonObject configs = data.value(QStringLiteral("configs")).toObject();
@@ -36,7 +37,7 @@ void applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
         if (!version) {
             qWarning() << "=========refresh_client_configs error: the configuration "
                           "has no numeric version";
-            return;
+            return false;
         }
         KV::saveSysInt(ClientConfigKeys::clientConfigVersion, *version);
         ApiConfigs::saveConfigs(configs);
@@ -47,7 +48,7 @@ void applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
     if (AccountManager::instance().userId() != askedFor) {
         qWarning() << "=========refresh_client_configs: the session changed while "
                       "the request ran";
-        return;
+        return true;
     }
     if (data.contains(QStringLiteral("userinfo"))) {
         const QJsonValue userinfo = data.value(QStringLiteral("userinfo"));
@@ -58,6 +59,7 @@ void applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
     if (data.contains(QStringLiteral("userconfigs")))
         UserApiConfigs::saveConfigs(data.value(QStringLiteral("userconfigs")).toObject());
     recordExpire(ThrottleKeys::refreshClientConfigs);
+    return true;
 }
 } // namespace
 
@@ -71,11 +73,15 @@ QCoro::Task<void> refresh_client_configs(bool notify)
     const qint64 version = KV::getSysInt(ClientConfigKeys::clientConfigVersion).value_or(-1);
     const QString uid = AccountManager::instance().userId();
 
-    const APIResult result = co_await ClientAPI::init(uid, int(version), !installed);
+    const APIResult result = co_await ClientAPI::init(uid, version, !installed);
 
-    if (result.isSuccess())
-        applyReply(result.json.value_or(QJsonObject()), uid, notify);
-    // The server has heard of this installation once any reply came back.
-    if (!installed && result.ec != APIResult::kDeviceFailure)
+    // No reply at all, or a malformed one, ends the refresh: the installation is announced
+    // again next time.
+    if (result.ec == APIResult::kDeviceFailure)
+        co_return;
+    if (result.isSuccess() && !applyReply(result.json.value_or(QJsonObject()), uid, notify))
+        co_return;
+    // The server has heard of this installation.
+    if (!installed)
         KV::saveSysBool(ClientConfigKeys::appHasInstalled, true);
 }

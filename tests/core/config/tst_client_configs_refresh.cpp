@@ -121,6 +121,20 @@ private Q_SLOTS:
         QVERIFY(!server->last().hasForm(QStringLiteral("newinstall")));
     }
 
+    void theStoredVersionIsSentBackWhole()
+    {
+        const QJsonObject reply{
+            {QStringLiteral("configs"), QJsonObject{{QStringLiteral("version"), qint64(5000000000)}}}};
+        server->reply(kRoute, FakeReply::envelope(reply));
+        QCoro::waitFor(refresh_client_configs(true));
+        QCOMPARE(KV::getSysInt(ClientConfigKeys::clientConfigVersion), std::optional<qint64>(5000000000));
+
+        Clock::advanceMs(4 * 3600 * 1000 + 1);
+        QCoro::waitFor(refresh_client_configs(true));
+        QCOMPARE(server->count(kRoute), 2);
+        QCOMPARE(server->last().formValue(QStringLiteral("v")), QStringLiteral("5000000000"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<int>("ec");
@@ -140,7 +154,8 @@ private Q_SLOTS:
                                       << "CNY";
         QTest::newRow("no server") << 200 << fullReply() << false << false << false << "Old"
                                    << "CNY";
-        QTest::newRow("version not a number") << 200 << noVersion << true << false << true << "Old"
+        // A malformed reply ends the refresh: nothing stored, the installation announced again.
+        QTest::newRow("version not a number") << 200 << noVersion << true << false << false << "Old"
                                               << "CNY";
         QTest::newRow("empty data") << 200 << QJsonObject() << true << true << true << "Old"
                                     << "CNY";

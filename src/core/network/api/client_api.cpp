@@ -3,7 +3,7 @@
 #include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 
-QCoro::Task<APIResult> ClientAPI::init(const QString &uid, int configVersion, bool newInstall)
+QCoro::Task<APIResult> ClientAPI::init(const QString &uid, qint64 configVersion, bool newInstall)
 {
     return ApiParams::request(QStringLiteral("client"), QStringLiteral("init"))
         .userId(uid)

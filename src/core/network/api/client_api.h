@@ -13,5 +13,5 @@ public:
     // client/init with the version of the configuration stored on the device (-1 none);
     // newInstall on the first start after installation. No parser: the caller reads
     // "configs", "userinfo" and "userconfigs" from json.
-    static QCoro::Task<APIResult> init(const QString &uid, int configVersion, bool newInstall);
+    static QCoro::Task<APIResult> init(const QString &uid, qint64 configVersion, bool newInstall);
 };
