@@ -1,6 +1,7 @@
 #include "core/account/api_host_refresh.h"
 
 #include "core/config/configs.h"
+#include "core/utils/test_reset.h"
 #include "core/utils/throttle.h"
 #include "pennora/build_settings.h"
 
@@ -15,11 +16,23 @@ namespace {
 constexpr qint64 kRefreshIntervalMs = 43200000; // 12 hours
 constexpr int kTimeoutMs = 15000;
 constexpr int kMaxRedirects = 5;
+
+QUrl &hostFileUrlOverride()
+{
+    static QUrl url;
+    return url;
+}
 } // namespace
 
 QCoro::Task<void> refresh_api_host()
 {
-    return refresh_api_host(QUrl(QString::fromUtf8(BuildSettings::apiHostFileUrl)));
+    const QUrl &override = hostFileUrlOverride();
+    return refresh_api_host(override.isEmpty() ? QUrl(QString::fromUtf8(BuildSettings::apiHostFileUrl)) : override);
+}
+
+void setApiHostFileUrlForTests(const QUrl &url)
+{
+    hostFileUrlOverride() = url;
 }
 
 QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
@@ -72,3 +85,5 @@ QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
     // Recorded also when the host was refused, so the next attempt comes 12 hours later.
     recordExpire(ThrottleKeys::refreshApiHost);
 }
+
+PN_REGISTER_TEST_RESET(ApiHostFileUrl, [] { setApiHostFileUrlForTests(QUrl()); })

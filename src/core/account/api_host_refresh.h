@@ -12,3 +12,6 @@
 QCoro::Task<void> refresh_api_host();
 // The same with another address of the host file.
 QCoro::Task<void> refresh_api_host(QUrl hostFileUrl);
+// Points refresh_api_host() at another host file (a test's local server); an empty address
+// returns to the build's.
+void setApiHostFileUrlForTests(const QUrl &url);

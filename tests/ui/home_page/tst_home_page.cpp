@@ -2,6 +2,7 @@
 #include "fake_server.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/api_host_refresh.h"
 #include "core/config/configs.h"
 #include "core/kv/kv.h"
 #include "core/utils/clock.h"
@@ -17,6 +18,7 @@
 namespace {
 const QString kRenewal = QStringLiteral("account/refreshtoken");
 const QString kClientInit = QStringLiteral("client/init");
+const QString kHostFile = QStringLiteral("/apihost.txt");
 
 QStringList labelTexts(const QWidget *panel)
 {
@@ -41,6 +43,14 @@ class TstHomePage : public QObject
         QVERIFY(QCoro::waitFor(AccountManager::instance().init()));
         QVERIFY(AccountManager::instance().token().isEmpty());
         KV::saveUserInt(ThrottleKeys::refreshApiHost, Clock::nowMs());
+    }
+
+    void setApiHostFileUrl() { setApiHostFileUrlForTests(QUrl(server->baseUrl() + kHostFile.mid(1))); }
+
+    int hostFileRequests() const
+    {
+        return int(std::count_if(server->requests().begin(), server->requests().end(),
+                                 [](const RecordedRequest &r) { return r.path == kHostFile; }));
     }
 
     HomePage *openHome()
@@ -121,23 +131,34 @@ private Q_SLOTS:
         QVERIFY(!home->renewalView());
     }
 
-    void refreshesTheClientConfigurationOneSecondAfterStart()
+    void refreshesTheHostAndTheConfigurationOneSecondAfterStart()
     {
+        KV::removeUser(ThrottleKeys::refreshApiHost);
+        server->serveFile(kHostFile, FakeReply::text(server->baseUrl().toUtf8()));
+        setApiHostFileUrl();
         QElapsedTimer clock;
         clock.start();
         openHome();
         QTest::qWait(200);
         QCOMPARE(server->count(kClientInit), 0);
+        QCOMPARE(hostFileRequests(), 0);
+
         QTRY_COMPARE_WITH_TIMEOUT(server->count(kClientInit), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(hostFileRequests(), 1, 5000);
         QVERIFY(clock.elapsed() >= HomePage::kStartDutiesDelayMs);
+        QTRY_VERIFY(KV::getUserInt(ThrottleKeys::refreshApiHost).has_value()); // the answer was taken
     }
 
     void aHomeClosedWithinTheFirstSecondRefreshesNothing()
     {
+        KV::removeUser(ThrottleKeys::refreshApiHost);
+        server->serveFile(kHostFile, FakeReply::text(server->baseUrl().toUtf8()));
+        setApiHostFileUrl();
         HomePage *home = openHome();
         QVERIFY(closeRoute(home));
         QTest::qWait(HomePage::kStartDutiesDelayMs + 300);
         QCOMPARE(server->count(kClientInit), 0);
+        QCOMPARE(hostFileRequests(), 0);
     }
 };
 
