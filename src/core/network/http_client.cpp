@@ -18,38 +18,86 @@ std::unique_ptr<HttpClient> &sharedClient()
     return client;
 }
 
-// Aborts a reply that stays silent too long: until the request has gone out the connect
-// time-out applies, afterwards the receive time-out between two pieces of the answer.
+HttpClient::PostObserver &postObserver()
+{
+    static HttpClient::PostObserver observer;
+    return observer;
+}
+
+// Aborts a reply that stays silent too long. Until the request starts going out the connect
+// time-out applies. The request headers go out first (Qt reports them as "request sent"), then
+// the body piece by piece: a large upload on a slow line may take longer than any answer
+// should, so sending has no limit of its own, only a stall is cut off, when no piece has gone
+// out for the receive time-out. Once the whole body is out, the receive time-out applies
+// between two pieces of the answer. A request without a body gives no sign that it went out, so
+// its connect time-out runs until the answer starts.
 class ReplyWatchdog : public QObject
 {
 public:
-    ReplyWatchdog(QNetworkReply *reply, int connectMs, int receiveMs)
+    ReplyWatchdog(QNetworkReply *reply, qint64 bodySize, int connectMs, int receiveMs)
         : QObject(reply), m_reply(reply), m_receiveMs(receiveMs)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &ReplyWatchdog::expire);
-        const auto toReceive = [this] {
-            m_phase = Phase::Receive;
-            m_timer.start(m_receiveMs);
-        };
-        connect(reply, &QNetworkReply::requestSent, this, toReceive);
-        connect(reply, &QNetworkReply::metaDataChanged, this, toReceive);
-        connect(reply, &QNetworkReply::downloadProgress, this, toReceive);
+        connect(reply, &QNetworkReply::requestSent, this, [this, bodySize] {
+            if (bodySize > 0)
+                toSend();
+            else
+                toReceive();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            if (total > 0 && sent >= total)
+                toReceive();
+            else if (sent > 0)
+                toSend();
+        });
+        // The server answers (possibly before it has read the whole body).
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatchdog::toReceive);
+        connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatchdog::toReceive);
         connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
         m_timer.start(connectMs);
     }
 
     bool expired() const { return m_expired; }
-    QString kind() const
-    {
-        return m_phase == Phase::Connect ? QStringLiteral("connectTimeout") : QStringLiteral("receiveTimeout");
-    }
+    // The kind of time-out that ended the exchange.
+    const QString &kind() const { return m_kind; }
 
 private:
-    enum class Phase { Connect, Receive };
+    enum class Phase { Connect, Send, Receive };
+
+    QString phaseName() const
+    {
+        switch (m_phase) {
+        case Phase::Connect:
+            return QStringLiteral("connectTimeout");
+        case Phase::Send:
+            return QStringLiteral("sendTimeout");
+        case Phase::Receive:
+            break;
+        }
+        return QStringLiteral("receiveTimeout");
+    }
+
+    // Every piece of the body that goes out starts the stall time-out anew.
+    void toSend()
+    {
+        if (m_expired || m_phase == Phase::Receive)
+            return;
+        m_phase = Phase::Send;
+        m_timer.start(m_receiveMs);
+    }
+    // Every piece of the answer starts the receive time-out anew.
+    void toReceive()
+    {
+        if (m_expired) // aborting reports progress too
+            return;
+        m_phase = Phase::Receive;
+        m_timer.start(m_receiveMs);
+    }
     void expire()
     {
         m_expired = true;
+        m_kind = phaseName();
         m_reply->abort();
     }
 
@@ -58,6 +106,7 @@ private:
     QTimer m_timer;
     Phase m_phase = Phase::Connect;
     bool m_expired = false;
+    QString m_kind;
 };
 } // namespace
 
@@ -84,15 +133,28 @@ HttpClient &HttpClient::shared()
 void HttpClient::resetForTests()
 {
     sharedClient().reset();
+    postObserver() = nullptr;
+}
+
+bool HttpClient::isShared() const
+{
+    return sharedClient().get() == this;
+}
+
+void HttpClient::setPostObserver(PostObserver observer)
+{
+    postObserver() = std::move(observer);
 }
 
 QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body)
 {
+    if (postObserver())
+        postObserver()(*this, path);
     QNetworkRequest request(m_baseUrl.resolved(QUrl(path)));
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = m_nam->post(request, body);
-    auto *watchdog = new ReplyWatchdog(reply, m_connectTimeoutMs, m_receiveTimeoutMs);
+    auto *watchdog = new ReplyWatchdog(reply, body.size(), m_connectTimeoutMs, m_receiveTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     HttpOutcome out;

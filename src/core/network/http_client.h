@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 // What happened to one HTTP exchange.
 struct HttpOutcome
 {
@@ -44,9 +46,19 @@ public:
     const QUrl &baseUrl() const { return m_baseUrl; }
     int connectTimeoutMs() const { return m_connectTimeoutMs; }
     int receiveTimeoutMs() const { return m_receiveTimeoutMs; }
+    // Whether this is the shared client.
+    bool isShared() const;
+
+    // Told of every exchange as it starts: the client that carries it and the path. Lets tests
+    // see which client, with which time-outs, a call went through.
+    using PostObserver = std::function<void(const HttpClient &client, const QString &path)>;
+    static void setPostObserver(PostObserver observer);
 
     // POSTs body to path (relative to the base address) with the headers in their order.
-    // Redirects are not followed: a 3xx status is a bad response.
+    // Redirects are not followed: a 3xx status is a bad response. The connect time-out runs
+    // until the request starts going out and the receive time-out once it has gone. Sending
+    // has no time limit, so a large upload on a slow line is not cut off; only an upload that
+    // stalls for the receive time-out is.
     QCoro::Task<HttpOutcome> post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body);
 
 private:

@@ -7,6 +7,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/network/common_request.h"
 #include "core/network/form_encoder.h"
+#include "core/network/http_client.h"
 #include "core/network/parser/account_parsers.h"
 #include "core/network/parser/bill_parsers.h"
 #include "core/network/parser/value_parsers.h"
@@ -17,7 +18,11 @@
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QList<QByteArray> kFixedHeaders = {"Accept",  "VS", "VSN",  "os",   "devid", "osvs",    "Pkg", "Devbrand",
@@ -42,6 +47,58 @@ QList<QPair<QByteArray, QByteArray>> fixedHeaders(const RecordedRequest &r)
     }
     return out;
 }
+
+// A peer on a slow line: it takes connections with a small receive window and reads them at
+// its pace, `chunk` bytes every 20 ms (none at all on a stalled line). Once the whole request
+// is in, it answers with an empty success.
+class SlowLineServer : public QTcpServer
+{
+public:
+    explicit SlowLineServer(int chunk) : m_chunk(chunk) {}
+    qint64 bodyBytes() const { return m_bodyBytes; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setReadBufferSize(std::max(m_chunk, 1));
+        socket->setSocketDescriptor(descriptor);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        addPendingConnection(socket);
+        auto *pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket, [this, socket] {
+            if (m_chunk > 0)
+                readPiece(socket);
+        });
+        pace->start(20);
+    }
+
+private:
+    void readPiece(QTcpSocket *socket)
+    {
+        m_request += socket->read(m_chunk);
+        const qsizetype headerEnd = m_request.indexOf("\r\n\r\n");
+        if (headerEnd < 0 || m_answered)
+            return;
+        qint64 length = 0;
+        for (const QByteArray &line : m_request.left(headerEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        m_bodyBytes = m_request.size() - (headerEnd + 4);
+        if (m_bodyBytes < length)
+            return;
+        m_answered = true;
+        const QByteArray body = R"({"ec":200,"data":{}})";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    int m_chunk;
+    QByteArray m_request;
+    qint64 m_bodyBytes = 0;
+    bool m_answered = false;
+};
 
 APIResult run(const CommonRequest &request, int timeOutInSec = 0)
 {
@@ -383,14 +440,47 @@ private Q_SLOTS:
     void aSilentServerTimesOut()
     {
         server->reply(QStringLiteral("import/submitfile"), FakeReply::never());
-        const APIResult result =
-            run(CommonRequest().path(QStringLiteral("import"), QStringLiteral("submitfile")), /*timeOutInSec=*/1);
+        const APIResult result = run(
+            CommonRequest().path(QStringLiteral("import"), QStringLiteral("submitfile")).userId(QStringLiteral("u1")),
+            /*timeOutInSec=*/1);
         QCOMPARE(result.ec, -1);
         QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: 连接超时(type=receiveTimeout)")});
     }
 
+    void onlyAStalledUploadIsCutOff_data()
+    {
+        QTest::addColumn<int>("chunk"); // bytes the server reads every 20 ms
+        QTest::addColumn<int>("ec");
+        QTest::addColumn<QStringList>("toasts");
+        // Several seconds of sending with a two-second time-out.
+        QTest::newRow("slow line") << 128 * 1024 << 200 << QStringList();
+        QTest::newRow("stalled line") << 0 << -1 << QStringList{QStringLiteral("请求失败: 连接超时(type=sendTimeout)")};
+    }
+
+    void onlyAStalledUploadIsCutOff()
+    {
+        QFETCH(int, chunk);
+        QFETCH(int, ec);
+        QFETCH(QStringList, toasts);
+        SlowLineServer line(chunk);
+        QVERIFY(line.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(line.serverPort())));
+        const QString big(32 * 1024 * 1024, u'x'); // far beyond what the sockets buffer
+        const APIResult result =
+            run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("syncall")).param(QStringLiteral("v"), big),
+                /*timeOutInSec=*/2);
+        QCOMPARE(result.ec, ec);
+        QCOMPARE(env->toasts().texts(), toasts);
+        if (ec == 200)
+            QCOMPARE(line.bodyBytes(), qint64(big.size() + 2)); // "v=" and the value
+    }
+
     void theSharedClientKeepsItsHost()
     {
+        QList<std::tuple<bool, int, int>> clients; // shared, connect and receive time-outs
+        HttpClient::setPostObserver([&clients](const HttpClient &client, const QString &) {
+            clients.append({client.isShared(), client.connectTimeoutMs(), client.receiveTimeoutMs()});
+        });
         FakeServer moved;
         QVERIFY(moved.start());
         server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
@@ -405,6 +495,8 @@ private Q_SLOTS:
         // A call with its own time-out gets a client of its own, made with the current host.
         QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")), 60).ec, 200);
         QCOMPARE(moved.count(QStringLiteral("bill/list")), 1);
+        QCOMPARE(clients, (QList<std::tuple<bool, int, int>>{
+                              {true, 15000, 15000}, {true, 15000, 15000}, {false, 60000, 60000}}));
     }
 
     void aListParserReadErrorFailsTheCall();

@@ -24,6 +24,7 @@
 #include "core/network/api/stat_api.h"
 #include "core/network/api/user_api.h"
 #include "core/network/common_request.h"
+#include "core/network/http_client.h"
 #include "core/network/parser/account_parsers.h"
 #include "core/network/parser/asset_parsers.h"
 #include "core/network/parser/bill_parsers.h"
@@ -57,6 +58,15 @@ struct EndpointCase
     Reader read;      // the parser's result in a few words ("wrong type" for another parser's)
     QString expected;
     QByteArray timeZone = QByteArray(); // the time-zone header; null: none sent
+    int ownTimeOutSec = 0;              // a client of its own with this time-out; 0: the shared client
+};
+
+// Which client carried a call, and its time-outs.
+struct ClientUsed
+{
+    bool shared = false;
+    int connectMs = 0;
+    int receiveMs = 0;
 };
 
 QString wrongType()
@@ -206,6 +216,10 @@ private Q_SLOTS:
     {
         QFETCH(EndpointCase, c);
         server->reply(c.route, FakeReply::envelope(QJsonDocument::fromJson(c.reply).object()));
+        QList<ClientUsed> clients;
+        HttpClient::setPostObserver([&clients](const HttpClient &client, const QString &) {
+            clients.append({client.isShared(), client.connectTimeoutMs(), client.receiveTimeoutMs()});
+        });
 
         const APIResult result = QCoro::waitFor(c.call());
 
@@ -218,6 +232,11 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Ctrl") + '/' + sent.header("Act"), c.route.toUtf8());
         QCOMPARE(sent.header("utoken"), QByteArray("tok"));
         QCOMPARE(sent.header(CommonRequest::kTimeZoneHeader.toLatin1()), c.timeZone);
+        QCOMPARE(clients.size(), 1);
+        const int timeOutMs = c.ownTimeOutSec > 0 ? c.ownTimeOutSec * 1000 : HttpClient::kDefaultTimeoutMs;
+        QCOMPARE(clients.first().shared, c.ownTimeOutSec == 0);
+        QCOMPARE(clients.first().connectMs, timeOutMs);
+        QCOMPARE(clients.first().receiveMs, timeOutMs);
         QCOMPARE(result.ec, 200);
         QCOMPARE(c.read(result), c.expected);
     }
@@ -493,6 +512,9 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
                   {"parentid", "7"}},
              R"({"list":[{"id":8}],"repeats":[]})", countOf<Category>(), "1"});
     }
+    row("several first-level categories without book",
+        {[] { return CategoryAPI::submitMultiple(kUid, std::nullopt, 0, {}, 1); }, "category/submitmultiple",
+         Form{{"uid", kUid}, {"v", "[]"}, {"t", "1"}}, R"({"list":[]})", countOf<Category>(), "0"});
     row("move sub-category",
         {[] { return CategoryAPI::moveSubCategory(kUid, 8, 9); }, "category/movesubcate",
          Form{{"uid", kUid}, {"did", "8"}, {"parentid", "9"}}, R"({"id":8})", recordOf<Category>(), "record"});
@@ -769,6 +791,10 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
         {[] { return BudgetAPI::list(kUid, 5, monthFilter(2025, 3), QStringLiteral("")); }, "budget/list",
          Form{{"uid", kUid}, {"bookid", "5"}, {"flts", R"({"month":"2025,3"})"}, {"range", ""}},
          R"({"list":[{"budgetid":1,"money":100}],"bills":[{"id":21}]})", budgetStat, "1 budgets, 1 bills"});
+    row("budgets, no period setting",
+        {[] { return BudgetAPI::list(kUid, 5, monthFilter(2025, 7), std::nullopt); }, "budget/list",
+         Form{{"uid", kUid}, {"bookid", "5"}, {"flts", R"({"month":"2025,7"})"}}, "{}", budgetStat,
+         "0 budgets, 0 bills"});
     {
         const UserBudget budget(5, UserBudget::FLAG_FULL, 800, UserBudget::TYPE_MONTH, QStringLiteral("2025,3"), kUid);
         row("submit budgets, empty period setting",
@@ -801,19 +827,20 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
          },
          "import/submitfile",
          Form{{"uid", kUid}, {"bookid", "-1"}, {"v", "importfile/u1_ab"}, {"pt", "3"}, {"filename", "账单 1.csv"}},
-         R"({"pack":{"id":12}})", recordOf<ImportPack>(), "record"});
+         R"({"pack":{"id":12}})", recordOf<ImportPack>(), "record", QByteArray(), 60});
     row("import a file into an account",
         {[] { return ImportAPI::submit(kUid, 5, QStringLiteral("k"), QStringLiteral("a.xls"), 4, 3); },
          "import/submitfile",
          Form{{"uid", kUid}, {"bookid", "5"}, {"v", "k"}, {"pt", "4"}, {"filename", "a.xls"}, {"assetid", "3"}}, "{}",
-         recordOf<ImportPack>(), "none"});
+         recordOf<ImportPack>(), "none", QByteArray(), 60});
     const Reader createdCategories =
         valueOf<ImportResult>([](const ImportResult &r) -> QString { return QString::number(r.cates.size()); });
-    row("keep import",
-        {[] { return ImportAPI::confirmResult(kUid, 12, true); }, "import/confirmresult",
-         Form{{"uid", kUid}, {"v", "1"}, {"did", "12"}}, R"({"cates":[{"id":7}]})", createdCategories, "1"});
-    row("discard import", {[] { return ImportAPI::confirmResult(kUid, 12, false); }, "import/confirmresult",
-                           Form{{"uid", kUid}, {"v", "0"}, {"did", "12"}}, "{}", createdCategories, "0"});
+    row("keep import", {[] { return ImportAPI::confirmResult(kUid, 12, true); }, "import/confirmresult",
+                        Form{{"uid", kUid}, {"v", "1"}, {"did", "12"}}, R"({"cates":[{"id":7}]})", createdCategories,
+                        "1", QByteArray(), 60});
+    row("discard import",
+        {[] { return ImportAPI::confirmResult(kUid, 12, false); }, "import/confirmresult",
+         Form{{"uid", kUid}, {"v", "0"}, {"did", "12"}}, "{}", createdCategories, "0", QByteArray(), 60});
     row("delete import", {[] { return ImportAPI::deletePack(kUid, 12); }, "import/deletepack",
                           Form{{"uid", kUid}, {"did", "12"}}, "{}", nothing(), "nothing"});
     row("client configuration, first start", {[] { return ClientAPI::init(kUid, -1, true); }, "client/init",
