@@ -312,6 +312,9 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
     row("verify code for binding",
         {[] { return AccountAPI::getVerifyCode(QStringLiteral("a@b.cn"), AccountAPI::CODE_BIND); },
          "account/getverifycode", Form{{"v", "a@b.cn"}, {"t", "3"}}, R"({"v":"chk"})", textOf(), "chk"});
+    row("verify code for a password reset",
+        {[] { return AccountAPI::getVerifyCode(QStringLiteral("13800000000"), AccountAPI::CODE_RESET_PASSWORD); },
+         "account/getverifycode", Form{{"v", "13800000000"}, {"t", "2"}}, R"({"v":"chk"})", textOf(), "chk"});
     row("reset password",
         {[secretDigest] {
              return AccountAPI::resetPassword(QStringLiteral("a@b.cn"), secretDigest, QStringLiteral("99"));
