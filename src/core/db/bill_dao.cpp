@@ -447,30 +447,36 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
 {
     if (!result)
         return true;
-    // What each sent bill looked like when it went up.
-    QHash<qint64, const Bill *> sentBills;
+    // What each sent bill looked like when it went up, as the table row it was read from.
+    QHash<qint64, QVariantList> sentRows;
     for (const QList<Bill> *list : {&sent.changes, &sent.deletions}) {
         for (const Bill &bill : *list) {
             if (bill.id)
-                sentBills.insert(*bill.id, &bill);
+                sentRows.insert(*bill.id, bill.toDbRow());
         }
     }
     return runInTransaction(
         [&] {
             QSqlDatabase db = DBProvider::database();
+            QSqlQuery read(db);
             QSqlQuery mark(db);
             QSqlQuery remove(db);
             const QString table = getTableName();
-            if (!mark.prepare(QStringLiteral("UPDATE ") + table +
-                              QStringLiteral(" SET status=? WHERE id=? AND updatetime IS ? AND status IS ?")) ||
+            const QStringList &columns = Bill::dbColumns();
+            if (!read.prepare(QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM ") + table +
+                              QStringLiteral(" WHERE id=?")) ||
+                !mark.prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status=? WHERE id=?")) ||
                 !remove.prepare(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"))) {
-                const QSqlQuery &failed = mark.lastError().isValid() ? mark : remove;
+                const QSqlQuery &failed = read.lastError().isValid()   ? read
+                                          : mark.lastError().isValid() ? mark
+                                                                       : remove;
                 const QString message = failed.lastError().text();
                 qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
                 if (error)
                     error->set(message);
                 return false;
             }
+            read.setForwardOnly(true);
             auto run = [&](QSqlQuery &query) {
                 if (query.exec())
                     return true;
@@ -480,24 +486,41 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                     error->set(message);
                 return false;
             };
+            // Whether the stored row is still the version that was sent. Both sides go through
+            // the same reader and writer, so only a real change (an edit in the same second as
+            // the sent version included) tells them apart.
+            QVariantList values(columns.size());
+            auto unchanged = [&](qint64 id, const QVariantList &sentRow, bool *ok) {
+                read.bindValue(0, id);
+                if (!run(read)) {
+                    *ok = false;
+                    return false;
+                }
+                if (!read.next())
+                    return false;
+                for (int i = 0; i < values.size(); ++i)
+                    values[i] = read.value(i);
+                read.finish();
+                const std::optional<Bill> stored = Bill::fromDbRow(values);
+                return stored && stored->toDbRow() == sentRow;
+            };
             int kept = 0;
             for (const auto &ids : {result->newIds, result->updateIds}) {
                 if (!ids)
                     continue;
                 for (const qint64 id : *ids) {
-                    const Bill *bill = sentBills.value(id);
-                    if (!bill) {
+                    const auto sentRow = sentRows.constFind(id);
+                    bool ok = true;
+                    if (sentRow == sentRows.constEnd() || !unchanged(id, *sentRow, &ok)) {
+                        if (!ok)
+                            return false;
                         ++kept;
                         continue;
                     }
                     mark.bindValue(0, Bill::STATUS_SYNCED);
                     mark.bindValue(1, id);
-                    mark.bindValue(2, bill->updatetime ? QVariant(*bill->updatetime) : QVariant());
-                    mark.bindValue(3, bill->status ? QVariant(*bill->status) : QVariant());
                     if (!run(mark))
                         return false;
-                    if (mark.numRowsAffected() == 0)
-                        ++kept;
                 }
             }
             if (kept > 0)

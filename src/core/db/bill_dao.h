@@ -122,8 +122,8 @@ public:
     // Applies the server's answer to an upload: the rows named as new or changed are marked
     // synced, the rows named as deleted are removed (whatever their status). sent is what the
     // upload carried: a row is marked synced only while it is still the version that was sent
-    // (same update time and status); a row edited or deleted since stays pending and goes up
-    // with the next sync. Ids that were not sent, or have no row, are passed over.
+    // (the same row, column for column); a row edited or deleted since, even within the same
+    // second, stays pending and goes up with the next sync. Ids that were not sent, or have no row, are passed over.
     bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent,
                         DbError *error = nullptr) const;
 

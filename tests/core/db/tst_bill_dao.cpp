@@ -464,26 +464,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("storedStatus");
         QTest::addColumn<int>("storedUpdate");
-        QTest::addColumn<int>("sentStatus"); // -1: not sent
-        QTest::addColumn<QString>("named");  // new, update or del
-        QTest::addColumn<int>("expected");   // the status after, -1 gone
-        QTest::newRow("new") << 2 << 100 << 2 << "new" << 1;
-        QTest::newRow("updated") << 2 << 100 << 2 << "update" << 1;
-        QTest::newRow("deleted") << 0 << 100 << 0 << "del" << -1;
-        QTest::newRow("edited after sending") << 2 << 150 << 2 << "update" << 2;
-        QTest::newRow("deleted after sending") << 0 << 100 << 2 << "new" << 0;
-        QTest::newRow("not sent") << 2 << 100 << -1 << "new" << 2;
-        QTest::newRow("deleted by the server while pending") << 2 << 150 << 2 << "del" << -1;
+        QTest::addColumn<double>("storedMoney"); // 10 as sent
+        QTest::addColumn<int>("sentStatus");     // -1: not sent
+        QTest::addColumn<QString>("named");      // new, update or del
+        QTest::addColumn<int>("expected");       // the status after, -1 gone
+        QTest::newRow("new") << 2 << 100 << 10.0 << 2 << "new" << 1;
+        QTest::newRow("updated") << 2 << 100 << 10.0 << 2 << "update" << 1;
+        QTest::newRow("deleted") << 0 << 100 << 10.0 << 0 << "del" << -1;
+        QTest::newRow("edited after sending") << 2 << 150 << 10.0 << 2 << "update" << 2;
+        QTest::newRow("edited in the second it was sent") << 2 << 100 << 12.5 << 2 << "update" << 2;
+        QTest::newRow("deleted after sending") << 0 << 100 << 10.0 << 2 << "new" << 0;
+        QTest::newRow("not sent") << 2 << 100 << 10.0 << -1 << "new" << 2;
+        QTest::newRow("deleted by the server while pending") << 2 << 150 << 10.0 << 2 << "del" << -1;
     }
     void saveSyncResult()
     {
         QFETCH(int, storedStatus);
         QFETCH(int, storedUpdate);
+        QFETCH(double, storedMoney);
         QFETCH(int, sentStatus);
         QFETCH(QString, named);
         QFETCH(int, expected);
         Bill stored = bill(1, "u1", -1, storedStatus, "2025-03-01 10:00:00");
         stored.updatetime = storedUpdate;
+        stored.money = storedMoney;
         Bill other = bill(2, "u1", -1, 2, "2025-03-02 10:00:00");
         store({stored, other});
         QList<Bill> sent{other};
