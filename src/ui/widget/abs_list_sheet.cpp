@@ -165,7 +165,12 @@ QWidget *AbsListSheetBase::buildActionButton(const QString &title, const QIcon &
     button->setSurface({}, 4);
     button->setPadding(QMargins(8, 6, 8, 6));
     button->contentRow()->setSpacing(2);
-    button->addLabel(title, [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(700); });
+    // The title takes the text button's foreground colour, as any text button's label does.
+    button->addLabel(title, [] {
+        const ThemeData &t = ThemeManager::current();
+        return t.textTheme.bodyMedium.withWeight(700).withColor(t.textButtonForeground);
+    });
+    button->setVeilColor([] { return ThemeManager::current().textButtonForeground; });
     if (!icon.isNull())
         button->addContent(new PNIconView(icon, 20, [] { return ThemeManager::current().scheme.secondary; }));
     button->setAccessibleName(semanticsLabel.isEmpty() ? title : semanticsLabel);
@@ -264,6 +269,9 @@ QWidget *SimpleOptionListSheet::buildItem(const QString &row, int index)
         return m_options.builder(index);
     auto *tile = new PNInkWell;
     tile->setDividers(0.5, 0);
+    // A dense list tile: 48 high with one line, 64 with two.
+    const bool withHint = index < m_options.hints.size();
+    tile->setMinimumHeight(withHint ? 64 : 48);
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(16);
@@ -271,8 +279,9 @@ QWidget *SimpleOptionListSheet::buildItem(const QString &row, int index)
         layout->addWidget(new NetworkImage(m_options.iconSvg.value(index), QSize(32, 32)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->setAlignment(Qt::AlignVCenter); // the lines stay together in the middle of the row
     texts->addWidget(styledLabel(row, [] { return ThemeManager::current().textTheme.bodyMedium; }));
-    if (index < m_options.hints.size()) {
+    if (withHint) {
         QLabel *hint = styledLabel(m_options.hints[index], [] { return buildHintTextStyle(); });
         hint->setObjectName(QStringLiteral("pnOptionHint"));
         texts->addWidget(hint);

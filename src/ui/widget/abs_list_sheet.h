@@ -60,8 +60,8 @@ public:
 
     // The title style: size 18, weight 600.
     virtual TextStyle getTitleStyle() const;
-    // A flat text button: the title in weight 700 and, when given, the icon at size 20 in the
-    // secondary colour after it.
+    // A flat text button: the title in weight 700 in the text-button colour and, when given,
+    // the icon at size 20 in the secondary colour after it.
     static QWidget *buildActionButton(const QString &title, const QIcon &icon, std::function<void()> onTap,
                                       const QString &semanticsLabel = QString());
 

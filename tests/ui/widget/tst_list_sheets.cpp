@@ -5,9 +5,12 @@
 #include "core/mvp/notifier.h"
 #include "ui/base/base.h"
 #include "ui/widget/abs_list_sheet.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_icons.h"
 
 #include <QCoroSignal>
 #include <QLabel>
+#include <QLayout>
 
 #include <memory>
 
@@ -69,6 +72,26 @@ protected:
 private:
     QList<Load> m_loads;
     bool m_withPlaceholder;
+};
+
+// A sheet of ready-made rows whose title row carries the given actions.
+class ActionSheet : public AbsListSheetState<QString>
+{
+public:
+    explicit ActionSheet(QList<ActionItem> actions)
+        : AbsListSheetState<QString>({.title = QStringLiteral("选择账户"), .data = QList<QString>{"a"}}),
+          m_actions(std::move(actions))
+    {}
+
+protected:
+    QList<ActionItem> buildActions() override { return m_actions; }
+    QCoro::Task<Rows> loadFromDB() override { co_return std::nullopt; }
+    QCoro::Task<Rows> loadFromAPI() override { co_return std::nullopt; }
+    QCoro::Task<bool> needRefresh(QList<QString>) override { co_return false; }
+    QWidget *buildItem(const QString &row, int) override { return new QLabel(row); }
+
+private:
+    QList<ActionItem> m_actions;
 };
 
 QStringList list(std::initializer_list<const char *> texts)
@@ -192,6 +215,36 @@ private Q_SLOTS:
         QCOMPARE(sheet->apiCalls, 0);
         QVERIFY(!sheet->spinner());
         QVERIFY(!sheet->isLoading());
+    }
+
+    // The title row: size 18, weight 600; without actions the standard tile padding; an action
+    // shows its title bold in the text-button colour, its icon at 20, and runs on a tap.
+    void titleRowActions()
+    {
+        UiFixture ui;
+        auto *plain = new ActionSheet({});
+        showSheet(ui.context(), plain);
+        QLabel *title = child<QLabel>(plain->titleRow(), "pnSheetTitle");
+        QCOMPARE(title->text(), QStringLiteral("选择账户"));
+        QCOMPARE(title->font().pixelSize(), 18);
+        QCOMPARE(title->font().weight(), QFont::DemiBold);
+        QCOMPARE(plain->titleRow()->layout()->contentsMargins().right(), 16);
+        QVERIFY(!plain->titleRow()->findChild<PNButtonBase *>());
+
+        int taps = 0;
+        auto *withAction = new ActionSheet({{QStringLiteral("管理"), PNIcons::arrowRight(), [&] { ++taps; }}});
+        showSheet(ui.context(), withAction);
+        QCOMPARE(withAction->titleRow()->layout()->contentsMargins().left(), 16);
+        QCOMPARE(withAction->titleRow()->layout()->contentsMargins().right(), 4);
+        auto *button = withAction->titleRow()->findChild<PNButtonBase *>();
+        QVERIFY(button);
+        auto *label = button->findChild<QLabel *>();
+        QCOMPARE(label->text(), QStringLiteral("管理"));
+        QCOMPARE(label->font().weight(), QFont::Bold);
+        QCOMPARE(label->palette().color(QPalette::WindowText), ThemeManager::current().textButtonForeground);
+        QCOMPARE(button->findChild<PNIconView *>()->size(), QSize(20, 20));
+        tap(button);
+        QCOMPARE(taps, 1);
     }
 
     // Three options with two hints: hint lines under the first two; a tap on the third
