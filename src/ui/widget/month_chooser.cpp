@@ -13,6 +13,7 @@
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 // ---------------------------------------------------------------------------------------------
 // Rules
@@ -297,12 +299,22 @@ void ChooseMonthWidget::chooseYear(int year)
 
 void ChooseMonthWidget::onSelectMonth(int month)
 {
+    // The report goes to what lies under the sheet (the page or dialog that opened it); it is
+    // dropped when that has gone in the meantime, so the callback never reaches a closed page.
+    QObject *opener = QCoreApplication::instance();
+    if (const Route *route = Route::of(this)) {
+        const Navigator *navigator = Navigator::of(route->widget());
+        const QList<Route *> routes = navigator ? navigator->routes() : QList<Route *>();
+        const qsizetype index = routes.indexOf(const_cast<Route *>(route));
+        if (index > 0 && routes[index - 1]->widget())
+            opener = routes[index - 1]->widget();
+    }
     closeRoute(this);
     m_chosenMonth = month;
     const int year = m_chosenYear;
     const auto onSelected = m_options.onSelected;
     // The sheet goes now; the pick is reported once it has moved away.
-    QTimer::singleShot(kReportDelayMs, QCoreApplication::instance(), [onSelected, year, month] {
+    QTimer::singleShot(kReportDelayMs, opener, [onSelected, year, month] {
         if (onSelected)
             onSelected(year, month);
     });
@@ -396,7 +408,10 @@ MonthSlider::MonthSlider(QWidget *parent)
         row->addWidget(chip);
         m_chips << chip;
     }
-    row->setContentsMargins(12, 8, 12, 8);
+    // The chips stand centred in whatever height the strip leaves above its scroll bar, so
+    // the strip never scrolls up and down.
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setAlignment(Qt::AlignVCenter);
     m_scroll->setWidget(strip);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -407,7 +422,24 @@ MonthSlider::MonthSlider(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    // The mouse wheel moves the strip sideways: the desktop form of swiping it.
+    m_scroll->viewport()->installEventFilter(this);
     connect(&categoryDateProvider(), &ChangeNotifier::changed, this, &MonthSlider::restyle);
+}
+
+bool MonthSlider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (qAbs(delta.y()) > qAbs(delta.x())) {
+            QScrollBar *bar = m_scroll->horizontalScrollBar();
+            const int step = QApplication::wheelScrollLines() * bar->singleStep();
+            bar->setValue(bar->value() - qRound(delta.y() / 120.0 * step));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 MonthSlider::~MonthSlider()

@@ -42,7 +42,7 @@ struct ChooseMonthOptions
 
 // The month chooser, content of a bottom sheet: the years beside the twelve months, with the
 // whole-year entry and the month-start row when asked. A pick closes the sheet and reports
-// (year, month) 250 ms later.
+// (year, month) 250 ms later, unless the page or dialog under the sheet has gone by then.
 class ChooseMonthWidget : public QWidget
 {
     Q_OBJECT
@@ -98,7 +98,7 @@ QList<QPair<int, int>> monthSliderItems(const QDate &today);
 
 // A horizontal strip, 48 high, of chips for the years and months of the last twelve years,
 // bound to categoryDateProvider(): the chip of its year and month is selected; a tap on
-// another chip stores that chip's period there.
+// another chip stores that chip's period there. The mouse wheel moves the strip sideways.
 class MonthSlider : public QWidget
 {
     Q_OBJECT
@@ -111,6 +111,10 @@ public:
     QList<QWidget *> chips() const { return m_chips; }
     const QList<QPair<int, int>> &items() const { return m_items; }
     bool isSelected(int index) const;
+    QScrollArea *strip() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void restyle();

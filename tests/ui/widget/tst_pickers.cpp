@@ -11,6 +11,9 @@
 #include "ui/widget/month_chooser.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 // 2025-03-07 10:30 local time.
@@ -219,6 +222,22 @@ private Q_SLOTS:
         QCOMPARE(picks.last(), qMakePair(2025, -1));
     }
 
+    // A page that goes within the 250 ms gets no report (its callback would reach a closed page).
+    void pickDroppedWhenTheOpenerHasGone()
+    {
+        UiFixture ui;
+        pinNow();
+        int picks = 0;
+        auto *page = new QWidget;
+        gotoPage(ui.navigator(), page);
+        auto *chooser = buildChooseMonthSheet(2025, 2, std::nullopt, false, [&](int, int) { ++picks; });
+        showSheet(page, chooser);
+        tap(chooser->monthTile(1));
+        delete page;
+        QTest::qWait(2 * ChooseMonthWidget::kReportDelayMs);
+        QCOMPARE(picks, 0);
+    }
+
     // The month-start row reads "自定义起始日" for a book without a custom start and closes
     // the sheet.
     void rangeConfigRow()
@@ -261,6 +280,16 @@ private Q_SLOTS:
         QVERIFY(!slider->isSelected(0));
         QCOMPARE(slider->chips()[3]->findChild<QLabel *>()->text(), QStringLiteral(" 12月 "));
         QCOMPARE(slider->chips()[0]->findChild<QLabel *>()->text(), QStringLiteral("2025年"));
+        // The wheel moves the strip sideways; it never scrolls up and down.
+        QScrollArea *strip = slider->strip();
+        QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(strip->verticalScrollBar()->maximum(), 0);
+        const QPointF at(50, 20);
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
+        QCOMPARE(strip->verticalScrollBar()->value(), 0);
         delete slider;
         QCOMPARE(categoryDateProvider().year(), 2025); // back to this year once unwatched
         QCOMPARE(categoryDateProvider().month(), -1);
