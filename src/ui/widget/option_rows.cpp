@@ -122,8 +122,11 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
         if (const auto weight = FontConfigs::getFontWeightForSpan())
             style.weight = *weight;
         field->setFont(style.font(field->font()));
-        field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
-                                 .arg(style.color.name(QColor::HexArgb)));
+        // The theme's content padding of input fields on every side.
+        field->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: %1px; color: %2; }")
+                .arg(t.inputContentPadding)
+                .arg(style.color.name(QColor::HexArgb)));
     });
     if (options.onFieldSubmitted) {
         connect(m_field, &PNTextField::submitted, this,
@@ -140,7 +143,8 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
         });
         hint->setObjectName(QStringLiteral("pnEditHint"));
         hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-        hint->setContentsMargins(0, 0, 4, 0);
+        hint->setContentsMargins(
+            0, 0, ThemeManager::current().inputContentPadding + int(m_field->document()->documentMargin()), 0);
         fieldCell->addWidget(hint, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
         const auto update = [hint, field = m_field] { hint->setVisible(field->text().isEmpty()); };
         connect(m_field, &QPlainTextEdit::textChanged, hint, update);

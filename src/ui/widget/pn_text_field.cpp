@@ -110,8 +110,9 @@ int PNTextField::visibleLines() const
 QSize PNTextField::sizeHint() const
 {
     const int lineHeight = fontMetrics().lineSpacing();
-    const int margins = 2 * int(document()->documentMargin()) + contentsMargins().top() + contentsMargins().bottom() +
-                        frameWidth() * 2 + 2;
+    // The contents margins hold the frame and any padding of the style sheet.
+    const int margins =
+        2 * int(document()->documentMargin()) + contentsMargins().top() + contentsMargins().bottom() + 2;
     return QSize(200, visibleLines() * lineHeight + margins);
 }
 

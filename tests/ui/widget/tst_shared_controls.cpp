@@ -14,7 +14,9 @@
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
+#include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_labels.h"
+#include "ui/widget/pn_slidable_row.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"
 #include "ui/widget/refresh_buttons.h"
@@ -23,6 +25,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -314,6 +317,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&edit));
         tap(&edit, QPoint(10, 25));
         QTRY_VERIFY(field->hasFocus());
+        // The field keeps the theme's content padding of 12 round its text, counted once.
+        QCOMPARE(field->viewport()->geometry().top(), 12);
+        QCOMPARE(field->height() - field->viewport()->height(), 24);
     }
 
     void switchesAndLabels()
@@ -357,6 +363,52 @@ private Q_SLOTS:
         const QList<QLineF> one = fits.strikeLines();
         QCOMPARE(one.size(), 1);
         QCOMPARE(one[0].y1(), label->height() / 2.0);
+    }
+
+    // Swipe actions on desktops: a drag to the left past half of the pane opens it, a shorter
+    // one snaps back, and no drag taps the row; a tap on an open row only closes the pane; a
+    // right click offers the same actions, and an action closes the pane before it runs.
+    void slidableRow()
+    {
+        UiFixture ui;
+        int rowTaps = 0;
+        QStringList ran;
+        auto *content = new PNInkWell;
+        content->setOnTap([&] { ++rowTaps; });
+        PNSlidableRow row(content,
+                          {{QStringLiteral("编辑"), Qt::blue, [&] { ran << QStringLiteral("edit"); }},
+                           {QStringLiteral("删除"), Qt::red,
+                            [&] { ran << (row.isOpen() ? QStringLiteral("delete-open") : QStringLiteral("delete")); }}},
+                          0.5);
+        row.resize(400, 56);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.paneWidth(), 200);
+        const auto drag = [&](int dx) {
+            const QPoint from(300, 28);
+            QTest::mousePress(content, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(content, from + QPoint(dx, 0));
+            QTest::mouseRelease(content, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        };
+        drag(-80);
+        QVERIFY(!row.isOpen());
+        drag(-150);
+        QVERIFY(row.isOpen());
+        QCOMPARE(row.offset(), -200);
+        QCOMPARE(rowTaps, 0);
+        tap(content, QPoint(100, 28));
+        QVERIFY(!row.isOpen());
+        QCOMPARE(rowTaps, 0);
+        tap(content);
+        QCOMPARE(rowTaps, 1);
+
+        QMenu *menu = row.buildMenu();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("编辑"));
+        row.open();
+        menu->actions()[1]->trigger();
+        QCOMPARE(ran, QStringList{QStringLiteral("delete")});
+        delete menu;
     }
 
     // Tips sheets: the buttons each one gets, the numbers of an index sheet, the close button.
