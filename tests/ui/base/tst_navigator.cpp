@@ -2,6 +2,7 @@
 #include "../ui_fixture.h"
 
 #include "core/eventbus/event_bus.h"
+#include "ui/base/abs_page_view_sub_state.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 
@@ -32,6 +33,21 @@ protected:
             map.emplace_back(QStringLiteral("bill.delete"), EventBus::Handler());
         map.emplace_back(QStringLiteral("bill.add"),
                          [this](const QVariant &payload) { seen << QStringLiteral("second:") + payload.toString(); });
+        return map;
+    }
+};
+
+// A tab's sub-page that follows "bill.add".
+class FollowingSubPage : public AbsPageViewSubState
+{
+public:
+    int seen = 0;
+
+protected:
+    EventMap initEventBus() override
+    {
+        EventMap map;
+        map.emplace_back(QStringLiteral("bill.add"), [this](const QVariant &) { ++seen; });
         return map;
     }
 };
@@ -226,6 +242,26 @@ private Q_SLOTS:
         QVERIFY(!handle.isOpen());
         QCOMPARE(ui.navigator()->pages().size(), 1);
         QCOMPARE(eventBus().listenerCount(QStringLiteral("bill.add")), 0);
+    }
+
+    // A tab's sub-page follows its events from its first showing on, keeps them while another
+    // tab hides it, and drops them when it goes.
+    void tabSubPageKeepsItsHandlers()
+    {
+        UiFixture ui;
+        auto *sub = new FollowingSubPage;
+        QVERIFY(sub->wantKeepAlive());
+        QCOMPARE(eventBus().listenerCount(QStringLiteral("bill.add")), 0);
+        sub->show();
+        sub->hide();
+        sub->show();
+        QCOMPARE(eventBus().listenerCount(QStringLiteral("bill.add")), 1);
+        sub->hide();
+        eventBus().sendEvent(QStringLiteral("bill.add"));
+        QCOMPARE(sub->seen, 1);
+        delete sub;
+        QCOMPARE(eventBus().listenerCount(QStringLiteral("bill.add")), 0);
+        eventBus().sendEvent(QStringLiteral("bill.add")); // nothing left to call
     }
 
     void waitClosedCompletes()

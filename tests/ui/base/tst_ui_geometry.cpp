@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("desktop 375x700") << QSizeF(375, 700) << true << 0.0 << 150.0 << 490.0;
         QTest::newRow("phone 390x844") << QSizeF(390, 844) << false << 310.0 << 310.0 << inf;
         QTest::newRow("small phone 375x667") << QSizeF(375, 667) << false << 327.0 << 327.0 << inf;
+        QTest::newRow("phone 376x667") << QSizeF(376, 667) << false << 296.0 << 296.0 << inf;
+        QTest::newRow("phone 499x900") << QSizeF(499, 900) << false << 419.0 << 419.0 << inf;
+        QTest::newRow("tablet 500x900") << QSizeF(500, 900) << false << 200.0 << 200.0 << inf;
         QTest::newRow("phone landscape 844x390") << QSizeF(844, 390) << false << 506.4 << 506.4 << inf;
         QTest::newRow("tablet 800x1200") << QSizeF(800, 1200) << false << 320.0 << 320.0 << inf;
         QTest::newRow("tablet landscape 1200x800") << QSizeF(1200, 800) << false << 360.0 << 360.0 << inf;
