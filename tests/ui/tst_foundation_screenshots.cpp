@@ -23,7 +23,8 @@
 #include <QVBoxLayout>
 
 namespace {
-// A form page: the app bar with a refresh button and a text action, a group of rows.
+// A form page: the app bar with a refresh button and a text action, the month slider, a group
+// of rows.
 QWidget *formPage()
 {
     auto *page = new QWidget;
@@ -34,6 +35,7 @@ QWidget *formPage()
         AppTheme::buildAppBar(QStringLiteral("账本设置"),
                               {.actions = {new PNRefreshAppBarButton({}),
                                            PNAppBar::buildSimpleBarAction({}, {.title = QStringLiteral("保存")})}}));
+    column->addWidget(new MonthSlider);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 0, 12, 12);
     body->setSpacing(0);
@@ -126,7 +128,7 @@ private Q_SLOTS:
             showSheet(page, new DatePickerWidget({.initialDate = Clock::localDateTime(QDate(2025, 3, 5), QTime(9, 45)),
                                                   .showTime = true,
                                                   .showQuickDays = true}));
-        } else {
+        } else if (scene == QLatin1String("month_chooser")) {
             showSheet(page, buildChooseMonthSheet(2025, 2, 2025, true, {}, true, true));
         }
         QTest::qWait(50);

@@ -9,6 +9,7 @@
 #include "ui/base/decorations.h"
 #include "ui/widget/date_wheel_dialog.h"
 #include "ui/widget/loading_dialog.h"
+#include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_dialog_react.h"
 #include "ui/widget/pn_simple_dialog.h"
 #include "ui/widget/text_field_alert_dialog.h"
@@ -17,35 +18,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-// A plain title bar in the look's app-bar colours, as pages draw them.
-class SampleAppBar : public QWidget
-{
-public:
-    explicit SampleAppBar(const QString &title)
-    {
-        setFixedHeight(56);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 16, 0);
-        auto *label = new QLabel(title);
-        applyTextStyle(label, [] { return ThemeManager::current().appBarToolbarTextStyle; });
-        row->addWidget(label);
-        row->addStretch();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), ThemeManager::current().appBarBackground);
-        const BorderSide divider = buildDivider();
-        p.fillRect(QRectF(0, height() - divider.width, width(), divider.width), divider.color);
-    }
-};
-
 QWidget *row(const QString &name, const QString &amount, qreal used)
 {
     auto *box = new QWidget;
@@ -70,7 +45,9 @@ QWidget *samplePage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SampleAppBar(QStringLiteral("预算管理")));
+    column->addWidget(AppTheme::buildAppBar(
+        QStringLiteral("预算管理"),
+        {.actions = {PNAppBar::buildSimpleBarAction({}, {.title = QStringLiteral("编辑")})}, .tapScrollToTop = true}));
     column->addWidget(row(QStringLiteral("三餐"), QStringLiteral("-600.00"), 0.75));
     column->addWidget(row(QStringLiteral("交通"), QStringLiteral("-450.00"), 0.25));
     column->addWidget(row(QStringLiteral("旅行"), QStringLiteral("-1000.35"), 1.0));

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QTest>
 
@@ -28,6 +29,8 @@ struct UiFixture
         : appearance(systemDark), theme(&appearance)
     {
         loadChineseTexts();
+        // The pointer stays away from the window, so no control shows a hover state.
+        QCursor::setPos(-1000, -1000);
         window.navigator()->push(new QWidget); // a plain first page, where the home page would be
         window.resize(size);
         window.show();
