@@ -7,6 +7,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/responsive/responsive.h"
+#include "ui/responsive/responsive_watcher.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/date_wheel_dialog.h"
 #include "ui/widget/dialog_card.h"
@@ -425,6 +426,14 @@ DatePickerWidget::DatePickerWidget(DatePickerOptions options, QWidget *parent)
     m_body->setSpacing(0);
     column->addLayout(m_body, 1);
     rebuild();
+    // The quick chips are shorter on a small phone: they follow the window the panel is shown in.
+    new WindowSizeFollower(this, [this](const QSizeF &window) {
+        const bool small = Responsive::isSmallPhone(window);
+        if (small == m_smallPhone)
+            return;
+        m_smallPhone = small;
+        rebuildQuickRow();
+    });
 }
 
 QWidget *DatePickerWidget::quickChip(const QString &name) const
@@ -460,6 +469,17 @@ void DatePickerWidget::rebuild()
         m_body->addWidget(m_quickRow);
 }
 
+void DatePickerWidget::rebuildQuickRow()
+{
+    if (!m_quickRow)
+        return;
+    m_body->removeWidget(m_quickRow);
+    m_quickRow->hide();
+    m_quickRow->deleteLater();
+    m_quickRow = buildQuickRow();
+    m_body->addWidget(m_quickRow);
+}
+
 QWidget *DatePickerWidget::buildQuickItem(const QString &name, const QString &label, bool marked,
                                           std::function<void()> onTap)
 {
@@ -490,7 +510,7 @@ QWidget *DatePickerWidget::buildQuickItem(const QString &name, const QString &la
 QWidget *DatePickerWidget::buildQuickRow()
 {
     const QDateTime now = Clock::now();
-    const bool small = Responsive::isSmallPhone(this);
+    const bool small = m_smallPhone;
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 12, small ? 4 : 32);

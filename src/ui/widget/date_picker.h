@@ -135,6 +135,7 @@ public:
 private:
     void rebuild();
     QWidget *buildQuickRow();
+    void rebuildQuickRow();
     QWidget *buildQuickItem(const QString &name, const QString &label, bool marked, std::function<void()> onTap);
     void onChooseDate(const QDateTime &chosen);
     void onTimeChanged(const QTime &time);
@@ -153,4 +154,6 @@ private:
     QWidget *m_content = nullptr;
     PNMonthCalendar *m_calendar = nullptr;
     QWidget *m_quickRow = nullptr;
+    // Whether the window the panel is shown in is a small phone's (short chip labels).
+    bool m_smallPhone = false;
 };

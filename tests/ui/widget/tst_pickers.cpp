@@ -11,6 +11,7 @@
 #include "ui/widget/month_chooser.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -61,6 +62,38 @@ private Q_SLOTS:
         QCOMPARE(picker.quickChip(QStringLiteral("qiantian")) != nullptr, dayBefore);
         QVERIFY(!picker.quickChip(QStringLiteral("time")));
         QCOMPARE(picker.quickChip(QStringLiteral("today"))->property("pnMarked").toBool(), true);
+    }
+
+    // In a small phone's window (375 wide or less) the day chips read 今, 昨 and 前 over a
+    // bottom padding of 4; in a wider one 今天, 昨天 and 前天 over 32.
+    void quickChipsOnSmallPhones_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("375") << 375 << QStringList{"今", "昨", "前"} << 4;
+        QTest::newRow("376") << 376 << QStringList{"今天", "昨天", "前天"} << 32;
+    }
+    void quickChipsOnSmallPhones()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, labels);
+        QFETCH(int, bottom);
+        UiFixture ui(QSize(width, 700));
+        pinNow();
+        auto *picker = new DatePickerWidget({.showQuickDays = true});
+        showSheet(ui.context(), picker);
+        const auto shown = [picker] {
+            QStringList out;
+            for (const char *name : {"today", "yesterday", "qiantian"}) {
+                QWidget *chip = picker->quickChip(QString::fromLatin1(name));
+                out << (chip ? child<QLabel>(chip, "pnQuickLabel")->text() : QString());
+            }
+            return out;
+        };
+        QTRY_COMPARE(shown(), labels);
+        QCOMPARE(picker->quickChip(QStringLiteral("today"))->parentWidget()->layout()->contentsMargins().bottom(),
+                 bottom);
     }
 
     // Without limits the calendar runs from January 2000 to December of next year; an
