@@ -1,6 +1,7 @@
 // Offscreen pictures of the shared controls in the light and the dark look: a page with its
 // app bar and form rows, list sheets (rows with an action, and the empty state), the date
-// picker and the month chooser. The pictures go to $PENNORA_SCREENSHOT_DIR, else to
+// picker, the month chooser, a tips sheet, the upload tips and a list sheet shown as a centred
+// dialog in a desktop-wide window. The pictures go to $PENNORA_SCREENSHOT_DIR, else to
 // "screenshots" beside the test.
 #include "ui_fixture.h"
 
@@ -9,6 +10,7 @@
 #include "ui/base/decoration_widgets.h"
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/widget/date_picker.h"
+#include "ui/widget/image_tips.h"
 #include "ui/widget/month_chooser.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
@@ -17,6 +19,7 @@
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/refresh_buttons.h"
+#include "ui/widget/tips_sheets.h"
 
 #include <QDir>
 #include <QLabel>
@@ -101,14 +104,15 @@ class TstFoundationScreenshots : public QObject
 private Q_SLOTS:
     void scenes_data()
     {
-        addThemedScenes(
-            {"form_page", "list_sheet", "list_sheet_empty", "option_sheet", "date_picker", "month_chooser"});
+        addThemedScenes({"form_page", "list_sheet", "list_sheet_empty", "option_sheet", "date_picker", "month_chooser",
+                         "tips_sheet", "upload_tips", "desktop_sheet"});
     }
     void scenes()
     {
         QFETCH(bool, dark);
         QFETCH(QString, scene);
-        UiFixture ui(QSize(900, 640), dark);
+        // The last scene is a desktop-wide window, where sheets may become centred dialogs.
+        UiFixture ui(scene == QLatin1String("desktop_sheet") ? QSize(1200, 700) : QSize(900, 640), dark);
         Clock::setNowMs(Clock::localDateTime(QDate(2025, 3, 7), QTime(9, 45)).toMSecsSinceEpoch());
         QWidget *page = formPage();
         gotoPage(ui.navigator(), page);
@@ -130,6 +134,19 @@ private Q_SLOTS:
                                                   .showQuickDays = true}));
         } else if (scene == QLatin1String("month_chooser")) {
             showSheet(page, buildChooseMonthSheet(2025, 2, 2025, true, {}, true, true));
+        } else if (scene == QLatin1String("tips_sheet")) {
+            showSheet(page, new IndexTipsListSheet(
+                                QStringLiteral("如何共享账本"),
+                                QStringList{QStringLiteral("在账本详情页点击「邀请成员」"),
+                                            QStringLiteral("把邀请码发给对方"),
+                                            QStringLiteral("对方在「加入账本」中输入邀请码")},
+                                {.confirmText = QStringLiteral("知道了"), .cancelText = QStringLiteral("查看帮助")}));
+        } else if (scene == QLatin1String("upload_tips")) {
+            showSheet(page, new UploadImageTipsSheet({}));
+        } else if (scene == QLatin1String("desktop_sheet")) {
+            // A list sheet that asks to be a centred dialog on a desktop computer.
+            showSheet(page, new BookSheet({QStringLiteral("日常账本"), QStringLiteral("家庭账本")}, QString()),
+                      {.compatForPC = true});
         }
         QTest::qWait(50);
         const QImage shot = saveWindowShot(ui.window);
