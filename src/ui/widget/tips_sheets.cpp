@@ -166,6 +166,8 @@ void BaseTipsListSheetBase::build(const QList<QWidget *> &items)
                     onCancel();
             },
             ThemeManager::current().hintColor);
+        // The hint colour of the look at every paint, also after the look changes.
+        cancel->button()->setSurface([] { return ThemeManager::current().hintColor; }, 8);
         cancel->setObjectName(QStringLiteral("pnTipsCancel"));
         list->addWidget(cancel);
         m_cancel = cancel;

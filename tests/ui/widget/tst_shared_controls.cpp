@@ -448,6 +448,21 @@ private Q_SLOTS:
         QVERIFY(!handle.isOpen());
     }
 
+    // The hint-coloured button of a tips sheet follows a change of the look while it is shown.
+    void tipsButtonFollowsTheLook()
+    {
+        UiFixture ui;
+        auto *sheet = new IndexTipsListSheet(QStringLiteral("提示"), QStringList{QStringLiteral("一")},
+                                             {.cancelText = QStringLiteral("取消")});
+        showSheet(ui.context(), sheet);
+        PNButtonBase *button = static_cast<SimpleSheetConfirmButtonWidget *>(sheet->cancelButton())->button();
+        const auto fill = [button] { return button->grab().toImage().pixelColor(10, button->height() / 2); };
+        QCOMPARE(fill(), ThemeManager::current().hintColor);
+        ui.appearance.setDark(true);
+        QVERIFY(isDarkTheme());
+        QCOMPARE(fill(), ThemeManager::current().hintColor);
+    }
+
     void tileWithoutIcon()
     {
         UiFixture ui;
