@@ -9,6 +9,7 @@
 #include "pennora/build_settings.h"
 #include "platform/host_channel.h"
 #include "ui/base/base.h"
+#include "ui/base/navigator.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/home_page/home_page.h"
 #include "ui/statistics/bill_stat_page.h"
@@ -26,6 +27,9 @@ MainAppWidget::MainAppWidget(LockPageFactory lockPage, QWidget *parent)
 MainAppWidget::~MainAppWidget()
 {
     endState();
+    // A lock page laid over the navigator goes with the page that showed it.
+    if (m_lockPage && m_lockPage->parentWidget() != this)
+        delete m_lockPage.data();
 }
 
 BaseState::EventMap MainAppWidget::initEventBus()
@@ -159,11 +163,16 @@ void MainAppWidget::build()
     });
     m_lockPageType = m_securityType;
     if (m_lockPage) {
-        m_lockPage->setParent(this);
-        m_lockPage->show();
-        m_lockPage->setFocus();
-        // Nothing under the lock takes input, focus included.
+        // Nothing under the lock takes input, focus included: the lock lies over every page and
+        // dialog of the window, those opened while it is up too.
         m_homePage->setEnabled(false);
+        if (Navigator *navigator = Navigator::of(this); navigator && navigator->isAncestorOf(this)) {
+            navigator->setLockLayer(m_lockPage);
+        } else {
+            m_lockPage->setParent(this);
+            m_lockPage->show();
+            m_lockPage->setFocus();
+        }
     }
     placeLayers();
 }
@@ -174,6 +183,8 @@ void MainAppWidget::dropLockPage()
         m_homePage->setEnabled(true);
     if (!m_lockPage)
         return;
+    if (Navigator *navigator = Navigator::of(this); navigator && navigator->lockLayer() == m_lockPage)
+        navigator->setLockLayer(nullptr);
     // The page may be reporting from inside one of its own handlers: it goes once that returns.
     m_lockPage->hide();
     m_lockPage->deleteLater();
@@ -184,7 +195,7 @@ void MainAppWidget::placeLayers()
 {
     if (m_homePage)
         m_homePage->setGeometry(rect());
-    if (m_lockPage) {
+    if (m_lockPage && m_lockPage->parentWidget() == this) {
         m_lockPage->setGeometry(rect());
         m_lockPage->raise();
     }

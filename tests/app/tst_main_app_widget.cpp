@@ -15,6 +15,7 @@
 #include "ui/theme/theme_manager.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(root->lockPage(), lock.page.data());
         QCOMPARE(lock.type, 2);
         QVERIFY(lock.page->isVisible());
-        QCOMPARE(lock.page->geometry(), root->rect());
+        QCOMPARE(lock.page->geometry(), navigator()->rect());
         QVERIFY(!root->homePage()->isEnabled());
 
         lock.report(false); // a failed attempt leaves it in place
@@ -207,6 +208,47 @@ private Q_SLOTS:
         eventBus().sendEvent(QString::fromLatin1(Events::accountChange), true);
         QVERIFY(root->lockPage());
         QCOMPARE(root->lastActiveMs(), -1);
+    }
+
+    // The lock lies over every page of the window: those open when it comes back and those
+    // opened while it is up. Nothing beneath takes keys or focus until it is passed.
+    void aRelockCoversPagesOpenedAboveTheHomePage()
+    {
+        logIn();
+        setLock(2);
+        startRoot();
+        lock.report(true);
+        auto *page = new QWidget;
+        auto *field = new QLineEdit(page);
+        navigator()->push(page);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+
+        awayFor(60001);
+        QVERIFY(root->lockPage());
+        QCOMPARE(navigator()->lockLayer(), lock.page.data());
+        const QPoint centre = navigator()->rect().center();
+        auto coversCentre = [&] {
+            QWidget *hit = navigator()->childAt(centre);
+            return hit && (hit == lock.page || lock.page->isAncestorOf(hit));
+        };
+        QVERIFY(coversCentre());
+        QVERIFY(!field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(field->text(), QString());
+
+        // A page opened while locked (a quick action, say) stays beneath the lock.
+        auto *later = new QWidget;
+        auto *laterField = new QLineEdit(later);
+        navigator()->push(later);
+        laterField->setFocus();
+        QVERIFY(coversCentre());
+        QVERIFY(!laterField->hasFocus());
+
+        lock.report(true);
+        QVERIFY(!navigator()->lockLayer());
+        QTest::keyClicks(laterField, QStringLiteral("y"));
+        QCOMPARE(laterField->text(), QStringLiteral("y"));
     }
 
     void loggingOutDropsTheLock()

@@ -215,7 +215,7 @@ RouteHandle Navigator::addRoute(Route *route)
     updateLayers();
     for (const auto &state : route->m_states)
         startStateOf(state.data());
-    if (route->m_open) { // a state may have closed its route while starting
+    if (route->m_open && !m_lockLayer) { // a state may have closed its route while starting
         if (route->kind() == Route::Kind::Modal)
             focusInto(route);
         else if (isVisible())
@@ -244,8 +244,8 @@ void Navigator::closeRoute(Route *route, bool widgetGone)
     updateLayers();
     if (route->m_focusBefore && !isBlocked(route->m_focusBefore))
         route->m_focusBefore->setFocus();
-    else if (Route *modal = topModal())
-        focusInto(modal);
+    else
+        focusTopLayer();
     Q_EMIT route->closed();
     Q_EMIT routesChanged();
     route->deleteLater();
@@ -299,6 +299,28 @@ void Navigator::setOverlay(QWidget *overlay)
     }
 }
 
+void Navigator::setLockLayer(QWidget *layer)
+{
+    if (m_lockLayer == layer)
+        return;
+    m_lockLayer = layer;
+    if (layer) {
+        layer->setParent(this);
+        if (layer->focusPolicy() == Qt::NoFocus)
+            layer->setFocusPolicy(Qt::ClickFocus);
+        layer->setGeometry(rect());
+        layer->show();
+        updateLayers();
+        focusTopLayer();
+        return;
+    }
+    // Back to the routes: focus where it would be without the lock.
+    if (topModal())
+        focusTopLayer();
+    else if (Route *top = topRoute(); top && top->widget() && isVisible())
+        top->widget()->setFocus();
+}
+
 int Navigator::indexOf(const Route *route) const
 {
     for (size_t i = 0; i < m_routes.size(); ++i) {
@@ -346,16 +368,22 @@ void Navigator::updateLayers()
         if (route->widget())
             route->widget()->raise();
     }
+    if (m_lockLayer)
+        m_lockLayer->raise();
     if (m_overlay)
         m_overlay->raise();
 }
 
 bool Navigator::isBlocked(const QWidget *widget) const
 {
-    const Route *modal = topModal();
-    if (!modal || !widget)
+    if (!widget)
         return false;
     if (m_overlay && (widget == m_overlay || m_overlay->isAncestorOf(widget)))
+        return false;
+    if (m_lockLayer)
+        return widget != m_lockLayer && !m_lockLayer->isAncestorOf(widget);
+    const Route *modal = topModal();
+    if (!modal)
         return false;
     const Route *route = Route::of(widget);
     if (!route || route->m_navigator != this)
@@ -373,12 +401,25 @@ void Navigator::focusInto(Route *route)
     route->widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void Navigator::focusTopLayer()
+{
+    if (m_lockLayer) {
+        if (!isVisible())
+            return;
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || (focused != m_lockLayer && !m_lockLayer->isAncestorOf(focused)))
+            m_lockLayer->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (Route *modal = topModal())
+        focusInto(modal);
+}
+
 void Navigator::onFocusChanged(QWidget *, QWidget *now)
 {
     if (!now || now->window() != window() || !isBlocked(now))
         return;
-    if (Route *modal = topModal())
-        focusInto(modal);
+    focusTopLayer();
 }
 
 void Navigator::resizeEvent(QResizeEvent *event)
@@ -390,6 +431,8 @@ void Navigator::resizeEvent(QResizeEvent *event)
     }
     if (m_overlay)
         m_overlay->setGeometry(rect());
+    if (m_lockLayer)
+        m_lockLayer->setGeometry(rect());
 }
 
 bool Navigator::eventFilter(QObject *watched, QEvent *event)
@@ -414,14 +457,14 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    if (!topModal())
+    if (!topModal() && !m_lockLayer)
         return false;
     const QWidget *target = qobject_cast<QWidget *>(watched);
     if (!target && watched->parent()) // a shortcut: judge by the widget that owns it
         target = qobject_cast<QWidget *>(watched->parent());
     if (!target || target->window() != window())
         return false;
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    if (!m_lockLayer && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         Route *top = topRoute();
         if (top && top->kind() == Route::Kind::Modal) {
             top->dismiss();

@@ -89,7 +89,9 @@ private:
 // stay alive (hidden). Modal routes lie over what is below them behind a barrier that eats
 // input; Esc dismisses the top route when it is modal. Keys, wheel and focus never reach a
 // layer below the topmost modal route. A layer kept on top of everything (the toast overlay)
-// can be installed with setOverlay().
+// can be installed with setOverlay(). A lock layer (the local lock's page) lies over every
+// route, those pushed while it is up included: nothing below it takes input or focus, and Esc
+// dismisses nothing, until it is removed.
 class Navigator : public QWidget
 {
     Q_OBJECT
@@ -121,6 +123,11 @@ public:
     void setOverlay(QWidget *overlay);
     QWidget *overlay() const { return m_overlay; }
 
+    // Lays the layer over every route (under the overlay), or removes the current one with
+    // null. The layer is not deleted on removal.
+    void setLockLayer(QWidget *layer);
+    QWidget *lockLayer() const { return m_lockLayer; }
+
 Q_SIGNALS:
     void routesChanged();
 
@@ -139,7 +146,10 @@ private:
     bool isBlocked(const QWidget *widget) const;
     void onFocusChanged(QWidget *old, QWidget *now);
     void focusInto(Route *route);
+    // Focus into the layer that takes input: the lock layer, else the topmost modal route.
+    void focusTopLayer();
 
     std::vector<QPointer<Route>> m_routes;
     QPointer<QWidget> m_overlay;
+    QPointer<QWidget> m_lockLayer;
 };
