@@ -8,6 +8,7 @@
 #include "platform/biometrics.h"
 #include "platform/credential_store.h"
 #include "platform/device_info.h"
+#include "platform/haptics.h"
 #include "platform/host_channel.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ TestEnv::TestEnv()
     DeviceInfo::setInstance(nullptr);
     HostChannel::setInstance(nullptr);
     Biometrics::setInstance(nullptr);
+    Haptics::setInstance(nullptr);
 }
 
 TestEnv::~TestEnv()
@@ -48,6 +50,7 @@ TestEnv::~TestEnv()
     DeviceInfo::setInstance(nullptr);
     HostChannel::setInstance(nullptr);
     Biometrics::setInstance(nullptr);
+    Haptics::setInstance(nullptr);
     KV::close();
     AppPaths::resetForTests();
     Clock::resetForTests();

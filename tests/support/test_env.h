@@ -32,8 +32,8 @@ private:
 };
 
 // One test's world: its own settings file and database folder, an in-memory credential
-// store, a recording toast sink, the real clock, the desktop's device information, host channel
-// and biometrics, and every shared instance reset.
+// store, a recording toast sink, the real clock, the desktop's device information, host channel,
+// biometrics and haptics, and every shared instance reset.
 // Create one in init() and destroy it in cleanup().
 class TestEnv
 {

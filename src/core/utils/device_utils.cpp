@@ -1,9 +1,11 @@
 #include "core/utils/device_utils.h"
 
+#include "core/config/local_configs.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/test_reset.h"
 #include "platform/device_info.h"
+#include "platform/haptics.h"
 
 #include <QStandardPaths>
 
@@ -69,9 +71,17 @@ bool DeviceUtils::isLandscapeScreen(const QSize &screenSize)
 
 QString DeviceUtils::getFileSaveDirectory()
 {
-    if (!isPCDevice())
+    switch (os()) {
+    case OsKind::MacOS:
+    case OsKind::Windows:
+    case OsKind::Linux:
+        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    case OsKind::Android: // the application's folder on the shared storage
+    case OsKind::IOS:     // the application's documents, which the Files app shows
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    default:
         return QString();
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    }
 }
 
 int DeviceUtils::getTimeZoneOffsetInSec(int year, int month)
@@ -90,10 +100,19 @@ void DeviceUtils::resetForTests()
 PN_REGISTER_TEST_RESET(DeviceUtils, [] { DeviceUtils::resetForTests(); })
 
 void vibrate_click()
-{}
+{
+    if (DeviceUtils::supportVibrate() && LocalConfigs::isVibrateOn())
+        Haptics::instance().perform(HapticKind::LightImpact);
+}
 
 void vibrate()
-{}
+{
+    if (DeviceUtils::supportVibrate())
+        Haptics::instance().perform(HapticKind::MediumImpact);
+}
 
 void vibrate_error()
-{}
+{
+    if (DeviceUtils::supportVibrate() && LocalConfigs::isVibrateOn())
+        Haptics::instance().perform(HapticKind::Error);
+}

@@ -18,7 +18,8 @@ public:
     static void setIsIpad(bool isIpad);
     static bool isIpad();
     static bool isLandscapeScreen(const QSize &screenSize);
-    // Folder for exported files: the downloads folder on desktops, null elsewhere.
+    // Folder for exported files: the downloads folder on macOS, Windows and Linux, the
+    // application's documents folder on phones, null elsewhere.
     static QString getFileSaveDirectory();
 
     // The UTC offset in seconds of the local time zone at local midnight of the first day of
@@ -29,8 +30,9 @@ public:
     static void resetForTests();
 };
 
-// Haptic feedback on clicks, on errors, and a plain impact. Desktops have no haptic device,
-// so on them these do nothing.
+// Haptic feedback through the system's haptic device: a light impact on clicks and the error
+// pattern, both only while the user's vibration switch is on, and a plain impact whatever the
+// switch. Desktops have no haptic device, so on them these do nothing.
 void vibrate_click();
 void vibrate();
 void vibrate_error();

@@ -1,7 +1,10 @@
+#include "core/account/current_user.h"
+#include "core/config/local_configs.h"
 #include "core/utils/clock.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/package_utils.h"
 #include "platform/device_info.h"
+#include "platform/haptics.h"
 #include "test_env.h"
 
 #include <QHostInfo>
@@ -10,6 +13,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(OsKind)
+Q_DECLARE_METATYPE(QList<HapticKind>)
 
 namespace {
 FakeDeviceInfo &installFake(OsKind os)
@@ -64,12 +68,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pc");
         QTest::addColumn<bool>("pullToRefresh");
         QTest::addColumn<bool>("rawKeyboard");
-        QTest::newRow("Android") << OsKind::Android << u"1"_s << false << true << false;
-        QTest::newRow("iOS phone") << OsKind::IOS << u"2"_s << false << true << false;
-        QTest::newRow("macOS") << OsKind::MacOS << u"6"_s << true << false << true;
-        QTest::newRow("Windows") << OsKind::Windows << u"7"_s << true << false << true;
-        QTest::newRow("Linux") << OsKind::Linux << u"-1"_s << true << false << true;
-        QTest::newRow("Fuchsia") << OsKind::Fuchsia << u"-1"_s << true << false << true;
+        QTest::addColumn<bool>("saveFolder");
+        QTest::newRow("Android") << OsKind::Android << u"1"_s << false << true << false << true;
+        QTest::newRow("iOS phone") << OsKind::IOS << u"2"_s << false << true << false << true;
+        QTest::newRow("macOS") << OsKind::MacOS << u"6"_s << true << false << true << true;
+        QTest::newRow("Windows") << OsKind::Windows << u"7"_s << true << false << true << true;
+        QTest::newRow("Linux") << OsKind::Linux << u"-1"_s << true << false << true << true;
+        QTest::newRow("Fuchsia: a desktop without a downloads folder")
+            << OsKind::Fuchsia << u"-1"_s << true << false << true << false;
+        QTest::newRow("other system") << OsKind::Other << u"-1"_s << false << false << true << false;
     }
     void systemQueries()
     {
@@ -78,13 +85,14 @@ private Q_SLOTS:
         QFETCH(bool, pc);
         QFETCH(bool, pullToRefresh);
         QFETCH(bool, rawKeyboard);
+        QFETCH(bool, saveFolder);
         installFake(os);
         QCOMPARE(PackageUtils::getAppOS(), code);
         QCOMPARE(DeviceUtils::isPCDevice(), pc);
         QCOMPARE(DeviceUtils::supportVibrate(), !pc);
         QCOMPARE(DeviceUtils::isRefreshIndicatorEnabled(), pullToRefresh);
         QCOMPARE(DeviceUtils::isSupportRawKeyboard(), rawKeyboard);
-        QCOMPARE(DeviceUtils::getFileSaveDirectory().isNull(), !pc);
+        QCOMPARE(DeviceUtils::getFileSaveDirectory().isEmpty(), !saveFolder);
     }
 
     void iosTabletHasAKeyboard()
@@ -92,6 +100,36 @@ private Q_SLOTS:
         installFake(OsKind::IOS);
         DeviceUtils::setIsIpad(true);
         QVERIFY(DeviceUtils::isSupportRawKeyboard());
+    }
+
+    void hapticFeedback_data()
+    {
+        QTest::addColumn<OsKind>("os");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<QList<HapticKind>>("performed"); // after click, plain impact, error
+        using H = HapticKind;
+        QTest::newRow("phone, switch on")
+            << OsKind::Android << true << QList<H>{H::LightImpact, H::MediumImpact, H::Error};
+        QTest::newRow("phone, switch off: the plain impact only") << OsKind::IOS << false << QList<H>{H::MediumImpact};
+        QTest::newRow("desktop, switch on: nothing") << OsKind::Windows << true << QList<H>{};
+        QTest::newRow("desktop, switch off: nothing") << OsKind::Linux << false << QList<H>{};
+    }
+    void hapticFeedback()
+    {
+        QFETCH(OsKind, os);
+        QFETCH(bool, switchOn);
+        QFETCH(QList<HapticKind>, performed);
+        CurrentUser::setProvider([] { return u"u1"_s; });
+        installFake(os);
+        auto haptics = std::make_unique<FakeHaptics>();
+        FakeHaptics &fake = *haptics;
+        Haptics::setInstance(std::move(haptics));
+        LocalConfigs::setVibrateOn(switchOn);
+
+        vibrate_click();
+        vibrate();
+        vibrate_error();
+        QCOMPARE(fake.performed, performed);
     }
 
     void webAddressesCarryTheSystemCode()
