@@ -33,22 +33,20 @@ QString withTrailingSlash(const QString &host)
     return host.endsWith(u'/') ? host : host + u'/';
 }
 
-bool isLoopbackHttpUrl(const QString &text)
+// An "https://" address with a host, or an "http://" address of this machine (the local
+// test server). The scheme is matched as written.
+bool isAcceptableHost(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("http"))
+    const bool https = text.startsWith(QLatin1String("https://"));
+    if (!https && !text.startsWith(QLatin1String("http://")))
         return false;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (https)
+        return true;
     const QString host = url.host().toLower();
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
-}
-
-bool isAcceptableHost(const QString &host)
-{
-    if (host.startsWith(QLatin1String("https://")))
-        return host.size() > 8;
-    if (host.startsWith(QLatin1String("http://")))
-        return isLoopbackHttpUrl(host);
-    return false;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/kv/kv.h"
 #include "core/utils/clock.h"
 #include "pennora/build_settings.h"
+#include "platform/device_info.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -69,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("loopback only as user info") << u"http://127.0.0.1@evil.example.com/"_s << false << QString();
         QTest::newRow("other scheme") << u"ftp://a.example.com"_s << false << QString();
         QTest::newRow("scheme alone") << u"https://"_s << false << QString();
+        QTest::newRow("https without a host") << u"https:///v1/"_s << false << QString();
+        QTest::newRow("https with a blank in the host") << u"https://a b.example.com"_s << false << QString();
         QTest::newRow("empty") << QString() << false << QString();
         QTest::newRow("blank") << u"   "_s << false << QString();
     }
@@ -112,6 +115,19 @@ private Q_SLOTS:
         Clock::advanceMs(5000);
         Configs::init();
         QCOMPARE(Configs::startTime().toMSecsSinceEpoch(), 1700000000000);
+    }
+
+    void weChatIdPerPlatformKind()
+    {
+        const QString android = QString::fromUtf8(BuildSettings::weChatAppIdAndroid);
+        const QString other = QString::fromUtf8(BuildSettings::weChatAppId);
+        QVERIFY(android != other);
+        for (const OsKind os : {OsKind::Android, OsKind::IOS, OsKind::Windows, OsKind::Linux}) {
+            auto fake = std::make_unique<FakeDeviceInfo>();
+            fake->osKind = os;
+            DeviceInfo::setInstance(std::move(fake));
+            QCOMPARE(Configs::getWeChatAppID(), os == OsKind::Android ? android : other);
+        }
     }
 
     // ---- ApiConfigs -----------------------------------------------------------------------
