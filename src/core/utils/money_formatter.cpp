@@ -177,26 +177,34 @@ QString PNMoneyFormatter::getEmptyMoneyHint()
     return QStringLiteral("0") + decimalSeparator() + QStringLiteral("00");
 }
 
+QString PNMoneyFormatter::getLocalCode(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QString();
+    const QString language = QLocale::languageToCode(locale.language());
+    const QLocale pair(locale.language(), locale.territory());
+    if (locale.territory() != QLocale::AnyTerritory && pair.territory() == locale.territory())
+        return language + u'_' + QLocale::territoryToCode(locale.territory());
+    return language;
+}
+
 QString PNMoneyFormatter::getLocalCode()
 {
-    const QLocale system = QLocale::system();
-    if (system.language() == QLocale::C || system.language() == QLocale::AnyLanguage)
-        return QString();
-    const QString language = QLocale::languageToCode(system.language());
-    const QLocale pair(system.language(), system.territory());
-    if (system.territory() != QLocale::AnyTerritory && pair.territory() == system.territory())
-        return language + u'_' + QLocale::territoryToCode(system.territory());
-    return language;
+    return getLocalCode(QLocale::system());
+}
+
+QString PNMoneyFormatter::debugInfo(const QLocale &locale)
+{
+    const QString code = getLocalCode(locale);
+    return QStringLiteral("DECIMAL_SEP=") + decimalSeparator() + QStringLiteral(" GROUP_SEP=") + groupSeparator() +
+           QStringLiteral(" code=") + (code.isNull() ? QStringLiteral("null") : code) + QStringLiteral(" lang=") +
+           QLocale::languageToCode(locale.language()) + QStringLiteral(" country=") +
+           QLocale::territoryToCode(locale.territory());
 }
 
 QString PNMoneyFormatter::debugInfo()
 {
-    const QLocale system = QLocale::system();
-    const QString code = getLocalCode();
-    return QStringLiteral("DECIMAL_SEP=") + decimalSeparator() + QStringLiteral(" GROUP_SEP=") + groupSeparator() +
-           QStringLiteral(" code=") + (code.isNull() ? QStringLiteral("null") : code) + QStringLiteral(" lang=") +
-           QLocale::languageToCode(system.language()) + QStringLiteral(" country=") +
-           QLocale::territoryToCode(system.territory());
+    return debugInfo(QLocale::system());
 }
 
 void PNMoneyFormatter::resetForTests()

@@ -34,9 +34,13 @@ public:
     // Placeholder of an empty amount field: 0.00 or 0,00.
     static QString getEmptyMoneyHint();
 
-    // The system locale as "language_COUNTRY" when that pair is known, else the language
-    // alone when known, else a null text.
+    // The locale (the system's unless given) as "language_COUNTRY" when the number data knows
+    // that pair, else the language alone when known, else a null text.
+    static QString getLocalCode(const QLocale &locale);
     static QString getLocalCode();
+    // One line for the debug information view: both separators, the locale code, the
+    // language and the country of the locale (the system's unless given).
+    static QString debugInfo(const QLocale &locale);
     static QString debugInfo();
 
     static void resetForTests();

@@ -97,6 +97,29 @@ private Q_SLOTS:
         QCOMPARE(PNMoneyFormatter::groupSeparator(), kComma);
     }
 
+    void localeCodeAndDebugLine_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("code"); // null: none
+        QTest::addColumn<QString>("line");
+        QTest::newRow("German in Germany") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("de_DE")
+                                           << QStringLiteral("DECIMAL_SEP=, GROUP_SEP=. code=de_DE lang=de country=DE");
+        QTest::newRow("Chinese in Taiwan") << QLocale(QLocale::Chinese, QLocale::Taiwan) << QStringLiteral("zh_TW")
+                                           << QStringLiteral("DECIMAL_SEP=. GROUP_SEP=, code=zh_TW lang=zh country=TW");
+        QTest::newRow("no language") << QLocale::c() << QString()
+                                     << QStringLiteral("DECIMAL_SEP=. GROUP_SEP=, code=null lang=C country=");
+    }
+    void localeCodeAndDebugLine()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, code);
+        QFETCH(QString, line);
+        PNMoneyFormatter::initFromLocale(locale);
+        QCOMPARE(PNMoneyFormatter::getLocalCode(locale), code);
+        QCOMPARE(PNMoneyFormatter::getLocalCode(locale).isNull(), code.isNull());
+        QCOMPARE(PNMoneyFormatter::debugInfo(locale), line);
+    }
+
     void string2Double_data()
     {
         QTest::addColumn<QString>("convention");
