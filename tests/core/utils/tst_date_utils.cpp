@@ -145,6 +145,10 @@ private Q_SLOTS:
         QTest::newRow("autumn change day")
             << u"Europe/Berlin"_s << u"2025-10-26T01:00:00+01:00"_s << u"2025-10-26T00:00:00+02:00"_s
             << u"2025-10-26T23:59:59+01:00"_s << qint64(89999);
+        // Clocks put forward at midnight: the day starts at its first existing second.
+        QTest::newRow("day without a midnight")
+            << u"America/Asuncion"_s << u"2023-10-01T12:00:00-03:00"_s << u"2023-10-01T01:00:00-03:00"_s
+            << u"2023-10-01T23:59:59-03:00"_s << qint64(82799);
     }
     void dayBounds()
     {

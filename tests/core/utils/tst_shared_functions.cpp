@@ -5,6 +5,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/text_utils.h"
 #include "core/utils/throttle.h"
+#include "platform/device_info.h"
 #include "test_env.h"
 
 #include <QRegularExpression>
@@ -82,6 +83,25 @@ private Q_SLOTS:
         QTest::newRow("category sheet with children")
             << ThrottleKeys::billsByCategory(true, 7, u"2025,3"_s, u"m10"_s) << u"cate_bill_list_sub_7_2025,3m10"_s;
         QTest::newRow("reimbursement") << ThrottleKeys::reimbursement(true) << u"refresh_bx_type_1"_s;
+        QTest::newRow("reimbursement, other mode") << ThrottleKeys::reimbursement(false) << u"refresh_bx_type_0"_s;
+        QTest::newRow("books by visibility") << ThrottleKeys::bookList(1) << u"book_refresh_1"_s;
+        QTest::newRow("categories of a book") << ThrottleKeys::categories(101, 2) << u"refresh_cate_101_2"_s;
+        QTest::newRow("budgets") << ThrottleKeys::budgets(u"2025,3"_s) << u"budget_refresh_time_2025,3"_s;
+        QTest::newRow("hidden accounts") << ThrottleKeys::hiddenAssets(u"1"_s) << u"time_last_refresh_asset_1"_s;
+        QTest::newRow("account detail") << ThrottleKeys::assetDetail(555) << u"time_last_refresh_asset_detail_555"_s;
+        QTest::newRow("plan or task bills") << ThrottleKeys::installmentBills(9) << u"installment_bills_ref_time_9"_s;
+        QTest::newRow("category statistics")
+            << ThrottleKeys::categoryStatistics(7, u"2025"_s) << u"refresh_cate_7_time_2025"_s;
+        QTest::newRow("statistics of several books")
+            << ThrottleKeys::statistics(u"101,102"_s, u"2025"_s) << u"stat_refresh_101,102_2025"_s;
+        QTest::newRow("fee sheet") << ThrottleKeys::feeOrCouponBills(false, 100, 200) << u"fee_bill_100_200"_s;
+        QTest::newRow("type sheet") << ThrottleKeys::billsByType(u"2025,3"_s, 0, u"101"_s)
+                                    << u"type_bill_list_2025,3_0101"_s;
+        QTest::newRow("category sheet") << ThrottleKeys::billsByCategory(false, 7, u"2025,3"_s, QString())
+                                        << u"cate_bill_list_7_2025,3"_s;
+        QTest::newRow("day sheet") << ThrottleKeys::billsByDay(u"2025,3"_s, u"101"_s) << u"day_bill_list_2025,3101"_s;
+        QTest::newRow("member sheet") << ThrottleKeys::billsByMember(u"u2"_s, u"2025,3"_s, u"101"_s, u"Ann"_s)
+                                      << u"member_bill_list_u2_2025,3_101Ann"_s;
     }
     void throttleKeyForms()
     {
@@ -107,6 +127,25 @@ private Q_SLOTS:
         Clock::setZone(QTimeZone("Asia/Shanghai"));
         Clock::setNowMs(QDateTime::fromString(today, Qt::ISODate).toMSecsSinceEpoch());
         QCOMPARE(ThrottleIntervals::mainBillRefresh(2025, month), interval);
+    }
+
+    void accountListIntervalIsLongerOnPhones_data()
+    {
+        QTest::addColumn<int>("os");
+        QTest::addColumn<qint64>("interval");
+        QTest::newRow("Android") << int(OsKind::Android) << qint64(43200000);
+        QTest::newRow("iOS") << int(OsKind::IOS) << qint64(43200000);
+        QTest::newRow("Windows") << int(OsKind::Windows) << qint64(7200000);
+        QTest::newRow("Linux") << int(OsKind::Linux) << qint64(7200000);
+    }
+    void accountListIntervalIsLongerOnPhones()
+    {
+        QFETCH(int, os);
+        QFETCH(qint64, interval);
+        auto fake = std::make_unique<FakeDeviceInfo>();
+        fake->osKind = OsKind(os);
+        DeviceInfo::setInstance(std::move(fake));
+        QCOMPARE(ThrottleIntervals::assetList(), interval);
     }
 
     // ---- ids and keys ---------------------------------------------------------------------
