@@ -13,15 +13,16 @@ struct RecordedToast
     QString text;
     ToastKind kind;
     int durationMs;
+    ToastGravity gravity = ToastGravity::Center;
 };
 
 // Records every toast so a test can check exact texts.
 class RecordingToastSink : public ToastSink
 {
 public:
-    void showToast(const QString &text, ToastKind kind, int durationMs) override
+    void showToast(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity) override
     {
-        m_toasts.append({text, kind, durationMs});
+        m_toasts.append({text, kind, durationMs, gravity});
     }
     const QList<RecordedToast> &toasts() const { return m_toasts; }
     QStringList texts() const;

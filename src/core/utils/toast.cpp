@@ -9,12 +9,12 @@ ToastSink *&currentSink()
     return sink;
 }
 
-void deliver(const QString &text, ToastKind kind, int durationMs)
+void deliver(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity)
 {
     if (text.isEmpty())
         return;
     if (ToastSink *sink = currentSink()) {
-        sink->showToast(text, kind, durationMs);
+        sink->showToast(text, kind, durationMs, gravity);
         return;
     }
     qDebug().noquote() << "========= toast:" << text;
@@ -31,12 +31,12 @@ ToastSink *Toasts::sink()
     return currentSink();
 }
 
-void toast(const QString &text, int durationMs)
+void toast(const QString &text, int durationMs, ToastGravity gravity)
 {
-    deliver(text, ToastKind::Normal, durationMs);
+    deliver(text, ToastKind::Normal, durationMs, gravity);
 }
 
-void toastError(const QString &text, int durationMs)
+void toastError(const QString &text, int durationMs, ToastGravity gravity)
 {
-    deliver(text, ToastKind::Error, durationMs);
+    deliver(text, ToastKind::Error, durationMs, gravity);
 }

@@ -5,12 +5,15 @@
 // Short messages for the user. Core code calls toast()/toastError(); the UI installs a
 // sink that shows them as an overlay, tests install one that records them.
 enum class ToastKind { Normal, Error };
+// Where the toast shows in the window: the centre unless a caller asks otherwise.
+enum class ToastGravity { Center, Top, Bottom };
 
 class ToastSink
 {
 public:
     virtual ~ToastSink() = default;
-    virtual void showToast(const QString &text, ToastKind kind, int durationMs) = 0;
+    virtual void showToast(const QString &text, ToastKind kind, int durationMs,
+                           ToastGravity gravity = ToastGravity::Center) = 0;
 };
 
 namespace Toasts {
@@ -21,5 +24,5 @@ ToastSink *sink();
 
 inline constexpr int kToastDefaultMs = 2000;
 
-void toast(const QString &text, int durationMs = kToastDefaultMs);
-void toastError(const QString &text, int durationMs = kToastDefaultMs);
+void toast(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);
+void toastError(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);

@@ -8,6 +8,7 @@
 namespace {
 constexpr int kPadding = 12;
 constexpr int kFontSize = 14;
+constexpr int kEdgeMargin = 48; // from the window's top or bottom edge when asked for
 
 QFont toastFont(const QFont &base)
 {
@@ -33,10 +34,11 @@ ToastOverlay::~ToastOverlay()
         Toasts::setSink(nullptr);
 }
 
-void ToastOverlay::showToast(const QString &text, ToastKind kind, int durationMs)
+void ToastOverlay::showToast(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity)
 {
     m_text = text;
     m_kind = kind;
+    m_gravity = gravity;
     m_showing = true;
     m_deadline = Clock::monotonicMs() + qMax(0, durationMs);
     if (parentWidget())
@@ -73,7 +75,12 @@ QRect ToastOverlay::toastRect() const
     const int maxTextWidth = qMax(40, int(width() * 0.8) - 2 * kPadding);
     const QRect textBox = fm.boundingRect(QRect(0, 0, maxTextWidth, 10000), Qt::AlignCenter | Qt::TextWordWrap, m_text);
     const QSize box(textBox.width() + 2 * kPadding, textBox.height() + 2 * kPadding);
-    return QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+    int top = (height() - box.height()) / 2;
+    if (m_gravity == ToastGravity::Top)
+        top = qMin(kEdgeMargin, top);
+    else if (m_gravity == ToastGravity::Bottom)
+        top = qMax(height() - kEdgeMargin - box.height(), top);
+    return QRect(QPoint((width() - box.width()) / 2, top), box);
 }
 
 void ToastOverlay::paintEvent(QPaintEvent *)

@@ -16,11 +16,13 @@ public:
     explicit ToastOverlay(QWidget *parent = nullptr);
     ~ToastOverlay() override;
 
-    void showToast(const QString &text, ToastKind kind, int durationMs) override;
+    void showToast(const QString &text, ToastKind kind, int durationMs,
+                   ToastGravity gravity = ToastGravity::Center) override;
 
     bool isShowing() const { return m_showing; }
     QString text() const { return m_text; }
     ToastKind kind() const { return m_kind; }
+    ToastGravity gravity() const { return m_gravity; }
     // The toast's box inside the overlay.
     QRect toastRect() const;
 
@@ -35,6 +37,7 @@ private:
 
     QString m_text;
     ToastKind m_kind = ToastKind::Normal;
+    ToastGravity m_gravity = ToastGravity::Center;
     bool m_showing = false;
     qint64 m_deadline = 0;
     QTimer m_timer;

@@ -60,6 +60,37 @@ private Q_SLOTS:
         QVERIFY(!overlay->isShowing());
     }
 
+    // A caller may ask for the top or the bottom of the window instead of the centre.
+    void gravityPlacesTheToast_data()
+    {
+        QTest::addColumn<ToastGravity>("gravity");
+        QTest::newRow("centre") << ToastGravity::Center;
+        QTest::newRow("top") << ToastGravity::Top;
+        QTest::newRow("bottom") << ToastGravity::Bottom;
+    }
+    void gravityPlacesTheToast()
+    {
+        QFETCH(ToastGravity, gravity);
+        UiFixture ui;
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        toast(QStringLiteral("已复制"), kToastDefaultMs, gravity);
+        const QRect box = overlay->toastRect();
+        const QRect area = ui.navigator()->rect();
+        QCOMPARE(box.center().x(), area.center().x());
+        switch (gravity) {
+        case ToastGravity::Center:
+            QCOMPARE(box.center().y(), area.center().y());
+            break;
+        case ToastGravity::Top:
+            QCOMPARE(box.top(), 48);
+            break;
+        case ToastGravity::Bottom:
+            QCOMPARE(area.height() - box.bottom() - 1, 48);
+            break;
+        }
+    }
+
     // Its own timer hides it when the time has really passed.
     void timerHidesToast()
     {
