@@ -30,6 +30,12 @@ struct Condition
     QStringList parts;
     QVariantList args;
 
+    // A part without values: its text holds only code's own constants.
+    Condition &add(const QString &part)
+    {
+        parts << part;
+        return *this;
+    }
     Condition &add(const QString &part, const QVariant &value)
     {
         parts << part;
@@ -299,9 +305,14 @@ QList<Bill> BillDao::listByMonth(const QString &userId, const Book &book, const 
 QList<Bill> BillDao::listByAsset(const QString &userId, qint64 assetId, DbError *error) const
 {
     Condition c;
-    c.add(QStringLiteral("userid=?"), userId)
-        .add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId})
-        .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    c.add(QStringLiteral("userid=?"), userId);
+    // The indexes of source and target accounts hold only positive ids.
+    if (assetId > 0)
+        c.add(QStringLiteral("(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))"),
+              QVariantList{assetId, assetId, assetId});
+    else
+        c.add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId});
+    c.add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
 
@@ -309,7 +320,7 @@ QList<Bill> BillDao::listByPackId(const QString &userId, qint64 packId, DbError 
 {
     Condition c;
     c.add(QStringLiteral("userid=?"), userId)
-        .add(QStringLiteral("packid=?"), packId)
+        .add(packId > 0 ? QStringLiteral("packid>0 AND packid=?") : QStringLiteral("packid=?"), packId)
         .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
@@ -329,7 +340,9 @@ QList<Bill> BillDao::loadBaoxiao(const QString &userId, qint64 bookId, bool baox
 QList<Bill> BillDao::listUnSync(const QString &userId, DbError *error) const
 {
     Condition c;
-    c.add(QStringLiteral("(userid=? OR userid='')"), userId).add(QStringLiteral("status!=?"), Bill::STATUS_SYNCED);
+    // The status as a literal: the index of the pending rows is chosen only for the same condition.
+    static_assert(Bill::STATUS_SYNCED == 1);
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId).add(QStringLiteral("status!=1"));
     return _listFromDB(c.parts, c.args, byTime(), false, {}, error);
 }
 
@@ -590,7 +603,9 @@ bool BillDao::deleteImportList(const QString &userId, qint64 packId, DbError *er
 {
     if (packId <= 0)
         return true;
+    Condition c;
+    c.add(QStringLiteral("userid=?"), userId).add(QStringLiteral("packid>0 AND packid=?"), packId);
     DbError local;
-    deleteAll({QStringLiteral("userid"), QStringLiteral("packid")}, {userId, packId}, true, &local);
+    deleteAll(c.parts, c.args, false, &local);
     return !local.passTo(error);
 }

@@ -89,16 +89,23 @@ const std::vector<UpgradeStep> &upgradeSteps()
 }
 
 // Indexes for the listings of the table access. Bills are read by book and time (month
-// lists, clearing a period, the search), by category and time, by user and status (the
-// pending list), by account (as account, source or target of a transfer) and by import pack.
+// lists, clearing a period, the search), by category and time, by user among those waiting
+// for upload (the pending list), by account (as account, source or target of a transfer) and
+// by import pack. Most bills are in step with the server and have no source or target account
+// and no pack: those indexes hold only the rows that the listings ask for (not synced, or a
+// positive id), which keeps saving bills cheap. The old full indexes give way to them.
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_user_status ON user_bill (userid, status)",
+    "DROP INDEX IF EXISTS idx_user_bill_user_status",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_pending ON user_bill (userid) WHERE status != 1",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_asset ON user_bill (assetid)",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_from ON user_bill (fromid)",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_target ON user_bill (targetid)",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_pack ON user_bill (packid)",
+    "DROP INDEX IF EXISTS idx_user_bill_from",
+    "DROP INDEX IF EXISTS idx_user_bill_target",
+    "DROP INDEX IF EXISTS idx_user_bill_pack",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_from_set ON user_bill (fromid) WHERE fromid > 0",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_target_set ON user_bill (targetid) WHERE targetid > 0",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_pack_set ON user_bill (packid) WHERE packid > 0",
     "CREATE INDEX IF NOT EXISTS idx_category_book_type ON category (bookid, type)",
     "CREATE INDEX IF NOT EXISTS idx_category_parent ON category (parentid)",
     "CREATE INDEX IF NOT EXISTS idx_user_budget_period ON user_budget (bookid, type, typeinfo)",

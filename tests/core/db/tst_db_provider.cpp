@@ -383,6 +383,29 @@ private Q_SLOTS:
     }
 
     // The listings of bills must not scan the whole table.
+    // A file from an earlier build loses the full indexes of source, target, pack and status,
+    // which the partial ones replace.
+    void fullIndexesOfRareColumnsGiveWayToPartialOnes()
+    {
+        DBProvider::database();
+        DBProvider::resetForTests();
+        runOnFile(DBProvider::filePath(),
+                  {QStringLiteral("CREATE INDEX idx_user_bill_from ON user_bill (fromid)"),
+                   QStringLiteral("CREATE INDEX idx_user_bill_pack ON user_bill (packid)"),
+                   QStringLiteral("CREATE INDEX idx_user_bill_user_status ON user_bill (userid, status)")});
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill' "
+                                      "AND (name LIKE 'idx_user_bill_from%' OR name LIKE 'idx_user_bill_target%' "
+                                      "OR name LIKE 'idx_user_bill_pack%' OR name LIKE 'idx_user_bill_user%' "
+                                      "OR name LIKE 'idx_user_bill_pending%') ORDER BY name")));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("idx_user_bill_from_set"), QStringLiteral("idx_user_bill_pack_set"),
+                              QStringLiteral("idx_user_bill_pending"), QStringLiteral("idx_user_bill_target_set")}));
+    }
+
     void billListingsUseAnIndex_data()
     {
         QTest::addColumn<QString>("where");
@@ -390,9 +413,10 @@ private Q_SLOTS:
         QTest::newRow("month of the default book")
             << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
         QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
-        QTest::newRow("pending") << "(userid=? or userid='' ) AND status!=? ORDER BY time DESC";
-        QTest::newRow("transfers of an account") << "assetid=? OR fromid=? OR targetid=?";
-        QTest::newRow("pack") << "userid=? AND packid=? AND status!=? ORDER BY time DESC";
+        QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC";
+        QTest::newRow("transfers of an account")
+            << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?";
+        QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC";
     }
     void billListingsUseAnIndex()
     {
