@@ -237,8 +237,8 @@ QCoro::Task<APIResult> BillAPI::fetchList(const QString &uid, qint64 bookId, con
         if (filter)
             flts.insert(filter->getKey(), filter->getValue().isNull() ? QVariant() : QVariant(filter->getValue()));
     }
-    CommonRequest request;
-    request.path(QStringLiteral("export"), QStringLiteral("fetchlist")).userId(uid).pageIndex(page).bookId(bookId);
+    CommonRequest request = ApiParams::request(QStringLiteral("export"), QStringLiteral("fetchlist"));
+    request.userId(uid).pageIndex(page).bookId(bookId);
     if (!flts.isEmpty())
         request.param(kFlts, flts.toJsonText());
     return request.dataParser(std::make_shared<BillListParser>()).post();

@@ -8,11 +8,8 @@
 namespace {
 CommonRequest budgetRequest(const QString &act, const QString &uid, qint64 bookId, const DateFilter &date)
 {
-    CommonRequest request;
-    request.path(QStringLiteral("budget"), act)
-        .userId(uid)
-        .bookId(bookId)
-        .param(QStringLiteral("flts"), BaseFilter::buildFilterParams({&date}));
+    CommonRequest request = ApiParams::request(QStringLiteral("budget"), act);
+    request.userId(uid).bookId(bookId).param(QStringLiteral("flts"), BaseFilter::buildFilterParams({&date}));
     return request;
 }
 } // namespace

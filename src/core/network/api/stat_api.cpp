@@ -1,15 +1,15 @@
 #include "core/network/api/stat_api.h"
 
 #include "core/bean/filter/date_filter.h"
+#include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/stat_parsers.h"
 
 QCoro::Task<APIResult> StatAPI::full(const QString &uid, const QList<const BaseFilter *> &filters,
                                      const std::optional<QString> &range, const QString &baseCurrency)
 {
-    CommonRequest request;
-    request.path(QStringLiteral("stat"), QStringLiteral("full2"))
-        .userId(uid)
+    CommonRequest request = ApiParams::request(QStringLiteral("stat"), QStringLiteral("full2"));
+    request.userId(uid)
         .param(QStringLiteral("flts"), BaseFilter::buildFilterParams(filters))
         .param(QStringLiteral("range"), range);
     if (!baseCurrency.isEmpty())
