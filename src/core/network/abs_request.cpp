@@ -24,7 +24,6 @@ const QString kFailedRetryLater = QStringLiteral("请求失败，请稍后重试
 const QString kFailedCheckNetwork = QStringLiteral("请求失败，请确保网络连接正常");
 const QString kFailedPrefix = QStringLiteral("请求失败: ");
 
-constexpr int kCodeMessageInJson = 8888;
 constexpr int kCodeLoginInvalid = 40005;
 
 AbsRequest::WindowSizeProvider &windowSizeProvider()
@@ -296,7 +295,7 @@ APIResult AbsRequest::_parseAPIResponse(const QByteArray &body) const
     if (m_onError && m_onError(ec, em))
         return APIResult(QJsonObject(), ec, std::nullopt);
 
-    if (ec == kCodeMessageInJson) {
+    if (ec == APIResult::kCodeMessageInJson) {
         QJsonParseError messageError;
         const QJsonDocument message = QJsonDocument::fromJson(em.toUtf8(), &messageError);
         if (messageError.error != QJsonParseError::NoError)

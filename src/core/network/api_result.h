@@ -12,6 +12,8 @@ class APIResult
 public:
     static constexpr int kSuccess = 200;
     static constexpr int kDeviceFailure = -1;
+    // The server's code whose message em is itself the JSON text of {"code": integer, "msg": text}.
+    static constexpr int kCodeMessageInJson = 8888;
 
     APIResult() = default;
     // hasMore is taken from json ("hasmore" equal to 1).

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 
 namespace {
-constexpr int kCodeMessageInJson = 8888;
 constexpr int kCodeImportedBefore = 8001;
 
 const QString kCtrl = QStringLiteral("import");
@@ -79,7 +78,7 @@ QCoro::Task<APIResult> ImportAPI::deletePack(const QString &uid, qint64 packId)
 AbsRequest::ErrorCallback importSubmitErrorCallback(std::function<void()> onImportedBefore)
 {
     return [onImportedBefore = std::move(onImportedBefore)](int ec, const QString &em) {
-        if (ec != kCodeMessageInJson || innerCode(em) != kCodeImportedBefore)
+        if (ec != APIResult::kCodeMessageInJson || innerCode(em) != kCodeImportedBefore)
             return false;
         if (onImportedBefore)
             onImportedBefore();
