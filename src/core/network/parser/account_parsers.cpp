@@ -10,8 +10,3 @@ LoginData LoginDataParser::parseFromJson(const QJsonObject &data, ReadError *err
         return {};
     return out;
 }
-
-std::optional<User> UserParser::parseFromJson(const QJsonObject &data, ReadError *error) const
-{
-    return User::fromJson(data, error);
-}

@@ -19,11 +19,10 @@ public:
 };
 
 // The data object, or its member named by subKey, as User; none when that member is absent.
-class UserParser : public AbsParser<std::optional<User>>
+class UserParser : public RecordParser<User>
 {
 public:
     explicit UserParser(const QString &subKey = QString()) { this->subKey = subKey; }
-    std::optional<User> parseFromJson(const QJsonObject &data, ReadError *error) const override;
 
 protected:
     std::optional<User> parseMissing(ReadError *) const override { return std::nullopt; }
