@@ -59,13 +59,9 @@ public:
     }
 
     bool expired() const { return m_expired; }
-    // The kind of time-out that ended the exchange.
-    const QString &kind() const { return m_kind; }
-
-private:
-    enum class Phase { Connect, Send, Receive };
-
-    QString phaseName() const
+    // The kind of time-out that ended the exchange: the phase it cut, which stays as it was
+    // once expired.
+    QString kind() const
     {
         switch (m_phase) {
         case Phase::Connect:
@@ -77,6 +73,9 @@ private:
         }
         return QStringLiteral("receiveTimeout");
     }
+
+private:
+    enum class Phase { Connect, Send, Receive };
 
     // Every piece of the body that goes out starts the stall time-out anew.
     void toSend()
@@ -97,7 +96,6 @@ private:
     void expire()
     {
         m_expired = true;
-        m_kind = phaseName();
         m_reply->abort();
     }
 
@@ -106,7 +104,6 @@ private:
     QTimer m_timer;
     Phase m_phase = Phase::Connect;
     bool m_expired = false;
-    QString m_kind;
 };
 } // namespace
 
