@@ -9,7 +9,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 struct PendingDownload;
 
 // The disk cache of pictures shown by address. An entry is a file under the cache folder

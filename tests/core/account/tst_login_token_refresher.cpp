@@ -7,7 +7,6 @@
 #include "core/kv/kv.h"
 #include "platform/credential_store.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 namespace {

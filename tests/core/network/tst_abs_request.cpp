@@ -15,8 +15,6 @@
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 
-#include <QCoroSignal>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
