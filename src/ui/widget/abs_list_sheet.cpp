@@ -8,6 +8,7 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,14 +19,6 @@
 
 namespace {
 constexpr char kNoDataPicture[] = "assets/guide/no_data.svg";
-
-QLabel *styledLabel(const QString &text, std::function<TextStyle()> style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    applyTextStyle(label, std::move(style));
-    return label;
-}
 
 // The title tile of a list sheet, over a 0.5 line in the divider colour.
 class TitleTile : public QWidget
@@ -87,7 +80,7 @@ void AbsListSheetBase::build()
         block->setSpacing(0);
         block->addWidget(SvgPicture::asset(QString::fromLatin1(kNoDataPicture), QSize(80, 80)), 0, Qt::AlignHCenter);
         block->addSpacing(24);
-        QLabel *hint = styledLabel(m_fields.emptyHint, [] { return buildHintTextStyle(); });
+        QLabel *hint = new StyledLabel(m_fields.emptyHint, [] { return buildHintTextStyle(); });
         hint->setObjectName(QStringLiteral("pnEmptyHint"));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
@@ -147,11 +140,11 @@ QWidget *AbsListSheetBase::buildTitle(const QString &title, const QString &subti
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = styledLabel(title, [this] { return getTitleStyle(); });
+    QLabel *titleLabel = new StyledLabel(title, [this] { return getTitleStyle(); });
     titleLabel->setObjectName(QStringLiteral("pnSheetTitle"));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty())
-        texts->addWidget(styledLabel(subtitle, [] { return buildHintTextStyle(); }));
+        texts->addWidget(new StyledLabel(subtitle, [] { return buildHintTextStyle(); }));
     row->addLayout(texts, 1);
     for (const ActionItem &action : actions)
         row->addWidget(buildActionButton(action.title, action.icon, action.onTap));
@@ -280,9 +273,9 @@ QWidget *SimpleOptionListSheet::buildItem(const QString &row, int index)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->setAlignment(Qt::AlignVCenter); // the lines stay together in the middle of the row
-    texts->addWidget(styledLabel(row, [] { return ThemeManager::current().textTheme.bodyMedium; }));
+    texts->addWidget(new StyledLabel(row, [] { return ThemeManager::current().textTheme.bodyMedium; }));
     if (withHint) {
-        QLabel *hint = styledLabel(m_options.hints[index], [] { return buildHintTextStyle(); });
+        QLabel *hint = new StyledLabel(m_options.hints[index], [] { return buildHintTextStyle(); });
         hint->setObjectName(QStringLiteral("pnOptionHint"));
         texts->addWidget(hint);
     }

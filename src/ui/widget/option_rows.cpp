@@ -18,14 +18,6 @@
 #include <memory>
 
 namespace {
-QLabel *styledLabel(const QString &text, std::function<TextStyle()> style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    applyTextStyle(label, std::move(style));
-    return label;
-}
-
 TextStyle bodyMedium()
 {
     return ThemeManager::current().textTheme.bodyMedium;
@@ -69,12 +61,12 @@ OptionItem::OptionItem(const QString &title, OptionItemOptions options, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    QLabel *titleLabel = styledLabel(title, bodyMedium);
+    QLabel *titleLabel = new StyledLabel(title, bodyMedium);
     if (!options.subTitle.isEmpty())
-        m_subTitle = styledLabel(options.subTitle, bodySmall);
+        m_subTitle = new StyledLabel(options.subTitle, bodySmall);
     row->addWidget(titleColumn(titleLabel, m_subTitle), 1);
-    m_trailing =
-        options.trailingWidget ? options.trailingWidget : styledLabel(QString(), [] { return buildHintTextStyle(); });
+    m_trailing = options.trailingWidget ? options.trailingWidget
+                                        : new StyledLabel(QString(), [] { return buildHintTextStyle(); });
     row->addWidget(m_trailing);
     setOnTap(std::move(options.onTap));
 }
@@ -93,10 +85,10 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(options.padding.value_or(QMargins(16, 0, 0, 0)));
     row->setSpacing(8);
-    QLabel *titleLabel = styledLabel(title, bodyMedium);
+    QLabel *titleLabel = new StyledLabel(title, bodyMedium);
     QLabel *subtitle = options.subTitleText.isEmpty()
                            ? nullptr
-                           : styledLabel(options.subTitleText, [] { return buildHintTextStyle(); });
+                           : new StyledLabel(options.subTitleText, [] { return buildHintTextStyle(); });
     row->addWidget(titleColumn(titleLabel, subtitle));
 
     if (options.textInputType)
@@ -137,7 +129,7 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
     fieldCell->setContentsMargins(0, 0, 0, 0);
     fieldCell->addWidget(m_field, 0, 0);
     if (!options.hintText.isEmpty()) {
-        QLabel *hint = styledLabel(options.hintText, [] {
+        QLabel *hint = new StyledLabel(options.hintText, [] {
             const ThemeData &t = ThemeManager::current();
             return t.textTheme.bodyMedium.withColor(t.hintColor);
         });
@@ -180,8 +172,9 @@ OptionGroup::OptionGroup(OptionGroupOptions options, QWidget *parent) : QWidget(
     card->setSurface([] { return ThemeManager::current().cardColor; }, buildRoundCorner({.onlyTop = true}));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(tileInset(), 8, tileInset(), 8);
-    QWidget *titleView = options.titleBuilder ? options.titleBuilder()
-                                              : styledLabel(options.title, [] { return bodyMedium().withWeight(700); });
+    QWidget *titleView = options.titleBuilder
+                             ? options.titleBuilder()
+                             : new StyledLabel(options.title, [] { return bodyMedium().withWeight(700); });
     row->addWidget(titleView, 1);
     if (options.trailingBuilder) {
         if (QWidget *trailing = options.trailingBuilder())
@@ -207,8 +200,8 @@ PNListTile::PNListTile(PNListTileOptions options, QWidget *parent) : PNInkWell(p
         row->addWidget(options.leading);
         row->addSpacing(12);
     }
-    QLabel *title = options.titleWidget ? options.titleWidget : styledLabel(options.title, bodyMedium);
-    QLabel *subtitle = withSubtitle ? styledLabel(options.subtitle, bodySmall) : nullptr;
+    QLabel *title = options.titleWidget ? options.titleWidget : new StyledLabel(options.title, bodyMedium);
+    QLabel *subtitle = withSubtitle ? new StyledLabel(options.subtitle, bodySmall) : nullptr;
     row->addWidget(titleColumn(title, subtitle), 1);
     if (options.trailing)
         row->addWidget(options.trailing);
@@ -226,9 +219,9 @@ ListTileWithLongTrailing::ListTileWithLongTrailing(ListTileWithLongTrailingOptio
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(tileInset(), 16, tileInset(), 16);
     row->setSpacing(0);
-    QLabel *title = styledLabel(options.title, bodyMedium);
+    QLabel *title = new StyledLabel(options.title, bodyMedium);
     QLabel *subtitle =
-        options.subtitle.isEmpty() ? nullptr : styledLabel(options.subtitle, [] { return buildHintTextStyle(); });
+        options.subtitle.isEmpty() ? nullptr : new StyledLabel(options.subtitle, [] { return buildHintTextStyle(); });
     QWidget *titlePart = titleColumn(title, subtitle);
     titlePart->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(titlePart);

@@ -4,6 +4,7 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/pn_icons.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +50,7 @@ void PNButtonBase::addContent(QWidget *widget)
 
 QLabel *PNButtonBase::addLabel(const QString &text, std::function<TextStyle()> style)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    applyTextStyle(label, std::move(style));
+    auto *label = new StyledLabel(text, std::move(style));
     addContent(label);
     return label;
 }

@@ -11,6 +11,25 @@
 
 #include <cmath>
 
+StyledLabel::StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
+    : QLabel(text, parent), m_style(std::move(style))
+{
+    setTextFormat(Qt::PlainText);
+    onThemeChanged(this, [this] { restyle(); });
+}
+
+void StyledLabel::restyle()
+{
+    if (!m_style)
+        return;
+    const TextStyle s = m_style();
+    setFont(s.font(font()));
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, s.color);
+    p.setColor(QPalette::Text, s.color);
+    setPalette(p);
+}
+
 ElidedLabel::ElidedLabel(const QString &text, std::function<TextStyle()> style, Qt::Alignment alignment,
                          QWidget *parent)
     : QWidget(parent), m_text(text), m_style(std::move(style)), m_alignment(alignment)

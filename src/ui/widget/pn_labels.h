@@ -3,13 +3,25 @@
 #include "ui/theme/text_style.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QLabel;
+// A plain-text label in a style that is asked for again on every change of the look, and on
+// restyle() when the style follows the state of the control that holds the label.
+class StyledLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    StyledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent = nullptr);
+    void restyle();
+
+private:
+    std::function<TextStyle()> m_style;
+};
 
 // A one-line plain text cut with an ellipsis at the end when it does not fit; its style is
 // asked for again on every change of the look.

@@ -9,6 +9,7 @@
 #include "ui/widget/network_image.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +17,10 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *styledLabel(const QString &text, std::function<TextStyle()> style, bool wrap = false)
+QLabel *wrappedLabel(const QString &text, std::function<TextStyle()> style)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    applyTextStyle(label, std::move(style));
+    auto *label = new StyledLabel(text, std::move(style));
+    label->setWordWrap(true);
     return label;
 }
 
@@ -91,12 +90,12 @@ SimpleSheetHeaderWidget::SimpleSheetHeaderWidget(const QString &title, const QSt
     row->setContentsMargins(16, 12, 16, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = styledLabel(
-        title, [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(700); }, true);
+    QLabel *titleLabel =
+        wrappedLabel(title, [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(700); });
     titleLabel->setObjectName(QStringLiteral("pnSheetTitle"));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty())
-        texts->addWidget(styledLabel(subtitle, smallBody, true));
+        texts->addWidget(wrappedLabel(subtitle, smallBody));
     row->addLayout(texts, 1);
 
     auto *close = new PNButtonBase;
@@ -211,9 +210,8 @@ IndexTipsListSheet::IndexTipsListSheet(const QString &title, const QStringList &
 
 QWidget *IndexTipsListSheet::buildItem(qsizetype index, const QVariant &item)
 {
-    QLabel *text = styledLabel(
-        item.toString(), [] { return ThemeManager::current().textTheme.bodyMedium.withColor(smallBody().color); },
-        true);
+    QLabel *text = wrappedLabel(
+        item.toString(), [] { return ThemeManager::current().textTheme.bodyMedium.withColor(smallBody().color); });
     return tipRow(new IndexBadge(index + 1), text, nullptr);
 }
 
@@ -227,9 +225,9 @@ TileTipsListSheet::TileTipsListSheet(const QString &title, const QList<TileItem>
 QWidget *TileTipsListSheet::buildItem(qsizetype, const TileItem &item)
 {
     QWidget *icon = item.iconUrl.isNull() ? nullptr : new NetworkImage(item.iconUrl, QSize(32, 32));
-    QLabel *title = styledLabel(
-        item.title, [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(500); }, true);
-    QLabel *subtitle = styledLabel(item.subtitle, smallBody, true);
+    QLabel *title =
+        wrappedLabel(item.title, [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(500); });
+    QLabel *subtitle = wrappedLabel(item.subtitle, smallBody);
     return tipRow(icon, title, subtitle);
 }
 
