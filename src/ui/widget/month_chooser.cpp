@@ -12,6 +12,7 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,14 +68,6 @@ std::function<QWidget *()> &rangeConfigPage()
     return factory;
 }
 
-void setLabelStyle(QLabel *label, const TextStyle &style)
-{
-    label->setFont(style.font(label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-}
-
 // A tappable tile of one centred label whose style follows the chooser's state and the look.
 PNInkWell *labelTile(const QString &text, std::function<TextStyle()> style, int height)
 {
@@ -82,12 +75,16 @@ PNInkWell *labelTile(const QString &text, std::function<TextStyle()> style, int 
     tile->setFixedHeight(height);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(4, 0, 4, 0);
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new StyledLabel(text, std::move(style));
     label->setAlignment(Qt::AlignCenter);
-    applyTextStyle(label, std::move(style));
     row->addWidget(label);
     return tile;
+}
+
+// Asks the tile's label for its style again after the state it follows has changed.
+void restyleTile(QWidget *tile)
+{
+    tile->findChild<StyledLabel *>()->restyle();
 }
 
 class VerticalLine : public QWidget
@@ -288,12 +285,8 @@ void ChooseMonthWidget::chooseYear(int year)
         return;
     m_chosenYear = year;
     m_chosenMonth = MonthChooserRules::monthAfterYearSwitch(year, m_options.year, m_options.month);
-    for (const auto &[y, tile] : std::as_const(m_yearTiles)) {
-        const ThemeData &t = ThemeManager::current();
-        const TextStyle base = t.textTheme.bodyMedium.withSize(18);
-        setLabelStyle(tile->findChild<QLabel *>(),
-                      y == m_chosenYear ? base.withColor(t.scheme.secondary).withWeight(700) : base);
-    }
+    for (const auto &[y, tile] : std::as_const(m_yearTiles))
+        restyleTile(tile);
     rebuildMonths();
 }
 
@@ -457,11 +450,8 @@ bool MonthSlider::isSelected(int index) const
 
 void MonthSlider::restyle()
 {
-    for (int i = 0; i < m_chips.size(); ++i) {
-        const ThemeData &t = ThemeManager::current();
-        const TextStyle base = t.textTheme.bodyMedium.withSize(14);
-        setLabelStyle(m_chips[i]->findChild<QLabel *>(),
-                      isSelected(i) ? base.withColor(Qt::white).withWeight(700) : base);
-        m_chips[i]->update();
+    for (QWidget *chip : std::as_const(m_chips)) {
+        restyleTile(chip);
+        chip->update();
     }
 }

@@ -3,9 +3,9 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_ink_well.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace {
@@ -90,9 +90,7 @@ SwitchButton::SwitchButton(const QStringList &items, std::optional<int> selected
             CornerRadii::all(32));
         auto *pillRow = new QHBoxLayout(pill);
         pillRow->setContentsMargins(16, 4, 16, 4);
-        auto *label = new QLabel(m_items[i]);
-        label->setTextFormat(Qt::PlainText);
-        applyTextStyle(label, [this, i] { return itemStyle(i); });
+        auto *label = new StyledLabel(m_items[i], [this, i] { return itemStyle(i); });
         m_labels << label;
         pillRow->addWidget(label);
         if (m_onTap)
@@ -107,13 +105,8 @@ void SwitchButton::setSelectedIndex(int index)
     if (index == m_selected)
         return;
     m_selected = index;
-    for (int i = 0; i < m_labels.size(); ++i) {
-        const TextStyle style = itemStyle(i);
-        m_labels[i]->setFont(style.font(m_labels[i]->font()));
-        QPalette palette = m_labels[i]->palette();
-        palette.setColor(QPalette::WindowText, style.color);
-        m_labels[i]->setPalette(palette);
-    }
+    for (StyledLabel *label : std::as_const(m_labels))
+        label->restyle();
     for (QWidget *pill : std::as_const(m_pills))
         pill->update();
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+class StyledLabel;
 
 // The on/off switch of form rows: an iOS-style switch at 0.8 of its size whose active colour
 // is the theme's secondary colour. It shows the value its page gives it; a click reports the
@@ -68,5 +68,5 @@ private:
     int m_selected;
     std::function<void(int)> m_onTap;
     QList<QWidget *> m_pills;
-    QList<QLabel *> m_labels;
+    QList<StyledLabel *> m_labels;
 };
