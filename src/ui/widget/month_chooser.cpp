@@ -149,6 +149,7 @@ ChooseMonthWidget::ChooseMonthWidget(ChooseMonthOptions options, QWidget *parent
     m_right = new QVBoxLayout(right);
     m_right->setContentsMargins(0, 0, 0, 8);
     m_right->setSpacing(0);
+    m_right->addStretch(1); // under the rows, which rebuildMonths puts above it
     row->addWidget(right, 2);
     rebuildMonths();
 }
@@ -184,6 +185,7 @@ void ChooseMonthWidget::rebuildMonths()
     }
     m_fullYear = nullptr;
     m_rangeRow = nullptr;
+    const auto addRow = [this](QWidget *row) { m_right->insertWidget(m_right->count() - 1, row); };
 
     if (m_options.showFullYear) {
         auto *content = new QWidget;
@@ -207,7 +209,7 @@ void ChooseMonthWidget::rebuildMonths()
         boxLayout->setContentsMargins(24, 24, 24, 0);
         boxLayout->addWidget(button);
         m_fullYear = box;
-        m_right->addWidget(m_fullYear);
+        addRow(m_fullYear);
     }
 
     m_monthsBox = new QWidget;
@@ -218,7 +220,7 @@ void ChooseMonthWidget::rebuildMonths()
         grid->addWidget(buildMonthItem(k + 1), k, 0);
         grid->addWidget(buildMonthItem(k + 7), k, 1);
     }
-    m_right->addWidget(m_monthsBox);
+    addRow(m_monthsBox);
 
     if (m_options.showRangeConfig) {
         const std::optional<Book> &book = BookManager::instance().currentBook();
@@ -247,13 +249,7 @@ void ChooseMonthWidget::rebuildMonths()
                 gotoPage(navigatorContext, rangeConfigPage()());
         });
         m_rangeRow = rangeRow;
-        m_right->addWidget(m_rangeRow);
-    }
-    m_right->addStretch(1);
-    // Only the last stretch stays.
-    for (int i = m_right->count() - 2; i >= 0; --i) {
-        if (m_right->itemAt(i)->spacerItem())
-            delete m_right->takeAt(i);
+        addRow(m_rangeRow);
     }
 }
 
