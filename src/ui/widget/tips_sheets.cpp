@@ -117,13 +117,14 @@ void SimpleSheetHeaderWidget::paintEvent(QPaintEvent *)
 }
 
 SimpleSheetConfirmButtonWidget::SimpleSheetConfirmButtonWidget(const QString &text, std::function<void()> onPressed,
-                                                               const QColor &color, QWidget *parent)
+                                                               std::function<QColor()> color, QWidget *parent)
     : QWidget(parent), m_button(new PNButtonBase)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
-    m_button->setSurface([color] { return color.isValid() ? color : ThemeManager::current().elevatedButtonBackground; },
-                         8);
+    if (!color)
+        color = [] { return ThemeManager::current().elevatedButtonBackground; };
+    m_button->setSurface(std::move(color), 8);
     m_button->setVeilColor([] { return ThemeManager::current().elevatedButtonForeground; });
     m_button->setMinimumButtonSize(QSize(0, 40));
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -158,15 +159,8 @@ void BaseTipsListSheetBase::build(const QList<QWidget *> &items)
         list->addWidget(item);
     list->addSpacing(12);
     if (!m_buttons.cancelText.isEmpty()) {
-        auto *cancel = new SimpleSheetConfirmButtonWidget(
-            m_buttons.cancelText,
-            [onCancel = m_buttons.onCancel] {
-                if (onCancel)
-                    onCancel();
-            },
-            ThemeManager::current().hintColor);
-        // The hint colour of the look at every paint, also after the look changes.
-        cancel->button()->setSurface([] { return ThemeManager::current().hintColor; }, 8);
+        auto *cancel = new SimpleSheetConfirmButtonWidget(m_buttons.cancelText, m_buttons.onCancel,
+                                                          [] { return ThemeManager::current().hintColor; });
         cancel->setObjectName(QStringLiteral("pnTipsCancel"));
         list->addWidget(cancel);
         m_cancel = cancel;

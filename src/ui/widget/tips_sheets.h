@@ -29,14 +29,14 @@ private:
     QWidget *m_close;
 };
 
-// A full-width button of a sheet, inset 16 left and right: the text on the colour (the
-// default button colour when invalid), corners of 8.
+// A full-width button of a sheet, inset 16 left and right: the text on the colour, asked for
+// at every paint (the default button colour of the look when none), corners of 8.
 class SimpleSheetConfirmButtonWidget : public QWidget
 {
     Q_OBJECT
 public:
-    SimpleSheetConfirmButtonWidget(const QString &text, std::function<void()> onPressed, const QColor &color = QColor(),
-                                   QWidget *parent = nullptr);
+    SimpleSheetConfirmButtonWidget(const QString &text, std::function<void()> onPressed,
+                                   std::function<QColor()> color = {}, QWidget *parent = nullptr);
     PNButtonBase *button() const { return m_button; }
 
 private:
