@@ -29,14 +29,14 @@ QColor barColor()
     return ThemeManager::current().appBarToolbarTextStyle.color;
 }
 
-// A square icon button of the bar.
-PNButtonBase *barIconButton(const QIcon &icon, std::function<QColor()> color, int iconSize)
+// A square icon button of the bar, the icon at 24.
+PNButtonBase *barIconButton(const QIcon &icon, std::function<QColor()> color)
 {
     auto *button = new PNButtonBase;
     button->setSurface({}, 20);
     button->setPadding(QMargins(8, 8, 8, 8));
     button->setMinimumButtonSize(QSize(40, 40));
-    button->addContent(new PNIconView(icon, iconSize, std::move(color)));
+    button->addContent(new PNIconView(icon, 24, std::move(color)));
     return button;
 }
 
@@ -67,10 +67,7 @@ PNAppBar::PNAppBar(PNAppBarOptions options, QWidget *parent)
     m_row->setSpacing(0);
 
     if (!m_options.leadingIcon.isNull()) {
-        const QColor iconColor = m_options.iconColor;
-        auto *close = barIconButton(
-            m_options.leadingIcon,
-            [iconColor] { return iconColor.isValid() ? iconColor : ThemeManager::current().appBarIconColor; }, 24);
+        auto *close = barIconButton(m_options.leadingIcon, leadingIconColor());
         close->setOnPressed([this] { closeRoute(this); });
         m_leading = close;
         delete m_options.leading; // the icon replaces it
@@ -115,6 +112,12 @@ std::function<void()> PNAppBar::tapHandler() const
     return m_options.onTap;
 }
 
+std::function<QColor()> PNAppBar::leadingIconColor() const
+{
+    const QColor iconColor = m_options.iconColor;
+    return [iconColor] { return iconColor.isValid() ? iconColor : ThemeManager::current().appBarIconColor; };
+}
+
 void PNAppBar::addImpliedBackButton()
 {
     if (m_leading || !m_options.automaticallyImplyLeading)
@@ -129,10 +132,7 @@ void PNAppBar::addImpliedBackButton()
     }
     if (!canClose)
         return;
-    const QColor iconColor = m_options.iconColor;
-    auto *back = barIconButton(
-        PNIcons::back(),
-        [iconColor] { return iconColor.isValid() ? iconColor : ThemeManager::current().appBarIconColor; }, 24);
+    auto *back = barIconButton(PNIcons::back(), leadingIconColor());
     back->setObjectName(QStringLiteral("pnAppBarBack"));
     back->setOnPressed([this] { closeRoute(this); });
     // In place of the spacing that stands where no leading view is.
@@ -187,7 +187,7 @@ QWidget *PNAppBar::buildSimpleBarAction(std::function<void()> onPressed, SimpleB
     PNButtonBase *button;
     if (!action.icon.isNull() || !action.iconAsset.isEmpty()) {
         const QIcon icon = !action.icon.isNull() ? action.icon : PNIcons::asset(action.iconAsset);
-        button = barIconButton(icon, color, 24);
+        button = barIconButton(icon, color);
         button->setToolTip(action.tooltips);
     } else {
         button = new PNButtonBase;

@@ -75,6 +75,8 @@ protected:
 
 private:
     std::function<void()> tapHandler() const;
+    // The colour of the closing and back icons: iconColor, else the look's app-bar icon colour.
+    std::function<QColor()> leadingIconColor() const;
     void addImpliedBackButton();
 
     PNAppBarOptions m_options;
