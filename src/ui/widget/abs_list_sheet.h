@@ -13,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QGridLayout;
-class QLabel;
 class QVBoxLayout;
 class ContentScrollArea;
 

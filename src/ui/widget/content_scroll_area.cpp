@@ -2,8 +2,6 @@
 
 #include "ui/responsive/compat_scroll_controller.h"
 
-#include <QScrollBar>
-
 namespace {
 constexpr int kExpandedHeight = 4000;
 } // namespace

@@ -192,7 +192,6 @@ QDate PNMonthCalendar::dateAt(const QPoint &pos) const
 void PNMonthCalendar::paintEvent(QPaintEvent *)
 {
     const CalendarColors c = calendarColors();
-    const ThemeData &t = ThemeManager::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), c.surface);
@@ -254,7 +253,6 @@ void PNMonthCalendar::paintEvent(QPaintEvent *)
         p.setPen(text);
         p.drawText(cell, Qt::AlignCenter, QString::number(day));
     }
-    Q_UNUSED(t)
 }
 
 void PNMonthCalendar::mouseReleaseEvent(QMouseEvent *event)

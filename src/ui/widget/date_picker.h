@@ -12,7 +12,6 @@
 
 class WheelColumn;
 class QLabel;
-class QHBoxLayout;
 class QVBoxLayout;
 
 // The rules of the date picker, as plain functions of the moments involved.

@@ -8,7 +8,6 @@
 #include <optional>
 
 class DateFilter;
-class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QIcon>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
@@ -77,9 +76,6 @@ void PNSlidableRow::resizeEvent(QResizeEvent *)
         m_offset = -paneWidth();
     layoutChildren();
 }
-
-void PNSlidableRow::paintEvent(QPaintEvent *)
-{}
 
 void PNSlidableRow::setOffset(int offset)
 {

@@ -2,8 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QTextBlock>
 
 PNTextField::PNTextField(QWidget *parent) : QPlainTextEdit(parent)
 {

@@ -10,6 +10,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 bool RefreshClickGate::accept(qint64 nowMs)

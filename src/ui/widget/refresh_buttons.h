@@ -3,7 +3,6 @@
 #include "ui/widget/pn_buttons.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QVBoxLayout;
 class PNButtonBase;
 
 // The head of a sheet: the title in bold (with the subtitle under it) and a close button
