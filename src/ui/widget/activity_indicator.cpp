@@ -25,31 +25,38 @@ void paintActivitySpokes(QPainter &p, const QPointF &centre, qreal outer, int st
     p.restore();
 }
 
-AnimatedIndicator::AnimatedIndicator(int size, int intervalMs, QWidget *parent)
-    : QWidget(parent), m_intervalMs(intervalMs)
+VisibleTicker::VisibleTicker(QWidget *widget, int intervalMs, std::function<void()> step)
+    : QObject(widget), m_widget(widget), m_intervalMs(intervalMs), m_step(std::move(step))
+{
+    m_widget->installEventFilter(this);
+    if (m_widget->isVisible())
+        m_timer.start(m_intervalMs, this);
+}
+
+bool VisibleTicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_widget) {
+        if (event->type() == QEvent::Show)
+            m_timer.start(m_intervalMs, this);
+        else if (event->type() == QEvent::Hide)
+            m_timer.stop();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void VisibleTicker::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId())
+        return QObject::timerEvent(event);
+    m_step();
+    m_widget->update();
+}
+
+AnimatedIndicator::AnimatedIndicator(int size, int intervalMs, QWidget *parent) : QWidget(parent)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void AnimatedIndicator::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer.start(m_intervalMs, this);
-}
-
-void AnimatedIndicator::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void AnimatedIndicator::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer.timerId())
-        return QWidget::timerEvent(event);
-    advance();
-    update();
+    new VisibleTicker(this, intervalMs, [this] { advance(); });
 }
 
 PNActivityIndicator::PNActivityIndicator(int size, std::function<QColor()> color, QWidget *parent)

@@ -13,6 +13,25 @@ class QPainter;
 void paintActivitySpokes(QPainter &painter, const QPointF &centre, qreal outer, int step, const QColor &color);
 inline constexpr int kActivitySpokes = 12;
 
+// Moves a widget's animation on by one step every interval while the widget is visible, and
+// repaints it after each step. Belongs to the widget.
+class VisibleTicker : public QObject
+{
+    Q_OBJECT
+public:
+    VisibleTicker(QWidget *widget, int intervalMs, std::function<void()> step);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QWidget *m_widget;
+    int m_intervalMs;
+    std::function<void()> m_step;
+    QBasicTimer m_timer;
+};
+
 // A small indicator that moves on a timer while it is visible.
 class AnimatedIndicator : public QWidget
 {
@@ -23,13 +42,6 @@ public:
 protected:
     // One step of the animation.
     virtual void advance() = 0;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    int m_intervalMs;
-    QBasicTimer m_timer;
 };
 
 // The iOS-style activity indicator: turning spokes, animated while visible. Its colour is

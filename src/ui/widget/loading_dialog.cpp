@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
 namespace {
 constexpr int kBoxSize = 100;
@@ -16,7 +15,9 @@ constexpr int kBoxSize = 100;
 
 LoadingDialog::LoadingDialog(bool cancelable, std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent), m_cancelable(cancelable), m_onCancel(std::move(onCancel))
-{}
+{
+    new VisibleTicker(this, 1000 / kActivitySpokes, [this] { m_step = (m_step + 1) % kActivitySpokes; });
+}
 
 void LoadingDialog::cancel()
 {
@@ -51,26 +52,6 @@ void LoadingDialog::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         cancel();
-}
-
-void LoadingDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer.start(1000 / kActivitySpokes, this);
-}
-
-void LoadingDialog::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void LoadingDialog::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer.timerId())
-        return QWidget::timerEvent(event);
-    m_step = (m_step + 1) % kActivitySpokes;
-    update();
 }
 
 RouteHandle showLoadingDialog(const QWidget *context, bool cancelable, std::function<void()> onCancel)

@@ -2,7 +2,6 @@
 
 #include "ui/base/navigator.h"
 
-#include <QBasicTimer>
 #include <QWidget>
 
 #include <functional>
@@ -24,14 +23,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     bool m_cancelable;
     std::function<void()> m_onCancel;
-    QBasicTimer m_timer;
     int m_step = 0;
 };
 
