@@ -28,7 +28,7 @@ PNRefreshButtonStateBase::PNRefreshButtonStateBase(std::function<void()> onPress
     setToolTip(S::common_refresh());
     setAccessibleName(S::common_refresh());
     // Every click comes to callbackOnClick, also without an action (it may toast).
-    setOnPressed([] {});
+    setOnPressed([this] { callbackOnClick(); });
 }
 
 void PNRefreshButtonStateBase::buildContent(std::function<QColor()> iconColor)
@@ -63,11 +63,6 @@ void PNRefreshButtonStateBase::callbackOnClick()
         const auto onPressed = m_onPressed;
         onPressed();
     }
-}
-
-void PNRefreshButtonStateBase::onClicked()
-{
-    callbackOnClick();
 }
 
 PNRefreshAppBarButton::PNRefreshAppBarButton(std::function<void()> onPressed, QWidget *parent)

@@ -45,7 +45,6 @@ protected:
     PNRefreshButtonStateBase(std::function<void()> onPressed, QWidget *parent);
     // The face: the refresh icon in the colour, or the spinner in the on-surface colour.
     void buildContent(std::function<QColor()> iconColor);
-    void onClicked() override;
 
 private:
     std::function<void()> m_onPressed;
