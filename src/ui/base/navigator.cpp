@@ -63,6 +63,12 @@ void endStateOf(QWidget *widget)
     if (auto *state = dynamic_cast<BaseState *>(widget))
         state->endState();
 }
+
+// Whether the widget is the layer or lies inside it.
+bool holds(const QWidget *layer, const QWidget *widget)
+{
+    return widget && (widget == layer || layer->isAncestorOf(widget));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -200,8 +206,7 @@ RouteHandle Navigator::showModal(QWidget *frame, ModalOptions options, QWidget *
     route->m_states.emplace_back(frame);
     if (content && content != frame)
         route->m_states.emplace_back(content);
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && (focused == this || isAncestorOf(focused)))
+    if (QWidget *focused = QApplication::focusWidget(); holds(this, focused))
         route->m_focusBefore = focused;
     return addRoute(route);
 }
@@ -217,7 +222,7 @@ RouteHandle Navigator::addRoute(Route *route)
         startStateOf(state.data());
     if (route->m_open && !m_lockLayer) { // a state may have closed its route while starting
         if (route->kind() == Route::Kind::Modal)
-            focusInto(route);
+            focusInto(widget);
         else if (isVisible())
             widget->setFocus();
     }
@@ -378,10 +383,10 @@ bool Navigator::isBlocked(const QWidget *widget) const
 {
     if (!widget)
         return false;
-    if (m_overlay && (widget == m_overlay || m_overlay->isAncestorOf(widget)))
+    if (m_overlay && holds(m_overlay, widget))
         return false;
     if (m_lockLayer)
-        return widget != m_lockLayer && !m_lockLayer->isAncestorOf(widget);
+        return !holds(m_lockLayer, widget);
     const Route *modal = topModal();
     if (!modal)
         return false;
@@ -391,28 +396,19 @@ bool Navigator::isBlocked(const QWidget *widget) const
     return indexOf(route) < indexOf(modal);
 }
 
-void Navigator::focusInto(Route *route)
+void Navigator::focusInto(QWidget *layer)
 {
-    if (!isVisible() || !route->widget())
+    if (!isVisible() || !layer || holds(layer, QApplication::focusWidget()))
         return;
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && (focused == route->widget() || route->widget()->isAncestorOf(focused)))
-        return;
-    route->widget()->setFocus(Qt::OtherFocusReason);
+    layer->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::focusTopLayer()
 {
-    if (m_lockLayer) {
-        if (!isVisible())
-            return;
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused || (focused != m_lockLayer && !m_lockLayer->isAncestorOf(focused)))
-            m_lockLayer->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (Route *modal = topModal())
-        focusInto(modal);
+    if (m_lockLayer)
+        focusInto(m_lockLayer);
+    else if (Route *modal = topModal())
+        focusInto(modal->widget());
 }
 
 void Navigator::onFocusChanged(QWidget *, QWidget *now)

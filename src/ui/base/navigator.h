@@ -145,7 +145,8 @@ private:
     // Whether input for the widget is held back by a modal route above it.
     bool isBlocked(const QWidget *widget) const;
     void onFocusChanged(QWidget *old, QWidget *now);
-    void focusInto(Route *route);
+    // Focus into the layer unless the focus is already inside it.
+    void focusInto(QWidget *layer);
     // Focus into the layer that takes input: the lock layer, else the topmost modal route.
     void focusTopLayer();
 
