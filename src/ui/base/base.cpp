@@ -3,6 +3,7 @@
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
+#include "ui/base/decorations.h"
 #include "ui/base/sheet_geometry.h"
 #include "ui/common/url_utils.h"
 #include "ui/theme/theme_manager.h"
@@ -11,7 +12,6 @@
 #include <QAbstractScrollArea>
 #include <QDebug>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSysInfo>
@@ -40,17 +40,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = SheetGeometry::kCornerRadius;
-        const QRectF box = rect();
-        QPainterPath path;
-        path.moveTo(box.bottomLeft());
-        path.lineTo(box.left(), box.top() + r);
-        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
-        path.lineTo(box.right() - r, box.top());
-        path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
-        path.lineTo(box.bottomRight());
-        path.closeSubpath();
-        p.fillPath(path, ThemeManager::current().cardColor);
+        const CornerRadii corners = buildRoundCorner({.onlyTop = true, .size = SheetGeometry::kCornerRadius});
+        p.fillPath(roundedPath(rect(), corners), ThemeManager::current().cardColor);
     }
 };
 } // namespace
