@@ -147,18 +147,16 @@ QColor inputBorderColor(bool isError, bool isFocus)
     return t.dark ? t.hintColor : t.dividerColor;
 }
 
-QString rgba(const QColor &c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 QString borderCss(const InputBorder &b)
 {
     if (b.underline)
         return QStringLiteral("border: none; border-bottom: %1px solid %2; border-radius: 0;")
             .arg(b.width)
-            .arg(rgba(b.color));
-    return QStringLiteral("border: %1px solid %2; border-radius: %3px;").arg(b.width).arg(rgba(b.color)).arg(b.radius);
+            .arg(cssRgba(b.color));
+    return QStringLiteral("border: %1px solid %2; border-radius: %3px;")
+        .arg(b.width)
+        .arg(cssRgba(b.color))
+        .arg(b.radius);
 }
 } // namespace
 

@@ -70,3 +70,12 @@ QColor withOpacity(const QColor &color, qreal opacity)
     c.setAlphaF(float(qBound(0.0, opacity, 1.0)));
     return c;
 }
+
+QString cssRgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}

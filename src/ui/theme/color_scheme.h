@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // The two colour schemes the light and the dark look are built from.
 struct PNColorScheme
@@ -34,3 +35,6 @@ QColor shade(int shade);
 
 // A colour with its alpha replaced, as opacity 0..1.
 QColor withOpacity(const QColor &color, qreal opacity);
+
+// A colour as a style-sheet value: rgba(r, g, b, a) with every part from 0 to 255.
+QString cssRgba(const QColor &color);

@@ -11,11 +11,6 @@
 
 namespace {
 ThemeManager *g_instance = nullptr;
-
-QString rgba(const QColor &c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 } // namespace
 
 ThemeManager::ThemeManager(SystemAppearance *appearance, QObject *parent)
@@ -112,15 +107,15 @@ QPalette ThemeManager::buildPalette(const ThemeData &t)
 QString ThemeManager::buildStyleSheet(const ThemeData &t)
 {
     const TextTheme &tt = t.textTheme;
-    const QString scrollHandle = rgba(withOpacity(t.hintColor, 0.5));
+    const QString scrollHandle = cssRgba(withOpacity(t.hintColor, 0.5));
     QString css;
     css += QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; padding: 4px; }\n")
-               .arg(rgba(tt.bodyMedium.color), rgba(t.cardColor), rgba(t.dividerColor));
+               .arg(cssRgba(tt.bodyMedium.color), cssRgba(t.cardColor), cssRgba(t.dividerColor));
     css += QStringLiteral("QMenu { color: %1; background-color: %2; border: 1px solid %3; padding: 4px 0; }\n"
                           "QMenu::item { padding: 6px 24px; }\n"
                           "QMenu::item:selected { background-color: %4; }\n")
-               .arg(rgba(tt.bodyMedium.color), rgba(t.dialogBackgroundColor), rgba(t.dividerColor),
-                    rgba(withOpacity(t.scheme.secondary, 0.15)));
+               .arg(cssRgba(tt.bodyMedium.color), cssRgba(t.dialogBackgroundColor), cssRgba(t.dividerColor),
+                    cssRgba(withOpacity(t.scheme.secondary, 0.15)));
     css += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }\n"
                           "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }\n"
                           "QScrollBar::handle { background: %1; border-radius: 4px; }\n"
@@ -131,18 +126,18 @@ QString ThemeManager::buildStyleSheet(const ThemeData &t)
                .arg(scrollHandle);
     css += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit { selection-background-color: %1; "
                           "selection-color: %2; }\n")
-               .arg(rgba(t.selectionColor), rgba(tt.bodyMedium.color));
+               .arg(cssRgba(t.selectionColor), cssRgba(tt.bodyMedium.color));
     // Text fields drawn as an underline (the input decoration of the theme).
     css += QStringLiteral("QLineEdit[pnField=\"underline\"], QPlainTextEdit[pnField=\"underline\"] { "
                           "background: transparent; border: none; border-bottom: 1px solid %1; "
                           "color: %2; padding: 0; }\n"
                           "QLineEdit[pnField=\"underline\"][pnError=\"true\"], "
                           "QPlainTextEdit[pnField=\"underline\"][pnError=\"true\"] { border-bottom-color: %3; }\n")
-               .arg(rgba(t.inputBorderColor), rgba(tt.bodyMedium.color), rgba(t.inputErrorBorderColor));
+               .arg(cssRgba(t.inputBorderColor), cssRgba(tt.bodyMedium.color), cssRgba(t.inputErrorBorderColor));
     // Text roles of labels.
     css += QStringLiteral("QLabel[pnText=\"subtitle\"] { color: %1; }\n"
                           "QLabel[pnText=\"caption\"] { color: %2; }\n")
-               .arg(rgba(tt.titleSmall.color), rgba(tt.bodySmall.color));
+               .arg(cssRgba(tt.titleSmall.color), cssRgba(tt.bodySmall.color));
     return css;
 }
 
