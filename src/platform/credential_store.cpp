@@ -1,17 +1,13 @@
 #include "platform/credential_store.h"
 
+#include "platform/service_instance.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 
 #include <qt6keychain/keychain.h>
 
 namespace {
-std::unique_ptr<CredentialStore> &storeInstance()
-{
-    static std::unique_ptr<CredentialStore> store;
-    return store;
-}
-
 bool isMissingEntry(QKeychain::Error e)
 {
     return e == QKeychain::EntryNotFound;
@@ -39,15 +35,12 @@ QCoro::Task<void> runJob(QKeychain::Job *job, const QString &key)
 
 CredentialStore &CredentialStore::instance()
 {
-    auto &store = storeInstance();
-    if (!store)
-        store = std::make_unique<KeychainCredentialStore>(QStringLiteral("Pennora"));
-    return *store;
+    return serviceInstance<CredentialStore, KeychainCredentialStore>(QStringLiteral("Pennora"));
 }
 
 void CredentialStore::setInstance(std::unique_ptr<CredentialStore> store)
 {
-    storeInstance() = std::move(store);
+    serviceSlot<CredentialStore>() = std::move(store);
 }
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)

@@ -1,28 +1,19 @@
 #include "platform/device_info.h"
 
 #include "pennora/build_settings.h"
+#include "platform/service_instance.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
 
-namespace {
-std::unique_ptr<DeviceInfo> &installed()
-{
-    static std::unique_ptr<DeviceInfo> info;
-    return info;
-}
-} // namespace
-
 DeviceInfo &DeviceInfo::instance()
 {
-    if (!installed())
-        installed() = std::make_unique<DesktopDeviceInfo>();
-    return *installed();
+    return serviceInstance<DeviceInfo, DesktopDeviceInfo>();
 }
 
 void DeviceInfo::setInstance(std::unique_ptr<DeviceInfo> info)
 {
-    installed() = std::move(info);
+    serviceSlot<DeviceInfo>() = std::move(info);
 }
 
 OsKind DesktopDeviceInfo::os() const
