@@ -23,7 +23,15 @@ CatcherState &state()
     return s;
 }
 
-QString describe(std::exception_ptr error)
+[[noreturn]] void onTerminate()
+{
+    const std::exception_ptr error = std::current_exception();
+    CrashCatcher::report(error ? CrashCatcher::describe(error) : QStringLiteral("the program ended abnormally"));
+    std::abort();
+}
+} // namespace
+
+QString CrashCatcher::describe(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -33,14 +41,6 @@ QString describe(std::exception_ptr error)
         return QStringLiteral("unknown error");
     }
 }
-
-[[noreturn]] void onTerminate()
-{
-    const std::exception_ptr error = std::current_exception();
-    CrashCatcher::report(error ? describe(error) : QStringLiteral("the program ended abnormally"));
-    std::abort();
-}
-} // namespace
 
 void CrashCatcher::install()
 {

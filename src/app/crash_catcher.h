@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 // Catches the errors that escape the program's code: exceptions thrown out of an event handler
@@ -16,6 +18,8 @@ public:
     static void install();
     // Hands one error to the report handler; false when it was skipped as a repeat.
     static bool report(const QString &message, const QString &stackTrace = QString());
+    // The message of a caught error: what() of a standard exception, else "unknown error".
+    static QString describe(std::exception_ptr error);
 
     static void resetForTests();
 };

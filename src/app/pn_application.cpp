@@ -11,10 +11,8 @@ bool PNApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &e) {
-        CrashCatcher::report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        CrashCatcher::report(QStringLiteral("unknown error"));
+        CrashCatcher::report(CrashCatcher::describe(std::current_exception()));
     }
     return false;
 }
