@@ -4,7 +4,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QMarginsF>
 #include <QPainterPath>
 #include <QRectF>
 

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCoroSignal>
-#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,7 +3,6 @@
 #include "core/account/login_token_refresher.h"
 #include "ui/base/base_state.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class TokenRenewalView;

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QLabel;
-
 // What the home page shows while a logged-in user holds no session token: a spinner while
 // the renewal runs, or, after it failed, a picture, the failure text and the buttons to try
 // again and to log in anew.

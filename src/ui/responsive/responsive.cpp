@@ -4,7 +4,6 @@
 #include "ui/responsive/responsive_watcher.h"
 
 #include <QStackedLayout>
-#include <QWindow>
 
 namespace {
 qreal &cachedPixelRatio()
