@@ -28,8 +28,7 @@ MainAppWidget::~MainAppWidget()
 {
     endState();
     // A lock page laid over the navigator goes with the page that showed it.
-    if (m_lockPage && m_lockPage->parentWidget() != this)
-        delete m_lockPage.data();
+    delete m_lockPage.data();
 }
 
 BaseState::EventMap MainAppWidget::initEventBus()
@@ -166,15 +165,10 @@ void MainAppWidget::build()
         // Nothing under the lock takes input, focus included: the lock lies over every page and
         // dialog of the window, those opened while it is up too.
         m_homePage->setEnabled(false);
-        if (Navigator *navigator = Navigator::of(this); navigator && navigator->isAncestorOf(this)) {
-            navigator->setLockLayer(m_lockPage);
-        } else {
-            m_lockPage->setParent(this);
-            m_lockPage->show();
-            m_lockPage->setFocus();
-        }
+        Navigator *navigator = Navigator::of(this);
+        Q_ASSERT(navigator && navigator->isAncestorOf(this)); // the root page lives in the window's navigator
+        navigator->setLockLayer(m_lockPage);
     }
-    placeLayers();
 }
 
 void MainAppWidget::dropLockPage()
@@ -191,20 +185,11 @@ void MainAppWidget::dropLockPage()
     m_lockPage = nullptr;
 }
 
-void MainAppWidget::placeLayers()
-{
-    if (m_homePage)
-        m_homePage->setGeometry(rect());
-    if (m_lockPage && m_lockPage->parentWidget() == this) {
-        m_lockPage->setGeometry(rect());
-        m_lockPage->raise();
-    }
-}
-
 void MainAppWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeLayers();
+    if (m_homePage)
+        m_homePage->setGeometry(rect());
 }
 
 bool showDebugInfo()

@@ -17,9 +17,10 @@ inline const QString addIncome = QStringLiteral("com.dalvimo.pennora.fltand.add_
 inline const QString statistics = QStringLiteral("com.dalvimo.pennora.fltand.statics");
 } // namespace QuickActions
 
-// The root of the window's content: the home page, and the lock page over it while the local
-// lock is set and not passed. The lock is asked for at start and whenever the program comes
-// back after more than 60 seconds in the background, measured on the monotonic clock.
+// The root of the window's content: the home page, and the lock page over every page of the
+// window (the navigator's lock layer) while the local lock is set and not passed. The lock is
+// asked for at start and whenever the program comes back after more than 60 seconds in the
+// background, measured on the monotonic clock.
 // It also answers the host's quick actions and opens bill entry at start when the user asked
 // for that ("isQuickOpen").
 class MainAppWidget : public QWidget, public BaseState
@@ -42,7 +43,7 @@ public:
     // -1 for never (at start and after a failed unlock).
     qint64 lastActiveMs() const { return m_lastActiveMs; }
     HomePage *homePage() const { return m_homePage; }
-    // The lock page shown over the home page, or null.
+    // The lock page shown over the window's pages, or null.
     QWidget *lockPage() const { return m_lockPage; }
 
     // Whether the lock has to be passed again.
@@ -64,7 +65,6 @@ private:
     void _loadBioConfigs();
     void _loadQuickOpen();
     void didChangeAppLifecycleState(AppLifecycleState state);
-    void placeLayers();
     void dropLockPage();
 
     LockPageFactory m_lockPageFactory;
