@@ -234,36 +234,32 @@ QString mark(qsizetype i, bool named)
     return named ? placeholder(i) : QStringLiteral("?");
 }
 
-QString setClause(const JsonMap &values, bool named = false)
+QString setClause(const QStringList &columns, bool named = false)
 {
     QString sql;
-    qsizetype i = 0;
-    for (const auto &[column, value] : values) {
-        Q_UNUSED(value)
-        if (!sql.isEmpty())
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
             sql += QStringLiteral(", ");
-        sql += quoted(column) + u'=' + mark(i++, named);
+        sql += quoted(columns.at(i)) + u'=' + mark(i, named);
     }
     return sql;
 }
 
-QString insertStatement(const QString &table, const JsonMap &values, bool named = false)
+QString insertStatement(const QString &table, const QStringList &columns, bool named = false)
 {
-    if (values.isEmpty())
+    if (columns.isEmpty())
         return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
-    QString columns;
+    QString names;
     QString marks;
-    qsizetype i = 0;
-    for (const auto &[column, value] : values) {
-        Q_UNUSED(value)
-        if (!columns.isEmpty()) {
-            columns += QStringLiteral(", ");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            names += QStringLiteral(", ");
             marks += QStringLiteral(", ");
         }
-        columns += quoted(column);
-        marks += mark(i++, named);
+        names += quoted(columns.at(i));
+        marks += mark(i, named);
     }
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") +
            marks + u')';
 }
 
@@ -283,19 +279,6 @@ QString upsertClause(const QString &pk, const QStringList &columns, const QStrin
     return sql;
 }
 
-// The insert of one row of the columns, its values named in column order.
-QString insertRowStatement(const QString &table, const QStringList &columns)
-{
-    QString names;
-    QString marks;
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        names += (c == 0 ? QString() : QStringLiteral(", ")) + quoted(columns.at(c));
-        marks += (c == 0 ? QString() : QStringLiteral(", ")) + placeholder(c);
-    }
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") +
-           marks + u')';
-}
-
 QVariantList valuesOf(const JsonMap &values)
 {
     QVariantList out;
@@ -312,7 +295,7 @@ QVariantList valuesOf(const JsonMap &values)
 class StatementCache
 {
 public:
-    StatementCache(const QSqlDatabase &db, std::function<QString(const JsonMap &)> build)
+    StatementCache(const QSqlDatabase &db, std::function<QString(const QStringList &)> build)
         : m_db(db), m_build(std::move(build))
     {}
 
@@ -327,7 +310,7 @@ public:
             if (!checkIdentifiers(columns, error))
                 return nullptr;
             QSqlQuery query(m_db);
-            if (!query.prepare(m_build(values))) {
+            if (!query.prepare(m_build(columns))) {
                 failQuery(error, query);
                 return nullptr;
             }
@@ -353,7 +336,7 @@ private:
     }
 
     QSqlDatabase m_db;
-    std::function<QString(const JsonMap &)> m_build;
+    std::function<QString(const QStringList &)> m_build;
     QHash<QString, QSqlQuery> m_queries;
     QStringList m_lastColumns;
     QSqlQuery *m_last = nullptr;
@@ -550,11 +533,12 @@ int TableAccess::count(const QStringList &wheres, const QVariantList &whereArgs,
 bool TableAccess::insertRow(const JsonMap &values, DbError *error) const
 {
     const QString table = getTableName();
+    const QStringList columns = values.keys();
     QSqlDatabase db;
-    if (!checkIdentifier(table, error) || !checkIdentifiers(values.keys(), error) || !openDatabase(db, error))
+    if (!checkIdentifier(table, error) || !checkIdentifiers(columns, error) || !openDatabase(db, error))
         return false;
     QSqlQuery query(db);
-    if (!query.prepare(insertStatement(table, values)))
+    if (!query.prepare(insertStatement(table, columns)))
         return failQuery(error, query);
     bindAll(query, valuesOf(values));
     if (!query.exec())
@@ -573,14 +557,15 @@ int TableAccess::updateFieldsBy(const QStringList &wheres, const QVariantList &w
                                 DbError *error) const
 {
     const QString table = getTableName();
+    const QStringList columns = values.keys();
     QString condition;
     QSqlDatabase db;
     if (values.isEmpty())
         return 0;
-    if (!checkIdentifier(table, error) || !checkIdentifiers(values.keys(), error) ||
+    if (!checkIdentifier(table, error) || !checkIdentifiers(columns, error) ||
         !buildCondition(wheres, whereArgs, true, condition, error) || !openDatabase(db, error))
         return 0;
-    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values);
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(columns);
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE") + condition;
     QSqlQuery query(db);
@@ -629,13 +614,14 @@ bool TableAccess::saveRows(qsizetype count, const std::function<Row(qsizetype)> 
 
     return runInTransaction(
         [&] {
-            StatementCache inserts(db, [&](const JsonMap &values) { return insertStatement(table, values, true); });
-            StatementCache updates(db, [&](const JsonMap &values) -> QString {
-                return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(values, true) +
-                       QStringLiteral(" WHERE ") + quoted(pk) + u'=' + placeholder(values.size());
+            StatementCache inserts(db,
+                                   [&](const QStringList &columns) { return insertStatement(table, columns, true); });
+            StatementCache updates(db, [&](const QStringList &columns) -> QString {
+                return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause(columns, true) +
+                       QStringLiteral(" WHERE ") + quoted(pk) + u'=' + placeholder(columns.size());
             });
-            StatementCache upserts(db, [&](const JsonMap &values) -> QString {
-                return insertStatement(table, values, true) + upsertClause(pk, values.keys(), overwriteWhen);
+            StatementCache upserts(db, [&](const QStringList &columns) -> QString {
+                return insertStatement(table, columns, true) + upsertClause(pk, columns, overwriteWhen);
             });
             const bool upsert = !readStored && isPrimaryKey(db, table, pk);
             QSqlQuery find(db);
@@ -747,7 +733,7 @@ bool TableAccess::saveRowValues(const QStringList &columns, qsizetype count,
     return runInTransaction(
         [&] {
             QSqlQuery query(db);
-            if (!query.prepare(insertRowStatement(table, columns) +
+            if (!query.prepare(insertStatement(table, columns, true) +
                                upsertClause(pk, columns, overwriteStoredRowWhen())))
                 return failQuery(error, query);
             for (qsizetype i = 0; i < count; ++i) {
