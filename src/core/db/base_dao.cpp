@@ -191,10 +191,11 @@ void bindAll(QSqlQuery &query, const QVariantList &values, int offset = 0)
         query.bindValue(offset + i, toBindValue(values.at(i)));
 }
 
-// Runs "<head><table>" with the condition's parts and their bound values; none (the error set)
-// when the statement is refused or fails.
+// Runs "<head><table>", the condition's parts with their bound values, then the tail; none (the
+// error set) when the statement is refused or fails.
 std::optional<QSqlQuery> execConditioned(const QString &head, const QString &table, const QStringList &wheres,
-                                         const QVariantList &args, bool whereEquals, DbError *error)
+                                         const QVariantList &args, bool whereEquals, DbError *error,
+                                         const QString &tail = QString())
 {
     QString condition;
     QSqlDatabase db;
@@ -204,6 +205,7 @@ std::optional<QSqlQuery> execConditioned(const QString &head, const QString &tab
     QString sql = head + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE") + condition;
+    sql += tail;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -452,49 +454,39 @@ bool TableAccess::forEachRow(const QStringList &columns, const QStringList &wher
                              DbError *error) const
 {
     const QString table = getTableName();
-    QString condition;
-    QSqlDatabase db;
-    if (!checkIdentifier(table, error) || !checkIdentifiers(columns, error) ||
-        !buildCondition(wheres, whereArgs, options.whereEquals, condition, error))
+    if (!checkIdentifiers(columns, error))
         return false;
     for (const OrderByCol &col : options.orderCols) {
         if (!checkIdentifier(col.name, error))
             return false;
     }
-    if (!openDatabase(db, error))
-        return false;
 
     const QString order = _buildOrderSQL(options.orderCols);
     qDebug().noquote() << QStringLiteral("====listAll  ") + table << wheres << whereArgs << order;
 
-    QString sql = QStringLiteral("SELECT ");
+    QString head = QStringLiteral("SELECT ");
     if (columns.isEmpty()) {
-        sql += u'*';
+        head += u'*';
     } else {
         for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += (i == 0 ? QString() : QStringLiteral(", ")) + quoted(columns.at(i));
+            head += (i == 0 ? QString() : QStringLiteral(", ")) + quoted(columns.at(i));
     }
-    sql += QStringLiteral(" FROM ") + table;
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE") + condition;
+    head += QStringLiteral(" FROM ");
+    QString tail;
     if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY") + order;
+        tail += QStringLiteral(" ORDER BY") + order;
     if (options.limit >= 0)
-        sql += QStringLiteral(" LIMIT ") + QString::number(options.limit);
+        tail += QStringLiteral(" LIMIT ") + QString::number(options.limit);
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return failQuery(error, query);
-    bindAll(query, whereArgs);
-    if (!query.exec())
-        return failQuery(error, query);
-    while (query.next()) {
-        if (!read(query))
+    std::optional<QSqlQuery> query = execConditioned(head, table, wheres, whereArgs, options.whereEquals, error, tail);
+    if (!query)
+        return false;
+    while (query->next()) {
+        if (!read(*query))
             return false;
     }
-    if (query.lastError().isValid())
-        return failQuery(error, query);
+    if (query->lastError().isValid())
+        return failQuery(error, *query);
     return true;
 }
 
