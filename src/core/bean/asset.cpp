@@ -107,12 +107,8 @@ std::optional<Asset> Asset::fromJson(const QJsonObject &map, ReadError *error)
     a.sort = r.int32(QStringLiteral("sort")).value_or(0);
     a.lastPayTime = r.int64(QStringLiteral("lastpaytime")).value_or(-1);
     a.m_currency = r.text(QStringLiteral("currency"));
-    if (r.has(QStringLiteral("installs"))) {
-        ReadError listError;
-        a.installmentList = readRecordList<Installment>(map.value(QLatin1String("installs")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("installs"), listError.message());
-    }
+    if (r.has(QStringLiteral("installs")))
+        a.installmentList = r.recordList<Installment>(QStringLiteral("installs"));
     return r.finish(std::move(a), error);
 }
 

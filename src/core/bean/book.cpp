@@ -13,12 +13,8 @@ std::optional<Book> Book::fromJson(const QJsonObject &map, ReadError *error)
         return std::nullopt;
     JsonReader r(map, "Book");
     Book b;
-    if (r.has(QStringLiteral("members"))) {
-        ReadError listError;
-        b.members = readRecordList<BookMember>(map.value(QLatin1String("members")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("members"), listError.message());
-    }
+    if (r.has(QStringLiteral("members")))
+        b.members = r.recordList<BookMember>(QStringLiteral("members"));
     if (const auto config = r.object(QStringLiteral("config"))) {
         bool ok = true;
         b.config = BookConfig::fromJson(*config, &ok);

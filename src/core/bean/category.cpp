@@ -20,13 +20,8 @@ std::optional<Category> Category::fromJson(const QJsonObject &map, ReadError *er
         return std::nullopt;
     JsonReader r(map, "Category");
     Category c;
-    if (r.has(QStringLiteral("sublist"))) {
-        ReadError listError;
-        auto children = readRecordList<Category>(map.value(QLatin1String("sublist")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("sublist"), listError.message());
-        c.subList = children.value_or(QList<Category>());
-    }
+    if (r.has(QStringLiteral("sublist")))
+        c.subList = r.recordList<Category>(QStringLiteral("sublist")).value_or(QList<Category>());
     c.bookId = r.int64(QStringLiteral("bookid"), JsonReader::Text::Accept).value_or(-1);
     c.editable = r.int32(QStringLiteral("editable")).value_or(1);
     c.parentid = r.has(QStringLiteral("parentid")) ? r.int64(QStringLiteral("parentid")) : NON_PARENT_ID;

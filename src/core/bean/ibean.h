@@ -98,6 +98,9 @@ public:
             fail(key, nestedError.message());
         return out;
     }
+    // A list of records read by readRecordList (null and absent give an empty list); a read
+    // error of the list or of any item fails the key.
+    template <typename T> std::optional<QList<T>> recordList(const QString &key);
 
     // Records a read error for the key (the first one is kept).
     void fail(const QString &key, const QString &why);
@@ -173,5 +176,14 @@ template <typename T> std::optional<QList<T>> readRecordList(const QJsonValue &v
         if (record)
             out.append(std::move(*record));
     }
+    return out;
+}
+
+template <typename T> std::optional<QList<T>> JsonReader::recordList(const QString &key)
+{
+    ReadError listError;
+    auto out = readRecordList<T>(m_map.value(key), &listError);
+    if (listError)
+        fail(key, listError.message());
     return out;
 }

@@ -67,12 +67,8 @@ std::optional<MonthBillList> MonthBillList::fromJson(const QJsonObject &map, Rea
 {
     JsonReader r(map, "MonthBillList");
     std::optional<QList<UserBudget>> budgetList;
-    if (!r.isNone(QStringLiteral("budgets"))) {
-        ReadError listError;
-        budgetList = readRecordList<UserBudget>(map.value(QLatin1String("budgets")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("budgets"), listError.message());
-    }
+    if (!r.isNone(QStringLiteral("budgets")))
+        budgetList = r.recordList<UserBudget>(QStringLiteral("budgets"));
     const std::optional<int> year = r.int32(QStringLiteral("year"));
     const std::optional<int> month = r.int32(QStringLiteral("month"));
 

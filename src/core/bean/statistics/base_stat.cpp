@@ -73,12 +73,8 @@ std::optional<CategoryStat> CategoryStat::fromJson(const QJsonObject &map, ReadE
     CategoryStat s;
     s.readAmounts(r);
     s.category = r.record<Category>(QStringLiteral("category"));
-    if (!r.isNone(QStringLiteral("sublist"))) {
-        ReadError listError;
-        s.sublist = readRecordList<CategoryStat>(map.value(QLatin1String("sublist")), &listError);
-        if (listError)
-            r.fail(QStringLiteral("sublist"), listError.message());
-    }
+    if (!r.isNone(QStringLiteral("sublist")))
+        s.sublist = r.recordList<CategoryStat>(QStringLiteral("sublist"));
     s.selfvalue = r.amount(QStringLiteral("selfvalue"));
     return r.finish(std::move(s), error);
 }
