@@ -4,14 +4,19 @@
 
 namespace {
 
-// The reply's month as a date filter; none when the reply names no month.
-std::optional<DateFilter> monthFilterOf(std::optional<int> year, std::optional<int> month)
+// The budgets ordered for the month: a whole-book budget that the ordering makes from category
+// budgets gets the month as its period, or no period when no month is named.
+BudgetSetV2 monthBudgets(QList<UserBudget> list, std::optional<int> year, std::optional<int> month)
 {
-    if (!year || !month || *year < 1 || *month < 1)
-        return std::nullopt;
-    std::optional<DateFilter> filter(std::in_place);
-    filter->setMonthFilter(*year, *month, false);
-    return filter;
+    BudgetSetV2 set;
+    if (!year || !month || *year < 1 || *month < 1) {
+        set.refresh(std::move(list), nullptr);
+        return set;
+    }
+    DateFilter filter;
+    filter.setMonthFilter(*year, *month, false);
+    set.refresh(std::move(list), &filter);
+    return set;
 }
 
 } // namespace
@@ -53,13 +58,9 @@ MonthBillList::Item MonthBillList::item(qsizetype index) const
 
 MonthBillList MonthBillList::fromLocal(int year, int month, QList<Bill> bills, std::optional<QList<UserBudget>> budgets)
 {
-    MonthBillList list(year, month);
-    if (budgets) {
-        const std::optional<DateFilter> filter = monthFilterOf(year, month);
-        list.budgets.emplace();
-        list.budgets->refresh(std::move(*budgets), filter ? &*filter : nullptr);
-    }
-    list.dayList.refresh(std::move(bills));
+    MonthBillList list(year, month, std::move(bills));
+    if (budgets)
+        list.budgets = monthBudgets(std::move(*budgets), year, month);
     return list;
 }
 
@@ -101,12 +102,8 @@ std::optional<MonthBillList> MonthBillList::fromJson(const QJsonObject &map, Rea
     }
     MonthBillList out(year, month, std::move(bills));
     out.syncResult = std::move(syncResult);
-    if (budgetList) {
-        // The reply's month gives a whole-book budget made from category budgets its period.
-        const std::optional<DateFilter> filter = monthFilterOf(year, month);
-        out.budgets.emplace();
-        out.budgets->refresh(std::move(*budgetList), filter ? &*filter : nullptr);
-    }
+    if (budgetList)
+        out.budgets = monthBudgets(std::move(*budgetList), year, month);
     return out;
 }
 
