@@ -88,13 +88,9 @@ std::optional<MonthBillList> MonthBillList::fromJson(const QJsonObject &map, Rea
             if (bill)
                 bills.append(std::move(*bill));
         }
-    } else if (r.has(QStringLiteral("list")) && !r.isNone(QStringLiteral("list"))) {
-        r.fail(QStringLiteral("list"), QStringLiteral("a list was expected"));
     }
 
-    std::optional<SyncDataAll> syncResult;
-    if (!r.isNone(QStringLiteral("sync_result")))
-        syncResult = r.record<SyncDataAll>(QStringLiteral("sync_result"));
+    std::optional<SyncDataAll> syncResult = r.record<SyncDataAll>(QStringLiteral("sync_result"));
 
     if (r.failed()) {
         r.report(error);
