@@ -2,7 +2,6 @@
 
 #include "core/bean/bill_stat_item.h"
 #include "core/bean/book.h"
-#include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/book/book_manager.h"
 #include "core/db/bill_dao.h"
@@ -44,9 +43,8 @@ BudgetStat UserBudgetDao::listByDateFilter(const QString &userId, const Book &bo
         {QStringLiteral("flag"), true}, {QStringLiteral("sort"), true}, {QStringLiteral("createtime"), true}};
 
     DbError local;
-    const BookFilter books(&book);
     BudgetStat stat;
-    stat.bills = BillDao().listByTime(userId, books, date, book.config, {}, &local);
+    stat.bills = BillDao().listByMonth(userId, book, date, true, &local);
     const QList<UserBudget> rows = local ? QList<UserBudget>() : listAll(wheres, args, options, &local);
     if (local.passTo(error))
         return {};
