@@ -107,10 +107,9 @@ bool UserBudgetDao::loadCateBudgetStat(const QString &userId, const DateFilter &
                                        DbError *error) const
 {
     const std::optional<Book> &book = bookManager().currentBook();
-    const qint64 bookId = book ? book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
     DbError local;
-    const QList<Bill> bills = BillDao().listByCategory(userId, bookId, budget.cateid.value_or(0), date,
-                                                       book ? book->config : std::nullopt, true, &local);
+    const QList<Bill> bills = BillDao().listByCategory(userId, bookManager().currentBookId(), budget.cateid.value_or(0),
+                                                       date, book ? book->config : std::nullopt, true, &local);
     if (local.passTo(error))
         return false;
     double used = 0;
