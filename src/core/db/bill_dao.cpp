@@ -476,29 +476,24 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
             QSqlQuery remove(db);
             const QString table = getTableName();
             const QStringList &columns = Bill::dbColumns();
-            if (!read.prepare(QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM ") + table +
-                              QStringLiteral(" WHERE id=?")) ||
-                !mark.prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status=? WHERE id=?")) ||
-                !remove.prepare(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"))) {
-                const QSqlQuery &failed = read.lastError().isValid()   ? read
-                                          : mark.lastError().isValid() ? mark
-                                                                       : remove;
-                const QString message = failed.lastError().text();
-                qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
-                if (error)
-                    error->set(message);
-                return false;
-            }
-            read.setForwardOnly(true);
-            auto run = [&](QSqlQuery &query) {
-                if (query.exec())
-                    return true;
-                const QString message = query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']';
+            auto fail = [&](const QString &message) {
                 qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
                 if (error)
                     error->set(message);
                 return false;
             };
+            auto prepare = [&](QSqlQuery &query, const QString &sql) {
+                return query.prepare(sql) || fail(query.lastError().text());
+            };
+            auto run = [&](QSqlQuery &query) {
+                return query.exec() || fail(query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']');
+            };
+            if (!prepare(read, QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM ") + table +
+                                   QStringLiteral(" WHERE id=?")) ||
+                !prepare(mark, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status=? WHERE id=?")) ||
+                !prepare(remove, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?")))
+                return false;
+            read.setForwardOnly(true);
             // Whether the stored row is still the version that was sent. Both sides go through
             // the same reader and writer, so only a real change (an edit in the same second as
             // the sent version included) tells them apart.
