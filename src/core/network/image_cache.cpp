@@ -3,6 +3,7 @@
 #include "core/mvp/notifier.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/test_reset.h"
+#include "core/utils/text_utils.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -56,11 +57,7 @@ void ImageCache::resetForTests()
 
 bool ImageCache::isFetchable(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return isWebUrl(QUrl(address, QUrl::StrictMode));
 }
 
 QString ImageCache::keyOf(const QString &address)

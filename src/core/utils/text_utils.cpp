@@ -1,6 +1,7 @@
 #include "core/utils/text_utils.h"
 
 #include <QDebug>
+#include <QUrl>
 
 bool strEquals(const QString &a, const QString &b)
 {
@@ -34,4 +35,12 @@ QString validateInput(const QString &value, const QString &emptyError, const QSt
     if (length > maxLength)
         return tooLongError;
     return QString();
+}
+
+bool isWebUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }

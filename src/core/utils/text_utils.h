@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 // False when either text is null, else whether they are equal.
 bool strEquals(const QString &a, const QString &b);
 
@@ -15,3 +17,7 @@ QString getFileName(const QString &path);
 // accepted. An empty value (also one of blanks only) gives emptyError, which is null for an
 // optional field; a trimmed value longer than maxLength gives tooLongError.
 QString validateInput(const QString &value, const QString &emptyError, const QString &tooLongError, int maxLength);
+
+// Whether the address is an http or https address with a host: the only ones the program
+// fetches or hands to a browser.
+bool isWebUrl(const QUrl &url);

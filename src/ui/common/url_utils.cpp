@@ -1,6 +1,7 @@
 #include "ui/common/url_utils.h"
 
 #include "core/utils/package_utils.h"
+#include "core/utils/text_utils.h"
 #include "platform/gui/url_opener.h"
 
 #include <QDebug>
@@ -8,11 +9,7 @@
 
 bool isWebAddress(const QString &address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return isWebUrl(QUrl(address.trimmed(), QUrl::StrictMode));
 }
 
 QCoro::Task<bool> openUrl(QString address, bool beautyUrl)
