@@ -369,7 +369,9 @@ bool BenchDataGenerator::fill(QString *error)
     for (qint64 n = 0; n < m_count; ++n) {
         batch << bill(n);
         if (batch.size() == kBatch || n + 1 == m_count) {
-            if (!billDao.saveAll(batch, &dbError))
+            // The generic bulk save keeps each bill's status (a few wait for upload); the bill
+            // table's own stores a server list, whose bills are all in step.
+            if (!billDao.BaseDao<Bill>::saveAll(batch, &dbError))
                 return failed(QStringLiteral("bills"));
             batch.clear();
         }

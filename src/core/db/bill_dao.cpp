@@ -22,6 +22,8 @@ namespace {
 
 // Ids per statement of the queries that look rows up by a list of ids.
 constexpr qsizetype kIdsPerQuery = 500;
+// Ids written out in one log line; the rest are counted.
+constexpr qsizetype kLoggedIds = 20;
 
 // A condition written out part by part ("time>=?", "(userid=? OR userid='')"), joined by
 // AND, its values bound in the same order.
@@ -400,14 +402,38 @@ bool BillDao::saveAll(const QList<Bill> &bills, DbError *error) const
         return true;
     QList<Category> categories;
     QSet<qint64> categoryIds;
-    for (const Bill &bill : bills) {
+    // The positions of the bills that a row can hold.
+    QList<qsizetype> kept;
+    kept.reserve(bills.size());
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        const Bill &bill = bills.at(i);
+        if (!bill.id || !bill.time) {
+            qWarning().noquote() << QStringLiteral("======= bill of a list left out, it has no %1 (id %2)")
+                                        .arg(bill.id ? QStringLiteral("time") : QStringLiteral("id"))
+                                        .arg(bill.id ? QString::number(*bill.id) : QStringLiteral("none"));
+            continue;
+        }
+        kept << i;
         if (bill.category && bill.category->id && !categoryIds.contains(*bill.category->id)) {
             categoryIds.insert(*bill.category->id);
             categories.append(*bill.category);
         }
     }
+    const QStringList &columns = Bill::dbColumns();
+    static const qsizetype statusColumn = columns.indexOf(QStringLiteral("status"));
     return runInTransaction(
-        [&] { return BaseDao<Bill>::saveAll(bills, error) && CategoryDao().saveAll(categories, error); }, error);
+        [&] {
+            return saveRowValues(
+                       columns, kept.size(),
+                       [&](qsizetype i) {
+                           QVariantList row = bills.at(kept.at(i)).toDbRow();
+                           row[statusColumn] = Bill::STATUS_SYNCED;
+                           return row;
+                       },
+                       error) &&
+                   CategoryDao().saveAll(categories, error);
+        },
+        error);
 }
 
 bool BillDao::saveMonthBillList(const QString &userId, qint64 bookId, const QList<Bill> &bills, const DateFilter &date,
@@ -460,13 +486,17 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
 {
     if (!result)
         return true;
-    // What each sent bill looked like when it went up, as the table row it was read from.
-    QHash<qint64, QVariantList> sentRows;
-    for (const QList<Bill> *list : {&sent.changes, &sent.deletions}) {
-        for (const Bill &bill : *list) {
-            if (bill.id)
-                sentRows.insert(*bill.id, bill.toDbRow());
-        }
+    // What each sent bill looked like when it went up, as the table row it was read from:
+    // changes and deletions apart, since an answer confirms each only in its own list.
+    QHash<qint64, QVariantList> sentChanges;
+    QHash<qint64, QVariantList> sentDeletions;
+    for (const Bill &bill : sent.changes) {
+        if (bill.id)
+            sentChanges.insert(*bill.id, bill.toDbRow());
+    }
+    for (const Bill &bill : sent.deletions) {
+        if (bill.id)
+            sentDeletions.insert(*bill.id, bill.toDbRow());
     }
     return runInTransaction(
         [&] {
@@ -512,33 +542,57 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                 const std::optional<Bill> stored = Bill::fromDbRow(values);
                 return stored && stored->toDbRow() == sentRow;
             };
-            int kept = 0;
-            for (const auto &ids : {result->newIds, result->updateIds}) {
+            // Ids of the answer that this upload did not carry in that list (another user's
+            // bill, one recorded while the upload was on its way, a deletion named as an
+            // update), and ids whose row has changed since it was sent: their rows stay as
+            // they are; the changed ones go up with the next sync.
+            QList<qint64> notSent;
+            int changedSince = 0;
+            // Runs query on each id of the list that went up as one of sentRows and whose row
+            // is unchanged since.
+            auto apply = [&](const std::optional<QList<qint64>> &ids, const QHash<qint64, QVariantList> &sentRows,
+                             QSqlQuery &query, bool withStatus) {
                 if (!ids)
-                    continue;
+                    return true;
                 for (const qint64 id : *ids) {
                     const auto sentRow = sentRows.constFind(id);
-                    bool ok = true;
-                    if (sentRow == sentRows.constEnd() || !unchanged(id, *sentRow, &ok)) {
-                        if (!ok)
-                            return false;
-                        ++kept;
+                    if (sentRow == sentRows.constEnd()) {
+                        notSent << id;
                         continue;
                     }
-                    mark.bindValue(0, Bill::STATUS_SYNCED);
-                    mark.bindValue(1, id);
-                    if (!run(mark))
+                    bool ok = true;
+                    if (!unchanged(id, *sentRow, &ok)) {
+                        if (!ok)
+                            return false;
+                        ++changedSince;
+                        continue;
+                    }
+                    int i = 0;
+                    if (withStatus)
+                        query.bindValue(i++, Bill::STATUS_SYNCED);
+                    query.bindValue(i, id);
+                    if (!run(query))
                         return false;
                 }
-            }
-            if (kept > 0)
-                qDebug().noquote() << QStringLiteral("====== 同步结果未标记 %1").arg(kept);
-            if (result->delIds) {
-                for (const qint64 id : *result->delIds) {
-                    remove.bindValue(0, id);
-                    if (!run(remove))
-                        return false;
-                }
+                return true;
+            };
+            // A change is confirmed as new or as updated, a deletion only as deleted: a deletion
+            // named as an update stays pending, so the deleted bill does not show again.
+            if (!apply(result->newIds, sentChanges, mark, true) || !apply(result->updateIds, sentChanges, mark, true) ||
+                !apply(result->delIds, sentDeletions, remove, false))
+                return false;
+            if (changedSince > 0)
+                qDebug().noquote() << QStringLiteral("====== 同步结果未标记 %1").arg(changedSince);
+            if (!notSent.isEmpty()) {
+                QStringList ids;
+                for (qsizetype i = 0; i < notSent.size() && i < kLoggedIds; ++i)
+                    ids << QString::number(notSent.at(i));
+                if (notSent.size() > kLoggedIds)
+                    ids << QStringLiteral("…");
+                qWarning().noquote() << QStringLiteral("======= sync result names %1 ids this upload did not carry "
+                                                       "in that list, left alone: %2")
+                                            .arg(notSent.size())
+                                            .arg(ids.join(u','));
             }
             return true;
         },

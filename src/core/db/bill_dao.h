@@ -97,9 +97,11 @@ public:
 
     // ---- writes
 
-    // Stores bills from the server (or from any list) and the categories they carry, in one
-    // transaction: each bill is inserted, or updated by id, except where its stored row waits
-    // for upload (status 2 or 0); such a row stays as it is and goes up with the next sync.
+    // Stores bills from a server list and the categories they carry, in one transaction: each
+    // bill is inserted, or updated by id, except where its stored row waits for upload
+    // (status 2 or 0); such a row stays as it is and goes up with the next sync. A bill of a
+    // server list is in step with the server, so it is stored as synced (status 1) whatever
+    // status the list gives it; a bill without id or time is left out (logged).
     // Of several bills with categories of one id, the first one's category is saved.
     bool saveAll(const QList<Bill> &bills, DbError *error = nullptr) const override;
     // Keeps stored rows that wait for upload (see saveAll).
@@ -119,11 +121,15 @@ public:
     bool clear(const QString &userId, const DateFilter &date, const BookFilter &books, const BookMemberFilter &members,
                DbError *error = nullptr) const;
 
-    // Applies the server's answer to an upload: the rows named as new or changed are marked
-    // synced, the rows named as deleted are removed (whatever their status). sent is what the
-    // upload carried: a row is marked synced only while it is still the version that was sent
-    // (the same row, column for column); a row edited or deleted since, even within the same
-    // second, stays pending and goes up with the next sync. Ids that were not sent, or have no row, are passed over.
+    // Applies the server's answer to an upload (of bill/syncall, or the one that comes with
+    // the month list). sent is what the upload carried. A row named as new or changed is
+    // marked synced only when it went up as a change (status 2), a row named as deleted is
+    // removed only when it went up as a deletion (status 0), and either only while the row is
+    // still the version that was sent (the same row, column for column); a row edited or
+    // deleted since, even within the same second, stays pending and goes up with the next
+    // sync. Any other id of the answer (one not sent, or sent in the other list, such as a
+    // deletion named as an update) is logged and its row left as it is; an id without a row
+    // is passed over.
     bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent,
                         DbError *error = nullptr) const;
 

@@ -347,6 +347,48 @@ private Q_SLOTS:
         QCOMPARE(storedRows(), expected);
     }
 
+    // A bill of a server list is in step with the server whatever status the list gives it;
+    // one a row cannot hold is left out and the rest are stored.
+    void serverListsStoreBillsAsSynced_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("saveMonthBillList") << "month";
+        QTest::newRow("refreshBxList") << "bx";
+        QTest::newRow("saveAll") << "all";
+    }
+    void serverListsStoreBillsAsSynced()
+    {
+        QFETCH(QString, store);
+        auto listed = [](qint64 id, std::optional<int> status) {
+            Bill b = bill(id, "u1", 3, 1, QStringLiteral("2025-03-0%1 10:00:00").arg(id), Bill::BAOXIAO, 10, 0,
+                          "server");
+            b.status = status;
+            return b;
+        };
+        Bill noTime = listed(6, 1);
+        noTime.time.reset();
+        Bill noId = listed(7, 1);
+        noId.id.reset();
+        const QList<Bill> server{listed(1, std::nullopt), listed(2, 0), listed(3, 2), listed(4, 1), listed(5, 7),
+                                 noTime, noId};
+        DbError error;
+        if (store == "month")
+            QVERIFY(dao.saveMonthBillList(QStringLiteral("u1"), 3, server, month(2025, 3), std::nullopt, &error));
+        else if (store == "bx")
+            QVERIFY(dao.refreshBxList(QStringLiteral("u1"), 3, server, false, &error));
+        else
+            QVERIFY(dao.saveAll(server, &error));
+        QVERIFY(!error);
+        QCOMPARE(storedRows(), (QStringList{"1:1:server", "2:1:server", "3:1:server", "4:1:server", "5:1:server"}));
+
+        // Listed, refreshed away and never uploaded, like any synced bill.
+        const Book three = book(3);
+        QCOMPARE(dao.listByTime(QStringLiteral("u1"), BookFilter(&three), month(2025, 3), std::nullopt).size(), 5);
+        QVERIFY(dao.listUnSync(QStringLiteral("u1")).isEmpty());
+        QVERIFY(dao.clearMonthBillList(QStringLiteral("u1"), 3, month(2025, 3), std::nullopt));
+        QVERIFY(storedRows().isEmpty());
+    }
+
     // The month list replaces the book and user it was asked for, within the period.
     void saveMonthBillListScope()
     {
@@ -459,30 +501,49 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), QList<qint64>({1}));
     }
 
-    // A row is marked synced only while it is the version that was sent.
+    // A row is confirmed only in the list it went up in, and only while it is the version
+    // that was sent; every other id of the answer leaves its row alone.
     void saveSyncResult_data()
     {
         QTest::addColumn<int>("storedStatus");
         QTest::addColumn<int>("storedUpdate");
         QTest::addColumn<double>("storedMoney"); // 10 as sent
-        QTest::addColumn<int>("sentStatus");     // -1: not sent
+        QTest::addColumn<QString>("sentAs");     // change, deletion or none
         QTest::addColumn<QString>("named");      // new, update or del
         QTest::addColumn<int>("expected");       // the status after, -1 gone
-        QTest::newRow("new") << 2 << 100 << 10.0 << 2 << "new" << 1;
-        QTest::newRow("updated") << 2 << 100 << 10.0 << 2 << "update" << 1;
-        QTest::newRow("deleted") << 0 << 100 << 10.0 << 0 << "del" << -1;
-        QTest::newRow("edited after sending") << 2 << 150 << 10.0 << 2 << "update" << 2;
-        QTest::newRow("edited in the second it was sent") << 2 << 100 << 12.5 << 2 << "update" << 2;
-        QTest::newRow("deleted after sending") << 0 << 100 << 10.0 << 2 << "new" << 0;
-        QTest::newRow("not sent") << 2 << 100 << 10.0 << -1 << "new" << 2;
-        QTest::newRow("deleted by the server while pending") << 2 << 150 << 10.0 << 2 << "del" << -1;
+        QTest::newRow("new") << 2 << 100 << 10.0 << "change"
+                             << "new" << 1;
+        QTest::newRow("updated") << 2 << 100 << 10.0 << "change"
+                                 << "update" << 1;
+        QTest::newRow("deleted") << 0 << 100 << 10.0 << "deletion"
+                                 << "del" << -1;
+        QTest::newRow("edited after sending") << 2 << 150 << 10.0 << "change"
+                                              << "update" << 2;
+        QTest::newRow("edited in the second it was sent") << 2 << 100 << 12.5 << "change"
+                                                          << "update" << 2;
+        QTest::newRow("deleted after sending") << 0 << 100 << 10.0 << "change"
+                                               << "new" << 0;
+        QTest::newRow("not sent") << 2 << 100 << 10.0 << "none"
+                                  << "new" << 2;
+        QTest::newRow("pending, not sent, named deleted") << 2 << 150 << 10.0 << "none"
+                                                          << "del" << 2;
+        QTest::newRow("synced, not sent, named deleted") << 1 << 100 << 10.0 << "none"
+                                                         << "del" << 1;
+        QTest::newRow("a change named deleted") << 2 << 100 << 10.0 << "change"
+                                                << "del" << 2;
+        QTest::newRow("a deletion named new") << 0 << 100 << 10.0 << "deletion"
+                                              << "new" << 0;
+        QTest::newRow("a deletion named updated") << 0 << 100 << 10.0 << "deletion"
+                                                  << "update" << 0;
+        QTest::newRow("a deletion changed since it was sent") << 2 << 150 << 10.0 << "deletion"
+                                                              << "del" << 2;
     }
     void saveSyncResult()
     {
         QFETCH(int, storedStatus);
         QFETCH(int, storedUpdate);
         QFETCH(double, storedMoney);
-        QFETCH(int, sentStatus);
+        QFETCH(QString, sentAs);
         QFETCH(QString, named);
         QFETCH(int, expected);
         Bill stored = bill(1, "u1", -1, storedStatus, "2025-03-01 10:00:00");
@@ -490,10 +551,12 @@ private Q_SLOTS:
         stored.money = storedMoney;
         Bill other = bill(2, "u1", -1, 2, "2025-03-02 10:00:00");
         store({stored, other});
-        QList<Bill> sent{other};
-        if (sentStatus >= 0) {
-            sent.prepend(bill(1, "u1", -1, sentStatus, "2025-03-01 10:00:00"));
-        }
+        QList<Bill> changes{other};
+        QList<Bill> deletions;
+        if (sentAs == "change")
+            changes.prepend(bill(1, "u1", -1, Bill::STATUS_PENDING, "2025-03-01 10:00:00"));
+        else if (sentAs == "deletion")
+            deletions.prepend(bill(1, "u1", -1, Bill::STATUS_DELETED, "2025-03-01 10:00:00"));
         SyncDataSet result;
         // An id without a row is passed over in every list.
         const QList<qint64> ids{1, 999};
@@ -504,13 +567,13 @@ private Q_SLOTS:
         else
             result.delIds = ids;
         DbError error;
-        QVERIFY(dao.saveSyncResult(result, SyncSet<Bill>(sent, {}), &error));
+        QVERIFY(dao.saveSyncResult(result, SyncSet<Bill>(changes, deletions), &error));
         QVERIFY(!error);
         const auto after = dao.findById(1);
         QCOMPARE(after ? after->status.value_or(-2) : -1, expected);
         QCOMPARE(dao.findById(2)->status, std::optional<int>(2)); // sent but not named
 
-        QVERIFY(dao.saveSyncResult(std::nullopt, SyncSet<Bill>(sent, {})));
+        QVERIFY(dao.saveSyncResult(std::nullopt, SyncSet<Bill>(changes, deletions)));
         QCOMPARE(dao.findById(2)->status, std::optional<int>(2));
     }
 

@@ -287,6 +287,65 @@ private Q_SLOTS:
         }
     }
 
+    // A hostile or confused answer names ids this upload did not carry in that list: their
+    // rows stay as they are, and a pending one goes up with the next sync.
+    void anAnswerAppliesOnlyToWhatTheUploadCarried_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<int>>("statusAfter"); // of bills 1 to 6, -1 gone
+        // 1 the user's change, 2 the user's deletion, 3 another user's pending bill, 4 another
+        // user's synced bill, 5 the user's synced bill, 6 recorded while the upload is on its way.
+        QTest::newRow("other users' and unsent ids as deleted")
+            << "delete all" << QList<int>{1, -1, 2, 1, 1, 2};
+        QTest::newRow("a deletion named as an update") << "deletion as update" << QList<int>{1, 0, 2, 1, 1, 2};
+        QTest::newRow("a deletion named as new") << "deletion as new" << QList<int>{1, 0, 2, 1, 1, 2};
+        QTest::newRow("a change named as deleted") << "change as deletion" << QList<int>{2, -1, 2, 1, 1, 2};
+    }
+    void anAnswerAppliesOnlyToWhatTheUploadCarried()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QList<int>, statusAfter);
+        logIn();
+        const QString other = QStringLiteral("u2");
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 200),
+               makeBill(3, other, Bill::STATUS_PENDING, 300), makeBill(4, other, Bill::STATUS_SYNCED, 400),
+               makeBill(5, kUid, Bill::STATUS_SYNCED, 500)});
+        server->handle(kSyncAll, [answer](const RecordedRequest &r) {
+            BillDao().insert(makeBill(6, kUid, Bill::STATUS_PENDING, 600));
+            const SentSet sent = sentSet(r);
+            QJsonObject bill{{QStringLiteral("has_failed"), false}};
+            const QJsonArray all = idArray({1, 2, 3, 4, 5, 6});
+            if (answer == "delete all") {
+                bill.insert(QStringLiteral("update_ids"), idArray(sent.changes));
+                bill.insert(QStringLiteral("del_ids"), all);
+            } else if (answer == "deletion as update") {
+                bill.insert(QStringLiteral("update_ids"), idArray(sent.changes + sent.deletions));
+            } else if (answer == "deletion as new") {
+                bill.insert(QStringLiteral("update_ids"), idArray(sent.changes));
+                bill.insert(QStringLiteral("new_ids"), idArray(sent.deletions));
+            } else {
+                bill.insert(QStringLiteral("del_ids"), idArray(sent.changes + sent.deletions));
+            }
+            return FakeReply::envelope({{QStringLiteral("sync_result"), QJsonObject{{QStringLiteral("bill"), bill}}}});
+        });
+
+        QCOMPARE(sync(), true);
+        QCOMPARE(sentSet(server->last()).changes, QList<qint64>{1});
+        QCOMPARE(sentSet(server->last()).deletions, QList<qint64>{2});
+        QList<int> after;
+        for (qint64 id = 1; id <= 6; ++id)
+            after << statusOf(id);
+        QCOMPARE(after, statusAfter);
+
+        // What is still pending goes up next time and is then confirmed in its own list.
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r); });
+        QCOMPARE(sync(), true);
+        QCOMPARE(statusOf(2), -1);
+        QCOMPARE(statusOf(3), int(Bill::STATUS_PENDING)); // another user's never goes up
+        QCOMPARE(statusOf(6), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+    }
+
     void syncsAskedForDuringARunShareOneRunAfterIt()
     {
         logIn();
