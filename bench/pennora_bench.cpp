@@ -19,9 +19,9 @@
 #include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
-#include "core/utils/throttle.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,9 +11,9 @@
 #include "core/db/db_provider.h"
 #include "core/i18n/s.h"
 #include "core/kv/kv.h"
+#include "core/money/money_formatter.h"
 #include "core/network/abs_request.h"
 #include "core/utils/device_utils.h"
-#include "core/utils/money_formatter.h"
 #include "platform/host_channel.h"
 #include "ui/base/base.h"
 

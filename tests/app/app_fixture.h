@@ -5,8 +5,8 @@
 #include "core/config/configs.h"
 #include "core/i18n/message_catalogue.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/utils/clock.h"
-#include "core/utils/throttle.h"
 #include "platform/gui/app_lifecycle.h"
 #include "platform/gui/system_appearance.h"
 

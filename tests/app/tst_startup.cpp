@@ -8,7 +8,7 @@
 #include "core/account/account_manager.h"
 #include "core/book/book_manager.h"
 #include "core/db/db_provider.h"
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 #include "pennora/build_settings.h"
 #include "platform/credential_store.h"
 #include "platform/device_info.h"

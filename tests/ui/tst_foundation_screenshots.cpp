@@ -7,9 +7,9 @@
 
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
-#include "ui/base/decoration_widgets.h"
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/widget/date_picker.h"
+#include "ui/widget/decoration_widgets.h"
 #include "ui/widget/image_tips.h"
 #include "ui/widget/month_chooser.h"
 #include "ui/widget/option_rows.h"

@@ -1,10 +1,10 @@
 #include "core/account/account_manager.h"
 
-#include "core/account/current_user.h"
 #include "core/book/book_manager.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
 #include "core/utils/toast.h"

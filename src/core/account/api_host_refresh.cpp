@@ -1,8 +1,8 @@
 #include "core/account/api_host_refresh.h"
 
 #include "core/config/configs.h"
+#include "core/kv/throttle.h"
 #include "core/utils/test_reset.h"
-#include "core/utils/throttle.h"
 #include "pennora/build_settings.h"
 
 #include <QCoroNetworkReply>

@@ -1,9 +1,9 @@
 #include "core/account/login_completion.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/client_configs_refresh.h"
 #include "core/book/book_list_presenter.h"
 #include "core/book/book_manager.h"
-#include "core/config/client_configs_refresh.h"
 #include "core/config/user_api_configs.h"
 #include "core/db/category_dao.h"
 #include "core/kv/kv.h"

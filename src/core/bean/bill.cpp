@@ -1,8 +1,8 @@
 #include "core/bean/bill.h"
 
-#include "core/account/current_user.h"
 #include "core/bean/asset.h"
 #include "core/config/user_api_configs.h"
+#include "core/identity/current_user.h"
 #include "core/utils/clock.h"
 #include "core/utils/decimal.h"
 #include "core/utils/id_generator.h"

@@ -1,9 +1,9 @@
 #include "core/bean/book.h"
 
-#include "core/account/current_user.h"
 #include "core/config/api_configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/i18n/s.h"
+#include "core/identity/current_user.h"
 
 #include <QJsonDocument>
 

@@ -6,9 +6,9 @@
 #include "core/db/book_member_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/kv/throttle.h"
 #include "core/network/api/book_api.h"
 #include "core/utils/text_utils.h"
-#include "core/utils/throttle.h"
 
 #include <QDebug>
 

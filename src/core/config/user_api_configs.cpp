@@ -1,8 +1,8 @@
 #include "core/config/user_api_configs.h"
 
-#include "core/account/current_user.h"
 #include "core/config/config_value.h"
 #include "core/currency/currency_helper.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
 #include "pennora/build_settings.h"

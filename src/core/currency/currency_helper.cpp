@@ -3,7 +3,7 @@
 #include "core/bean/asset.h"
 #include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 #include "core/utils/test_reset.h"
 
 #include <QHash>

@@ -10,8 +10,8 @@
 #include "core/book/book_manager.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
-#include "core/utils/money_formatter.h"
 
 #include <QDebug>
 #include <QSet>

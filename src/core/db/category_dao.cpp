@@ -1,7 +1,7 @@
 #include "core/db/category_dao.h"
 
 #include "core/bean/book.h"
-#include "core/utils/throttle.h"
+#include "core/kv/throttle.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/kv/kv.h"
 
-#include "core/account/current_user.h"
+#include "core/identity/current_user.h"
 
 #include <QDebug>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "core/utils/id_generator.h"
 
-#include "core/account/current_user.h"
+#include "core/identity/current_user.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
 

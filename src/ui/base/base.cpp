@@ -4,10 +4,10 @@
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "ui/base/decorations.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/base/sheet_geometry.h"
 #include "ui/common/url_utils.h"
 #include "ui/theme/theme_manager.h"
-#include "ui/widget/pn_dialog_react.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "core/account/account_manager.h"
 #include "core/account/api_host_refresh.h"
-#include "core/config/client_configs_refresh.h"
+#include "core/account/client_configs_refresh.h"
 #include "ui/home_page/token_renewal_view.h"
 
 #include <QTimer>

@@ -4,9 +4,9 @@
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/base/pn_dialog_button.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/theme/theme_manager.h"
-#include "ui/widget/pn_dialog_button.h"
-#include "ui/widget/pn_dialog_react.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

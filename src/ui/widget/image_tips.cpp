@@ -6,10 +6,10 @@
 #include "pennora/build_settings.h"
 #include "platform/device_info.h"
 #include "ui/base/base.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/theme/font_configs.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_buttons.h"
-#include "ui/widget/pn_dialog_react.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
 

@@ -1,8 +1,8 @@
 #include "ui/widget/option_rows.h"
 
-#include "ui/base/decoration_widgets.h"
 #include "ui/theme/font_configs.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/decoration_widgets.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"

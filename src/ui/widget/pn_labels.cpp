@@ -1,6 +1,6 @@
 #include "ui/widget/pn_labels.h"
 
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
 

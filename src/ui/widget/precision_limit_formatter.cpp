@@ -1,6 +1,6 @@
 #include "ui/widget/precision_limit_formatter.h"
 
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 
 #include "core/i18n/s.h"
 #include "ui/base/base.h"
+#include "ui/base/pn_dialog_button.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/theme/font_configs.h"
 #include "ui/theme/theme_manager.h"
-#include "ui/widget/pn_dialog_button.h"
-#include "ui/widget/pn_dialog_react.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

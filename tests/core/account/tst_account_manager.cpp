@@ -2,12 +2,12 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
-#include "core/account/current_user.h"
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/network/common_request.h"
 #include "platform/credential_store.h"

@@ -1,7 +1,7 @@
-#include "core/account/current_user.h"
 #include "core/bean/asset.h"
 #include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
+#include "core/identity/current_user.h"
 #include "core/utils/clock.h"
 #include "record_test_util.h"
 #include "test_env.h"

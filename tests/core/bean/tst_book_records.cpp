@@ -1,10 +1,10 @@
-#include "core/account/current_user.h"
 #include "core/bean/book.h"
 #include "core/bean/book_type.h"
 #include "core/bean/user.h"
 #include "core/config/api_configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/i18n/s.h"
+#include "core/identity/current_user.h"
 #include "record_test_util.h"
 #include "test_env.h"
 

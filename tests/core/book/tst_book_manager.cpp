@@ -1,10 +1,10 @@
 #include "book_fixtures.h"
-#include "core/account/current_user.h"
 #include "core/book/book_manager.h"
 #include "core/db/book_dao.h"
 #include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "test_env.h"
 

@@ -1,8 +1,8 @@
-#include "core/account/current_user.h"
 #include "core/bean/asset.h"
 #include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
 #include "core/currency/currency_helper.h"
+#include "core/identity/current_user.h"
 #include "test_env.h"
 
 #include <QJsonObject>

@@ -7,8 +7,8 @@
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
-#include "core/utils/money_formatter.h"
 #include "test_env.h"
 
 #include <QSqlQuery>

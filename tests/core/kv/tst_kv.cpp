@@ -1,4 +1,4 @@
-#include "core/account/current_user.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "test_env.h"
 

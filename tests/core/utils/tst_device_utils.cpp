@@ -1,5 +1,5 @@
-#include "core/account/current_user.h"
 #include "core/config/local_configs.h"
+#include "core/identity/current_user.h"
 #include "core/utils/clock.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/package_utils.h"

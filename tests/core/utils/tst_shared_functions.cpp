@@ -1,10 +1,10 @@
-#include "core/account/current_user.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/utils/clock.h"
 #include "core/utils/digest.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/text_utils.h"
-#include "core/utils/throttle.h"
 #include "platform/device_info.h"
 #include "test_env.h"
 

@@ -2,9 +2,9 @@
 // and field borders.
 #include "../ui_fixture.h"
 
-#include "ui/base/decoration_widgets.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widget/decoration_widgets.h"
 
 #include <QLabel>
 #include <QLinearGradient>

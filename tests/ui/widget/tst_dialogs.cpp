@@ -3,11 +3,11 @@
 #include "../ui_fixture.h"
 
 #include "ui/base/base.h"
-#include "ui/base/confirm_code_dialog.h"
+#include "ui/base/pn_dialog_button.h"
+#include "ui/base/pn_dialog_react.h"
+#include "ui/widget/confirm_code_dialog.h"
 #include "ui/widget/date_wheel_dialog.h"
 #include "ui/widget/loading_dialog.h"
-#include "ui/widget/pn_dialog_button.h"
-#include "ui/widget/pn_dialog_react.h"
 #include "ui/widget/pn_simple_dialog.h"
 #include "ui/widget/text_field_alert_dialog.h"
 

@@ -2,7 +2,7 @@
 // characters a desktop amount field accepts, and the rules as a field applies them.
 #include "../ui_fixture.h"
 
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_text_field.h"
 #include "ui/widget/precision_limit_formatter.h"

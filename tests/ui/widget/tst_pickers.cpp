@@ -5,7 +5,7 @@
 
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
-#include "ui/statistics/category_date_provider.h"
+#include "ui/common/category_date_provider.h"
 #include "ui/widget/date_picker.h"
 #include "ui/widget/date_wheel_dialog.h"
 #include "ui/widget/month_chooser.h"

@@ -2,9 +2,9 @@
 
 #include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/currency/currency_helper.h"
+#include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
-#include "core/utils/money_formatter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "core/bean/budget/user_budget.h"
 
-#include "core/account/current_user.h"
 #include "core/bean/budget/budget_stat.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/book/book_manager.h"
 #include "core/i18n/s.h"
+#include "core/identity/current_user.h"
 #include "pennora/build_settings.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "core/config/client_configs_refresh.h"
+#include "core/account/client_configs_refresh.h"
 
 #include "core/account/account_manager.h"
 #include "core/bean/user.h"
 #include "core/config/api_configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/network/api/client_api.h"
-#include "core/utils/throttle.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/base/dialog_card.h"
 #include "ui/base/navigator.h"
-#include "ui/widget/dialog_card.h"
 
 #include <QColor>
 #include <QMargins>

@@ -1,4 +1,4 @@
-#include "core/config/settings_switches.h"
+#include "core/account/settings_switches.h"
 
 #include "core/account/account_manager.h"
 #include "core/bean/json_map.h"

@@ -1,4 +1,4 @@
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 
 #include "core/config/user_api_configs.h"
 #include "core/currency/currency_helper.h"

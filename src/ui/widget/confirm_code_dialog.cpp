@@ -1,4 +1,4 @@
-#include "ui/base/confirm_code_dialog.h"
+#include "ui/widget/confirm_code_dialog.h"
 
 #include "core/i18n/s.h"
 #include "core/utils/toast.h"

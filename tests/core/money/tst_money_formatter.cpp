@@ -1,5 +1,5 @@
 #include "core/config/user_api_configs.h"
-#include "core/utils/money_formatter.h"
+#include "core/money/money_formatter.h"
 #include "test_env.h"
 
 #include <QLocale>

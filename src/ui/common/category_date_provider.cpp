@@ -1,4 +1,4 @@
-#include "ui/statistics/category_date_provider.h"
+#include "ui/common/category_date_provider.h"
 
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"

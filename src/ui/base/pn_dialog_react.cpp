@@ -1,11 +1,11 @@
-#include "ui/widget/pn_dialog_react.h"
+#include "ui/base/pn_dialog_react.h"
 
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
 #include "ui/base/base.h"
 #include "ui/base/dialog_geometry.h"
+#include "ui/base/pn_dialog_button.h"
 #include "ui/theme/theme_manager.h"
-#include "ui/widget/pn_dialog_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

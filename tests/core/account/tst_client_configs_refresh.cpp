@@ -2,15 +2,15 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/client_configs_refresh.h"
 #include "core/config/api_configs.h"
-#include "core/config/client_configs_refresh.h"
 #include "core/config/configs.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/utils/clock.h"
-#include "core/utils/throttle.h"
 
 #include <QJsonArray>
 #include <QTest>

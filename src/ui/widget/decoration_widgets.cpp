@@ -1,4 +1,4 @@
-#include "ui/base/decoration_widgets.h"
+#include "ui/widget/decoration_widgets.h"
 
 #include "core/i18n/s.h"
 #include "ui/base/decorations.h"

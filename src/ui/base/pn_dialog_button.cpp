@@ -1,4 +1,4 @@
-#include "ui/widget/pn_dialog_button.h"
+#include "ui/base/pn_dialog_button.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"

@@ -1,4 +1,4 @@
-#include "ui/widget/dialog_card.h"
+#include "ui/base/dialog_card.h"
 
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"

@@ -2,8 +2,8 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/settings_switches.h"
 #include "core/config/configs.h"
-#include "core/config/settings_switches.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"

@@ -1,4 +1,4 @@
-#include "core/utils/throttle.h"
+#include "core/kv/throttle.h"
 
 #include "core/kv/kv.h"
 #include "core/utils/clock.h"
