@@ -4,6 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
+    python3
     qt6-base-dev libgl-dev
     qcoro-qt6-dev
     libqt6sql6-sqlite
