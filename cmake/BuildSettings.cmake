@@ -1,6 +1,10 @@
 # Values that act as keys or addresses are build settings, never literals in the code.
 # They are written into a generated header (pennora/build_settings.h) that core reads.
 
+# The local server (server/, pennora-local-server) listens on this port of 127.0.0.1 unless told
+# otherwise.
+set(PENNORA_LOCAL_SERVER_PORT "18725" CACHE STRING "Default port of pennora-local-server on 127.0.0.1")
+
 set(PENNORA_DEFAULT_API_HOST "https://api.pennora.app/" CACHE STRING
     "API host used until the settings store holds another one")
 set(PENNORA_API_HOST_FILE_URL "https://static.pennora.app/config/apihost.txt" CACHE STRING

@@ -1,0 +1,96 @@
+#include "base/api_call.h"
+
+#include <QUrl>
+
+namespace {
+ApiError missing(const QString &key)
+{
+    return ApiError::badInput(QStringLiteral("缺少参数 %1").arg(key));
+}
+
+ApiError malformed(const QString &key)
+{
+    return ApiError::badInput(QStringLiteral("参数 %1 无效").arg(key));
+}
+} // namespace
+
+ApiCall::ApiCall(ServerContext &context, QString ctrl, QString act, FormFields form, HeaderList headers)
+    : m_context(context), m_ctrl(std::move(ctrl)), m_act(std::move(act)), m_form(std::move(form)),
+      m_headers(std::move(headers))
+{}
+
+bool ApiCall::has(const QString &key) const
+{
+    for (const auto &field : m_form) {
+        if (field.first == key)
+            return true;
+    }
+    return false;
+}
+
+QString ApiCall::text(const QString &key) const
+{
+    for (const auto &field : m_form) {
+        if (field.first == key)
+            return field.second.isNull() ? QStringLiteral("") : field.second;
+    }
+    return QString();
+}
+
+QString ApiCall::requireText(const QString &key) const
+{
+    const QString value = text(key).trimmed();
+    if (value.isEmpty())
+        throw missing(key);
+    return value;
+}
+
+std::optional<qint64> ApiCall::optInt(const QString &key) const
+{
+    const QString value = text(key).trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 out = value.toLongLong(&ok);
+    if (!ok)
+        throw malformed(key);
+    return out;
+}
+
+qint64 ApiCall::requireInt(const QString &key) const
+{
+    const std::optional<qint64> value = optInt(key);
+    if (!value)
+        throw missing(key);
+    return *value;
+}
+
+JsonIn ApiCall::requireObject(const QString &key) const
+{
+    return JsonIn(Json::parseObject(requireText(key), key));
+}
+
+QJsonArray ApiCall::requireArray(const QString &key) const
+{
+    return Json::parseArray(requireText(key), key);
+}
+
+QByteArray ApiCall::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : m_headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
+}
+
+QString ApiCall::decodedHeader(const QByteArray &name) const
+{
+    return QUrl::fromPercentEncoding(header(name));
+}
+
+void ApiCall::setSession(const QString &userId, qint64 sessionId)
+{
+    m_userId = userId;
+    m_sessionId = sessionId;
+}

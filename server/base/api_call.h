@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/api_reply.h"
+#include "base/form.h"
+#include "base/json_in.h"
+#include "base/server_context.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One API call as a handler sees it: its form fields, its headers, the session's user and the
+// server's shared context. The readers throw ApiError (bad input) with a plain message when a
+// parameter is missing or malformed, so a handler reads what it needs and never checks twice.
+class ApiCall
+{
+public:
+    ApiCall(ServerContext &context, QString ctrl, QString act, FormFields form, HeaderList headers);
+
+    ServerContext &context() { return m_context; }
+    Database &db() { return m_context.db(); }
+    qint64 nowMs() const { return m_context.nowMs(); }
+    qint64 nowSec() const { return m_context.nowSec(); }
+    const QString &ctrl() const { return m_ctrl; }
+    const QString &act() const { return m_act; }
+
+    // --- form fields -----------------------------------------------------------------------
+    const FormFields &form() const { return m_form; }
+    bool has(const QString &key) const;
+    // The first value; a null text when the field is absent.
+    QString text(const QString &key) const;
+    // Present and not empty after trimming; bad input otherwise.
+    QString requireText(const QString &key) const;
+    // A decimal integer; none when absent or empty, bad input when malformed.
+    std::optional<qint64> optInt(const QString &key) const;
+    qint64 requireInt(const QString &key) const;
+    qint64 intOr(const QString &key, qint64 def) const { return optInt(key).value_or(def); }
+    // JSON text of an object or a list.
+    JsonIn requireObject(const QString &key) const;
+    QJsonArray requireArray(const QString &key) const;
+
+    // --- headers ---------------------------------------------------------------------------
+    // Case-insensitive; null when absent.
+    QByteArray header(const QByteArray &name) const;
+    // A header the client percent-encoded ("Devname", "osvs"), decoded.
+    QString decodedHeader(const QByteArray &name) const;
+
+    // --- session ---------------------------------------------------------------------------
+    // The user of the session token; empty without one.
+    const QString &userId() const { return m_userId; }
+    bool hasUser() const { return !m_userId.isEmpty(); }
+    // The session (login) the token belongs to; 0 without one.
+    qint64 sessionId() const { return m_sessionId; }
+    void setSession(const QString &userId, qint64 sessionId);
+
+private:
+    ServerContext &m_context;
+    QString m_ctrl;
+    QString m_act;
+    FormFields m_form;
+    HeaderList m_headers;
+    QString m_userId;
+    qint64 m_sessionId = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Database;
+
+namespace Ids {
+// Bytes from the system's secure random source.
+QByteArray randomBytes(int count);
+QString randomHex(int bytes);
+// Six decimal digits, from the secure source.
+QString randomDigits(int count);
+QString sha256Hex(const QString &text);
+
+// A new user id: "u" and 13 hexadecimal digits, not yet taken.
+QString newUserId(Database &db);
+// A new 18-digit record id for the table's id column, not yet taken. It has the form of the
+// ids the client makes (milliseconds × 100000 + a random part), with a random part from 50000 on,
+// which the client never uses, so a server id cannot meet an id a device made in the same
+// millisecond. Table and column come from code only.
+qint64 newRecordId(Database &db, const char *table, const char *column, qint64 nowMs);
+} // namespace Ids

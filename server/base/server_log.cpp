@@ -1,0 +1,78 @@
+#include "base/server_log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+
+#include <cstdio>
+
+namespace {
+QMutex &mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QFile *&logFile()
+{
+    static QFile *file = nullptr;
+    return file;
+}
+
+void writeLine(FILE *stream, const QString &line)
+{
+    const QByteArray stamped =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + line.toUtf8() +
+        '\n';
+    QMutexLocker lock(&mutex());
+    std::fwrite(stamped.constData(), 1, size_t(stamped.size()), stream);
+    std::fflush(stream);
+    if (QFile *file = logFile()) {
+        file->write(stamped);
+        file->flush();
+    }
+}
+
+void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    QString prefix;
+    switch (type) {
+    case QtWarningMsg:
+        prefix = QStringLiteral("warning: ");
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        prefix = QStringLiteral("error: ");
+        break;
+    default:
+        break;
+    }
+    writeLine(stderr, prefix + message);
+}
+} // namespace
+
+bool ServerLog::open(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    {
+        QMutexLocker lock(&mutex());
+        logFile() = file.release();
+    }
+    qInstallMessageHandler(handler);
+    return true;
+}
+
+void ServerLog::close()
+{
+    qInstallMessageHandler(nullptr);
+    QMutexLocker lock(&mutex());
+    delete logFile();
+    logFile() = nullptr;
+}
+
+void ServerLog::console(const QString &line)
+{
+    writeLine(stdout, line);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class ApiCall;
+class Database;
+
+// Sessions: one per login of a user on a device. The token is handed to the client once and
+// kept here only as its SHA-256 digest; a session unused for half a year ends.
+namespace Sessions {
+inline constexpr qint64 kIdleLimitSec = 180LL * 24 * 3600;
+
+struct Session
+{
+    qint64 id = 0;
+    QString userId;
+};
+
+// A new session of the user on the calling device (its "devid" and "Devname"); gives the token.
+QString start(ApiCall &call, const QString &userId);
+// The live session of a token, its last use moved to now; none for an unknown or idle one.
+std::optional<Session> find(Database &db, const QByteArray &token, qint64 nowSec);
+// A new token for an existing session; the old token stops working.
+QString renew(Database &db, qint64 sessionId, qint64 nowSec);
+// The newest live session of the user on the device, when there is one.
+std::optional<Session> findOnDevice(Database &db, const QString &userId, const QString &deviceId, qint64 nowSec);
+void end(Database &db, qint64 sessionId);
+void endAll(Database &db, const QString &userId);
+} // namespace Sessions

@@ -1,0 +1,176 @@
+// account/*: registration, login by e-mail or phone number with a password, verification codes,
+// password reset, token renewal, logout and the list of logins.
+
+#include "base/ids.h"
+#include "base/passwords.h"
+#include "base/sessions.h"
+#include "base/verify_codes.h"
+#include "controllers/controllers.h"
+#include "controllers/users.h"
+
+#include <QJsonArray>
+
+namespace {
+Users::Account requireAccount(const QString &text)
+{
+    const std::optional<Users::Account> account = Users::parseAccount(text);
+    if (!account)
+        throw ApiError::badInput(QStringLiteral("请输入正确的手机号或邮箱"));
+    return *account;
+}
+
+QString requirePasswordDigest(const QString &digest)
+{
+    if (!Passwords::isClientDigest(digest))
+        throw ApiError::badInput(QStringLiteral("密码格式错误"));
+    if (Passwords::isEmptyPassword(digest))
+        throw ApiError::badInput(QStringLiteral("密码不能为空"));
+    return digest;
+}
+
+// The reply of every way in: the user, a new session token and the user's server settings.
+ApiReply loginReply(ApiCall &call, const QJsonObject &userRow)
+{
+    const QString userId = userRow.value(QStringLiteral("id")).toString();
+    const QString token = Sessions::start(call, userId);
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(userRow)},
+                         {QStringLiteral("token"), token},
+                         {QStringLiteral("userconfigs"), Users::configs(call.db(), userId)}});
+}
+
+QString defaultName(const Users::Account &account)
+{
+    if (account.platform == Users::kPlatformEmail)
+        return account.value.section(u'@', 0, 0).left(30);
+    return QStringLiteral("用户") + account.value.right(4);
+}
+} // namespace
+
+ApiReply AccountController::login(ApiCall &call)
+{
+    const Users::Account account = requireAccount(call.requireText(QStringLiteral("v")));
+    const QString digest = call.requireText(QStringLiteral("pwd"));
+    const std::optional<QJsonObject> user = Users::findByAccount(call.db(), account);
+    // An unknown account costs the same hash as a known one.
+    static const QString unknown = Passwords::hash(QStringLiteral("0"), call.context().options().passwordIterations);
+    const QString stored = user ? user->value(QStringLiteral("pwd")).toString() : unknown;
+    if (!Passwords::verify(digest, stored) || !user)
+        return ApiReply::error(ErrorCode::kBadInput, QStringLiteral("账号或密码错误"));
+    return loginReply(call, *user);
+}
+
+ApiReply AccountController::registerAccount(ApiCall &call)
+{
+    const JsonIn form = call.requireObject(QStringLiteral("v"));
+    const Users::Account account = requireAccount(form.text(QStringLiteral("account"), QString()));
+    const QString digest = requirePasswordDigest(form.text(QStringLiteral("pwd"), QString()));
+    const QString code = form.text(QStringLiteral("code"), QString()).trimmed();
+    if (code.isEmpty())
+        throw ApiError::badInput(QStringLiteral("请输入验证码"));
+    QString name = form.text(QStringLiteral("name"), QString()).trimmed();
+    name = name.isEmpty() ? defaultName(account) : Users::checkedName(name);
+    const QString avatar = form.text(QStringLiteral("avatar"), QString()).trimmed().left(500);
+    if (Users::findByAccount(call.db(), account))
+        throw ApiError::conflict(QStringLiteral("该账号已注册，请直接登录"));
+
+    const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::Register, code);
+    if (check != VerifyCodes::Check::Ok)
+        return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
+
+    const QString userId = Ids::newUserId(call.db());
+    const bool byEmail = account.platform == Users::kPlatformEmail;
+    call.db().exec(QStringLiteral("INSERT INTO users (id, name, avatar, phone, email, time, platform, pwd) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {userId, name, avatar, byEmail ? QVariant() : account.value, byEmail ? account.value : QVariant(),
+                    call.nowSec(), account.platform,
+                    Passwords::hash(digest, call.context().options().passwordIterations)});
+    qInfo().noquote() << "account: registered user" << userId;
+    return loginReply(call, *Users::find(call.db(), userId));
+}
+
+ApiReply AccountController::getVerifyCode(ApiCall &call)
+{
+    const Users::Account account = requireAccount(call.requireText(QStringLiteral("v")));
+    const qint64 purpose = call.requireInt(QStringLiteral("t"));
+    if (!VerifyCodes::isPurpose(purpose))
+        throw ApiError::badInput(QStringLiteral("参数 t 无效"));
+    const bool known = Users::findByAccount(call.db(), account).has_value();
+    if (purpose == VerifyCodes::ResetPassword && !known)
+        throw ApiError::notFound(QStringLiteral("该账号未注册"));
+    if (purpose != VerifyCodes::ResetPassword && known)
+        throw ApiError::conflict(purpose == VerifyCodes::Register ? QStringLiteral("该账号已注册，请直接登录")
+                                                                  : QStringLiteral("该账号已被其他用户使用"));
+    VerifyCodes::issue(call, account.value, int(purpose));
+    // The check value tells nothing about the code: only this server checks codes.
+    return ApiReply::ok({{QStringLiteral("v"), Ids::randomHex(16)}});
+}
+
+ApiReply AccountController::setPassword(ApiCall &call)
+{
+    const Users::Account account = requireAccount(call.requireText(QStringLiteral("account")));
+    const QString code = call.requireText(QStringLiteral("code"));
+    const QString digest = requirePasswordDigest(call.requireText(QStringLiteral("pwd")));
+    const std::optional<QJsonObject> user = Users::findByAccount(call.db(), account);
+    if (!user)
+        throw ApiError::notFound(QStringLiteral("该账号未注册"));
+    const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::ResetPassword, code);
+    if (check != VerifyCodes::Check::Ok)
+        return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
+    const QString userId = user->value(QStringLiteral("id")).toString();
+    call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"),
+                   {Passwords::hash(digest, call.context().options().passwordIterations), userId});
+    // A new password ends every login made with the old one.
+    Sessions::endAll(call.db(), userId);
+    return ApiReply::ok();
+}
+
+ApiReply AccountController::refreshToken(ApiCall &call)
+{
+    const QString userId = call.requireText(QStringLiteral("uid"));
+    // A new token goes only to a device that holds a live login of the user: by its current
+    // token, or, when the device lost it, by the login this device made.
+    const QByteArray token = call.header("utoken");
+    std::optional<Sessions::Session> session;
+    if (!token.isEmpty()) {
+        session = Sessions::find(call.db(), token, call.nowSec());
+        if (session && session->userId != userId)
+            throw ApiError::forbidden();
+    }
+    if (!session)
+        session = Sessions::findOnDevice(call.db(), userId, QString::fromUtf8(call.header("devid")), call.nowSec());
+    if (!session)
+        throw ApiError::loginInvalid();
+    return ApiReply::ok({{QStringLiteral("v"), Sessions::renew(call.db(), session->id, call.nowSec())}});
+}
+
+ApiReply AccountController::logout(ApiCall &call)
+{
+    Sessions::end(call.db(), call.sessionId());
+    return ApiReply::ok();
+}
+
+ApiReply AccountController::loginRecords(ApiCall &call)
+{
+    QJsonArray list;
+    for (const QJsonObject &row :
+         call.db().rows(QStringLiteral("SELECT id, created, devid, devname FROM sessions WHERE userid=? "
+                                       "ORDER BY lastused DESC"),
+                        {call.userId()})) {
+        const qint64 id = row.value(QStringLiteral("id")).toInteger();
+        list.append(QJsonObject{{QStringLiteral("id"), id},
+                                {QStringLiteral("time"), row.value(QStringLiteral("created"))},
+                                {QStringLiteral("deviceid"), row.value(QStringLiteral("devid"))},
+                                {QStringLiteral("name"), row.value(QStringLiteral("devname"))},
+                                {QStringLiteral("iscurrent"), id == call.sessionId() ? 1 : 0}});
+    }
+    return ApiReply::ok({{QStringLiteral("list"), list}});
+}
+
+ApiReply AccountController::removeLogin(ApiCall &call)
+{
+    const qint64 id = call.requireInt(QStringLiteral("did"));
+    if (!call.db().exists(QStringLiteral("SELECT 1 FROM sessions WHERE id=? AND userid=?"), {id, call.userId()}))
+        throw ApiError::notFound(QStringLiteral("该登录记录不存在"));
+    Sessions::end(call.db(), id);
+    return ApiReply::ok();
+}

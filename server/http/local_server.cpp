@@ -1,0 +1,229 @@
+#include "http/local_server.h"
+
+#include "base/server_log.h"
+#include "base/sessions.h"
+#include "http/guarded_tcp_server.h"
+#include "routes.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace {
+// Headers of a request can add some bytes beyond the body.
+constexpr qint64 kHeaderAllowance = 64 * 1024;
+
+QByteArray headerOf(const HeaderList &headers, const QByteArray &name)
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
+}
+
+LocalServer::Answer envelope(const ApiReply &reply, int status = 200)
+{
+    return {status, "application/json", reply.toJson()};
+}
+
+bool isFormContentType(const QByteArray &value)
+{
+    return value.split(';').value(0).trimmed().toLower() == "application/x-www-form-urlencoded";
+}
+
+QString formValue(const FormFields &form, const QString &key)
+{
+    for (const auto &field : form) {
+        if (field.first == key)
+            return field.second;
+    }
+    return QString();
+}
+
+// Resolves the session of a call that looks at sessions; an error refuses the call.
+std::optional<ApiReply> resolveSession(ApiCall &call, Access access, const QByteArray &token)
+{
+    if (access == Access::Public)
+        return std::nullopt;
+    if (token.isEmpty()) {
+        if (access == Access::User)
+            return ApiReply::loginInvalid();
+        return std::nullopt;
+    }
+    const std::optional<Sessions::Session> session = Sessions::find(call.db(), token, call.nowSec());
+    if (!session)
+        return ApiReply::loginInvalid();
+    // The user a call names ("uid", and "fr" from the request layer) must be the session's.
+    for (const QString &key : {QStringLiteral("uid"), QStringLiteral("fr")}) {
+        const QString named = formValue(call.form(), key);
+        if (!named.isEmpty() && named != session->userId)
+            return ApiError::forbidden().toReply();
+    }
+    call.setSession(session->userId, session->id);
+    return std::nullopt;
+}
+} // namespace
+
+LocalServer::LocalServer(ServerOptions options, QObject *parent)
+    : QAbstractHttpServer(parent), m_context(std::make_unique<ServerContext>(std::move(options)))
+{}
+
+LocalServer::~LocalServer() = default;
+
+QString LocalServer::databaseFile(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("pennora-local.db"));
+}
+
+bool LocalServer::start(QString *error)
+{
+    const QString dataDir = m_context->options().dataDir;
+    if (dataDir.isEmpty() || !QDir().mkpath(dataDir)) {
+        *error = QStringLiteral("the data folder %1 cannot be made").arg(dataDir);
+        return false;
+    }
+    QString dbError;
+    if (!m_context->db().open(databaseFile(dataDir), &dbError)) {
+        *error = QStringLiteral("the database cannot be opened: %1").arg(dbError);
+        return false;
+    }
+    auto *tcp = new GuardedTcpServer(kBodyLimit + kHeaderAllowance, this);
+    if (!tcp->listen(QHostAddress::LocalHost, m_context->options().port)) {
+        *error =
+            QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_context->options().port).arg(tcp->errorString());
+        delete tcp;
+        return false;
+    }
+    bind(tcp);
+    m_port = tcp->serverPort();
+    m_context->setBaseUrl(baseUrl());
+    return true;
+}
+
+QString LocalServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+LocalServer::Answer LocalServer::dispatch(const Request &request)
+{
+    if (request.method == "GET")
+        return serveStatic(request.path);
+    if (request.method != "POST")
+        return {405, "text/plain", "method not allowed"};
+
+    static const QRegularExpression apiPath(QStringLiteral("^/([A-Za-z0-9_]{1,40})/([A-Za-z0-9_]{1,40})$"));
+    const QRegularExpressionMatch match = apiPath.match(request.path);
+    if (!match.hasMatch())
+        return envelope(ApiReply::error(ErrorCode::kNotFound, QStringLiteral("未知的接口")), 404);
+    return callApi(request, match.captured(1), match.captured(2));
+}
+
+LocalServer::Answer LocalServer::callApi(const Request &request, const QString &ctrl, const QString &act)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString routePath = ctrl + u'/' + act;
+    const auto finish = [&](const ApiReply &reply, const QString &userId, int status = 200) {
+        qInfo().noquote() << "POST" << routePath << "->" << reply.ec() << QStringLiteral("(%1 ms)").arg(timer.elapsed())
+                          << (userId.isEmpty() ? QString() : QStringLiteral("user=") + userId);
+        return envelope(reply, status);
+    };
+
+    if (request.body.size() > kBodyLimit)
+        return finish(ApiReply::error(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")), QString(), 413);
+    const Route *route = Routes::find(routePath);
+    if (!route)
+        return finish(ApiReply::error(ErrorCode::kNotFound, QStringLiteral("未知的接口 %1").arg(routePath)), QString());
+    if (!request.body.isEmpty() && !isFormContentType(headerOf(request.headers, "Content-Type")))
+        return finish(ApiReply::error(ErrorCode::kBadInput, QStringLiteral("请求内容须为表单")), QString());
+    std::optional<FormFields> form = decodeForm(request.body);
+    if (!form)
+        return finish(ApiReply::error(ErrorCode::kBadInput, QStringLiteral("表单格式错误")), QString());
+
+    if (m_context->options().checkSignatures) {
+        const SignedHeaders signedHeaders{headerOf(request.headers, "Pkg"),     headerOf(request.headers, "VS"),
+                                          headerOf(request.headers, "Ctrl"),    headerOf(request.headers, "Act"),
+                                          headerOf(request.headers, "Reqidv2"), headerOf(request.headers, "Tok")};
+        if (!Signature::verify(signedHeaders, ctrl.toUtf8(), act.toUtf8(), m_context->nowMs(), m_context->keys()))
+            return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
+    }
+
+    ApiCall call(*m_context, ctrl, act, std::move(*form), request.headers);
+    Database &db = m_context->db();
+    try {
+        db.begin();
+    } catch (const ApiError &error) {
+        return finish(error.toReply(), QString());
+    }
+    try {
+        if (std::optional<ApiReply> refused =
+                resolveSession(call, route->access, headerOf(request.headers, "utoken"))) {
+            db.rollback();
+            return finish(*refused, QString());
+        }
+        const ApiReply reply = route->handler(call);
+        db.commit();
+        return finish(reply, call.userId());
+    } catch (const ApiError &error) {
+        db.rollback();
+        return finish(error.toReply(), call.userId());
+    } catch (const std::exception &e) {
+        db.rollback();
+        qWarning().noquote() << "handler of" << routePath << "failed:" << e.what();
+        return finish(ApiError::internal().toReply(), call.userId());
+    }
+}
+
+LocalServer::Answer LocalServer::serveStatic(const QString &path) const
+{
+    if (path == u"/")
+        return {200, "text/plain; charset=utf-8", "pennora-local-server\n"};
+    static const QRegularExpression iconPath(QStringLiteral("^/static/icons/([a-z0-9_]{1,60}\\.svg)$"));
+    const QRegularExpressionMatch match = iconPath.match(path);
+    if (match.hasMatch()) {
+        QFile file(QStringLiteral(":/server/icons/") + match.captured(1));
+        if (file.open(QIODevice::ReadOnly))
+            return {200, "image/svg+xml", file.readAll()};
+    }
+    return {404, "text/plain", "not found"};
+}
+
+bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request incoming;
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get:
+        incoming.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Post:
+        incoming.method = "POST";
+        break;
+    default:
+        incoming.method = "OTHER";
+        break;
+    }
+    incoming.path = request.url().path();
+    incoming.headers = request.headers();
+    incoming.body = request.body();
+    Answer answer;
+    if (!socket->peerAddress().isLoopback())
+        answer = {403, "text/plain", "forbidden"};
+    else
+        answer = dispatch(incoming);
+    makeResponder(request, socket)
+        .write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    return true;
+}
+
+void LocalServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}

@@ -1,0 +1,88 @@
+// pennora-local-server: the Pennora API on this machine, for trials and end-to-end tests.
+
+#include "base/server_log.h"
+#include "http/local_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the database and the log close in order.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pennora-local-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Pennora API on 127.0.0.1, for trials and tests."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default %1).").arg(PENNORA_SERVER_DEFAULT_PORT),
+        QStringLiteral("port"), QString::number(PENNORA_SERVER_DEFAULT_PORT));
+    const QString defaultDataDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pennora-local-server");
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder of the database and the log (default %1).").arg(defaultDataDir),
+        QStringLiteral("folder"), defaultDataDir);
+    parser.addOption(portOption);
+    parser.addOption(dataDirOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port == 0 || port > 65535) {
+        std::fprintf(stderr, "pennora-local-server: --port takes a number from 1 to 65535\n");
+        return 2;
+    }
+    ServerOptions options;
+    options.port = quint16(port);
+    options.dataDir = QDir(parser.value(dataDirOption)).absolutePath();
+    if (!QDir().mkpath(options.dataDir) ||
+        !ServerLog::open(QDir(options.dataDir).filePath(QStringLiteral("server.log")))) {
+        std::fprintf(stderr, "pennora-local-server: the data folder %s cannot be used\n", qPrintable(options.dataDir));
+        return 1;
+    }
+
+    LocalServer server(options);
+    QString error;
+    if (!server.start(&error)) {
+        qCritical().noquote() << "pennora-local-server:" << error;
+        ServerLog::close();
+        return 1;
+    }
+    quitOnSignals(app);
+    ServerLog::console(
+        QStringLiteral("pennora-local-server listening on %1 (data: %2)").arg(server.baseUrl(), options.dataDir));
+    const int code = app.exec();
+    qInfo().noquote() << "pennora-local-server stopped";
+    ServerLog::close();
+    return code;
+}

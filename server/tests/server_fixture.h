@@ -1,0 +1,82 @@
+#pragma once
+
+#include "http/local_server.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A logged-in user as the tests hold it.
+struct TestUser
+{
+    QString id;
+    QString token;
+    QString account;
+};
+
+// The answer to one call, read from the envelope.
+struct TestReply
+{
+    int status = 0;   // HTTP status
+    int ec = -1;      // "ec"
+    QString em;       // "em"
+    QJsonObject data; // "data"
+    // For ec 8888: the code inside the message.
+    int code() const;
+};
+
+// How a test call differs from what the client sends.
+struct CallOptions
+{
+    bool sign = true;
+    QByteArray deviceId = "device-1";
+    QList<QPair<QByteArray, QByteArray>> headers; // added last; replace fixed ones of the same name
+    QByteArray body;                              // sent as it is instead of the fields when set
+    qint64 signShiftMs = 0;                       // the request id's time against the server's clock
+};
+
+// One server with its own temporary data folder, driven without sockets through its dispatcher
+// (or, for transport checks, over HTTP on its port). Requests are signed the way the client
+// signs them, with an independent copy of the rules; the console lines (verification codes)
+// are collected.
+class ServerFixture
+{
+public:
+    ServerFixture();
+    ~ServerFixture();
+
+    LocalServer &server() { return *m_server; }
+    ServerContext &context() { return m_server->context(); }
+    Database &db() { return context().db(); }
+    const QStringList &console() const { return m_console; }
+
+    using Fields = QList<QPair<QString, QString>>;
+    using Options = CallOptions;
+    // Calls "controller/action" as the user (adding "fr" and "utoken" like the client's request
+    // layer) or anonymously.
+    TestReply call(const QString &route, Fields fields, const TestUser *as = nullptr,
+                   const CallOptions &options = CallOptions());
+    TestReply call(const QString &route, Fields fields, const TestUser &as) { return call(route, fields, &as); }
+
+    // The newest verification code printed for the account.
+    QString lastCode(const QString &account) const;
+    // Registers the account with the password through getverifycode and register; fails the
+    // test when that does not work.
+    TestUser registerUser(const QString &account, const QString &password = QStringLiteral("secret1"));
+
+    // The client's form of a password: MD5 hex of the trimmed text.
+    static QString digest(const QString &password);
+    static QByteArray encodeForm(const Fields &fields);
+    // The signing headers of a request made at atMs.
+    static QList<QPair<QByteArray, QByteArray>> signingHeaders(const QString &ctrl, const QString &act, qint64 atMs);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalServer> m_server;
+    QStringList m_console;
+};

@@ -1,0 +1,103 @@
+#include "local_server_process.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+namespace {
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+} // namespace
+
+LocalServerProcess::LocalServerProcess()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+LocalServerProcess::~LocalServerProcess()
+{
+    stop();
+}
+
+QString LocalServerProcess::executable()
+{
+    return QStringLiteral(PENNORA_LOCAL_SERVER_EXE);
+}
+
+bool LocalServerProcess::start(const QStringList &extraArguments)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freePort();
+        m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
+                                                  QStringLiteral("--data-dir"), dataDir()} +
+                                          extraArguments);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray output;
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            output += m_process.readAll();
+            if (output.contains("listening on"))
+                return true;
+        }
+        qWarning().noquote() << "pennora-local-server did not come up:" << QString::fromUtf8(output);
+        stop();
+    }
+    return false;
+}
+
+void LocalServerProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString LocalServerProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QString LocalServerProcess::dataDir() const
+{
+    return m_dir.filePath(QStringLiteral("server"));
+}
+
+QString LocalServerProcess::log() const
+{
+    QFile file(QDir(dataDir()).filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString LocalServerProcess::codeFor(const QString &account, int timeoutMs) const
+{
+    const QRegularExpression line(QStringLiteral("验证码 ") + QRegularExpression::escape(account) +
+                                  QStringLiteral(" \\[[^\\]]+\\]: (\\d{6})"));
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        QString code;
+        QRegularExpressionMatchIterator it = line.globalMatch(log());
+        while (it.hasNext())
+            code = it.next().captured(1);
+        if (!code.isEmpty())
+            return code;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return QString();
+}

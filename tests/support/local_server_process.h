@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The real pennora-local-server executable, started for one test on a free port of 127.0.0.1
+// with a temporary data folder, and stopped with the test.
+class LocalServerProcess
+{
+public:
+    LocalServerProcess();
+    ~LocalServerProcess();
+
+    // Starts the server and waits until it listens; false (with the server's output logged)
+    // when it did not come up.
+    bool start(const QStringList &extraArguments = {});
+    void stop();
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>/"
+    QString baseUrl() const;
+    QString dataDir() const;
+    // The server's log file in its data folder, as written so far.
+    QString log() const;
+    // The newest verification code for the account in the server's log; waits for it to be
+    // written up to the time-out. Empty when none came.
+    QString codeFor(const QString &account, int timeoutMs = 5000) const;
+
+    static QString executable();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
