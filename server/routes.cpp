@@ -21,6 +21,35 @@ const QList<Route> kRoutes = {
 
     {"user/update", Access::User, &UserController::update},
     {"user/updateconfig", Access::User, &UserController::updateConfig},
+
+    {"book/list", Access::User, &BookController::list},
+    {"book/typeList", Access::Optional, &BookController::typeList},
+    {"settings/headimages", Access::Optional, &BookController::coverList},
+    {"book/submit", Access::User, &BookController::submit},
+    {"book/copy", Access::User, &BookController::copy},
+    {"book/visible", Access::User, &BookController::visible},
+    {"book/delete", Access::User, &BookController::remove},
+    {"book/members", Access::User, &BookController::members},
+    {"book/quit", Access::User, &BookController::quit},
+    {"book/invitecode", Access::User, &BookController::inviteCode},
+    {"book/infobycode", Access::User, &BookController::infoByCode},
+    {"book/addbycode", Access::User, &BookController::addByCode},
+    {"data/clearbook", Access::User, &DataController::clearBook},
+
+    {"category/listv2", Access::Optional, &CategoryController::list},
+    {"category/iconlist", Access::Optional, &CategoryController::iconList},
+    {"category/submitv2", Access::User, &CategoryController::submit},
+    {"category/submitmultiple", Access::User, &CategoryController::submitMultiple},
+    {"category/movesubcate", Access::User, &CategoryController::moveSubCategory},
+    {"category/changelevel", Access::User, &CategoryController::changeLevel},
+    {"category/reorder2", Access::User, &CategoryController::reorder},
+    {"category/deletecheckv2", Access::User, &CategoryController::deleteCheck},
+    {"category/deletev2", Access::User, &CategoryController::remove},
+
+    {"currency/listv2", Access::Optional, &CurrencyController::list},
+
+    {"budget/list", Access::User, &BudgetController::list},
+    {"budget/submitv2", Access::User, &BudgetController::submit},
 };
 } // namespace
 

@@ -45,5 +45,98 @@ CREATE TABLE user_configs (
     PRIMARY KEY (userid, key)
 )
 )"),
+        // 2: books with their members and invitation codes, the two-level category trees, budgets (and
+        // the periods whose budgets were set, which are not copied from the month before),
+        // and the bills (kept after a deletion as a mark, so a late upload cannot bring one back).
+        // The default book of each user has the id -1; its rows are told apart by the user id.
+        QStringLiteral(R"(
+CREATE TABLE books (
+    id INTEGER PRIMARY KEY,
+    bookid INTEGER NOT NULL,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    cover TEXT NOT NULL DEFAULT '',
+    createtime INTEGER NOT NULL,
+    sort INTEGER NOT NULL DEFAULT 0,
+    type INTEGER NOT NULL DEFAULT 1,
+    visible INTEGER NOT NULL DEFAULT 1,
+    config TEXT,
+    UNIQUE (bookid, userid)
+);
+CREATE INDEX books_bookid ON books(bookid);
+CREATE TABLE book_members (
+    bookid INTEGER NOT NULL,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    jointime INTEGER NOT NULL,
+    PRIMARY KEY (bookid, userid)
+);
+CREATE INDEX book_members_user ON book_members(userid);
+CREATE TABLE invite_codes (
+    code TEXT PRIMARY KEY,
+    bookid INTEGER NOT NULL,
+    created_ms INTEGER NOT NULL
+);
+CREATE TABLE categories (
+    id INTEGER PRIMARY KEY,
+    bookid INTEGER NOT NULL,
+    userid TEXT NOT NULL,
+    name TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    sort INTEGER NOT NULL DEFAULT 0,
+    icon TEXT NOT NULL DEFAULT '',
+    parentid INTEGER NOT NULL DEFAULT -1,
+    editable INTEGER NOT NULL DEFAULT 1,
+    level INTEGER NOT NULL DEFAULT 1,
+    origin INTEGER
+);
+CREATE INDEX categories_book ON categories(bookid, userid, type);
+CREATE TABLE budgets (
+    budgetid INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL,
+    bookid INTEGER NOT NULL,
+    type INTEGER NOT NULL,
+    typeinfo TEXT NOT NULL,
+    flag INTEGER NOT NULL,
+    cateid INTEGER NOT NULL DEFAULT 0,
+    money REAL NOT NULL,
+    createtime INTEGER NOT NULL,
+    sort INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX budgets_period ON budgets(bookid, type, typeinfo);
+CREATE TABLE budget_periods (
+    bookid INTEGER NOT NULL,
+    userid TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    typeinfo TEXT NOT NULL,
+    PRIMARY KEY (bookid, userid, type, typeinfo)
+);
+CREATE TABLE bills (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL,
+    bookid INTEGER NOT NULL,
+    type INTEGER NOT NULL,
+    remark TEXT,
+    money REAL NOT NULL DEFAULT 0,
+    cateid INTEGER NOT NULL DEFAULT 0,
+    time INTEGER NOT NULL,
+    createtime INTEGER,
+    updatetime INTEGER,
+    assetid INTEGER NOT NULL DEFAULT -1,
+    fromid INTEGER,
+    targetid INTEGER,
+    descinfo TEXT,
+    extra TEXT,
+    fromact TEXT,
+    targetact TEXT,
+    packid INTEGER NOT NULL DEFAULT -1,
+    platform INTEGER NOT NULL DEFAULT 0,
+    images TEXT,
+    deleted INTEGER NOT NULL DEFAULT 0,
+    changed_ms INTEGER NOT NULL
+);
+CREATE INDEX bills_book_time ON bills(bookid, time);
+CREATE INDEX bills_user_time ON bills(userid, time);
+CREATE INDEX bills_cate ON bills(cateid)
+)"),
     };
 }

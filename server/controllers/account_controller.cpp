@@ -5,6 +5,7 @@
 #include "base/passwords.h"
 #include "base/sessions.h"
 #include "base/verify_codes.h"
+#include "controllers/books.h"
 #include "controllers/controllers.h"
 #include "controllers/users.h"
 
@@ -84,6 +85,7 @@ ApiReply AccountController::registerAccount(ApiCall &call)
                    {userId, name, avatar, byEmail ? QVariant() : account.value, byEmail ? account.value : QVariant(),
                     call.nowSec(), account.platform,
                     Passwords::hash(digest, call.context().options().passwordIterations)});
+    Books::ensureDefault(call, userId);
     qInfo().noquote() << "account: registered user" << userId;
     return loginReply(call, *Users::find(call.db(), userId));
 }

@@ -32,3 +32,43 @@ namespace UserController {
 ApiReply update(ApiCall &call);       // user/update
 ApiReply updateConfig(ApiCall &call); // user/updateconfig
 } // namespace UserController
+
+namespace BookController {
+ApiReply list(ApiCall &call);       // book/list
+ApiReply typeList(ApiCall &call);   // book/typeList
+ApiReply coverList(ApiCall &call);  // settings/headimages
+ApiReply submit(ApiCall &call);     // book/submit
+ApiReply copy(ApiCall &call);       // book/copy
+ApiReply visible(ApiCall &call);    // book/visible
+ApiReply remove(ApiCall &call);     // book/delete
+ApiReply members(ApiCall &call);    // book/members
+ApiReply quit(ApiCall &call);       // book/quit
+ApiReply inviteCode(ApiCall &call); // book/invitecode
+ApiReply infoByCode(ApiCall &call); // book/infobycode
+ApiReply addByCode(ApiCall &call);  // book/addbycode
+} // namespace BookController
+
+namespace DataController {
+ApiReply clearBook(ApiCall &call); // data/clearbook
+} // namespace DataController
+
+namespace CategoryController {
+ApiReply list(ApiCall &call);            // category/listv2
+ApiReply iconList(ApiCall &call);        // category/iconlist
+ApiReply submit(ApiCall &call);          // category/submitv2
+ApiReply submitMultiple(ApiCall &call);  // category/submitmultiple
+ApiReply moveSubCategory(ApiCall &call); // category/movesubcate
+ApiReply changeLevel(ApiCall &call);     // category/changelevel
+ApiReply reorder(ApiCall &call);         // category/reorder2
+ApiReply deleteCheck(ApiCall &call);     // category/deletecheckv2
+ApiReply remove(ApiCall &call);          // category/deletev2
+} // namespace CategoryController
+
+namespace CurrencyController {
+ApiReply list(ApiCall &call); // currency/listv2
+} // namespace CurrencyController
+
+namespace BudgetController {
+ApiReply list(ApiCall &call);   // budget/list
+ApiReply submit(ApiCall &call); // budget/submitv2
+} // namespace BudgetController

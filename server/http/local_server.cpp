@@ -73,7 +73,10 @@ std::optional<ApiReply> resolveSession(ApiCall &call, Access access, const QByte
 
 LocalServer::LocalServer(ServerOptions options, QObject *parent)
     : QAbstractHttpServer(parent), m_context(std::make_unique<ServerContext>(std::move(options)))
-{}
+{
+    // The data lives in this static library: its resources are registered by hand.
+    Q_INIT_RESOURCE(server_data);
+}
 
 LocalServer::~LocalServer() = default;
 
@@ -186,10 +189,10 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
 {
     if (path == u"/")
         return {200, "text/plain; charset=utf-8", "pennora-local-server\n"};
-    static const QRegularExpression iconPath(QStringLiteral("^/static/icons/([a-z0-9_]{1,60}\\.svg)$"));
-    const QRegularExpressionMatch match = iconPath.match(path);
+    static const QRegularExpression picture(QStringLiteral("^/static/(icons|covers)/([a-z0-9_]{1,60}\\.svg)$"));
+    const QRegularExpressionMatch match = picture.match(path);
     if (match.hasMatch()) {
-        QFile file(QStringLiteral(":/server/icons/") + match.captured(1));
+        QFile file(QStringLiteral(":/server/") + match.captured(1) + u'/' + match.captured(2));
         if (file.open(QIODevice::ReadOnly))
             return {200, "image/svg+xml", file.readAll()};
     }

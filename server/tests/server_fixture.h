@@ -2,6 +2,7 @@
 
 #include "http/local_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -69,6 +70,9 @@ public:
     // test when that does not work.
     TestUser registerUser(const QString &account, const QString &password = QStringLiteral("secret1"));
 
+    // Compact JSON text of an object or list, as the client puts it into a parameter.
+    static QString json(const QJsonObject &object);
+    static QString json(const QJsonArray &array);
     // The client's form of a password: MD5 hex of the trimmed text.
     static QString digest(const QString &password);
     static QByteArray encodeForm(const Fields &fields);

@@ -37,6 +37,16 @@ ServerFixture::ServerFixture()
 
 ServerFixture::~ServerFixture() = default;
 
+QString ServerFixture::json(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString ServerFixture::json(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 QString ServerFixture::digest(const QString &password)
 {
     return QString::fromLatin1(md5Hex(password.trimmed().toUtf8()));

@@ -1,0 +1,23 @@
+// currency/listv2: the currency list with the rates shipped in data/currencies.json.
+
+#include "controllers/catalogue.h"
+#include "controllers/controllers.h"
+
+#include <QJsonArray>
+
+ApiReply CurrencyController::list(ApiCall &)
+{
+    const QJsonObject &data = Catalogue::currencies();
+    const qint64 priceTime = data.value(QStringLiteral("pricetime")).toInteger();
+    QJsonArray list;
+    for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray()) {
+        QJsonObject currency = value.toObject();
+        // Every price is in the same unit (the price of one yuan is 1), so a rate is a quotient.
+        currency.insert(QStringLiteral("iscommon"), 0);
+        currency.insert(QStringLiteral("type"), 0);
+        currency.insert(QStringLiteral("pricetime"), priceTime);
+        currency.insert(QStringLiteral("logo"), QJsonValue(QJsonValue::Null));
+        list.append(currency);
+    }
+    return ApiReply::ok({{QStringLiteral("list"), list}});
+}

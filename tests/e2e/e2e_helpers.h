@@ -1,0 +1,46 @@
+#pragma once
+
+#include "local_server_process.h"
+
+#include "core/account/account_manager.h"
+#include "core/network/api/account_api.h"
+#include "core/network/parser/account_parsers.h"
+
+#include <QDebug>
+
+#include <QCoroTask>
+
+// A user registered on the local server through the client's own calls.
+struct E2eUser
+{
+    User user;
+    QString token;
+    QString id() const { return user.id.value_or(QString()); }
+};
+
+namespace E2e {
+// Registers the account with the code the server wrote to its log; an empty user when that failed.
+inline E2eUser registerUser(const LocalServerProcess &server, const QString &account,
+                            const QString &password = QStringLiteral("secret1"))
+{
+    const APIResult code = QCoro::waitFor(AccountAPI::getVerifyCode(account, AccountAPI::CODE_REGISTER));
+    RegisterProfile profile;
+    profile.name = account.section(u'@', 0, 0);
+    profile.password = password;
+    profile.account = account;
+    profile.code = server.codeFor(account);
+    const APIResult reply = QCoro::waitFor(AccountAPI::registerAccount(profile));
+    const LoginData *data = reply.dataAs<LoginData>();
+    if (code.ec != 200 || reply.ec != 200 || !data || !data->user || !data->token) {
+        qWarning().noquote() << "registration of" << account << "failed:" << code.ec << reply.ec << server.log();
+        return {};
+    }
+    return {*data->user, *data->token};
+}
+
+// Makes the user the session of the client (in memory, as a login does before storing it).
+inline bool actAs(const E2eUser &user)
+{
+    return AccountManager::instance().onPreLogin(user.user, user.token);
+}
+} // namespace E2e
