@@ -50,6 +50,29 @@ const QList<Route> kRoutes = {
 
     {"budget/list", Access::User, &BudgetController::list},
     {"budget/submitv2", Access::User, &BudgetController::submit},
+
+    {"bill/list", Access::User, &BillController::list},
+    {"bill/syncall", Access::User, &BillController::syncAll},
+    {"bill/listbyfee", Access::User, &BillController::listByFee},
+    {"bill/listbytype", Access::User, &BillController::listByType},
+    {"bill/listbycate", Access::User, &BillController::listByCate},
+    {"bill/listbyparentcate", Access::User, &BillController::listByParentCate},
+    {"bill/listbydayv2", Access::User, &BillController::listByDay},
+    {"bill/listbymember", Access::User, &BillController::listByMember},
+    {"bill/listbyasset", Access::User, &BillController::listByAsset},
+    {"bill/listbypack", Access::User, &BillController::listByPack},
+    {"bill/listbaox3", Access::User, &BillController::listBaoXiao},
+    {"bill/listbysearchv2", Access::User, &BillController::search},
+
+    {"asset/list", Access::User, &AssetController::list},
+    {"asset/listloan", Access::User, &AssetController::listLoan},
+    {"asset/typelist", Access::Optional, &AssetController::typeList},
+    {"asset/banklist", Access::Optional, &AssetController::bankList},
+    {"asset/submit", Access::User, &AssetController::submit},
+    {"asset/delete", Access::User, &AssetController::remove},
+    {"asset/finish", Access::User, &AssetController::finish},
+    {"asset/visible", Access::User, &AssetController::visible},
+    {"asset/reorder", Access::User, &AssetController::reorder},
 };
 } // namespace
 

@@ -138,5 +138,31 @@ CREATE INDEX bills_book_time ON bills(bookid, time);
 CREATE INDEX bills_user_time ON bills(userid, time);
 CREATE INDEX bills_cate ON bills(cateid)
 )"),
+        // 3: the users' accounts (funds, credit cards, prepaid cards, investments, debts and loans).
+        QStringLiteral(R"(
+CREATE TABLE assets (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    icon TEXT NOT NULL DEFAULT '',
+    color TEXT,
+    money REAL NOT NULL DEFAULT 0,
+    incount INTEGER NOT NULL DEFAULT 1,
+    type INTEGER NOT NULL,
+    stype INTEGER,
+    loan TEXT,
+    credit TEXT,
+    createtime INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    extra TEXT,
+    sort INTEGER NOT NULL DEFAULT 0,
+    lastpaytime INTEGER NOT NULL DEFAULT -1,
+    currency TEXT
+);
+CREATE INDEX assets_user ON assets(userid, status);
+CREATE INDEX bills_assets ON bills(assetid);
+CREATE INDEX bills_from ON bills(fromid);
+CREATE INDEX bills_target ON bills(targetid)
+)"),
     };
 }

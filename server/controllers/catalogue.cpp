@@ -33,6 +33,8 @@ struct Data
     QSet<qint64> templateIds;
     QList<Catalogue::IconGroup> iconGroups;
     QJsonObject currencies;
+    QJsonArray assetTypes;
+    QJsonArray banks;
 
     Data()
     {
@@ -66,6 +68,9 @@ struct Data
             iconGroups.append(group);
         }
         currencies = readResource(QStringLiteral(":/server/currencies.json"));
+        const QJsonObject assets = readResource(QStringLiteral(":/server/assets.json"));
+        assetTypes = assets.value(QStringLiteral("types")).toArray();
+        banks = assets.value(QStringLiteral("banks")).toArray();
     }
 };
 
@@ -110,4 +115,14 @@ const QList<Catalogue::IconGroup> &Catalogue::iconGroups()
 const QJsonObject &Catalogue::currencies()
 {
     return data().currencies;
+}
+
+const QJsonArray &Catalogue::assetTypes()
+{
+    return data().assetTypes;
+}
+
+const QJsonArray &Catalogue::banks()
+{
+    return data().banks;
 }

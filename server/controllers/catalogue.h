@@ -44,6 +44,10 @@ struct IconGroup
     QList<QPair<QString, QString>> icons;
 };
 const QList<IconGroup> &iconGroups();
+// The account-type catalogue ({"name"} headings and {"name", "type": {"icon", "name", "type",
+// "stype", "c"}} entries, icons as names) and the bank list ({"icon", "name", "c", "name2", "name3"}).
+const QJsonArray &assetTypes();
+const QJsonArray &banks();
 // The currency list: "list" of {"symbol", "name", "sign", "baseprice"} and "pricetime".
 const QJsonObject &currencies();
 } // namespace Catalogue

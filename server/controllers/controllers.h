@@ -72,3 +72,30 @@ namespace BudgetController {
 ApiReply list(ApiCall &call);   // budget/list
 ApiReply submit(ApiCall &call); // budget/submitv2
 } // namespace BudgetController
+
+namespace BillController {
+ApiReply list(ApiCall &call);             // bill/list
+ApiReply syncAll(ApiCall &call);          // bill/syncall
+ApiReply listByFee(ApiCall &call);        // bill/listbyfee
+ApiReply listByType(ApiCall &call);       // bill/listbytype
+ApiReply listByCate(ApiCall &call);       // bill/listbycate
+ApiReply listByParentCate(ApiCall &call); // bill/listbyparentcate
+ApiReply listByDay(ApiCall &call);        // bill/listbydayv2
+ApiReply listByMember(ApiCall &call);     // bill/listbymember
+ApiReply listByAsset(ApiCall &call);      // bill/listbyasset
+ApiReply listByPack(ApiCall &call);       // bill/listbypack
+ApiReply listBaoXiao(ApiCall &call);      // bill/listbaox3
+ApiReply search(ApiCall &call);           // bill/listbysearchv2
+} // namespace BillController
+
+namespace AssetController {
+ApiReply list(ApiCall &call);     // asset/list
+ApiReply listLoan(ApiCall &call); // asset/listloan
+ApiReply typeList(ApiCall &call); // asset/typelist
+ApiReply bankList(ApiCall &call); // asset/banklist
+ApiReply submit(ApiCall &call);   // asset/submit
+ApiReply remove(ApiCall &call);   // asset/delete
+ApiReply finish(ApiCall &call);   // asset/finish
+ApiReply visible(ApiCall &call);  // asset/visible
+ApiReply reorder(ApiCall &call);  // asset/reorder
+} // namespace AssetController

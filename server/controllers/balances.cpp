@@ -1,0 +1,129 @@
+#include "controllers/balances.h"
+
+#include "base/api_call.h"
+
+#include <QJsonDocument>
+
+namespace {
+constexpr int kBorrowed = 51; // a debt: balance <= 0
+constexpr int kLent = 52;     // a loan: balance >= 0
+
+QJsonObject objectOf(const QJsonValue &text)
+{
+    return text.isString() ? QJsonDocument::fromJson(text.toString().toUtf8()).object() : QJsonObject();
+}
+
+double round2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+void add(ApiCall &call, const QString &userId, qint64 assetId, double delta)
+{
+    if (assetId <= 0 || delta == 0)
+        return;
+    call.db().exec(QStringLiteral("UPDATE assets SET money=money+? WHERE id=? AND userid=?"), {delta, assetId, userId});
+}
+
+// A debt or loan account's balance, principal and repaid total move together.
+void changeDebt(ApiCall &call, const QString &userId, qint64 assetId,
+                const std::function<void(double &balance, double &principal, double &paid, int stype)> &change)
+{
+    if (assetId <= 0)
+        return;
+    const std::optional<QJsonObject> asset = call.db().row(
+        QStringLiteral("SELECT money, stype, loan FROM assets WHERE id=? AND userid=?"), {assetId, userId});
+    if (!asset)
+        return;
+    QJsonObject loan = objectOf(asset->value(QStringLiteral("loan")));
+    double balance = asset->value(QStringLiteral("money")).toDouble();
+    double principal = loan.value(QStringLiteral("money")).toDouble();
+    double paid = loan.value(QStringLiteral("totalpay")).toDouble();
+    const int stype = asset->value(QStringLiteral("stype")).toInt();
+    change(balance, principal, paid, stype);
+    if (stype == kBorrowed && balance > 0)
+        balance = 0;
+    if (stype == kLent && balance < 0)
+        balance = 0;
+    QVariant loanText = asset->value(QStringLiteral("loan")).toVariant();
+    if (!loan.isEmpty()) {
+        loan.insert(QStringLiteral("money"), principal);
+        loan.insert(QStringLiteral("totalpay"), paid);
+        loanText = QString::fromUtf8(QJsonDocument(loan).toJson(QJsonDocument::Compact));
+    }
+    call.db().exec(QStringLiteral("UPDATE assets SET money=?, loan=? WHERE id=?"), {balance, loanText, assetId});
+}
+} // namespace
+
+void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
+{
+    const QString userId = bill.value(QStringLiteral("userid")).toString();
+    const int type = bill.value(QStringLiteral("type")).toInt();
+    const double money = bill.value(QStringLiteral("money")).toDouble();
+    const qint64 assetId = bill.value(QStringLiteral("assetid")).toInteger();
+    const qint64 fromId = bill.value(QStringLiteral("fromid")).toInteger();
+    const qint64 targetId = bill.value(QStringLiteral("targetid")).toInteger();
+    const QJsonObject extra = objectOf(bill.value(QStringLiteral("extra")));
+    const double fee = extra.value(QStringLiteral("transfee")).toDouble();
+
+    switch (type) {
+    case 0:  // spending
+    case 10: // interest paid
+        add(call, userId, assetId, -sign * money);
+        break;
+    case 1:  // income
+    case 11: // interest received
+    case 20: // refund
+        add(call, userId, assetId, sign * money);
+        break;
+    case 5: // reimbursement: charged now, credited once reimbursed
+        add(call, userId, assetId, -sign * money);
+        if (extra.value(QStringLiteral("baoxiaoed")).toInt() == 1)
+            add(call, userId, targetId, sign * money);
+        break;
+    case 2: // transfer
+    case 3: // credit-card repayment
+    {
+        const double out = fee > 0 ? round2(money + fee) : money;
+        const QJsonObject curr = extra.value(QStringLiteral("curr")).toObject();
+        const double in = curr.value(QStringLiteral("tv")).isDouble() ? curr.value(QStringLiteral("tv")).toDouble()
+                          : fee < 0                                   ? round2(money - fee)
+                                                                      : money;
+        add(call, userId, fromId, -sign * out);
+        add(call, userId, targetId, sign * in);
+        break;
+    }
+    case 4: // collecting money lent: the own account receives it
+    case 9: // repaying a debt: the own account pays it
+        changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &paid, int stype) {
+            if (sign > 0) {
+                balance += stype == kBorrowed ? money : -money;
+                paid += std::abs(money);
+            } else {
+                balance += stype == kBorrowed ? -money : money;
+                if (paid > 0)
+                    paid -= money;
+                if (principal == 0)
+                    balance = 0;
+            }
+        });
+        if (type == 4)
+            add(call, userId, targetId, sign * money);
+        else
+            add(call, userId, fromId, -sign * money);
+        break;
+    case 6: // borrowing: the debt grows, the own account receives
+    case 7: // lending: the loan grows, the own account pays
+    {
+        const double d = (type == 6 ? -money : money) * sign;
+        changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &, int) {
+            balance += d;
+            principal += d;
+        });
+        add(call, userId, type == 6 ? targetId : fromId, type == 6 ? sign * money : -sign * money);
+        break;
+    }
+    default:
+        break;
+    }
+}

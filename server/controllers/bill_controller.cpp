@@ -1,0 +1,339 @@
+// bill/*: the month list with the upload of pending changes, the bulk upload ("syncall"), and the
+// bill lists behind statistics, search, accounts, plans and reimbursement.
+
+#include "controllers/bill_sync.h"
+#include "controllers/bills.h"
+#include "controllers/books.h"
+#include "controllers/budgets.h"
+#include "controllers/categories.h"
+#include "controllers/controllers.h"
+#include "controllers/periods.h"
+
+#include <QJsonArray>
+
+namespace {
+constexpr int kPageSize = 50;
+
+// A condition on the bill table (alias "b") with its values.
+struct Query
+{
+    QStringList parts;
+    QVariantList values;
+
+    void add(const QString &part, const QVariantList &partValues = {})
+    {
+        parts << part;
+        values += partValues;
+    }
+    QString where() const { return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")); }
+};
+
+// The bills of the books: the user's own rows of the default book, every row of a shared book.
+void addBooks(Query &query, const QList<Books::Access> &books, const QString &userId)
+{
+    QStringList any;
+    for (const Books::Access &book : books) {
+        if (book.isDefault()) {
+            any << QStringLiteral("(b.bookid=-1 AND b.userid=?)");
+            query.values << userId;
+        } else {
+            any << QStringLiteral("b.bookid=?");
+            query.values << book.bookid;
+        }
+    }
+    query.parts << (any.isEmpty() ? QStringLiteral("0") : u'(' + any.join(QStringLiteral(" OR ")) + u')');
+}
+
+// The books of a filter's "books" member; without one every book the user may use.
+QList<Books::Access> booksOf(ApiCall &call, const JsonIn &flts)
+{
+    QList<Books::Access> out;
+    if (const std::optional<QString> books = flts.text(QStringLiteral("books"))) {
+        for (const QString &part : books->split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 id = part.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw ApiError::badInput(QStringLiteral("参数 flts 的账本无效"));
+            out << Books::require(call, id);
+        }
+        if (!out.isEmpty())
+            return out;
+    }
+    out << Books::require(call, Books::kDefaultBookId);
+    for (const QJsonObject &row :
+         call.db().rows(QStringLiteral("SELECT bookid FROM book_members WHERE userid=?"), {call.userId()}))
+        out << Books::require(call, row.value(QStringLiteral("bookid")).toInteger());
+    return out;
+}
+
+JsonIn filtersOf(ApiCall &call)
+{
+    const QString text = call.text(QStringLiteral("flts"));
+    return JsonIn(text.trimmed().isEmpty() ? QJsonObject() : Json::parseObject(text, QStringLiteral("flts")));
+}
+
+// The date member of the filter, as a range on "time".
+void addDate(ApiCall &call, Query &query, const JsonIn &flts)
+{
+    if (const std::optional<Periods::DateFilter> date = Periods::dateFilter(flts)) {
+        const Periods::Range range =
+            Periods::range(*date, call.text(QStringLiteral("range")), Periods::utcOffset(call));
+        query.add(QStringLiteral("b.time>=? AND b.time<=?"), {range.start, range.end});
+    }
+}
+
+void addTypes(Query &query, const JsonIn &flts)
+{
+    QString text = flts.text(QStringLiteral("types"), QString());
+    if (text.isEmpty())
+        text = flts.text(QStringLiteral("type"), QString());
+    QStringList marks;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int type = part.trimmed().toInt(&ok);
+        if (!ok)
+            throw ApiError::badInput(QStringLiteral("参数 flts 的类型无效"));
+        if (type < 0) // all types
+            return;
+        marks << QStringLiteral("?");
+        query.values << type;
+    }
+    if (!marks.isEmpty())
+        query.parts << QStringLiteral("b.type IN (") + marks.join(u',') + u')';
+}
+
+QJsonObject listReply(const QJsonArray &bills, bool hasMore = false)
+{
+    return {{QStringLiteral("list"), bills}, {QStringLiteral("hasmore"), hasMore ? 1 : 0}};
+}
+
+// One page of a list: a page number from 0.
+QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex)
+{
+    if (pageIndex < 0)
+        throw ApiError::badInput(QStringLiteral("参数 page 无效"));
+    const QString order =
+        QStringLiteral("b.time DESC, b.id DESC LIMIT %1 OFFSET %2").arg(kPageSize + 1).arg(pageIndex * kPageSize);
+    QJsonArray bills = Bills::list(call, query.where(), query.values, order);
+    const bool more = bills.size() > kPageSize;
+    if (more)
+        bills.removeLast();
+    return listReply(bills, more);
+}
+
+// One page after a mark: the bills older than the mark's time (0: the newest).
+QJsonObject pageAfterMark(ApiCall &call, Query query, qint64 mark)
+{
+    if (mark > 0)
+        query.add(QStringLiteral("b.time<?"), {mark});
+    return page(call, query, 0);
+}
+
+QList<qint64> categoryAndChildren(ApiCall &call, qint64 id, bool withChildren)
+{
+    QList<qint64> out{id};
+    if (withChildren) {
+        for (const QJsonObject &row :
+             call.db().rows(QStringLiteral("SELECT id FROM categories WHERE parentid=?"), {id}))
+            out << row.value(QStringLiteral("id")).toInteger();
+    }
+    return out;
+}
+
+ApiReply listByCategory(ApiCall &call, bool withChildren)
+{
+    const Categories::Found category = Categories::require(call, call.requireInt(QStringLiteral("cateid")));
+    Query query;
+    addBooks(query, {category.book}, call.userId());
+    QStringList marks;
+    QVariantList ids;
+    for (qint64 id : categoryAndChildren(call, category.row.value(QStringLiteral("id")).toInteger(), withChildren)) {
+        marks << QStringLiteral("?");
+        ids << id;
+    }
+    query.add(QStringLiteral("b.cateid IN (") + marks.join(u',') + u')', ids);
+    addDate(call, query, filtersOf(call));
+    return ApiReply::ok(listReply(Bills::list(call, query.where(), query.values)));
+}
+} // namespace
+
+ApiReply BillController::list(ApiCall &call)
+{
+    const Books::Access book = Books::require(call, call.requireInt(QStringLiteral("bookid")));
+    const qint64 year = call.requireInt(QStringLiteral("year"));
+    const qint64 month = call.requireInt(QStringLiteral("month"));
+    if (year < 1900 || year > 9999 || month < 1 || month > 12)
+        throw ApiError::badInput(QStringLiteral("年份或月份无效"));
+    const QJsonArray changes =
+        call.has(QStringLiteral("changelist")) ? call.requireArray(QStringLiteral("changelist")) : QJsonArray();
+    const QList<qint64> deletions =
+        call.has(QStringLiteral("dellist"))
+            ? BillSync::parseIds(call.text(QStringLiteral("dellist")), QStringLiteral("dellist"))
+            : QList<qint64>();
+    const BillSync::Result synced = BillSync::apply(call, changes, deletions);
+
+    const Budgets::Period period = Budgets::monthPeriod(call, int(year), int(month), Budgets::bookRange(call, book));
+    Query query;
+    addBooks(query, {book}, call.userId());
+    query.add(QStringLiteral("b.time>=? AND b.time<=?"), {period.range.start, period.range.end});
+    QJsonObject data{{QStringLiteral("year"), year},
+                     {QStringLiteral("month"), month},
+                     {QStringLiteral("list"), Bills::list(call, query.where(), query.values)},
+                     {QStringLiteral("sync_result"), synced.toJson()}};
+    if (call.text(QStringLiteral("withbudget")) == u"true")
+        data.insert(QStringLiteral("budgets"), Budgets::stat(call, book, period).value(QStringLiteral("list")));
+    return ApiReply::ok(data);
+}
+
+ApiReply BillController::syncAll(ApiCall &call)
+{
+    const JsonIn v = call.requireObject(QStringLiteral("v"));
+    const std::optional<QJsonObject> bills = v.object(QStringLiteral("bills"));
+    if (!bills)
+        throw ApiError::badInput(QStringLiteral("参数 v 缺少 bills"));
+    const JsonIn set(*bills);
+    const QJsonArray changes = set.array(QStringLiteral("changelist")).value_or(QJsonArray());
+    QList<qint64> deletions;
+    for (const QJsonValue &id : set.array(QStringLiteral("dellist")).value_or(QJsonArray())) {
+        const std::optional<qint64> value = Json::toInteger(id);
+        if (!value)
+            throw ApiError::badInput(QStringLiteral("参数 dellist 无效"));
+        deletions << *value;
+    }
+    return ApiReply::ok({{QStringLiteral("sync_result"), BillSync::apply(call, changes, deletions).toJson()}});
+}
+
+ApiReply BillController::listByFee(ApiCall &call)
+{
+    const JsonIn flts = filtersOf(call);
+    const qint64 coupon = call.requireInt(QStringLiteral("coupon"));
+    Query query;
+    addBooks(query, booksOf(call, flts), call.userId());
+    addDate(call, query, flts);
+    QJsonArray out;
+    // The fee or coupon lives in the bill's extra: a fee is positive, a coupon negative.
+    for (const QJsonValue &bill : Bills::list(call, query.where(), query.values)) {
+        const double fee =
+            bill.toObject().value(QStringLiteral("extra")).toObject().value(QStringLiteral("transfee")).toDouble();
+        if (coupon == 0 ? fee > 0 : fee < 0)
+            out.append(bill);
+    }
+    return ApiReply::ok(listReply(out));
+}
+
+ApiReply BillController::listByType(ApiCall &call)
+{
+    const JsonIn flts = filtersOf(call);
+    Query query;
+    addBooks(query, booksOf(call, flts), call.userId());
+    addDate(call, query, flts);
+    addTypes(query, flts);
+    return ApiReply::ok(listReply(Bills::list(call, query.where(), query.values)));
+}
+
+ApiReply BillController::listByCate(ApiCall &call)
+{
+    return listByCategory(call, false);
+}
+
+ApiReply BillController::listByParentCate(ApiCall &call)
+{
+    return listByCategory(call, true);
+}
+
+ApiReply BillController::listByDay(ApiCall &call)
+{
+    const JsonIn flts = filtersOf(call);
+    Query query;
+    addBooks(query, booksOf(call, flts), call.userId());
+    addDate(call, query, flts);
+    return ApiReply::ok(listReply(Bills::list(call, query.where(), query.values)));
+}
+
+ApiReply BillController::listByMember(ApiCall &call)
+{
+    const JsonIn flts = filtersOf(call);
+    Query query;
+    addBooks(query, booksOf(call, flts), call.userId());
+    addDate(call, query, flts);
+    query.add(QStringLiteral("b.userid=?"), {call.requireText(QStringLiteral("memberid"))});
+    return ApiReply::ok(listReply(Bills::list(call, query.where(), query.values)));
+}
+
+ApiReply BillController::listByAsset(ApiCall &call)
+{
+    const qint64 assetId = call.requireInt(QStringLiteral("did"));
+    if (!call.db().exists(QStringLiteral("SELECT 1 FROM assets WHERE id=? AND userid=?"), {assetId, call.userId()}))
+        throw ApiError::notFound(QStringLiteral("账户不存在"));
+    Query query;
+    query.add(QStringLiteral("b.userid=? AND (b.assetid=? OR b.fromid=? OR b.targetid=?)"),
+              {call.userId(), assetId, assetId, assetId});
+    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0)));
+}
+
+ApiReply BillController::listByPack(ApiCall &call)
+{
+    const qint64 packId = call.requireInt(QStringLiteral("did"));
+    const QString kind = call.requireText(QStringLiteral("t"));
+    if (kind != u"installment" && kind != u"repeattask")
+        throw ApiError::badInput(QStringLiteral("参数 t 无效"));
+    Query query;
+    query.add(QStringLiteral("b.userid=? AND b.packid=? AND b.platform=?"),
+              {call.userId(), packId, kind == u"installment" ? 121 : 120});
+    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0)));
+}
+
+ApiReply BillController::listBaoXiao(ApiCall &call)
+{
+    const Books::Access book = Books::require(call, call.requireInt(QStringLiteral("bookid")));
+    const qint64 done = call.requireInt(QStringLiteral("t"));
+    Query query;
+    addBooks(query, {book}, call.userId());
+    query.add(QStringLiteral("b.type=5 AND b.userid=?"), {call.userId()});
+    const qint64 mark = call.intOr(QStringLiteral("mt"), 0);
+    if (mark > 0)
+        query.add(QStringLiteral("b.time<?"), {mark});
+    QJsonArray out;
+    bool more = false;
+    for (const QJsonValue &bill : Bills::list(call, query.where(), query.values)) {
+        const int reimbursed =
+            bill.toObject().value(QStringLiteral("extra")).toObject().value(QStringLiteral("baoxiaoed")).toInt();
+        if ((reimbursed == 1) != (done == 1))
+            continue;
+        if (out.size() == kPageSize) {
+            more = true;
+            break;
+        }
+        out.append(bill);
+    }
+    return ApiReply::ok(listReply(out, more));
+}
+
+ApiReply BillController::search(ApiCall &call)
+{
+    const JsonIn flts = filtersOf(call);
+    const QString keyword = call.requireText(QStringLiteral("keyword"));
+    const QList<Books::Access> books = booksOf(call, flts);
+    Query query;
+    addBooks(query, books, call.userId());
+    addDate(call, query, flts);
+    addTypes(query, flts);
+    if (const std::optional<QString> range = flts.text(QStringLiteral("moneyrange"))) {
+        bool minOk = false;
+        bool maxOk = false;
+        const double min = range->section(u',', 0, 0).toDouble(&minOk);
+        const double max = range->section(u',', 1, 1).toDouble(&maxOk);
+        if (!minOk || !maxOk)
+            throw ApiError::badInput(QStringLiteral("参数 flts 的金额无效"));
+        query.add(QStringLiteral("b.money>=? AND b.money<=?"), {min, max});
+    }
+    // The keyword matches the remark, the category's name or, as a number, the amount.
+    QString escaped = keyword;
+    escaped.replace(u'/', QStringLiteral("//")).replace(u'%', QStringLiteral("/%")).replace(u'_', QStringLiteral("/_"));
+    const QString pattern = u'%' + escaped + u'%';
+    bool isNumber = false;
+    const double amount = keyword.toDouble(&isNumber);
+    query.add(QStringLiteral("(b.remark LIKE ? ESCAPE '/' OR c.name LIKE ? ESCAPE '/' OR (? AND b.money=?))"),
+              {pattern, pattern, isNumber && amount > 0 ? 1 : 0, amount});
+    return ApiReply::ok(pageAfterMark(call, query, call.intOr(QStringLiteral("mt"), 0)));
+}

@@ -1,0 +1,436 @@
+// bill/*: uploads (idempotent, with the access rule), the month list, the other lists, and what
+// bills do to account balances.
+
+#include "server_data_helpers.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace TestData;
+
+namespace {
+qint64 at(int year, int month, int day, int hour = 12)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, 0)).toSecsSinceEpoch();
+}
+
+// A bill as the client's Bill.toJson writes it.
+QJsonObject bill(qint64 id, double money, qint64 time, qint64 cateid = 0, int type = 0, qint64 bookid = -1,
+                 const QString &remark = QStringLiteral("午饭"), qint64 updatetime = 0)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("userid"), QString()},
+            {QStringLiteral("bookid"), bookid},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("remark"), remark},
+            {QStringLiteral("money"), money},
+            {QStringLiteral("status"), 2},
+            {QStringLiteral("cateid"), cateid},
+            {QStringLiteral("time"), time},
+            {QStringLiteral("createtime"), time},
+            {QStringLiteral("updatetime"), updatetime ? updatetime : time},
+            {QStringLiteral("assetid"), -1},
+            {QStringLiteral("fromid"), QJsonValue()},
+            {QStringLiteral("targetid"), QJsonValue()},
+            {QStringLiteral("descinfo"), QJsonValue()},
+            {QStringLiteral("category"), QJsonValue()},
+            {QStringLiteral("extra"), QJsonValue()},
+            {QStringLiteral("fromact"), QJsonValue()},
+            {QStringLiteral("targetact"), QJsonValue()},
+            {QStringLiteral("packid"), -1},
+            {QStringLiteral("platform"), 0},
+            {QStringLiteral("username"), QJsonValue()},
+            {QStringLiteral("bookname"), QJsonValue()},
+            {QStringLiteral("images"), QJsonValue()}};
+}
+
+QList<qint64> ids(const QJsonValue &array)
+{
+    QList<qint64> out;
+    for (const QJsonValue &v : array.toArray())
+        out << v.toInteger();
+    return out;
+}
+} // namespace
+
+class TstServerBills : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ServerFixture> f;
+    TestUser ann;
+    TestUser bob;
+
+    // bill/syncall with the changes and deletions; the sync result's "bill" object.
+    QJsonObject syncAll(const TestUser &as, const QJsonArray &changes, const QList<qint64> &deletions = {})
+    {
+        QJsonObject set;
+        if (!changes.isEmpty())
+            set.insert(QStringLiteral("changelist"), ServerFixture::json(changes));
+        if (!deletions.isEmpty()) {
+            QJsonArray dellist;
+            for (qint64 id : deletions)
+                dellist.append(id);
+            set.insert(QStringLiteral("dellist"), dellist);
+        }
+        const TestReply reply =
+            f->call(QStringLiteral("bill/syncall"),
+                    {{QStringLiteral("uid"), as.id},
+                     {QStringLiteral("v"), ServerFixture::json(QJsonObject{{QStringLiteral("bills"), set}})}},
+                    as);
+        [&] { QCOMPARE(reply.ec, 200); }();
+        return reply.data.value(QStringLiteral("sync_result")).toObject().value(QStringLiteral("bill")).toObject();
+    }
+    int liveBills() { return f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0")).toInt(); }
+    QJsonObject row(qint64 id)
+    {
+        return f->db().row(QStringLiteral("SELECT * FROM bills WHERE id=?"), {id}).value_or(QJsonObject());
+    }
+    qint64 category(const TestUser &user, const QString &name, qint64 bookid = -1)
+    {
+        return named(categories(*f, user, bookid, 0), name).value(QStringLiteral("id")).toInteger();
+    }
+    qint64 newAsset(const TestUser &user, const QString &name, double money)
+    {
+        const TestReply reply =
+            f->call(QStringLiteral("asset/submit"),
+                    {{QStringLiteral("uid"), user.id},
+                     {QStringLiteral("v"), ServerFixture::json(QJsonObject{{QStringLiteral("name"), name},
+                                                                           {QStringLiteral("icon"), QString()},
+                                                                           {QStringLiteral("money"), money},
+                                                                           {QStringLiteral("incount"), 1},
+                                                                           {QStringLiteral("type"), 1},
+                                                                           {QStringLiteral("stype"), 11}})}},
+                    user);
+        return reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+    }
+    double balance(qint64 asset)
+    {
+        return f->db().value(QStringLiteral("SELECT money FROM assets WHERE id=?"), {asset}).toDouble();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ServerFixture>();
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+    }
+    void cleanup() { f.reset(); }
+
+    void anUploadIsStoredOnceHoweverOftenItComes()
+    {
+        const QJsonArray changes{bill(101, 12.5, at(2025, 3, 1)), bill(102, 30, at(2025, 3, 2))};
+        QJsonObject result = syncAll(ann, changes, {103});
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), (QList<qint64>{101, 102}));
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>());
+        QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), QList<qint64>{103});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), false);
+        QCOMPARE(liveBills(), 2);
+        // A bill recorded without a login belongs to the user who uploads it.
+        QCOMPARE(row(101).value(QStringLiteral("userid")).toString(), ann.id);
+        QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 12.5);
+        QCOMPARE(row(101).value(QStringLiteral("remark")).toString(), QStringLiteral("午饭"));
+
+        // The same upload again (its reply was lost): nothing twice.
+        result = syncAll(ann, changes, {103});
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), QList<qint64>());
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), (QList<qint64>{101, 102}));
+        QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), QList<qint64>{103});
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 3); // two bills, one mark
+        QCOMPARE(liveBills(), 2);
+    }
+
+    void theLaterChangeWinsAndADeletionStays()
+    {
+        syncAll(ann, {bill(101, 10, at(2025, 3, 1), 0, 0, -1, QStringLiteral("a"), 2000)});
+        // An older change (another device, offline for a while) does not overwrite the newer one.
+        QJsonObject result = syncAll(ann, {bill(101, 99, at(2025, 3, 1), 0, 0, -1, QStringLiteral("old"), 1000)});
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>{101});
+        QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 10.0);
+        result = syncAll(ann, {bill(101, 11, at(2025, 3, 1), 0, 0, -1, QStringLiteral("new"), 3000)});
+        QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 11.0);
+        QCOMPARE(row(101).value(QStringLiteral("remark")).toString(), QStringLiteral("new"));
+
+        syncAll(ann, {}, {101});
+        QCOMPARE(liveBills(), 0);
+        result = syncAll(ann, {bill(101, 12, at(2025, 3, 1), 0, 0, -1, QStringLiteral("late"), 4000)});
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>{101});
+        QCOMPARE(liveBills(), 0);
+    }
+
+    void billsThatCannotBeStoredAreLeftOut_data()
+    {
+        QTest::addColumn<QJsonObject>("bad");
+        QTest::addColumn<bool>("bobsBill"); // the id is a bill Bob stored
+        QJsonObject noId = bill(0, 1, 1000);
+        QJsonObject badType = bill(201, 1, 1000, 0, 8);
+        QJsonObject moneyText = bill(201, 1, 1000);
+        moneyText.insert(QStringLiteral("money"), QStringLiteral("lots"));
+        QJsonObject noTime = bill(201, 1, 1000);
+        noTime.remove(QStringLiteral("time"));
+        QJsonObject otherBook = bill(201, 1, 1000, 0, 0, 123456789);
+        QJsonObject extraText = bill(201, 1, 1000);
+        extraText.insert(QStringLiteral("extra"), QStringLiteral("{broken"));
+        QTest::newRow("no id") << noId << false;
+        QTest::newRow("unknown type") << badType << false;
+        QTest::newRow("money as words") << moneyText << false;
+        QTest::newRow("no time") << noTime << false;
+        QTest::newRow("a book the user is not in") << otherBook << false;
+        QTest::newRow("extra not JSON") << extraText << false;
+        QTest::newRow("another user's bill") << bill(301, 1, 1000) << true;
+    }
+    void billsThatCannotBeStoredAreLeftOut()
+    {
+        QFETCH(QJsonObject, bad);
+        QFETCH(bool, bobsBill);
+        if (bobsBill)
+            syncAll(bob, {bill(301, 50, 1000, 0, 0, -1, QStringLiteral("Bob's"))});
+        const QJsonObject result =
+            syncAll(ann, {bad, bill(202, 5, 1000)}, bobsBill ? QList<qint64>{301} : QList<qint64>{});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), true);
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), QList<qint64>{202});
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>());
+        QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), QList<qint64>());
+        QCOMPARE(row(202).value(QStringLiteral("money")).toDouble(), 5.0);
+        if (bobsBill) {
+            QCOMPARE(row(301).value(QStringLiteral("money")).toDouble(), 50.0);
+            QCOMPARE(row(301).value(QStringLiteral("deleted")).toInt(), 0);
+            QCOMPARE(row(301).value(QStringLiteral("userid")).toString(), bob.id);
+        } else {
+            QCOMPARE(liveBills(), 1);
+        }
+    }
+
+    void aMalformedUploadStoresNothing_data()
+    {
+        QTest::addColumn<QString>("v");
+        QTest::newRow("not JSON") << "{bills";
+        QTest::newRow("no bills") << R"({"other":{}})";
+        QTest::newRow("changelist not a list") << R"({"bills":{"changelist":"{}"}})";
+        QTest::newRow("dellist of words") << ServerFixture::json(QJsonObject{
+            {QStringLiteral("bills"), QJsonObject{{QStringLiteral("changelist"), QStringLiteral("[]")},
+                                                  {QStringLiteral("dellist"), QJsonArray{QStringLiteral("x")}}}}});
+    }
+    void aMalformedUploadStoresNothing()
+    {
+        QFETCH(QString, v);
+        const TestReply reply =
+            f->call(QStringLiteral("bill/syncall"), {{QStringLiteral("uid"), ann.id}, {QStringLiteral("v"), v}}, ann);
+        QCOMPARE(reply.ec, 400);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 0);
+    }
+
+    void aCategoryOfTheLoggedOutTreeBecomesTheUsersOwn()
+    {
+        // 1002 is breakfast in the tree a device without a login uses.
+        syncAll(ann, {bill(101, 8, at(2025, 3, 1), 1002)});
+        const qint64 own = row(101).value(QStringLiteral("cateid")).toInteger();
+        QVERIFY(own > 100000000000000000LL);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT name FROM categories WHERE id=?"), {own}).toString(),
+                 QStringLiteral("早餐"));
+        QCOMPARE(f->db().value(QStringLiteral("SELECT userid FROM categories WHERE id=?"), {own}).toString(), ann.id);
+    }
+
+    void theMonthListUploadsThenLists()
+    {
+        syncAll(ann, {bill(100, 1, at(2025, 2, 28, 23)), bill(101, 2, at(2025, 4, 1, 0))}); // outside March
+        const qint64 food = category(ann, QStringLiteral("餐饮"));
+        ServerFixture::Options options;
+        options.headers.append({"Tzoffset", QByteArray::number(QDateTime::currentDateTime().offsetFromUtc())});
+        const TestReply reply = f->call(
+            QStringLiteral("bill/list"),
+            {{QStringLiteral("uid"), ann.id},
+             {QStringLiteral("bookid"), QStringLiteral("-1")},
+             {QStringLiteral("year"), QStringLiteral("2025")},
+             {QStringLiteral("month"), QStringLiteral("3")},
+             {QStringLiteral("changelist"),
+              ServerFixture::json(QJsonArray{bill(102, 20, at(2025, 3, 5), food), bill(103, 30, at(2025, 3, 31, 23))})},
+             {QStringLiteral("dellist"), QStringLiteral("[100, 104]")},
+             {QStringLiteral("withbudget"), QStringLiteral("true")}},
+            &ann, options);
+        QCOMPARE(reply.ec, 200);
+        QCOMPARE(reply.data.value(QStringLiteral("year")).toInt(), 2025);
+        QCOMPARE(reply.data.value(QStringLiteral("month")).toInt(), 3);
+        const QJsonObject synced =
+            reply.data.value(QStringLiteral("sync_result")).toObject().value(QStringLiteral("bill")).toObject();
+        QCOMPARE(ids(synced.value(QStringLiteral("new_ids"))), (QList<qint64>{102, 103}));
+        QCOMPARE(ids(synced.value(QStringLiteral("del_ids"))), (QList<qint64>{100, 104}));
+        const QJsonArray list = reply.data.value(QStringLiteral("list")).toArray();
+        QCOMPARE(list.size(), 2);
+        const QJsonObject newest = list.at(0).toObject();
+        QCOMPARE(newest.value(QStringLiteral("id")).toInteger(), 103);
+        QCOMPARE(newest.value(QStringLiteral("status")).toInt(), 1);
+        QCOMPARE(newest.value(QStringLiteral("username")).toString(), QStringLiteral("ann"));
+        QCOMPARE(newest.value(QStringLiteral("bookname")).toString(), QStringLiteral("默认账本"));
+        const QJsonObject withCategory = list.at(1).toObject();
+        QCOMPARE(withCategory.value(QStringLiteral("category")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("餐饮"));
+        QVERIFY(reply.data.value(QStringLiteral("budgets")).isArray());
+    }
+
+    void membersOfASharedBookSeeEachOthersBills()
+    {
+        const qint64 book = newBook(*f, ann, QStringLiteral("家庭"));
+        QVERIFY(join(*f, ann, book, bob));
+        syncAll(ann, {bill(101, 10, at(2025, 3, 1), 0, 0, book)});
+        syncAll(bob, {bill(102, 20, at(2025, 3, 2), 0, 0, book)});
+        syncAll(bob, {bill(103, 30, at(2025, 3, 3))}); // Bob's own default book
+        // Bob cannot change or delete Ann's bill.
+        const QJsonObject result =
+            syncAll(bob, {bill(101, 99, at(2025, 3, 1), 0, 0, book, QStringLiteral("x"), at(2025, 3, 9))}, {101});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), true);
+        QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 10.0);
+        QCOMPARE(row(101).value(QStringLiteral("deleted")).toInt(), 0);
+
+        for (const TestUser &who : {ann, bob}) {
+            const TestReply reply = f->call(QStringLiteral("bill/list"),
+                                            {{QStringLiteral("uid"), who.id},
+                                             {QStringLiteral("bookid"), QString::number(book)},
+                                             {QStringLiteral("year"), QStringLiteral("2025")},
+                                             {QStringLiteral("month"), QStringLiteral("3")}},
+                                            who);
+            QStringList names;
+            for (const QJsonValue &b : reply.data.value(QStringLiteral("list")).toArray())
+                names << b.toObject().value(QStringLiteral("username")).toString();
+            QCOMPARE(names, (QStringList{"bob", "ann"}));
+        }
+        // Ann's default book holds none of Bob's bills.
+        const TestReply own = f->call(QStringLiteral("bill/list"),
+                                      {{QStringLiteral("uid"), ann.id},
+                                       {QStringLiteral("bookid"), QStringLiteral("-1")},
+                                       {QStringLiteral("year"), QStringLiteral("2025")},
+                                       {QStringLiteral("month"), QStringLiteral("3")}},
+                                      ann);
+        QCOMPARE(own.data.value(QStringLiteral("list")).toArray().size(), 0);
+    }
+
+    void billsMoveTheBalancesOfTheirAccounts()
+    {
+        const qint64 cash = newAsset(ann, QStringLiteral("现金"), 100);
+        const qint64 card = newAsset(ann, QStringLiteral("储蓄卡"), 1000);
+        QJsonObject spend = bill(101, 30, at(2025, 3, 1));
+        spend.insert(QStringLiteral("assetid"), cash);
+        syncAll(ann, {spend});
+        QCOMPARE(balance(cash), 70.0);
+        spend.insert(QStringLiteral("money"), 50);
+        spend.insert(QStringLiteral("updatetime"), at(2025, 3, 2));
+        syncAll(ann, {spend});
+        QCOMPARE(balance(cash), 50.0);
+
+        QJsonObject transfer = bill(102, 200, at(2025, 3, 3), 0, 2);
+        transfer.insert(QStringLiteral("fromid"), card);
+        transfer.insert(QStringLiteral("targetid"), cash);
+        transfer.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("transfee"), 2}});
+        syncAll(ann, {transfer});
+        QCOMPARE(balance(card), 798.0);
+        QCOMPARE(balance(cash), 250.0);
+
+        syncAll(ann, {}, {101, 102});
+        QCOMPARE(balance(cash), 100.0);
+        QCOMPARE(balance(card), 1000.0);
+
+        // A bill naming another user's account changes nothing there.
+        const qint64 bobs = newAsset(bob, QStringLiteral("Bob"), 10);
+        QJsonObject foreign = bill(103, 5, at(2025, 3, 1));
+        foreign.insert(QStringLiteral("assetid"), bobs);
+        syncAll(ann, {foreign});
+        QCOMPARE(balance(bobs), 10.0);
+    }
+
+    void otherLists()
+    {
+        const qint64 food = category(ann, QStringLiteral("餐饮"));
+        QJsonObject withFee = bill(104, 40, at(2025, 3, 4), 0, 2, -1, QStringLiteral("转账"));
+        withFee.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("transfee"), 1.5}});
+        syncAll(ann, {bill(101, 10, at(2025, 3, 1), food, 0, -1, QStringLiteral("早饭 100% 好吃")),
+                      bill(102, 20, at(2025, 3, 2), 0, 1, -1, QStringLiteral("工资")),
+                      bill(103, 30, at(2025, 4, 2), food, 0, -1, QStringLiteral("晚饭")), withFee});
+        const auto listOf = [&](const QString &route, const ServerFixture::Fields &fields) {
+            ServerFixture::Fields all{{QStringLiteral("uid"), ann.id}};
+            all += fields;
+            const TestReply reply = f->call(route, all, ann);
+            QList<qint64> out = ids(QJsonValue());
+            for (const QJsonValue &b : reply.data.value(QStringLiteral("list")).toArray())
+                out << b.toObject().value(QStringLiteral("id")).toInteger();
+            return out;
+        };
+        const QString march = QStringLiteral(R"({"month":"2025,3"})");
+        QCOMPARE(listOf(QStringLiteral("bill/listbycate"),
+                        {{QStringLiteral("cateid"), QString::number(food)}, {QStringLiteral("flts"), march}}),
+                 QList<qint64>{101});
+        QCOMPARE(listOf(QStringLiteral("bill/listbytype"),
+                        {{QStringLiteral("flts"), QStringLiteral(R"({"month":"2025,3","books":"-1","types":"1"})")}}),
+                 QList<qint64>{102});
+        QCOMPARE(listOf(QStringLiteral("bill/listbyfee"),
+                        {{QStringLiteral("flts"), march}, {QStringLiteral("coupon"), QStringLiteral("0")}}),
+                 QList<qint64>{104});
+        QCOMPARE(listOf(QStringLiteral("bill/listbydayv2"), {{QStringLiteral("flts"), march}}),
+                 (QList<qint64>{104, 102, 101}));
+        QCOMPARE(listOf(QStringLiteral("bill/listbymember"),
+                        {{QStringLiteral("memberid"), ann.id}, {QStringLiteral("flts"), march}}),
+                 (QList<qint64>{104, 102, 101}));
+        // Search: remark (with LIKE characters taken literally), category name, amount.
+        QCOMPARE(listOf(QStringLiteral("bill/listbysearchv2"), {{QStringLiteral("keyword"), QStringLiteral("100%")}}),
+                 QList<qint64>{101});
+        QCOMPARE(listOf(QStringLiteral("bill/listbysearchv2"), {{QStringLiteral("keyword"), QStringLiteral("餐饮")}}),
+                 (QList<qint64>{103, 101}));
+        QCOMPARE(listOf(QStringLiteral("bill/listbysearchv2"), {{QStringLiteral("keyword"), QStringLiteral("20")}}),
+                 QList<qint64>{102});
+        QCOMPARE(
+            listOf(QStringLiteral("bill/listbysearchv2"), {{QStringLiteral("keyword"), QStringLiteral("饭")},
+                                                           {QStringLiteral("mt"), QString::number(at(2025, 4, 2))}}),
+            QList<qint64>{101});
+        // Bob reads none of them, and no category of Ann's.
+        const TestReply bobs = f->call(QStringLiteral("bill/listbycate"),
+                                       {{QStringLiteral("uid"), bob.id},
+                                        {QStringLiteral("cateid"), QString::number(food)},
+                                        {QStringLiteral("flts"), march}},
+                                       bob);
+        QCOMPARE(bobs.ec, 404);
+        const TestReply bobSearch =
+            f->call(QStringLiteral("bill/listbysearchv2"),
+                    {{QStringLiteral("uid"), bob.id}, {QStringLiteral("keyword"), QStringLiteral("饭")}}, bob);
+        QCOMPARE(bobSearch.data.value(QStringLiteral("list")).toArray().size(), 0);
+        const TestReply bobType = f->call(
+            QStringLiteral("bill/listbytype"),
+            {{QStringLiteral("uid"), bob.id}, {QStringLiteral("flts"), QStringLiteral(R"({"books":"-1,5"})")}}, bob);
+        QCOMPARE(bobType.ec, 404);
+    }
+
+    void accountListsComeInPages()
+    {
+        const qint64 cash = newAsset(ann, QStringLiteral("现金"), 0);
+        QJsonArray many;
+        for (int i = 0; i < 60; ++i) {
+            QJsonObject b = bill(1000 + i, 1, 1000 + i);
+            b.insert(QStringLiteral("assetid"), cash);
+            many.append(b);
+        }
+        syncAll(ann, many);
+        const auto pageOf = [&](int index) {
+            return f
+                ->call(QStringLiteral("bill/listbyasset"),
+                       {{QStringLiteral("uid"), ann.id},
+                        {QStringLiteral("did"), QString::number(cash)},
+                        {QStringLiteral("page"), QString::number(index)}},
+                       ann)
+                .data;
+        };
+        const QJsonObject first = pageOf(0);
+        QCOMPARE(first.value(QStringLiteral("list")).toArray().size(), 50);
+        QCOMPARE(first.value(QStringLiteral("hasmore")).toInt(), 1);
+        QCOMPARE(first.value(QStringLiteral("list")).toArray().at(0).toObject().value(QStringLiteral("id")).toInteger(),
+                 1059);
+        const QJsonObject second = pageOf(1);
+        QCOMPARE(second.value(QStringLiteral("list")).toArray().size(), 10);
+        QCOMPARE(second.value(QStringLiteral("hasmore")).toInt(), 0);
+        QCOMPARE(f->call(QStringLiteral("bill/listbyasset"),
+                         {{QStringLiteral("uid"), bob.id}, {QStringLiteral("did"), QString::number(cash)}}, bob)
+                     .ec,
+                 404);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerBills)
+#include "tst_server_bills.moc"

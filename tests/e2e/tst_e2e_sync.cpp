@@ -1,0 +1,232 @@
+// Bills saved offline, uploaded by the client's DataSyncer, read back with the month list, by
+// a second client database of the same user, and uploaded again after a lost reply.
+
+#include "cutting_proxy.h"
+#include "e2e_helpers.h"
+#include "test_env.h"
+
+#include "core/account/login_completion.h"
+#include "core/bean/billlist/month_bill_list.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/config/configs.h"
+#include "core/db/bill_dao.h"
+#include "core/network/api/bill_api.h"
+#include "core/sync/data_syncer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+const int kYear = 2025;
+const int kMonth = 3;
+
+Bill offlineBill(qint64 id, const QString &userid, double money, int day, const QString &remark, qint64 cateid = 0)
+{
+    const qint64 time = QDateTime(QDate(kYear, kMonth, day), QTime(12, 0)).toSecsSinceEpoch();
+    Bill bill;
+    bill.id = id;
+    bill.userid = userid;
+    bill.bookId = -1;
+    bill.type = Bill::SPEND;
+    bill.money = money;
+    bill.status = Bill::STATUS_PENDING;
+    bill.cateid = cateid;
+    bill.time = time;
+    bill.createtime = time;
+    bill.updatetime = time;
+    bill.remark = remark;
+    return bill;
+}
+
+// The month's bills as the server lists them, and the month's spending.
+struct ServerMonth
+{
+    QList<Bill> bills;
+    double spend = 0;
+};
+
+std::optional<ServerMonth> monthFromServer(const QString &uid)
+{
+    const APIResult result = QCoro::waitFor(BillAPI::list(uid, -1, kYear, kMonth, std::nullopt, {}, {}, false));
+    const auto *month = result.dataAs<std::shared_ptr<MonthBillList>>();
+    if (!month || !*month)
+        return std::nullopt;
+    return ServerMonth{(*month)->dayList.bills(), (*month)->totalSpend()};
+}
+
+QStringList remarks(const QList<Bill> &bills)
+{
+    QStringList out;
+    for (const Bill &bill : bills)
+        out << bill.remark.value_or(QString());
+    out.sort();
+    return out;
+}
+
+int statusOf(qint64 id)
+{
+    const std::optional<Bill> bill = BillDao().findById(id, false);
+    return bill ? bill->status.value_or(-2) : -1;
+}
+} // namespace
+
+class TstE2eSync : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<LocalServerProcess> server;
+
+    // The rows with the id in the server's own database.
+    int serverRows(qint64 id)
+    {
+        const QString name = QStringLiteral("server-db-check");
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QDir(server->dataDir()).filePath(QStringLiteral("pennora-local.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("SELECT COUNT(*) FROM bills WHERE id=? AND deleted=0"));
+                query.addBindValue(id);
+                if (query.exec() && query.next())
+                    count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    }
+
+    E2eUser logIn(const E2eUser &user)
+    {
+        [&] { QVERIFY(QCoro::waitFor(LoginCompletion::_onPreLogin(user.user, user.token))); }();
+        return user;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        server = std::make_unique<LocalServerProcess>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+    }
+    void cleanup()
+    {
+        server.reset();
+        env.reset();
+    }
+
+    void offlineBillsSyncAndASecondClientSeesThem()
+    {
+        // Recorded without a login, on breakfast of the tree a logged-out device reads.
+        QVERIFY(BillDao().insert(offlineBill(9001, QString(), 8, 3, QStringLiteral("豆浆"), 1002)));
+        const E2eUser ann = E2e::registerUser(*server, QStringLiteral("ann@example.com"));
+        logIn(ann);
+        QVERIFY(BillDao().insert(offlineBill(9002, ann.id(), 35.5, 5, QStringLiteral("午饭"))));
+        QVERIFY(BillDao().insert(offlineBill(9003, ann.id(), 12, 6, QStringLiteral("删掉的"))));
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        for (qint64 id : {9001, 9002, 9003})
+            QCOMPARE(statusOf(id), int(Bill::STATUS_SYNCED));
+
+        // A deletion goes up with the next sync.
+        Bill gone = *BillDao().findById(9003, false);
+        gone.status = Bill::STATUS_DELETED;
+        QVERIFY(BillDao().update(gone));
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        QCOMPARE(statusOf(9003), -1);
+
+        std::optional<ServerMonth> month = monthFromServer(ann.id());
+        QVERIFY(month);
+        QCOMPARE(remarks(month->bills), (QStringList{"午饭", "豆浆"}));
+        for (const Bill &bill : month->bills) {
+            QCOMPARE(bill.userid.value_or(QString()), ann.id());
+            if (bill.id == 9001) // the logged-out tree's breakfast became Ann's own
+                QCOMPARE(bill.category ? bill.category->name.value_or(QString()) : QString(), QStringLiteral("早餐"));
+        }
+        QCOMPARE(month->spend, 43.5);
+
+        // Another device of Ann's: a fresh database, the same user.
+        env.reset();
+        env = std::make_unique<TestEnv>();
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+        const APIResult login =
+            QCoro::waitFor(AccountAPI::login(QStringLiteral("ann@example.com"), QStringLiteral("secret1")));
+        const LoginData *data = login.dataAs<LoginData>();
+        QVERIFY(data && data->user && data->token);
+        logIn({*data->user, *data->token});
+        QCOMPARE(BillDao().findById(9002, false), std::nullopt);
+        month = monthFromServer(ann.id());
+        QVERIFY(month);
+        QCOMPARE(remarks(month->bills), (QStringList{"午饭", "豆浆"}));
+        DateFilter march;
+        march.setMonthFilter(kYear, kMonth);
+        QVERIFY(BillDao().saveMonthBillList(ann.id(), -1, month->bills, march, std::nullopt));
+        QCOMPARE(statusOf(9002), int(Bill::STATUS_SYNCED));
+        QCOMPARE(BillDao().findById(9002, false)->money.value_or(0), 35.5);
+    }
+
+    void aLostReplyAndARetryLeaveEachBillOnce()
+    {
+        CuttingProxy proxy(server->port());
+        QVERIFY(proxy.start());
+        QVERIFY(Configs::updateAPIHost(proxy.baseUrl()));
+        const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
+        QVERIFY(BillDao().insert(offlineBill(9101, ann.id(), 10, 1, QStringLiteral("一"))));
+        QVERIFY(BillDao().insert(offlineBill(9102, ann.id(), 20, 2, QStringLiteral("二"))));
+
+        proxy.cutReplyTo("POST /bill/syncall");
+        QCOMPARE(QCoro::waitFor(DataSyncer::instance().startSync()), false);
+        QCOMPARE(proxy.cuts(), 1);
+        // The server stored the upload; the device does not know and keeps both pending.
+        QCOMPARE(serverRows(9101), 1);
+        QCOMPARE(statusOf(9101), int(Bill::STATUS_PENDING));
+        QCOMPARE(statusOf(9102), int(Bill::STATUS_PENDING));
+
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        QCOMPARE(statusOf(9101), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(9102), int(Bill::STATUS_SYNCED));
+        QCOMPARE(serverRows(9101), 1);
+        QCOMPARE(serverRows(9102), 1);
+        const std::optional<ServerMonth> month = monthFromServer(ann.id());
+        QVERIFY(month);
+        QCOMPARE(month->bills.size(), 2);
+        QCOMPARE(month->spend, 30.0);
+    }
+
+    void aConnectionClosedWithoutAnswerIsSentAgainAndStoredOnce()
+    {
+        CuttingProxy proxy(server->port());
+        QVERIFY(proxy.start());
+        QVERIFY(Configs::updateAPIHost(proxy.baseUrl()));
+        const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
+        QVERIFY(BillDao().insert(offlineBill(9301, ann.id(), 10, 1, QStringLiteral("一"))));
+        proxy.cutReplyTo("POST /bill/syncall", false);
+        // The HTTP stack sends the upload again by itself; the server keeps one bill.
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        QCOMPARE(proxy.cuts(), 1);
+        QCOMPARE(statusOf(9301), int(Bill::STATUS_SYNCED));
+        QCOMPARE(serverRows(9301), 1);
+    }
+
+    void theMonthListCarriesPendingChanges()
+    {
+        const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
+        const Bill pending = offlineBill(9201, ann.id(), 66, 9, QStringLiteral("晚饭"));
+        const APIResult result =
+            QCoro::waitFor(BillAPI::list(ann.id(), -1, kYear, kMonth, std::nullopt, {pending}, {}, true));
+        QCOMPARE(result.ec, 200);
+        const auto *month = result.dataAs<std::shared_ptr<MonthBillList>>();
+        QVERIFY(month && *month);
+        QVERIFY((*month)->syncResult && (*month)->syncResult->bill);
+        QCOMPARE((*month)->syncResult->bill->newIds.value_or(QList<qint64>()), QList<qint64>{9201});
+        QCOMPARE((*month)->dayList.bills().size(), 1);
+        QVERIFY(env->toasts().texts().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstE2eSync)
+#include "tst_e2e_sync.moc"
