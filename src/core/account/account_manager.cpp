@@ -30,8 +30,8 @@ std::function<void()> &lockSwitchOff()
     return fn;
 }
 
-// Who is logged in, for the settings store and the records. Looks at the instance without
-// making one, so nothing outlives a reset.
+// Who is logged in, for the settings store, the records and the request layer. Looks at the
+// instance without making one, so nothing outlives a reset.
 QString currentUserId()
 {
     const auto &manager = instanceSlot();
@@ -45,12 +45,26 @@ std::optional<qint64> currentRegistrationTime()
         return std::nullopt;
     return manager->user()->time;
 }
+
+QString currentToken()
+{
+    const auto &manager = instanceSlot();
+    return manager ? manager->token() : QString();
+}
+
+void logoutCurrent()
+{
+    if (const auto &manager = instanceSlot())
+        manager->onLogout();
+}
 } // namespace
 
 AccountManager::AccountManager()
 {
     CurrentUser::setProvider(&currentUserId);
     CurrentUser::setRegistrationTimeProvider(&currentRegistrationTime);
+    CurrentUser::setTokenProvider(&currentToken);
+    CurrentUser::setLogoutHandler(&logoutCurrent);
 }
 
 AccountManager &AccountManager::instance()

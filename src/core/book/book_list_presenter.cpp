@@ -1,11 +1,11 @@
 #include "core/book/book_list_presenter.h"
 
-#include "core/account/account_manager.h"
 #include "core/book/book_manager.h"
 #include "core/db/book_dao.h"
 #include "core/db/book_member_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/identity/current_user.h"
 #include "core/kv/throttle.h"
 #include "core/network/api/book_api.h"
 #include "core/utils/text_utils.h"
@@ -33,13 +33,13 @@ QString BookListPresenterImpl::refreshKey(int filter)
 
 QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int filter)
 {
-    const QString uid = AccountManager::instance().userId();
+    const QString uid = CurrentUser::id();
     const APIResult result = co_await BookAPI::list(uid, filter);
     if (!result.isSuccess())
         co_return std::nullopt;
     const QList<Book> *received = result.dataAs<QList<Book>>();
     QList<Book> list = received ? *received : QList<Book>();
-    if (AccountManager::instance().userId() != uid) {
+    if (CurrentUser::id() != uid) {
         qWarning() << "=========book list: the session changed while the request ran";
         co_return std::nullopt;
     }
@@ -53,7 +53,7 @@ QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int f
 
 void BookListPresenterImpl::_saveList(const QList<Book> &list, int filter)
 {
-    const QString uid = AccountManager::instance().userId();
+    const QString uid = CurrentUser::id();
     QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
     QVariantList args{uid, uid};
     if (filter != -1) {

@@ -14,6 +14,18 @@ CurrentUser::RegistrationTimeProvider &registrationTimeProvider()
     static CurrentUser::RegistrationTimeProvider p;
     return p;
 }
+
+CurrentUser::TokenProvider &tokenProvider()
+{
+    static CurrentUser::TokenProvider p;
+    return p;
+}
+
+CurrentUser::LogoutHandler &logoutHandler()
+{
+    static CurrentUser::LogoutHandler h;
+    return h;
+}
 } // namespace
 
 void CurrentUser::setProvider(Provider p)
@@ -38,7 +50,30 @@ std::optional<qint64> CurrentUser::registrationTime()
     return registrationTimeProvider()();
 }
 
+void CurrentUser::setTokenProvider(TokenProvider p)
+{
+    tokenProvider() = std::move(p);
+}
+
+QString CurrentUser::token()
+{
+    return tokenProvider() ? tokenProvider()() : QString();
+}
+
+void CurrentUser::setLogoutHandler(LogoutHandler h)
+{
+    logoutHandler() = std::move(h);
+}
+
+void CurrentUser::logout()
+{
+    if (logoutHandler())
+        logoutHandler()();
+}
+
 PN_REGISTER_TEST_RESET(CurrentUser, [] {
     CurrentUser::setProvider(nullptr);
     CurrentUser::setRegistrationTimeProvider(nullptr);
+    CurrentUser::setTokenProvider(nullptr);
+    CurrentUser::setLogoutHandler(nullptr);
 })

@@ -1,7 +1,7 @@
 #include "core/network/abs_request.h"
 
-#include "core/account/account_manager.h"
 #include "core/config/configs.h"
+#include "core/identity/current_user.h"
 #include "core/network/form_encoder.h"
 #include "core/network/http_client.h"
 #include "core/network/request_signing.h"
@@ -165,9 +165,8 @@ void AbsRequest::setWindowSizeProvider(WindowSizeProvider provider)
 QCoro::Task<APIResult> AbsRequest::post(int timeOutInSec) const
 {
     AbsRequest request(*this);
-    AccountManager &account = AccountManager::instance();
-    if (account.isLogin())
-        request.param(QStringLiteral("fr"), account.userId());
+    if (CurrentUser::isLogin())
+        request.param(QStringLiteral("fr"), CurrentUser::id());
     return _doPost(std::move(request), timeOutInSec);
 }
 
@@ -225,7 +224,7 @@ QList<QPair<QByteArray, QByteArray>> AbsRequest::_buildHeader() const
         {"Reqidv2", requestId.toLatin1()},
         {"Tok", RequestSigning::buildRequestToken(requestId, m_ctrl, m_act).toLatin1()},
     };
-    const QString &token = AccountManager::instance().token();
+    const QString token = CurrentUser::token();
     if (!token.isEmpty())
         out.append({"utoken", token.toUtf8()});
 
@@ -305,7 +304,7 @@ APIResult AbsRequest::_parseAPIResponse(const QByteArray &body) const
         const QJsonObject obj = message.object();
         if (obj.value(QStringLiteral("code")).toInteger(0) == kCodeLoginInvalid &&
             obj.value(QStringLiteral("code")).isDouble())
-            AccountManager::instance().onLogout();
+            CurrentUser::logout();
         const QJsonValue msg = obj.value(QStringLiteral("msg"));
         toast(msg.isString() && !msg.toString().isEmpty() ? msg.toString() : kFailedRetryLater);
     } else {

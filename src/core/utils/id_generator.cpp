@@ -1,11 +1,9 @@
 #include "core/utils/id_generator.h"
 
-#include "core/identity/current_user.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
 
 #include <QRandomGenerator>
-#include <QUuid>
 
 namespace {
 qint64 &lastId()
@@ -23,27 +21,6 @@ qint64 generateId()
         id = lastId() + 1;
     lastId() = id;
     return id;
-}
-
-QString getUploadFileKey(int kind)
-{
-    QString prefix;
-    switch (static_cast<UploadFileKind>(kind)) {
-    case UploadFileKind::BillImage:
-    case UploadFileKind::AvatarOrCover:
-        break;
-    case UploadFileKind::ImportFile:
-        prefix = QStringLiteral("importfile/");
-        break;
-    default:
-        return QString();
-    }
-    QString owner = CurrentUser::id();
-    if (owner.isEmpty()) {
-        const QDateTime now = Clock::now();
-        owner = QString::number(now.date().year()) + now.toString(QStringLiteral("MMddHHmmss"));
-    }
-    return prefix + owner + u'_' + QUuid::createUuid().toString(QUuid::Id128);
 }
 
 PN_REGISTER_TEST_RESET(IdGenerator, [] { lastId() = 0; })

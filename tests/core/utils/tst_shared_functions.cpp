@@ -1,4 +1,5 @@
 #include "core/identity/current_user.h"
+#include "core/identity/upload_file_key.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"

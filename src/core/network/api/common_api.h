@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/identity/upload_file_key.h"
 #include "core/network/api_result.h"
-#include "core/utils/id_generator.h"
 
 #include <QString>
 
