@@ -3,6 +3,7 @@
 #include "core/db/book_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/bean/current_book.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
@@ -18,6 +19,11 @@ Book bareDefaultBook()
     return book;
 }
 } // namespace
+
+BookManager::BookManager()
+{
+    CurrentBook::setProvider([this]() -> const std::optional<Book> & { return m_current; });
+}
 
 BookManager &BookManager::instance()
 {

@@ -41,7 +41,7 @@ public:
     bool updateCurrentBook(const Book &book);
 
 private:
-    BookManager() = default;
+    BookManager();
     bool _switch2Default();
 
     std::optional<Book> m_current;

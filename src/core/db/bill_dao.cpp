@@ -2,12 +2,12 @@
 
 #include "core/bean/asset.h"
 #include "core/bean/book.h"
+#include "core/bean/current_book.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
-#include "core/book/book_manager.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
 #include "core/money/money_formatter.h"
@@ -379,7 +379,7 @@ std::optional<Bill> BillDao::findLastBillOfDay(const QString &userId, qint64 day
 {
     Condition c;
     c.add(QStringLiteral("(userid=? OR userid='')"), userId)
-        .add(QStringLiteral("bookid=?"), bookManager().currentBookId())
+        .add(QStringLiteral("bookid=?"), CurrentBook::id())
         .add(QStringLiteral("time>=?"), dayStartSec)
         .add(QStringLiteral("time<?"), dayStartSec + 86400)
         .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);

@@ -2,8 +2,8 @@
 
 #include "core/bean/bill_stat_item.h"
 #include "core/bean/book.h"
+#include "core/bean/current_book.h"
 #include "core/bean/filter/date_filter.h"
-#include "core/book/book_manager.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 
@@ -106,9 +106,9 @@ BudgetStat UserBudgetDao::listByDateFilter(const QString &userId, const Book &bo
 bool UserBudgetDao::loadCateBudgetStat(const QString &userId, const DateFilter &date, UserBudget &budget,
                                        DbError *error) const
 {
-    const std::optional<Book> &book = bookManager().currentBook();
+    const std::optional<Book> &book = CurrentBook::book();
     DbError local;
-    const QList<Bill> bills = BillDao().listByCategory(userId, bookManager().currentBookId(), budget.cateid.value_or(0),
+    const QList<Bill> bills = BillDao().listByCategory(userId, CurrentBook::id(), budget.cateid.value_or(0),
                                                        date, book ? book->config : std::nullopt, true, &local);
     if (local.passTo(error))
         return false;

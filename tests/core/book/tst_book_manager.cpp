@@ -1,5 +1,8 @@
 #include "book_fixtures.h"
+#include "core/bean/budget/user_budget.h"
+#include "core/bean/current_book.h"
 #include "core/book/book_manager.h"
+#include "core/db/bill_dao.h"
 #include "core/db/book_dao.h"
 #include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
@@ -8,6 +11,7 @@
 #include "core/kv/kv.h"
 #include "test_env.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -124,6 +128,44 @@ private Q_SLOTS:
         QCOMPARE(bookManager().init().bookid, std::optional<qint64>(3));
         QSqlQuery(DBProvider::database()).exec(QStringLiteral("DROP TABLE user_book2"));
         QCOMPARE(bookManager().init().bookid, std::optional<qint64>(3));
+    }
+
+    // The records and tables below the book manager see the book it holds.
+    void recordsAndTablesSeeTheCurrentBook()
+    {
+        const auto seconds = [](const char *iso) {
+            return QDateTime::fromString(QLatin1String(iso), Qt::ISODate).toSecsSinceEpoch();
+        };
+        const auto synced = [&](qint64 id, qint64 book, const char *iso) {
+            Bill b;
+            b.id = id;
+            b.userid = QStringLiteral("u1");
+            b.bookId = book;
+            b.status = Bill::STATUS_SYNCED;
+            b.type = Bill::SPEND;
+            b.money = 10;
+            b.time = seconds(iso);
+            b.updatetime = 100;
+            return b;
+        };
+        QVERIFY(BillDao().saveAll(
+            {synced(1, -1, "2025-03-03T09:00:00+08:00"), synced(2, 3, "2025-03-03T08:00:00+08:00")}));
+        const qint64 day = seconds("2025-03-03T00:00:00+08:00");
+        QCOMPARE(CurrentBook::id(), -1);
+
+        seedBooks();
+        login(QStringLiteral("u1"));
+        QVERIFY(bookManager().switchBook(testBook(3, "u1"), false));
+        QCOMPARE(CurrentBook::id(), 3);
+        QCOMPARE(CurrentBook::book()->name, testBook(3, "u1").name);
+        QCOMPARE(UserBudget::newFullBudget(nullptr).bookid, 3);
+        QCOMPARE(BillDao().findLastBillOfDay(QStringLiteral("u1"), day)->id, std::optional<qint64>(2));
+
+        uid.clear();
+        bookManager().init();
+        QCOMPARE(CurrentBook::id(), -1);
+        QCOMPARE(UserBudget::newFullBudget(nullptr).bookid, -1);
+        QCOMPARE(BillDao().findLastBillOfDay(QStringLiteral("u1"), day)->id, std::optional<qint64>(1));
     }
 
     void switching()

@@ -1,8 +1,8 @@
 #include "core/bean/budget/user_budget.h"
 
 #include "core/bean/budget/budget_stat.h"
+#include "core/bean/current_book.h"
 #include "core/bean/filter/date_filter.h"
-#include "core/book/book_manager.h"
 #include "core/i18n/s.h"
 #include "core/identity/current_user.h"
 #include "pennora/build_settings.h"
@@ -101,7 +101,7 @@ std::optional<QString> UserBudget::buildTypeInfo(const DateFilter &filter)
 
 UserBudget UserBudget::newFullBudget(const DateFilter *filter, double limit)
 {
-    return UserBudget(bookManager().currentBookId(), FLAG_FULL, limit, filter ? buildTypeByFilter(*filter) : -1,
+    return UserBudget(CurrentBook::id(), FLAG_FULL, limit, filter ? buildTypeByFilter(*filter) : -1,
                       filter ? buildTypeInfo(*filter) : std::nullopt, CurrentUser::id());
 }
 
