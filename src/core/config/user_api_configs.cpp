@@ -1,7 +1,6 @@
 #include "core/config/user_api_configs.h"
 
 #include "core/config/config_value.h"
-#include "core/currency/currency_helper.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
@@ -50,6 +49,18 @@ int flagFrom(const QJsonValue &value)
     return int(ConfigValue::toFlag(value).value_or(-1));
 }
 
+std::function<void()> &currencyChangeHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void currencyChanged()
+{
+    if (currencyChangeHandler())
+        currencyChangeHandler()();
+}
+
 bool cachedSwitch(int &cache, const QString &key, bool def)
 {
     if (cache == -1)
@@ -73,10 +84,10 @@ bool UserApiConfigs::_save(const QString &key, const QJsonValue &value)
         caches().thousandsFlag = flagFrom(value);
     } else if (key == kBaseCurrency) {
         caches().baseCurrency = value.isString() ? value.toString() : QString();
-        CurrencyHelper::resetBaseCurrency();
+        currencyChanged();
     } else if (key == kMultiCurrency) {
         caches().multiCurrencyOpened = flagFrom(value);
-        CurrencyHelper::resetBaseCurrency();
+        currencyChanged();
     }
 
     if (!ConfigValue::isStorable(value))
@@ -186,7 +197,7 @@ void UserApiConfigs::updateBaseCurrency(const QString &code)
         return;
     caches().baseCurrency = code;
     _save(kBaseCurrency, code);
-    CurrencyHelper::resetBaseCurrency();
+    currencyChanged();
 }
 
 void UserApiConfigs::updateUserSwitch(const QString &key, int value)
@@ -197,6 +208,11 @@ void UserApiConfigs::updateUserSwitch(const QString &key, int value)
 void UserApiConfigs::updateExpandSubList(bool value)
 {
     _save(QStringLiteral("expandsublist"), value);
+}
+
+void UserApiConfigs::setCurrencyChangeHandler(std::function<void()> handler)
+{
+    currencyChangeHandler() = std::move(handler);
 }
 
 void UserApiConfigs::resetUserCaches()

@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 // Configuration and switches the server keeps per user (user keys "confu_" + key), which the
 // settings page also changes. A few are cached for the run; the caches of the user's own
 // values are dropped at logout.
@@ -38,6 +40,10 @@ public:
     static void updateBaseCurrency(const QString &code);
     static void updateUserSwitch(const QString &key, int value);
     static void updateExpandSubList(bool value);
+
+    // Runs whenever the base currency or the multi-currency switch is saved: the currency signs
+    // shown beside amounts (CurrencySigns) keep one computed from both.
+    static void setCurrencyChangeHandler(std::function<void()> handler);
 
     // Drops the caches of the logged-in user's values (at logout).
     static void resetUserCaches();

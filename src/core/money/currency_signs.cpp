@@ -1,9 +1,6 @@
-#include "core/currency/currency_helper.h"
+#include "core/money/currency_signs.h"
 
-#include "core/bean/asset.h"
-#include "core/bean/bill.h"
 #include "core/config/user_api_configs.h"
-#include "core/money/money_formatter.h"
 #include "core/utils/test_reset.h"
 
 #include <QHash>
@@ -187,59 +184,41 @@ std::optional<QString> &commonSign()
 
 } // namespace
 
-QString CurrencyHelper::getCurrencySign(const QString &code)
+QString CurrencySigns::getCurrencySign(const QString &code)
 {
     const QString effective = code.isEmpty() ? UserApiConfigs::getBaseCurrency() : code;
     return signTable().value(effective, QStringLiteral("¤"));
 }
 
-QString CurrencyHelper::getCommonCurrencySign()
+QString CurrencySigns::getCommonCurrencySign()
 {
     if (!commonSign())
         commonSign() = getBaseCurrencySign();
     return *commonSign();
 }
 
-void CurrencyHelper::resetBaseCurrency()
+void CurrencySigns::resetBaseCurrency()
 {
     commonSign().reset();
     getCommonCurrencySign();
 }
 
-QString CurrencyHelper::getBaseCurrencySign()
+QString CurrencySigns::getBaseCurrencySign()
 {
     if (!UserApiConfigs::isMultiCurrencyOpen())
         return QString();
     return getCurrencySign(UserApiConfigs::getBaseCurrency());
 }
 
-QString CurrencyHelper::getAssetSign(const Asset *asset)
-{
-    if (!asset)
-        return QString();
-    QString code = asset->currency();
-    if (code.isEmpty())
-        code = UserApiConfigs::getBaseCurrency();
-    if (!UserApiConfigs::isMultiCurrencyOpen() && code == UserApiConfigs::getBaseCurrency())
-        return QString();
-    return getCurrencySign(code);
-}
-
-QString CurrencyHelper::getAssetMoneyFormat(const Asset &asset)
-{
-    return formatMoney(asset.money, {.currencySign = getAssetSign(&asset)});
-}
-
-QString CurrencyHelper::getBillCurrencySymbol(const Bill &bill)
-{
-    if (bill.extra && bill.extra->curr && !bill.extra->curr->ss.value_or(QString()).isEmpty())
-        return *bill.extra->curr->ss;
-    return UserApiConfigs::getBaseCurrency();
-}
-
-void CurrencyHelper::resetForTests()
+void CurrencySigns::resetForTests()
 {
     commonSign().reset();
 }
 
-PN_REGISTER_TEST_RESET(CurrencyHelper, [] { CurrencyHelper::resetForTests(); })
+PN_REGISTER_TEST_RESET(CurrencySigns, [] { CurrencySigns::resetForTests(); })
+
+namespace {
+// The cached sign follows every save of the base currency and of the multi-currency switch.
+const bool followsCurrencySettings =
+    (UserApiConfigs::setCurrencyChangeHandler([] { CurrencySigns::resetBaseCurrency(); }), true);
+} // namespace

@@ -1,7 +1,7 @@
 #include "core/money/money_formatter.h"
 
 #include "core/config/user_api_configs.h"
-#include "core/currency/currency_helper.h"
+#include "core/money/currency_signs.h"
 #include "core/utils/test_reset.h"
 
 #include <QDebug>
@@ -247,7 +247,7 @@ QString formatChartValue(double value, const ChartValueFormat &options)
     const double m = std::fabs(value);
     const double shown = options.forceInt ? std::round(value) : value;
     MoneyFormat money;
-    money.currencySign = CurrencyHelper::getCommonCurrencySign();
+    money.currencySign = CurrencySigns::getCommonCurrencySign();
     money.decimals = options.decimals;
     money.keepInt = options.keepInt;
     if (!std::isfinite(value) || m < 1000)

@@ -1,7 +1,7 @@
 #include "core/bean/billlist/abs_bill_group.h"
 
 #include "core/bean/billlist/abs_range_bill_list.h"
-#include "core/currency/currency_helper.h"
+#include "core/money/currency_signs.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
@@ -30,7 +30,7 @@ const std::array<QString, 8> BillGroupDay::WEEKDAYS = {
 
 QString AbsBillGroup::getTotal() const
 {
-    const QString sign = CurrencyHelper::getBaseCurrencySign();
+    const QString sign = CurrencySigns::getBaseCurrencySign();
     QString text;
     if (const double spend = getTotalSpend(); spend > 0)
         text += QStringLiteral("支:") + amount(spend, sign);
