@@ -1,11 +1,9 @@
 #include "core/utils/device_utils.h"
 
-#include "core/config/local_configs.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/test_reset.h"
 #include "platform/device_info.h"
-#include "platform/haptics.h"
 
 #include <QStandardPaths>
 
@@ -98,21 +96,3 @@ void DeviceUtils::resetForTests()
 }
 
 PN_REGISTER_TEST_RESET(DeviceUtils, [] { DeviceUtils::resetForTests(); })
-
-void vibrate_click()
-{
-    if (DeviceUtils::supportVibrate() && LocalConfigs::isVibrateOn())
-        Haptics::instance().perform(HapticKind::LightImpact);
-}
-
-void vibrate()
-{
-    if (DeviceUtils::supportVibrate())
-        Haptics::instance().perform(HapticKind::MediumImpact);
-}
-
-void vibrate_error()
-{
-    if (DeviceUtils::supportVibrate() && LocalConfigs::isVibrateOn())
-        Haptics::instance().perform(HapticKind::Error);
-}

@@ -1,6 +1,6 @@
 #include "ui/common/clipboard_utils.h"
 
-#include "core/utils/device_utils.h"
+#include "core/config/vibrate.h"
 #include "core/utils/toast.h"
 #include "platform/gui/clipboard.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widget/pn_app_bar.h"
 
-#include "core/utils/device_utils.h"
+#include "core/config/vibrate.h"
 #include "platform/device_info.h"
 #include "ui/base/base.h"
 #include "ui/base/navigator.h"
