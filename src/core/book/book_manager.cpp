@@ -1,9 +1,9 @@
 #include "core/book/book_manager.h"
 
+#include "core/bean/current_book.h"
 #include "core/db/book_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
-#include "core/bean/current_book.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"

@@ -108,8 +108,8 @@ bool UserBudgetDao::loadCateBudgetStat(const QString &userId, const DateFilter &
 {
     const std::optional<Book> &book = CurrentBook::book();
     DbError local;
-    const QList<Bill> bills = BillDao().listByCategory(userId, CurrentBook::id(), budget.cateid.value_or(0),
-                                                       date, book ? book->config : std::nullopt, true, &local);
+    const QList<Bill> bills = BillDao().listByCategory(userId, CurrentBook::id(), budget.cateid.value_or(0), date,
+                                                       book ? book->config : std::nullopt, true, &local);
     if (local.passTo(error))
         return false;
     double used = 0;

@@ -148,8 +148,8 @@ private Q_SLOTS:
             b.updatetime = 100;
             return b;
         };
-        QVERIFY(BillDao().saveAll(
-            {synced(1, -1, "2025-03-03T09:00:00+08:00"), synced(2, 3, "2025-03-03T08:00:00+08:00")}));
+        QVERIFY(
+            BillDao().saveAll({synced(1, -1, "2025-03-03T09:00:00+08:00"), synced(2, 3, "2025-03-03T08:00:00+08:00")}));
         const qint64 day = seconds("2025-03-03T00:00:00+08:00");
         QCOMPARE(CurrentBook::id(), -1);
 

@@ -1,7 +1,7 @@
 #include "core/config/local_configs.h"
+#include "core/config/vibrate.h"
 #include "core/identity/current_user.h"
 #include "core/utils/clock.h"
-#include "core/config/vibrate.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/package_utils.h"
 #include "platform/device_info.h"
