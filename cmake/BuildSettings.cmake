@@ -5,10 +5,18 @@
 # otherwise.
 set(PENNORA_LOCAL_SERVER_PORT "18725" CACHE STRING "Default port of pennora-local-server on 127.0.0.1")
 
-set(PENNORA_DEFAULT_API_HOST "https://api.pennora.app/" CACHE STRING
-    "API host used until the settings store holds another one")
-set(PENNORA_API_HOST_FILE_URL "https://static.pennora.app/config/apihost.txt" CACHE STRING
-    "Public plain-text file that names the current API host (fetched at most every 12 hours)")
+# A local build talks to the local server on this machine; a release build to the public server.
+option(PENNORA_LOCAL_BUILD "Point the program at pennora-local-server on 127.0.0.1 by default" ON)
+set(PENNORA_PUBLIC_API_HOST "https://api.pennora.app/" CACHE STRING "API host of a release build")
+set(PENNORA_PUBLIC_API_HOST_FILE_URL "https://static.pennora.app/config/apihost.txt" CACHE STRING
+    "Public plain-text file that names the current API host of a release build")
+if(PENNORA_LOCAL_BUILD)
+    set(PENNORA_DEFAULT_API_HOST "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/")
+    set(PENNORA_API_HOST_FILE_URL "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/apihost.txt")
+else()
+    set(PENNORA_DEFAULT_API_HOST "${PENNORA_PUBLIC_API_HOST}")
+    set(PENNORA_API_HOST_FILE_URL "${PENNORA_PUBLIC_API_HOST_FILE_URL}")
+endif()
 
 # Texts of the message catalogue that packagers set (the same in every language).
 set(PENNORA_STORE_LINK_PHONE "https://pennora.app/download/iphone" CACHE STRING

@@ -1,6 +1,7 @@
 // pennora-local-server: the Pennora API on this machine, for trials and end-to-end tests.
 
 #include "base/server_log.h"
+#include "demo/demo_seed.h"
 #include "http/local_server.h"
 
 #include <QCommandLineParser>
@@ -52,8 +53,12 @@ int main(int argc, char *argv[])
         QStringLiteral("data-dir"),
         QStringLiteral("Folder of the database and the log (default %1).").arg(defaultDataDir),
         QStringLiteral("folder"), defaultDataDir);
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Store a demo user with a year of bills, once, and print how to log in."));
     parser.addOption(portOption);
     parser.addOption(dataDirOption);
+    parser.addOption(demoOption);
     parser.process(app);
 
     bool portOk = false;
@@ -75,6 +80,11 @@ int main(int argc, char *argv[])
     QString error;
     if (!server.start(&error)) {
         qCritical().noquote() << "pennora-local-server:" << error;
+        ServerLog::close();
+        return 1;
+    }
+    if (parser.isSet(demoOption) && !DemoSeed::run(server.context(), &error)) {
+        qCritical().noquote() << "pennora-local-server: the demo data could not be stored:" << error;
         ServerLog::close();
         return 1;
     }

@@ -78,14 +78,7 @@ ApiReply AccountController::registerAccount(ApiCall &call)
     if (check != VerifyCodes::Check::Ok)
         return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
 
-    const QString userId = Ids::newUserId(call.db());
-    const bool byEmail = account.platform == Users::kPlatformEmail;
-    call.db().exec(QStringLiteral("INSERT INTO users (id, name, avatar, phone, email, time, platform, pwd) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {userId, name, avatar, byEmail ? QVariant() : account.value, byEmail ? account.value : QVariant(),
-                    call.nowSec(), account.platform,
-                    Passwords::hash(digest, call.context().options().passwordIterations)});
-    Books::ensureDefault(call, userId);
+    const QString userId = Users::create(call, account, name, avatar, digest);
     qInfo().noquote() << "account: registered user" << userId;
     return loginReply(call, *Users::find(call.db(), userId));
 }

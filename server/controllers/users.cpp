@@ -1,7 +1,11 @@
 #include "controllers/users.h"
 
+#include "base/api_call.h"
 #include "base/api_reply.h"
 #include "base/database.h"
+#include "base/ids.h"
+#include "base/passwords.h"
+#include "controllers/books.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,4 +66,18 @@ QString Users::checkedName(const QString &name)
     if (trimmed.isEmpty())
         throw ApiError::badInput(QStringLiteral("昵称不能为空"));
     return trimmed.left(30);
+}
+
+QString Users::create(ApiCall &call, const Account &account, const QString &name, const QString &avatar,
+                      const QString &passwordDigest)
+{
+    const QString userId = Ids::newUserId(call.db());
+    const bool byEmail = account.platform == kPlatformEmail;
+    call.db().exec(QStringLiteral("INSERT INTO users (id, name, avatar, phone, email, time, platform, pwd) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {userId, name, avatar, byEmail ? QVariant() : account.value, byEmail ? account.value : QVariant(),
+                    call.nowSec(), account.platform,
+                    Passwords::hash(passwordDigest, call.context().options().passwordIterations)});
+    Books::ensureDefault(call, userId);
+    return userId;
 }

@@ -189,6 +189,9 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
 {
     if (path == u"/")
         return {200, "text/plain; charset=utf-8", "pennora-local-server\n"};
+    // The file a local build reads its API host from: this server.
+    if (path == u"/apihost.txt")
+        return {200, "text/plain; charset=utf-8", baseUrl().toUtf8()};
     static const QRegularExpression picture(QStringLiteral("^/static/(icons|covers)/([a-z0-9_]{1,60}\\.svg)$"));
     const QRegularExpressionMatch match = picture.match(path);
     if (match.hasMatch()) {
