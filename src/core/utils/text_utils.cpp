@@ -44,3 +44,13 @@ bool isWebUrl(const QUrl &url)
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
+
+QString clipDisplayText(const QString &text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype cut = qMax<qsizetype>(0, maxChars);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + u'…';
+}

@@ -21,3 +21,8 @@ QString validateInput(const QString &value, const QString &emptyError, const QSt
 // Whether the address is an http or https address with a host: the only ones the program
 // fetches or hands to a browser.
 bool isWebUrl(const QUrl &url);
+
+// A text of unknown length (a server's message) for a place that shows it whole: cut to
+// maxChars characters followed by "…" when it is longer, never inside a surrogate pair;
+// otherwise the text itself.
+QString clipDisplayText(const QString &text, qsizetype maxChars);

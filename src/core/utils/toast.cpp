@@ -1,5 +1,7 @@
 #include "core/utils/toast.h"
 
+#include "core/utils/text_utils.h"
+
 #include <QDebug>
 
 namespace {
@@ -9,10 +11,11 @@ ToastSink *&currentSink()
     return sink;
 }
 
-void deliver(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity)
+void deliver(const QString &whole, ToastKind kind, int durationMs, ToastGravity gravity)
 {
-    if (text.isEmpty())
+    if (whole.isEmpty())
         return;
+    const QString text = clipDisplayText(whole, kToastMaxChars);
     if (ToastSink *sink = currentSink()) {
         sink->showToast(text, kind, durationMs, gravity);
         return;

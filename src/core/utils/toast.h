@@ -23,6 +23,9 @@ ToastSink *sink();
 } // namespace Toasts
 
 inline constexpr int kToastDefaultMs = 2000;
+// The longest text a toast shows. Toasts carry server messages of any length; a longer text
+// is cut to this many characters followed by "…".
+inline constexpr qsizetype kToastMaxChars = 300;
 
 void toast(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);
 void toastError(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);

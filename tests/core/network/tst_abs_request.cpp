@@ -555,6 +555,16 @@ void TstAbsRequest::readsTheReplyEnvelope_data()
                                     << QStringList{"请求失败: *"} << false << "-";
     QTest::newRow("v of another type") << QByteArray(R"({"ec":200,"data":{"v":5}})") << false << -1
                                        << QStringList{"请求失败: *"} << false << "-";
+    // A server message of any size is shown cut to 300 characters.
+    const QByteArray huge(5 * 1024 * 1024, 'x');
+    const QString clipped = QString(300, u'x') + u'…';
+    QTest::newRow("500 with a 5 MB message")
+        << QByteArray(R"({"ec":500,"em":")") + huge + R"("})" << false << 500 << QStringList{clipped} << false << "-";
+    QTest::newRow("200 with a 5 MB message") << QByteArray(R"({"ec":200,"em":")") + huge + R"(","data":{"v":"x"}})"
+                                             << false << 200 << QStringList{clipped} << false << "x";
+    QTest::newRow("8888 with a 5 MB msg")
+        << QByteArray(R"({"ec":8888,"em":"{\"code\":1,\"msg\":\")") + huge + R"(\"}"})" << false << 8888
+        << QStringList{clipped} << false << "-";
     QTest::newRow("data not an object") << QByteArray(R"({"ec":200,"data":"x"})") << false << -1
                                         << QStringList{"请求失败: *"} << false << "-";
 }

@@ -256,6 +256,28 @@ private Q_SLOTS:
         QCOMPARE(error.isNull(), expected.isNull());
     }
 
+    // A text of any length shown whole keeps its first characters and ends in "…".
+    void clipDisplayText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString emoji = u"😀"_s; // two code units
+        QTest::newRow("short") << u"余额不足"_s << u"余额不足"_s;
+        QTest::newRow("exactly the limit") << QString(300, u'x') << QString(300, u'x');
+        QTest::newRow("one over") << QString(301, u'x') << QString(300, u'x') + u'…';
+        QTest::newRow("five megabytes") << QString(5 * 1024 * 1024, u'字') << QString(300, u'字') + u'…';
+        QTest::newRow("a pair across the cut") << QString(299, u'x') + emoji + u"tail"_s << QString(299, u'x') + u'…';
+        QTest::newRow("a pair before the cut")
+            << QString(298, u'x') + emoji + u"tail"_s << QString(298, u'x') + emoji + u'…';
+        QTest::newRow("empty") << u""_s << u""_s;
+    }
+    void clipDisplayText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::clipDisplayText(text, 300), expected);
+    }
+
     void smallTextHelpers()
     {
         QCOMPARE(getCategoryFirstChar(u"餐饮"_s), u"餐"_s);

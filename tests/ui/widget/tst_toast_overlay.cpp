@@ -41,6 +41,27 @@ private Q_SLOTS:
         QVERIFY(!overlay->isVisible());
     }
 
+    // A server message of megabytes shows as one line of its first 300 characters and a
+    // box that stays inside the window.
+    void aHugeMessageIsCut()
+    {
+        UiFixture ui;
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        QString message;
+        for (int i = 0; message.size() < 5 * 1024 * 1024; ++i)
+            message += QStringLiteral("服务器错误 %1 ").arg(i);
+        toast(message);
+
+        QVERIFY(overlay->isShowing());
+        QCOMPARE(overlay->text(), message.left(300) + u'…');
+        const QRect box = overlay->toastRect();
+        QVERIFY2(ui.navigator()->rect().contains(box),
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+        QVERIFY(QTest::qWaitForWindowExposed(&ui.window));
+        ui.window.grab(); // paints it
+    }
+
     // A new toast replaces the one shown and starts its own time.
     void newToastReplaces()
     {
