@@ -360,8 +360,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, store);
         auto listed = [](qint64 id, std::optional<int> status) {
-            Bill b = bill(id, "u1", 3, 1, QStringLiteral("2025-03-0%1 10:00:00").arg(id), Bill::BAOXIAO, 10, 0,
-                          "server");
+            Bill b =
+                bill(id, "u1", 3, 1, QStringLiteral("2025-03-0%1 10:00:00").arg(id), Bill::BAOXIAO, 10, 0, "server");
             b.status = status;
             return b;
         };
@@ -369,8 +369,8 @@ private Q_SLOTS:
         noTime.time.reset();
         Bill noId = listed(7, 1);
         noId.id.reset();
-        const QList<Bill> server{listed(1, std::nullopt), listed(2, 0), listed(3, 2), listed(4, 1), listed(5, 7),
-                                 noTime, noId};
+        const QList<Bill> server{
+            listed(1, std::nullopt), listed(2, 0), listed(3, 2), listed(4, 1), listed(5, 7), noTime, noId};
         DbError error;
         if (store == "month")
             QVERIFY(dao.saveMonthBillList(QStringLiteral("u1"), 3, server, month(2025, 3), std::nullopt, &error));

@@ -295,8 +295,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("statusAfter"); // of bills 1 to 6, -1 gone
         // 1 the user's change, 2 the user's deletion, 3 another user's pending bill, 4 another
         // user's synced bill, 5 the user's synced bill, 6 recorded while the upload is on its way.
-        QTest::newRow("other users' and unsent ids as deleted")
-            << "delete all" << QList<int>{1, -1, 2, 1, 1, 2};
+        QTest::newRow("other users' and unsent ids as deleted") << "delete all" << QList<int>{1, -1, 2, 1, 1, 2};
         QTest::newRow("a deletion named as an update") << "deletion as update" << QList<int>{1, 0, 2, 1, 1, 2};
         QTest::newRow("a deletion named as new") << "deletion as new" << QList<int>{1, 0, 2, 1, 1, 2};
         QTest::newRow("a change named as deleted") << "change as deletion" << QList<int>{2, -1, 2, 1, 1, 2};
