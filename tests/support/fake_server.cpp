@@ -8,7 +8,11 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 QString RecordedRequest::formValue(const QString &key) const
 {
@@ -86,7 +90,58 @@ FakeReply FakeReply::redirect(const QByteArray &location, int status)
     return r;
 }
 
+FakeReply FakeReply::drip(const QByteArray &body, int intervalMs, int bytes)
+{
+    FakeReply r{200, body, "application/json", false};
+    r.dripIntervalMs = intervalMs;
+    r.dripBytes = bytes;
+    return r;
+}
+
+FakeReply FakeReply::endlessChunks(int intervalMs, int bytes)
+{
+    FakeReply r{200, QByteArray(), "application/json", false};
+    r.dripIntervalMs = intervalMs;
+    r.dripBytes = bytes;
+    r.endless = true;
+    return r;
+}
+
 namespace {
+// Writes the answer itself, piece by piece at its pace, for as long as the connection lives.
+void drip(QTcpSocket *socket, const FakeReply &answer)
+{
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " OK\r\nContent-Type: " + answer.contentType + "\r\n";
+    if (answer.endless)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " +
+                QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+    auto *pace = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const int bytes = qMax(1, answer.dripBytes);
+    QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, sent, bytes, answer] {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            pace->stop();
+            return;
+        }
+        // The socket keeps what the peer has not taken yet: wait for it rather than pile up.
+        if (socket->bytesToWrite() > 4 * qint64(bytes))
+            return;
+        if (answer.endless) {
+            socket->write(QByteArray::number(bytes, 16) + "\r\n" + QByteArray(bytes, ' ') + "\r\n");
+            return;
+        }
+        socket->write(answer.body.mid(*sent, bytes));
+        *sent += bytes;
+        if (*sent >= answer.body.size())
+            pace->stop();
+    });
+    pace->start(answer.dripIntervalMs);
+}
+
 QByteArray md5Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
@@ -213,6 +268,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     }
     if (answer.hang)
         return true; // keep the connection open and never answer
+    if (answer.dripIntervalMs > 0) {
+        drip(socket, answer);
+        return true;
+    }
     auto responder = makeResponder(request, socket);
     const auto status = QHttpServerResponder::StatusCode(answer.status);
     if (answer.location.isEmpty())

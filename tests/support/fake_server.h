@@ -37,6 +37,13 @@ struct FakeReply
     QByteArray contentType = "application/json";
     bool hang = false;   // never answer (time-out tests)
     QByteArray location; // sent as "Location" when set (redirects)
+    // A server that drips its answer: with an interval above 0 the body goes out dripBytes at
+    // a time, one piece per interval, after a "Content-Length" of declaredLength (the body's
+    // own when negative). Endless: chunked pieces of dripBytes that never end.
+    int dripIntervalMs = 0;
+    int dripBytes = 1;
+    qint64 declaredLength = -1;
+    bool endless = false;
 
     static FakeReply json(const QJsonObject &obj, int status = 200);
     // The server's envelope: {"ec": ec, "em": em, "data": data}.
@@ -44,6 +51,10 @@ struct FakeReply
     static FakeReply text(const QByteArray &body, int status = 200);
     static FakeReply never();
     static FakeReply redirect(const QByteArray &location, int status = 302);
+    // The body at a pace of bytes every intervalMs.
+    static FakeReply drip(const QByteArray &body, int intervalMs, int bytes = 1);
+    // Chunks of bytes every intervalMs, never ending.
+    static FakeReply endlessChunks(int intervalMs, int bytes);
 };
 
 // A local HTTP server on 127.0.0.1 with a port chosen by the system. It answers

@@ -189,6 +189,7 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         toast(QStringLiteral("请求失败: 连接超时(type=") + outcome.detail + u')');
         break;
     case HttpOutcome::Kind::BadResponse:
+    case HttpOutcome::Kind::TooLarge:
         toast(QStringLiteral("请求失败: (type=") + outcome.detail + u')');
         break;
     case HttpOutcome::Kind::Failed:

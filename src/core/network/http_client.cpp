@@ -24,21 +24,32 @@ HttpClient::PostObserver &postObserver()
     return observer;
 }
 
-// Aborts a reply that stays silent too long. Until the request starts going out the connect
-// time-out applies. The request headers go out first (Qt reports them as "request sent"), then
-// the body piece by piece: a large upload on a slow line may take longer than any answer
-// should, so sending has no limit of its own, only a stall is cut off, when no piece has gone
-// out for the receive time-out. Once the whole body is out, the receive time-out applies
-// between two pieces of the answer. A request without a body gives no sign that it went out, so
-// its connect time-out runs until the answer starts.
+std::optional<int> &deadlineForTests()
+{
+    static std::optional<int> deadline;
+    return deadline;
+}
+
+// Aborts a reply that stays silent too long, takes longer than the deadline in all, or is
+// longer than the largest reply taken. Until the request starts going out the connect time-out
+// applies. The request headers go out first (Qt reports them as "request sent"), then the body
+// piece by piece: a large upload on a slow line may take longer than any answer should, so
+// sending has no time-out of its own, only a stall is cut off, when no piece has gone out for
+// the receive time-out. Once the whole body is out, the receive time-out applies between two
+// pieces of the answer. A request without a body gives no sign that it went out, so its
+// connect time-out runs until the answer starts. The deadline runs from the start to the end,
+// whatever arrives meanwhile.
 class ReplyWatchdog : public QObject
 {
 public:
-    ReplyWatchdog(QNetworkReply *reply, qint64 bodySize, int connectMs, int receiveMs)
-        : QObject(reply), m_reply(reply), m_receiveMs(receiveMs)
+    ReplyWatchdog(QNetworkReply *reply, qint64 bodySize, int connectMs, int receiveMs, int deadlineMs,
+                  qint64 maxReplyBytes)
+        : QObject(reply), m_reply(reply), m_receiveMs(receiveMs), m_maxReplyBytes(maxReplyBytes)
     {
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &ReplyWatchdog::expire);
+        connect(&m_timer, &QTimer::timeout, this, [this] { expire(End::Silence); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { expire(End::Deadline); });
         connect(reply, &QNetworkReply::requestSent, this, [this, bodySize] {
             if (bodySize > 0)
                 toSend();
@@ -51,18 +62,38 @@ public:
             else if (sent > 0)
                 toSend();
         });
-        // The server answers (possibly before it has read the whole body).
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatchdog::toReceive);
-        connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatchdog::toReceive);
-        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+        // The server answers (possibly before it has read the whole body); its declared length
+        // may already tell that the reply is too long.
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > m_maxReplyBytes)
+                expire(End::TooLarge);
+            else
+                toReceive();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > m_maxReplyBytes)
+                expire(End::TooLarge);
+            else
+                toReceive();
+        });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            m_timer.stop();
+            m_deadline.stop();
+        });
         m_timer.start(connectMs);
+        m_deadline.start(deadlineMs);
     }
 
-    bool expired() const { return m_expired; }
-    // The kind of time-out that ended the exchange: the phase it cut, which stays as it was
-    // once expired.
+    // Why the watchdog ended the exchange.
+    enum class End { None, Silence, Deadline, TooLarge };
+    End ended() const { return m_end; }
+    // The kind of time-out that ended the exchange: the whole exchange at the deadline, else
+    // the phase it cut, which stays as it was once ended.
     QString kind() const
     {
+        if (m_end == End::Deadline)
+            return QStringLiteral("totalTimeout");
         switch (m_phase) {
         case Phase::Connect:
             return QStringLiteral("connectTimeout");
@@ -80,7 +111,7 @@ private:
     // Every piece of the body that goes out starts the stall time-out anew.
     void toSend()
     {
-        if (m_expired || m_phase == Phase::Receive)
+        if (m_end != End::None || m_phase == Phase::Receive)
             return;
         m_phase = Phase::Send;
         m_timer.start(m_receiveMs);
@@ -88,28 +119,35 @@ private:
     // Every piece of the answer starts the receive time-out anew.
     void toReceive()
     {
-        if (m_expired) // aborting reports progress too
+        if (m_end != End::None) // aborting reports progress too
             return;
         m_phase = Phase::Receive;
         m_timer.start(m_receiveMs);
     }
-    void expire()
+    void expire(End why)
     {
-        m_expired = true;
+        if (m_end != End::None)
+            return;
+        m_end = why;
+        m_timer.stop();
+        m_deadline.stop();
         m_reply->abort();
     }
 
     QNetworkReply *m_reply;
     int m_receiveMs;
+    qint64 m_maxReplyBytes;
     QTimer m_timer;
+    QTimer m_deadline;
     Phase m_phase = Phase::Connect;
-    bool m_expired = false;
+    End m_end = End::None;
 };
 } // namespace
 
 HttpClient::HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs)
     : m_nam(new QNetworkAccessManager()), m_baseUrl(std::move(baseUrl)), m_connectTimeoutMs(connectTimeoutMs),
-      m_receiveTimeoutMs(receiveTimeoutMs)
+      m_receiveTimeoutMs(receiveTimeoutMs),
+      m_deadlineMs(deadlineForTests().value_or(qMax(kDeadlineMs, qMax(connectTimeoutMs, receiveTimeoutMs))))
 {
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -131,6 +169,12 @@ void HttpClient::resetForTests()
 {
     sharedClient().reset();
     postObserver() = nullptr;
+    deadlineForTests().reset();
+}
+
+void HttpClient::setDeadlineForTests(std::optional<int> deadlineMs)
+{
+    deadlineForTests() = deadlineMs;
 }
 
 bool HttpClient::isShared() const
@@ -151,7 +195,8 @@ QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, 
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = m_nam->post(request, body);
-    auto *watchdog = new ReplyWatchdog(reply, body.size(), m_connectTimeoutMs, m_receiveTimeoutMs);
+    auto *watchdog =
+        new ReplyWatchdog(reply, body.size(), m_connectTimeoutMs, m_receiveTimeoutMs, m_deadlineMs, kMaxReplyBytes);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     HttpOutcome out;
@@ -160,7 +205,11 @@ QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, 
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (watchdog->expired()) {
+    const bool tooLarge = watchdog->ended() == ReplyWatchdog::End::TooLarge || reply->bytesAvailable() > kMaxReplyBytes;
+    if (tooLarge) {
+        out.kind = HttpOutcome::Kind::TooLarge;
+        out.detail = QStringLiteral("reply larger than %1 MB").arg(kMaxReplyBytes / (1024 * 1024));
+    } else if (watchdog->ended() != ReplyWatchdog::End::None) {
         out.kind = HttpOutcome::Kind::Timeout;
         out.detail = watchdog->kind();
     } else if (status.isValid()) {

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 // What happened to one HTTP exchange.
 struct HttpOutcome
@@ -18,6 +19,7 @@ struct HttpOutcome
         Ok,          // a status from 200 to 299; body holds the reply
         Timeout,     // detail names the kind of time-out
         BadResponse, // any other status; status holds it
+        TooLarge,    // the reply was longer than the client takes; detail says so
         Failed,      // no answer: refused, unreachable, cancelled; detail holds the client's text
     };
     Kind kind = Kind::Failed;
@@ -29,10 +31,18 @@ struct HttpOutcome
 // An HTTP client with a base address and its own connect and receive time-outs. One shared
 // client carries every ordinary call so connections are reused; it keeps the base address it
 // was made with for the rest of the run. A call that needs another time-out makes its own.
+//
+// Besides the time-outs of silence, every exchange has an overall deadline and a largest reply:
+// a server that drips its answer or never ends it cannot hold a call, and every call queued
+// behind it, for longer than the deadline.
 class HttpClient
 {
 public:
     static constexpr int kDefaultTimeoutMs = 15000;
+    // The overall deadline of an exchange; a client whose receive time-out is longer gets that.
+    static constexpr int kDeadlineMs = 60000;
+    // The longest reply body taken.
+    static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
     HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs);
     ~HttpClient();
@@ -46,6 +56,10 @@ public:
     const QUrl &baseUrl() const { return m_baseUrl; }
     int connectTimeoutMs() const { return m_connectTimeoutMs; }
     int receiveTimeoutMs() const { return m_receiveTimeoutMs; }
+    int deadlineMs() const { return m_deadlineMs; }
+    // Clients made from now on get this overall deadline instead of theirs (tests; none: back
+    // to the rule above).
+    static void setDeadlineForTests(std::optional<int> deadlineMs);
     // Whether this is the shared client.
     bool isShared() const;
 
@@ -56,9 +70,10 @@ public:
 
     // POSTs body to path (relative to the base address) with the headers in their order.
     // Redirects are not followed: a 3xx status is a bad response. The connect time-out runs
-    // until the request starts going out and the receive time-out once it has gone. Sending
-    // has no time limit, so a large upload on a slow line is not cut off; only an upload that
-    // stalls for the receive time-out is.
+    // until the request starts going out and the receive time-out once it has gone; sending
+    // has no time-out of its own, only an upload that stalls for the receive time-out is cut
+    // off. The whole exchange ends at the deadline (a time-out) and as soon as the reply is
+    // known to be longer than kMaxReplyBytes (TooLarge).
     QCoro::Task<HttpOutcome> post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body);
 
 private:
@@ -67,4 +82,5 @@ private:
     QUrl m_baseUrl;
     int m_connectTimeoutMs;
     int m_receiveTimeoutMs;
+    int m_deadlineMs;
 };

@@ -473,11 +473,46 @@ private Q_SLOTS:
             QCOMPARE(line.bodyBytes(), qint64(big.size() + 2)); // "v=" and the value
     }
 
+    // A server that drips its answer or never ends it holds a call no longer than the
+    // deadline, and no reply longer than 32 MB is taken.
+    void anExchangeEndsAtItsDeadlineOrSize_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<int>("ec");
+        QTest::addColumn<QStringList>("toasts");
+        const QByteArray body = R"({"ec":200,"data":{"v":"x"}})";
+        const QStringList timedOut{QStringLiteral("请求失败: 连接超时(type=totalTimeout)")};
+        const QStringList tooLarge{QStringLiteral("请求失败: (type=reply larger than 32 MB)")};
+        QTest::newRow("a byte every 50 ms") << FakeReply::drip(body, 50) << 600 << -1 << timedOut;
+        QTest::newRow("chunks that never end") << FakeReply::endlessChunks(50, 16) << 600 << -1 << timedOut;
+        QTest::newRow("slow but within the deadline") << FakeReply::drip(body, 10, 4) << 5000 << 200 << QStringList();
+        FakeReply declared = FakeReply::drip(body, 50);
+        declared.declaredLength = 33 * 1024 * 1024;
+        QTest::newRow("declared longer than 32 MB") << declared << 60000 << -1 << tooLarge;
+        QTest::newRow("a flood that never ends") << FakeReply::endlessChunks(1, 256 * 1024) << 60000 << -1 << tooLarge;
+    }
+    void anExchangeEndsAtItsDeadlineOrSize()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, deadlineMs);
+        QFETCH(int, ec);
+        QFETCH(QStringList, toasts);
+        HttpClient::setDeadlineForTests(deadlineMs);
+        server->reply(QStringLiteral("account/refreshtoken"), reply);
+        const APIResult result = run(CommonRequest()
+                                         .path(QStringLiteral("account"), QStringLiteral("refreshtoken"))
+                                         .dataParser(std::make_shared<StringValueParser>()));
+        QCOMPARE(result.ec, ec);
+        QCOMPARE(env->toasts().texts(), toasts);
+    }
+
     void theSharedClientKeepsItsHost()
     {
-        QList<std::tuple<bool, int, int>> clients; // shared, connect and receive time-outs
+        QList<std::tuple<bool, int, int, int>> clients; // shared, connect and receive time-outs, deadline
         HttpClient::setPostObserver([&clients](const HttpClient &client, const QString &) {
-            clients.append({client.isShared(), client.connectTimeoutMs(), client.receiveTimeoutMs()});
+            clients.append(
+                {client.isShared(), client.connectTimeoutMs(), client.receiveTimeoutMs(), client.deadlineMs()});
         });
         FakeServer moved;
         QVERIFY(moved.start());
@@ -493,8 +528,12 @@ private Q_SLOTS:
         // A call with its own time-out gets a client of its own, made with the current host.
         QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")), 60).ec, 200);
         QCOMPARE(moved.count(QStringLiteral("bill/list")), 1);
-        QCOMPARE(clients, (QList<std::tuple<bool, int, int>>{
-                              {true, 15000, 15000}, {true, 15000, 15000}, {false, 60000, 60000}}));
+        // Every exchange ends within 60 seconds, or the longer time-out of its own client.
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")), 90).ec, 200);
+        QCOMPARE(clients, (QList<std::tuple<bool, int, int, int>>{{true, 15000, 15000, 60000},
+                                                                  {true, 15000, 15000, 60000},
+                                                                  {false, 60000, 60000, 60000},
+                                                                  {false, 90000, 90000, 90000}}));
     }
 
     void aListParserReadErrorFailsTheCall();

@@ -6,6 +6,7 @@
 #include "core/db/bill_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/network/http_client.h"
 #include "core/sync/data_syncer.h"
 
 #include <QJsonArray>
@@ -343,6 +344,42 @@ private Q_SLOTS:
         QCOMPARE(statusOf(3), int(Bill::STATUS_PENDING)); // another user's never goes up
         QCOMPARE(statusOf(6), int(Bill::STATUS_SYNCED));
         QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+    }
+
+    // A server that drips its answer or never ends it fails the run at the deadline; the sync
+    // asked for meanwhile runs next and succeeds, and nothing waiting for upload is lost.
+    void aDrippingServerDoesNotHoldTheQueue_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        const FakeReply answer = FakeReply::envelope(
+            {{QStringLiteral("sync_result"), QJsonObject{{QStringLiteral("bill"), QJsonObject{}}}}});
+        QTest::newRow("a byte every 50 ms") << FakeReply::drip(answer.body, 50);
+        QTest::newRow("chunks that never end") << FakeReply::endlessChunks(50, 16);
+    }
+    void aDrippingServerDoesNotHoldTheQueue()
+    {
+        QFETCH(FakeReply, reply);
+        HttpClient::setDeadlineForTests(800);
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 200)});
+        int calls = 0;
+        server->handle(kSyncAll,
+                       [&calls, reply](const RecordedRequest &r) { return ++calls == 1 ? reply : acceptAll(r); });
+
+        QCoro::Task<bool> first = dataSyncer().startSync();
+        QCoro::Task<bool> second = dataSyncer().startSync();
+        QCOMPARE(QCoro::waitFor(std::move(first)), false);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: 连接超时(type=totalTimeout)")});
+        QCOMPARE(statusOf(1), int(Bill::STATUS_PENDING));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
+
+        QCOMPARE(QCoro::waitFor(std::move(second)), true);
+        QCOMPARE(calls, 2);
+        QCOMPARE(sentSet(server->last()).changes, QList<qint64>{1});
+        QCOMPARE(sentSet(server->last()).deletions, QList<qint64>{2});
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(2), -1);
+        QVERIFY(!dataSyncer().isRunning());
     }
 
     void syncsAskedForDuringARunShareOneRunAfterIt()
