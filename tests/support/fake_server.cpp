@@ -119,17 +119,14 @@ void drip(QTcpSocket *socket, const FakeReply &answer)
         head += "Content-Length: " +
                 QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
     socket->write(head + "\r\n");
+    const int bytes = qMax(1, answer.dripBytes);
     auto *pace = new QTimer(socket);
     auto sent = std::make_shared<qsizetype>(0);
-    const int bytes = qMax(1, answer.dripBytes);
     QObject::connect(pace, &QTimer::timeout, socket, [socket, pace, sent, bytes, answer] {
         if (socket->state() != QAbstractSocket::ConnectedState) {
             pace->stop();
             return;
         }
-        // The socket keeps what the peer has not taken yet: wait for it rather than pile up.
-        if (socket->bytesToWrite() > 4 * qint64(bytes))
-            return;
         if (answer.endless) {
             socket->write(QByteArray::number(bytes, 16) + "\r\n" + QByteArray(bytes, ' ') + "\r\n");
             return;

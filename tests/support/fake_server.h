@@ -37,9 +37,9 @@ struct FakeReply
     QByteArray contentType = "application/json";
     bool hang = false;   // never answer (time-out tests)
     QByteArray location; // sent as "Location" when set (redirects)
-    // A server that drips its answer: with an interval above 0 the body goes out dripBytes at
-    // a time, one piece per interval, after a "Content-Length" of declaredLength (the body's
-    // own when negative). Endless: chunked pieces of dripBytes that never end.
+    // A server that drips its answer: the body goes out dripBytes at a time, one piece every
+    // dripIntervalMs, after a "Content-Length" of declaredLength (the body's own when negative).
+    // Endless: chunked pieces of dripBytes that never end, one every dripIntervalMs.
     int dripIntervalMs = 0;
     int dripBytes = 1;
     qint64 declaredLength = -1;

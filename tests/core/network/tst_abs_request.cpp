@@ -15,12 +15,16 @@
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 const QList<QByteArray> kFixedHeaders = {"Accept",  "VS", "VSN",  "os",   "devid", "osvs",    "Pkg", "Devbrand",
@@ -96,6 +100,71 @@ private:
     QByteArray m_request;
     qint64 m_bodyBytes = 0;
     bool m_answered = false;
+};
+
+// A peer that answers every request with chunks that never end, 64 KB every millisecond (faster
+// than most lines carry), from a thread of its own as a real server would.
+class FloodServer : public QThread
+{
+public:
+    ~FloodServer() override
+    {
+        m_stop = true;
+        wait();
+    }
+    // Listens on 127.0.0.1; the port, 0 when none could be bound.
+    quint16 start()
+    {
+        QThread::start();
+        m_ready.acquire();
+        return m_port;
+    }
+    qint64 bytesSent() const { return m_sent; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        m_port = server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+        m_ready.release();
+        while (!m_stop && m_port != 0) {
+            if (!server.waitForNewConnection(100))
+                continue;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            // The request's head and body, then the answer.
+            QByteArray request;
+            qint64 length = -1;
+            qsizetype headerEnd = -1;
+            while (!m_stop && socket->waitForReadyRead(5000)) {
+                request += socket->readAll();
+                headerEnd = request.indexOf("\r\n\r\n");
+                if (headerEnd < 0)
+                    continue;
+                for (const QByteArray &line : request.left(headerEnd).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                }
+                if (request.size() - (headerEnd + 4) >= qMax<qint64>(length, 0))
+                    break;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const int bytes = 64 * 1024;
+            const QByteArray chunk = QByteArray::number(bytes, 16) + "\r\n" + QByteArray(bytes, ' ') + "\r\n";
+            while (!m_stop && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(chunk);
+                if (!socket->waitForBytesWritten(5000))
+                    break;
+                m_sent += bytes;
+                QThread::msleep(1);
+            }
+        }
+    }
+
+private:
+    QSemaphore m_ready;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_sent = 0;
+    quint16 m_port = 0;
 };
 
 APIResult run(const CommonRequest &request, int timeOutInSec = 0)
@@ -490,7 +559,6 @@ private Q_SLOTS:
         FakeReply declared = FakeReply::drip(body, 50);
         declared.declaredLength = 33 * 1024 * 1024;
         QTest::newRow("declared longer than 32 MB") << declared << 60000 << -1 << tooLarge;
-        QTest::newRow("a flood that never ends") << FakeReply::endlessChunks(1, 256 * 1024) << 60000 << -1 << tooLarge;
     }
     void anExchangeEndsAtItsDeadlineOrSize()
     {
@@ -505,6 +573,20 @@ private Q_SLOTS:
                                          .dataParser(std::make_shared<StringValueParser>()));
         QCOMPARE(result.ec, ec);
         QCOMPARE(env->toasts().texts(), toasts);
+    }
+
+    // A reply that comes fast and never ends is cut off once it is longer than 32 MB, long
+    // before the deadline.
+    void aFloodIsCutOffAt32MB()
+    {
+        FloodServer flood;
+        const quint16 port = flood.start();
+        QVERIFY(port != 0);
+        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        QCOMPARE(result.ec, -1);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: (type=reply larger than 32 MB)")});
+        QVERIFY2(flood.bytesSent() > HttpClient::kMaxReplyBytes, qPrintable(QString::number(flood.bytesSent())));
     }
 
     void theSharedClientKeepsItsHost()
