@@ -519,7 +519,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("chunk"); // bytes the server reads every 20 ms
         QTest::addColumn<int>("ec");
         QTest::addColumn<QStringList>("toasts");
-        // Several seconds of sending with a two-second time-out.
+        // About eight seconds of sending with a four-second time-out. The time-out leaves room for
+        // the last megabytes, which the client counts as sent while they still wait in its buffers.
         QTest::newRow("slow line") << 128 * 1024 << 200 << QStringList();
         QTest::newRow("stalled line") << 0 << -1 << QStringList{QStringLiteral("请求失败: 连接超时(type=sendTimeout)")};
     }
@@ -532,10 +533,10 @@ private Q_SLOTS:
         SlowLineServer line(chunk);
         QVERIFY(line.listen(QHostAddress::LocalHost, 0));
         QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(line.serverPort())));
-        const QString big(32 * 1024 * 1024, u'x'); // far beyond what the sockets buffer
+        const QString big(48 * 1024 * 1024, u'x'); // far beyond what the sockets buffer
         const APIResult result =
             run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("syncall")).param(QStringLiteral("v"), big),
-                /*timeOutInSec=*/2);
+                /*timeOutInSec=*/4);
         QCOMPARE(result.ec, ec);
         QCOMPARE(env->toasts().texts(), toasts);
         if (ec == 200)
