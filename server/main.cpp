@@ -56,9 +56,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(
         QStringLiteral("demo"),
         QStringLiteral("Store a demo user with a year of bills, once, and print how to log in."));
+    const QCommandLineOption resendOption(
+        QStringLiteral("code-resend-seconds"),
+        QStringLiteral("Seconds an address waits for its next verification code (default 60)."),
+        QStringLiteral("seconds"), QStringLiteral("60"));
     parser.addOption(portOption);
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
+    parser.addOption(resendOption);
     parser.process(app);
 
     bool portOk = false;
@@ -67,8 +72,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "pennora-local-server: --port takes a number from 1 to 65535\n");
         return 2;
     }
+    bool resendOk = false;
+    const int resendSeconds = parser.value(resendOption).toInt(&resendOk);
+    if (!resendOk || resendSeconds < 0 || resendSeconds > 3600) {
+        std::fprintf(stderr, "pennora-local-server: --code-resend-seconds takes a number from 0 to 3600\n");
+        return 2;
+    }
     ServerOptions options;
     options.port = quint16(port);
+    options.codeResendMs = qint64(resendSeconds) * 1000;
     options.dataDir = QDir(parser.value(dataDirOption)).absolutePath();
     if (!QDir().mkpath(options.dataDir) ||
         !ServerLog::open(QDir(options.dataDir).filePath(QStringLiteral("server.log")))) {

@@ -14,6 +14,7 @@ const QList<Route> kRoutes = {
     {"account/register", Access::Public, &AccountController::registerAccount},
     {"account/getverifycode", Access::Public, &AccountController::getVerifyCode},
     {"account/setpwd", Access::Public, &AccountController::setPassword},
+    {"account/bindaccount", Access::User, &AccountController::bindAccount},
     {"account/refreshtoken", Access::Public, &AccountController::refreshToken},
     {"account/logout", Access::User, &AccountController::logout},
     {"account/loginrecords2", Access::User, &AccountController::loginRecords},

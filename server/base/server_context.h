@@ -18,6 +18,8 @@ struct ServerOptions
     int passwordIterations = Passwords::kDefaultIterations;
     // Whether requests must be signed (always, but for the server's own unit tests of handlers).
     bool checkSignatures = true;
+    // How long an address waits for its next verification code (end-to-end tests shorten it).
+    qint64 codeResendMs = 60 * 1000;
 };
 
 // What every call shares: the database, the options, the clock and the console.

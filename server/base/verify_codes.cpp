@@ -34,7 +34,7 @@ void VerifyCodes::issue(ApiCall &call, const QString &account, int purpose)
     Database &db = call.db();
     const qint64 now = call.nowMs();
     if (db.exists(QStringLiteral("SELECT 1 FROM verify_codes WHERE account=? AND created_ms>?"),
-                  {account, now - kResendMs}))
+                  {account, now - call.context().options().codeResendMs}))
         throw ApiError{ErrorCode::kTooMany, QStringLiteral("验证码发送过于频繁，请一分钟后再试")};
     db.exec(QStringLiteral("UPDATE verify_codes SET done=1 WHERE account=? AND purpose=?"), {account, purpose});
     // Codes of the past day are enough to find a repeat within the minute.

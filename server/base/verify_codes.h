@@ -6,18 +6,18 @@ class ApiCall;
 
 // Verification codes for registration, password reset and binding. A code is printed on the
 // console and written to the log (there is no mail or SMS here), is valid 10 minutes, dies after
-// five wrong tries, and one address gets at most one new code a minute. Only its digest is kept.
+// five wrong tries, and one address gets at most one new code a minute (the server's option
+// codeResendMs). Only its digest is kept.
 namespace VerifyCodes {
 enum Purpose { Register = 1, ResetPassword = 2, Bind = 3 };
 
 inline constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
-inline constexpr qint64 kResendMs = 60 * 1000;
 inline constexpr int kMaxTries = 5;
 
 bool isPurpose(qint64 value);
 
 // Makes a new code for the address and purpose, ending its earlier ones; a second code for the
-// address within a minute throws ApiError (too many).
+// address within the resend interval throws ApiError (too many).
 void issue(ApiCall &call, const QString &account, int purpose);
 
 enum class Check { Ok, Wrong, Dead };

@@ -1,5 +1,6 @@
 // account/*: registration, login by e-mail or phone number with a password, verification codes,
-// password reset, token renewal, logout and the list of logins.
+// password reset, binding a phone number or an e-mail address, token renewal, logout and the
+// list of logins.
 
 #include "base/ids.h"
 #include "base/passwords.h"
@@ -117,6 +118,42 @@ ApiReply AccountController::setPassword(ApiCall &call)
     // A new password ends every login made with the old one.
     Sessions::endAll(call.db(), userId);
     return ApiReply::ok();
+}
+
+ApiReply AccountController::bindAccount(ApiCall &call)
+{
+    const Users::Account account = requireAccount(call.requireText(QStringLiteral("account")));
+    const QString code = call.requireText(QStringLiteral("code"));
+    const QString digest = call.requireText(QStringLiteral("pwd"));
+    if (!Passwords::isClientDigest(digest))
+        throw ApiError::badInput(QStringLiteral("密码格式错误"));
+    const std::optional<QJsonObject> user = Users::find(call.db(), call.userId());
+    if (!user)
+        throw ApiError::loginInvalid();
+    const bool byEmail = account.platform == Users::kPlatformEmail;
+    const QString column = byEmail ? QStringLiteral("email") : QStringLiteral("phone");
+    if (!user->value(column).toString().isEmpty())
+        throw ApiError::conflict(byEmail ? QStringLiteral("你已绑定邮箱") : QStringLiteral("你已绑定手机号"));
+    if (Users::findByAccount(call.db(), account))
+        throw ApiError::conflict(QStringLiteral("该账号已被其他用户使用"));
+    // A binding confirmed by code alone carries the digest of the empty text: it is never taken
+    // as a password. A user without a password chooses one with the binding; a user who has
+    // one keeps it (a binding does not change a password).
+    const bool hasPassword = !user->value(QStringLiteral("pwd")).toString().isEmpty();
+    if (!hasPassword && Passwords::isEmptyPassword(digest))
+        throw ApiError::badInput(QStringLiteral("请设置登录密码"));
+
+    const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::Bind, code);
+    if (check != VerifyCodes::Check::Ok)
+        return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
+
+    // The column name comes from the two above, never from the request.
+    call.db().exec(QStringLiteral("UPDATE users SET %1=? WHERE id=?").arg(column), {account.value, call.userId()});
+    if (!hasPassword)
+        call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"),
+                       {Passwords::hash(digest, call.context().options().passwordIterations), call.userId()});
+    qInfo().noquote() << "account: user" << call.userId() << "bound a" << column;
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(*Users::find(call.db(), call.userId()))}});
 }
 
 ApiReply AccountController::refreshToken(ApiCall &call)

@@ -22,6 +22,7 @@ ApiReply login(ApiCall &call);           // account/login
 ApiReply registerAccount(ApiCall &call); // account/register
 ApiReply getVerifyCode(ApiCall &call);   // account/getverifycode
 ApiReply setPassword(ApiCall &call);     // account/setpwd
+ApiReply bindAccount(ApiCall &call);     // account/bindaccount
 ApiReply refreshToken(ApiCall &call);    // account/refreshtoken
 ApiReply logout(ApiCall &call);          // account/logout
 ApiReply loginRecords(ApiCall &call);    // account/loginrecords2
