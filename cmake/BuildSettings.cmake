@@ -47,6 +47,23 @@ set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_def
 # Application ids registered with the WeChat login interface.
 set(PENNORA_WECHAT_APP_ID_ANDROID "wx7d3c1a9e5b0f2c68" CACHE STRING "WeChat application id of the Android build")
 set(PENNORA_WECHAT_APP_ID "wx4e8b2d6f1a9c0e37" CACHE STRING "WeChat application id of every other build")
+set(PENNORA_WECHAT_UNIVERSAL_LINK "https://pennora.app/app/wechat/" CACHE STRING
+    "Universal link registered with the WeChat login interface")
+# The QQ and Weibo login interfaces.
+set(PENNORA_QQ_APP_ID "1108270461" CACHE STRING "QQ application id (ten digits)")
+set(PENNORA_WEIBO_APP_KEY "39174206" CACHE STRING "Weibo application key (eight digits)")
+set(PENNORA_WEIBO_UNIVERSAL_LINK "https://pennora.app/app/weibo/" CACHE STRING
+    "Universal link registered with the Weibo login interface")
+set(PENNORA_WEIBO_REDIRECT_URL "https://pennora.app/oauth/weibo/callback" CACHE STRING
+    "Redirect address of the Weibo authorisation")
+
+# Avatars: the built-in pictures ("<host>avatar/randv1_<n>.png") and their credit line, and
+# the host of uploaded pictures ("<host>/<key>!pennorawebp").
+set(PENNORA_AVATAR_HOST "https://img.pennora.app/" CACHE STRING "Host of the built-in avatar pictures")
+set(PENNORA_AVATAR_CREDIT_TEXT "头像插画由 Pennora 设计组绘制" CACHE STRING
+    "Credit line shown under a built-in avatar picture")
+set(PENNORA_USER_IMAGE_HOST "https://uimg.pennora.app" CACHE STRING
+    "Host of pictures users uploaded (avatars), without a trailing slash")
 
 # Request signing: fixed values shared with the server.
 set(PENNORA_REQID_OFFSET "27182818" CACHE STRING "Offset (eight decimal digits) added to the time of a request id")

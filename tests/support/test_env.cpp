@@ -10,6 +10,7 @@
 #include "platform/device_info.h"
 #include "platform/haptics.h"
 #include "platform/host_channel.h"
+#include "platform/social_login.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -40,6 +41,7 @@ TestEnv::TestEnv()
     HostChannel::setInstance(nullptr);
     Biometrics::setInstance(nullptr);
     Haptics::setInstance(nullptr);
+    SocialLogin::setInstance(nullptr);
 }
 
 TestEnv::~TestEnv()
