@@ -28,8 +28,12 @@ ResponsiveListFooter::ResponsiveListFooter(bool large, QWidget *parent) : QWidge
 WidthResponsiveFrame::WidthResponsiveFrame(const std::function<QWidget *()> &builder, QWidget *parent)
     : QWidget(parent), m_content(builder ? builder() : nullptr)
 {
-    if (m_content)
+    if (m_content) {
         m_content->setParent(this);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(m_content->hasHeightForWidth());
+        setSizePolicy(policy);
+    }
     new WindowSizeFollower(this, [this](const QSizeF &window) {
         const qreal factor = Responsive::widthFrameFactor(window);
         if (!qFuzzyCompare(factor, m_factor)) {
@@ -43,6 +47,11 @@ WidthResponsiveFrame::WidthResponsiveFrame(const std::function<QWidget *()> &bui
 QSize WidthResponsiveFrame::sizeHint() const
 {
     return m_content ? m_content->sizeHint() : QSize();
+}
+
+QSize WidthResponsiveFrame::minimumSizeHint() const
+{
+    return m_content ? QSize(0, m_content->minimumSizeHint().height()) : QSize(0, 0);
 }
 
 bool WidthResponsiveFrame::hasHeightForWidth() const

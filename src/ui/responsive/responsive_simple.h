@@ -32,6 +32,8 @@ public:
 
 // Builds its content once and shows it full width below tablet widths, centred at 0.8 of
 // the width on tablet widths (0.6 in landscape), at 0.6 on desktop widths (0.4 in landscape).
+// It asks for the height its content needs at that width, so a resizable scroll area around it
+// scrolls instead of squeezing the content.
 class WidthResponsiveFrame : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
 
     QWidget *content() const { return m_content; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 

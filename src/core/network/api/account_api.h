@@ -24,14 +24,16 @@ struct RegisterProfile
     JsonMap toJson() const;
 };
 
-// What Sign in with Apple hands over, sent to log in with it or to delete its account.
+// What Sign in with Apple hands over, sent to log in with it or to delete its account. A value
+// Apple did not hand over is none, and goes as JSON null.
 struct AppleIdFields
 {
-    QString userIdentifier;
-    QString authorizationCode;
-    QString identityToken;
-    QString givenName;
+    std::optional<QString> userIdentifier;
+    std::optional<QString> authorizationCode;
+    std::optional<QString> identityToken;
+    std::optional<QString> givenName;
 
+    // {"userIdentifier", "authorizationCode", "identityToken", "givenName"} in this order.
     JsonMap toJson() const;
 };
 
