@@ -35,8 +35,9 @@ class TstServerBind : public QObject
     }
     int login(const QString &account, const QString &password)
     {
-        return f->call(QStringLiteral("account/login"),
-                       {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}})
+        return f
+            ->call(QStringLiteral("account/login"),
+                   {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}})
             .ec;
     }
     QString column(const TestUser &user, const QString &name)
@@ -63,10 +64,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password"); // typed on the set-password page; empty: by code alone
         QTest::newRow("phone user binds an e-mail by code") << kAnn << "Ann@Example.com"
                                                             << "ann@example.com"
-                                                            << "email" << "";
+                                                            << "email"
+                                                            << "";
         QTest::newRow("e-mail user binds a phone by code") << kAnnMail << "139 0013-9000"
                                                            << "13900139000"
-                                                           << "phone" << "";
+                                                           << "phone"
+                                                           << "";
         // A user who has a password keeps it: a binding never changes a password.
         QTest::newRow("a password sent by a user who has one") << kAnn << kAnnMail << kAnnMail << "email"
                                                                << "newer1";

@@ -14,7 +14,8 @@ void SocialLogin::setInstance(std::unique_ptr<SocialLogin> socialLogin)
     serviceSlot<SocialLogin>() = std::move(socialLogin);
 }
 
-void DesktopSocialLogin::registerWeChat(const QString &, const QString &) {}
+void DesktopSocialLogin::registerWeChat(const QString &, const QString &)
+{}
 
 QCoro::Task<bool> DesktopSocialLogin::isWeChatInstalled()
 {
@@ -27,16 +28,19 @@ void DesktopSocialLogin::requestWeChatAuth(const QString &, const QString &)
     QTimer::singleShot(0, this, [this] { Q_EMIT weChatAuthResponse(WeChatAuthResponse{kUnsupported, QString()}); });
 }
 
-void DesktopSocialLogin::setQQPermissionGranted(bool) {}
+void DesktopSocialLogin::setQQPermissionGranted(bool)
+{}
 
-void DesktopSocialLogin::registerQQ(const QString &) {}
+void DesktopSocialLogin::registerQQ(const QString &)
+{}
 
 QQLoginStart DesktopSocialLogin::requestQQLogin(const QString &)
 {
     return QQLoginStart{false, QString()};
 }
 
-void DesktopSocialLogin::registerWeibo(const QString &, const QStringList &, const QString &, const QString &) {}
+void DesktopSocialLogin::registerWeibo(const QString &, const QStringList &, const QString &, const QString &)
+{}
 
 void DesktopSocialLogin::requestWeiboAuth(const QString &, const QStringList &, const QString &)
 {

@@ -21,7 +21,8 @@ QLabel *greetingLabel(const QString &text, qreal size, const char *name)
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    applyTextStyle(label, [size] { return ThemeManager::current().textTheme.titleLarge.withSize(size).withWeight(700); });
+    applyTextStyle(label,
+                   [size] { return ThemeManager::current().textTheme.titleLarge.withSize(size).withWeight(700); });
     return label;
 }
 } // namespace

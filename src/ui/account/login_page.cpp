@@ -80,9 +80,9 @@ QWidget *thirdLoginCaption()
 } // namespace
 
 LoginPage::LoginPage(QWidget *parent)
-    : QWidget(parent), m_account(new AccountInputField({.label = S::account(),
-                                                        .hint = S::login_phone_or_email(),
-                                                        .validator = &LoginRules::accountError})),
+    : QWidget(parent),
+      m_account(new AccountInputField(
+          {.label = S::account(), .hint = S::login_phone_or_email(), .validator = &LoginRules::accountError})),
       m_password(new AccountInputField({.label = S::common_password(),
                                         .hint = S::account_pwd_hint(),
                                         .obscure = true,
@@ -277,8 +277,8 @@ QCoro::Task<> LoginPage::_gotoLogin()
     if (result.isSuccess() && data) {
         const bool in = co_await LoginCompletion::_onPreLogin(data->user, data->token.value_or(QString()));
         if (in) {
-            LoginCompletion::_onLoginSuccess(LoginRules::passwordLoginKind(account), result.json.value_or(QJsonObject()),
-                                             account);
+            LoginCompletion::_onLoginSuccess(LoginRules::passwordLoginKind(account),
+                                             result.json.value_or(QJsonObject()), account);
             co_return; // the page closes on "account.change"; the loading flag stays
         }
         if (!guard)
@@ -336,8 +336,8 @@ QCoro::Task<> LoginPage::_listenWxAuth(WeChatAuthResponse response)
         co_return;
     const LoginData *data = result.dataAs<LoginData>();
     if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()), LoginRules::kKindWeChat,
-                                                    result.json.value_or(QJsonObject()));
+        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()),
+                                                    LoginRules::kKindWeChat, result.json.value_or(QJsonObject()));
         if (in || !guard)
             co_return;
     }
@@ -355,8 +355,7 @@ void LoginPage::_loginByQQ()
 
 QCoro::Task<> LoginPage::_listenQQLogin(QQLoginResponse response)
 {
-    if (response.ret != 0 ||
-        LoginRules::isQQTokenExpired(response.expiresInSec, response.createAtMs, Clock::nowMs())) {
+    if (response.ret != 0 || LoginRules::isQQTokenExpired(response.expiresInSec, response.createAtMs, Clock::nowMs())) {
         _onThirdLoginFailed(QString(), kQQName);
         co_return;
     }
@@ -398,8 +397,8 @@ QCoro::Task<> LoginPage::_listenAuthWeibo(WeiboAuthResponse response)
         co_return;
     const LoginData *data = result.dataAs<LoginData>();
     if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()),
-                                                    LoginRules::kKindWeibo, result.json.value_or(QJsonObject()));
+        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()), LoginRules::kKindWeibo,
+                                                    result.json.value_or(QJsonObject()));
         if (in || !guard)
             co_return;
     }

@@ -111,7 +111,8 @@ LoginTipsWidget::LoginTipsWidget(QWidget *parent) : QWidget(parent)
         m_login = new ProcessButton(S::login_tip_now(), [this] { gotoPage(this, new LoginPage); });
         m_login->setObjectName(QStringLiteral("loginTipsLogin"));
         column->addWidget(m_login);
-        m_try = new PNSecondaryButton({.text = S::login_tip_try(), .onPressed = [this] { SubmitBillPage::open(this); }});
+        m_try =
+            new PNSecondaryButton({.text = S::login_tip_try(), .onPressed = [this] { SubmitBillPage::open(this); }});
         m_try->setObjectName(QStringLiteral("loginTipsTry"));
         m_try->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_try->setMinimumButtonSize(QSize(0, 36));

@@ -65,7 +65,6 @@ RegisterInfoPage::RegisterInfoPage(const QString &account, const QString &code, 
     setFocusProxy(m_nickname);
 }
 
-
 void RegisterInfoPage::setLoading(bool loading)
 {
     m_loading = loading;

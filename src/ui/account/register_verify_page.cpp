@@ -67,8 +67,8 @@ RegisterVerifyPage::RegisterVerifyPage(Mode mode, const QString &initialAccount,
     m_codeTrailing->setFixedSize(m_getCode->sizeHint());
     m_code->setTrailing(m_codeTrailing);
 
-    auto *cannotGet = new PNTextLinkButton(S::login_cannot_get_verify_code(), [this] { showCannotGetCodeDialog(); },
-                                           true);
+    auto *cannotGet = new PNTextLinkButton(
+        S::login_cannot_get_verify_code(), [this] { showCannotGetCodeDialog(); }, true);
     cannotGet->setObjectName(QStringLiteral("verifyCannotGetCode"));
     m_cannotGet = cannotGet;
 
@@ -116,9 +116,8 @@ BaseState::EventMap RegisterVerifyPage::initEventBus()
                              closeRoute(this);
                      }}};
     if (m_mode == Mode::FindPassword)
-        events.push_back({QString::fromLatin1(Events::accountSetpwdSuccess), [this](const QVariant &) {
-                              closeRoute(this);
-                          }});
+        events.push_back(
+            {QString::fromLatin1(Events::accountSetpwdSuccess), [this](const QVariant &) { closeRoute(this); }});
     return events;
 }
 
@@ -193,7 +192,8 @@ QCoro::Task<> RegisterVerifyPage::_startRegister()
         break;
     }
     const std::optional<User> &user = AccountManager::instance().user();
-    const bool hasLogin = user && (!user->email.value_or(QString()).isEmpty() || !user->phone.value_or(QString()).isEmpty());
+    const bool hasLogin =
+        user && (!user->email.value_or(QString()).isEmpty() || !user->phone.value_or(QString()).isEmpty());
     if (hasLogin) {
         co_await _bindAccount(account, code);
         co_return;

@@ -68,7 +68,6 @@ SetPwdPage::SetPwdPage(Mode mode, const QString &account, const QString &code, Q
     setFocusProxy(m_password);
 }
 
-
 void SetPwdPage::setLoading(bool loading)
 {
     m_loading = loading;

@@ -152,8 +152,7 @@ QRect AccountInputField::labelRect() const
     const QFontMetrics metrics(labelFont());
     const QRect box = m_box->geometry();
     const int width = metrics.horizontalAdvance(m_decoration.label);
-    return QRect(box.x() + kInset - kLabelGap, box.y() - metrics.height() / 2, width + 2 * kLabelGap,
-                 metrics.height());
+    return QRect(box.x() + kInset - kLabelGap, box.y() - metrics.height() / 2, width + 2 * kLabelGap, metrics.height());
 }
 
 void AccountInputField::paintEvent(QPaintEvent *)

@@ -115,9 +115,8 @@ class EventCounter
 public:
     explicit EventCounter(const char *name)
     {
-        m_id = eventBus().addListener(QString::fromLatin1(name), [this](const QVariant &payload) {
-            payloads << payload;
-        });
+        m_id =
+            eventBus().addListener(QString::fromLatin1(name), [this](const QVariant &payload) { payloads << payload; });
         m_name = QString::fromLatin1(name);
     }
     ~EventCounter() { eventBus().removeListener(m_name, m_id); }

@@ -27,8 +27,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
             for (bool dark : {false, true}) {
-                for (const char *scene : {"login", "login_errors", "verify_register", "verify_bind", "profile",
-                                          "set_password", "tips"})
+                for (const char *scene :
+                     {"login", "login_errors", "verify_register", "verify_bind", "profile", "set_password", "tips"})
                     QTest::addRow("%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
                         << dark << QString::fromLatin1(scene) << size;
             }
@@ -68,8 +68,8 @@ private Q_SLOTS:
             ui.navigator()->push(page);
             typeInto(page->nicknameField(), QStringLiteral("Ann"));
         } else if (scene == u"set_password") {
-            ui.navigator()->push(new SetPwdPage(SetPwdPage::Mode::Reset, QStringLiteral("ann@example.com"),
-                                                QStringLiteral("482913")));
+            ui.navigator()->push(
+                new SetPwdPage(SetPwdPage::Mode::Reset, QStringLiteral("ann@example.com"), QStringLiteral("482913")));
         } else {
             auto *page = new QWidget;
             auto *column = new QVBoxLayout(page);

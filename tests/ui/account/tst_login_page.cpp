@@ -101,8 +101,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("account");
         QTest::addColumn<int>("kind");
-        QTest::newRow("e-mail address") << " ann@example.com " << "ann@example.com" << 6;
-        QTest::newRow("phone number") << "13800138000" << "13800138000" << 2;
+        QTest::newRow("e-mail address") << " ann@example.com "
+                                        << "ann@example.com" << 6;
+        QTest::newRow("phone number") << "13800138000"
+                                      << "13800138000" << 2;
     }
     void passwordLoginRemembersAccountAndKind()
     {
@@ -126,9 +128,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!loginPageOpen());
 
         // Sent: the trimmed account and the digest of the trimmed password.
-        QCOMPARE(forms(*server, kLogin),
-                 (QList<QList<QPair<QString, QString>>>{
-                     {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), md5_encode(QStringLiteral("secret1"))}}}));
+        QCOMPARE(forms(*server, kLogin), (QList<QList<QPair<QString, QString>>>{
+                                             {{QStringLiteral("v"), account},
+                                              {QStringLiteral("pwd"), md5_encode(QStringLiteral("secret1"))}}}));
         // The first data went as the new user with the new token.
         const RecordedRequest categories = server->requestsTo(kCategories).value(0);
         QCOMPARE(categories.formValue(QStringLiteral("uid")), QStringLiteral("u1"));
@@ -458,10 +460,11 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY(!loginPageOpen());
-        QCOMPARE(forms(*server, QStringLiteral("account/bind")),
-                 (QList<QList<QPair<QString, QString>>>{{{QStringLiteral("pt"), QStringLiteral("5")},
-                                                         {QStringLiteral("ptuid"), QStringLiteral("open-1")},
-                                                         {QStringLiteral("access_token"), QStringLiteral("qq-token")}}}));
+        QCOMPARE(
+            forms(*server, QStringLiteral("account/bind")),
+            (QList<QList<QPair<QString, QString>>>{{{QStringLiteral("pt"), QStringLiteral("5")},
+                                                    {QStringLiteral("ptuid"), QStringLiteral("open-1")},
+                                                    {QStringLiteral("access_token"), QStringLiteral("qq-token")}}}));
         QCOMPARE(KV::getSysInt(LoginCompletion::kLoginPlatformKey), std::optional<qint64>(5));
     }
 
@@ -511,10 +514,11 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY(!loginPageOpen());
-        QCOMPARE(forms(*server, QStringLiteral("account/bind")),
-                 (QList<QList<QPair<QString, QString>>>{{{QStringLiteral("pt"), QStringLiteral("3")},
-                                                         {QStringLiteral("ptuid"), QStringLiteral("wb-1")},
-                                                         {QStringLiteral("access_token"), QStringLiteral("wb-token")}}}));
+        QCOMPARE(
+            forms(*server, QStringLiteral("account/bind")),
+            (QList<QList<QPair<QString, QString>>>{{{QStringLiteral("pt"), QStringLiteral("3")},
+                                                    {QStringLiteral("ptuid"), QStringLiteral("wb-1")},
+                                                    {QStringLiteral("access_token"), QStringLiteral("wb-token")}}}));
         QCOMPARE(KV::getSysInt(LoginCompletion::kLoginPlatformKey), std::optional<qint64>(3));
     }
 
@@ -553,7 +557,8 @@ private Q_SLOTS:
         LoginPage *page = openLogin();
         tapSocial(page, "loginApple");
         if (!proceeds) {
-            QCOMPARE(ui->env.toasts().texts(), QStringList{QStringLiteral("请升级到 iOS 13 及以上才可以使用 Apple 登录")});
+            QCOMPARE(ui->env.toasts().texts(),
+                     QStringList{QStringLiteral("请升级到 iOS 13 及以上才可以使用 Apple 登录")});
             QVERIFY(!social->called(QStringLiteral("requestAppleIdCredential")));
             QTest::qWait(50);
             QVERIFY(server->requests().isEmpty());
@@ -582,7 +587,8 @@ private Q_SLOTS:
         if (credential)
             social->appleCredential = AppleIdCredential{QStringLiteral("apple-1"), QStringLiteral("auth-1"),
                                                         QStringLiteral("id-token"), QStringLiteral("Ann")};
-        server->reply(QStringLiteral("account/loginapple"), FakeReply::envelope(QJsonObject(), ec, QStringLiteral("无效")));
+        server->reply(QStringLiteral("account/loginapple"),
+                      FakeReply::envelope(QJsonObject(), ec, QStringLiteral("无效")));
         LoginPage *page = openLogin();
         tapSocial(page, "loginApple");
         QTRY_VERIFY(ui->env.toasts().texts().contains(QStringLiteral("登录失败，请稍后重试")));

@@ -93,17 +93,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error"); // null: valid
         QTest::newRow("account empty") << "account"
-                                       << "" << "账号不能为空";
+                                       << ""
+                                       << "账号不能为空";
         QTest::newRow("account blank") << "account"
-                                       << "   " << "账号不能为空";
+                                       << "   "
+                                       << "账号不能为空";
         QTest::newRow("account") << "account"
                                  << "a" << QString();
         QTest::newRow("code blank") << "code"
-                                    << " " << "验证码不能为空";
+                                    << " "
+                                    << "验证码不能为空";
         QTest::newRow("code") << "code"
                               << "123456" << QString();
         QTest::newRow("password of five in blanks") << "password"
-                                                    << "  12345  " << "密码长度至少为6位";
+                                                    << "  12345  "
+                                                    << "密码长度至少为6位";
         QTest::newRow("password of six") << "password"
                                          << "123456" << QString();
         QTest::newRow("password of six in blanks") << "password"
@@ -111,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("password of twenty") << "password" << QString(20, u'x') << QString();
         QTest::newRow("password of twenty-one") << "password" << QString(21, u'x') << "密码长度不能超过16位";
         QTest::newRow("nickname blank") << "nickname"
-                                        << "  " << "填写昵称";
+                                        << "  "
+                                        << "填写昵称";
         QTest::newRow("nickname") << "nickname"
                                   << "Ann" << QString();
     }

@@ -154,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(server->count(kGetCode), 1);
 
         // A new request hides Next until its reply.
-        server->reply(kGetCode, FakeReply::envelope(QJsonObject(), 429, QStringLiteral("验证码发送过于频繁，请一分钟后再试")));
+        server->reply(kGetCode,
+                      FakeReply::envelope(QJsonObject(), 429, QStringLiteral("验证码发送过于频繁，请一分钟后再试")));
         tap(page->getCodeButton());
         QVERIFY(!page->nextButton()->isVisible());
         QTRY_VERIFY(!page->isRequesting());
@@ -203,10 +204,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("codeError");
         QTest::newRow("no code asked") << false << QString() << "123456"
                                        << "验证码错误" << QString();
-        QTest::newRow("account changed after the code came")
-            << true << "bob@example.com"
-            << "123456"
-            << "验证码错误" << QString();
+        QTest::newRow("account changed after the code came") << true << "bob@example.com"
+                                                             << "123456"
+                                                             << "验证码错误" << QString();
         QTest::newRow("empty code") << true << QString() << "  " << QString() << "验证码不能为空";
     }
     void nextRefusesWhatNoCodeWasSentFor()
@@ -333,7 +333,8 @@ private Q_SLOTS:
     // A registration answered 200 without a token is no login: back to the login page.
     void aRegistrationWithoutTokenIsNoLogin()
     {
-        server->reply(kRegister, FakeReply::envelope(QJsonObject{{QStringLiteral("user"), user(QStringLiteral("u7"))}}));
+        server->reply(kRegister,
+                      FakeReply::envelope(QJsonObject{{QStringLiteral("user"), user(QStringLiteral("u7"))}}));
         EventCounter changes(Events::accountChange);
         auto *login = new LoginPage;
         ui->navigator()->push(login);
@@ -390,9 +391,10 @@ private Q_SLOTS:
 
         QList<int> setPwdPagesAtEvent;
         EventCounter successes(Events::accountSetpwdSuccess);
-        const auto id = eventBus().addListener(QString::fromLatin1(Events::accountSetpwdSuccess), [&](const QVariant &) {
-            setPwdPagesAtEvent << pageCount<SetPwdPage>(ui->navigator());
-        });
+        const auto id =
+            eventBus().addListener(QString::fromLatin1(Events::accountSetpwdSuccess), [&](const QVariant &) {
+                setPwdPagesAtEvent << pageCount<SetPwdPage>(ui->navigator());
+            });
         typeInto(setPwd->passwordField(), QStringLiteral(" newer1 "));
         tap(setPwd->nextButton());
         QTRY_COMPARE(successes.count(), 1);
@@ -401,10 +403,10 @@ private Q_SLOTS:
         QCOMPARE(setPwdPagesAtEvent, QList<int>{0});
         QTRY_COMPARE(topPage<LoginPage>(ui->navigator()), login);
         QCOMPARE(pageCount<RegisterVerifyPage>(ui->navigator()), 0);
-        QCOMPARE(forms(*server, kSetPwd),
-                 (QList<QList<QPair<QString, QString>>>{{{QStringLiteral("account"), QStringLiteral("ann@example.com")},
-                                                         {QStringLiteral("code"), QStringLiteral("482913")},
-                                                         {QStringLiteral("pwd"), md5_encode(QStringLiteral("newer1"))}}}));
+        QCOMPARE(forms(*server, kSetPwd), (QList<QList<QPair<QString, QString>>>{
+                                              {{QStringLiteral("account"), QStringLiteral("ann@example.com")},
+                                               {QStringLiteral("code"), QStringLiteral("482913")},
+                                               {QStringLiteral("pwd"), md5_encode(QStringLiteral("newer1"))}}}));
         QVERIFY(!AccountManager::instance().isLogin());
     }
 
@@ -437,11 +439,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("account");
         QTest::addColumn<bool>("atOnce");
-        QTest::newRow("e-mail for a phone user") << int(Mode::BindEmail) << "" << "13800138000"
+        QTest::newRow("e-mail for a phone user") << int(Mode::BindEmail) << ""
+                                                 << "13800138000"
                                                  << "ann@example.com" << true;
         QTest::newRow("phone for an e-mail user") << int(Mode::BindPhone) << "ann@example.com"
-                                                  << "" << "13900139000" << true;
-        QTest::newRow("e-mail for a social user") << int(Mode::BindEmail) << "" << ""
+                                                  << ""
+                                                  << "13900139000" << true;
+        QTest::newRow("e-mail for a social user") << int(Mode::BindEmail) << ""
+                                                  << ""
                                                   << "ann@example.com" << false;
     }
     void bindModes()
