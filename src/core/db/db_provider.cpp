@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 const QString kDriver = QStringLiteral("QSQLITE");
 
@@ -23,6 +25,19 @@ bool &opened()
     return value;
 }
 
+// Why the opening failed in this run; kept until the next start.
+std::optional<DbOpenFailure> &failure()
+{
+    static std::optional<DbOpenFailure> value;
+    return value;
+}
+
+DBProvider::OpenFailureListener &failureListener()
+{
+    static DBProvider::OpenFailureListener listener;
+    return listener;
+}
+
 void forget()
 {
     {
@@ -33,18 +48,110 @@ void forget()
     QSqlDatabase::removeDatabase(connectionName());
     opened() = false;
 }
+
+// The kind of failure an error of the database stands for; fallback for any other error.
+DbOpenFailure::Kind kindOf(const QSqlError &error, DbOpenFailure::Kind fallback)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // the primary result code
+    if (!ok)
+        return fallback;
+    switch (code) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return DbOpenFailure::Kind::Locked;
+    case 3:  // SQLITE_PERM
+    case 8:  // SQLITE_READONLY
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return DbOpenFailure::Kind::NoAccess;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return DbOpenFailure::Kind::NotADatabase;
+    default:
+        return fallback;
+    }
+}
+
+DbOpenFailure failureOf(const QSqlError &error, DbOpenFailure::Kind fallback = DbOpenFailure::Kind::Other)
+{
+    DbOpenFailure out;
+    out.kind = kindOf(error, fallback);
+    out.detail = error.text();
+    return out;
+}
+
+// Reads the stored version; false when the file cannot be read.
+bool readVersion(QSqlQuery &query, int *version)
+{
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    *version = query.value(0).toInt();
+    query.finish();
+    return true;
+}
 } // namespace
+
+QString DbOpenFailure::title()
+{
+    return QStringLiteral("无法打开数据文件");
+}
+
+QString DbOpenFailure::message() const
+{
+    QString reason;
+    switch (kind) {
+    case Kind::NewerVersion:
+        reason =
+            QStringLiteral("这个数据文件由更新版本的 Pennora 写入（数据版本 %1，本程序支持到 %2），本程序无法打开。"
+                           "请安装最新版本的 Pennora。")
+                .arg(storedVersion)
+                .arg(DBProvider::CURRENT_DB_VERSION);
+        break;
+    case Kind::NotADatabase:
+        reason = QStringLiteral("数据文件已损坏，或不是 Pennora 的数据文件。");
+        break;
+    case Kind::Locked:
+        reason = QStringLiteral("数据文件正被另一个程序占用。");
+        break;
+    case Kind::NoAccess:
+        reason = QStringLiteral("无法读写数据文件或它所在的文件夹，请检查权限和磁盘空间。");
+        break;
+    case Kind::UpgradeFailed:
+        reason = QStringLiteral("数据文件升级失败，已保持原来的版本。");
+        break;
+    case Kind::Other:
+        reason = QStringLiteral("数据文件无法打开。");
+        break;
+    }
+    QString text = reason + QStringLiteral("\n文件：") + path;
+    if (!detail.isEmpty() && kind != Kind::NewerVersion)
+        text += QStringLiteral("\n原因：") + detail;
+    return text + QStringLiteral("\n文件没有任何改动。本次运行不会保存数据，下次启动时会再次尝试打开。");
+}
 
 QSqlDatabase DBProvider::database()
 {
     if (opened())
         return QSqlDatabase::database(connectionName(), false);
+    if (failure())
+        return QSqlDatabase();
     return initDB();
 }
 
 bool DBProvider::isOpen()
 {
     return opened();
+}
+
+std::optional<DbOpenFailure> DBProvider::openFailure()
+{
+    return failure();
+}
+
+void DBProvider::setOpenFailureListener(OpenFailureListener listener)
+{
+    failureListener() = std::move(listener);
 }
 
 QString DBProvider::filePath()
@@ -55,6 +162,7 @@ QString DBProvider::filePath()
 void DBProvider::resetForTests()
 {
     forget();
+    failure().reset();
 }
 
 QSqlDatabase DBProvider::initDB()
@@ -65,64 +173,91 @@ QSqlDatabase DBProvider::initDB()
     QSqlDatabase db = QSqlDatabase::contains(connectionName()) ? QSqlDatabase::database(connectionName(), false)
                                                                : QSqlDatabase::addDatabase(kDriver, connectionName());
     db.setDatabaseName(path);
-    if (!db.open()) {
-        qWarning().noquote()
-            << QStringLiteral("======= 数据库打开失败 path=%1 error=%2").arg(path, db.lastError().text());
+    // Another program's lock holds a statement back for at most this long.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
+    DbOpenFailure why;
+    const bool ok = db.open() ? _applyVersion(db, &why) : (why = failureOf(db.lastError()), false);
+    if (!ok) {
+        why.path = path;
+        qWarning().noquote() << QStringLiteral("======= 数据库打开失败 path=%1 kind=%2 error=%3")
+                                    .arg(path)
+                                    .arg(int(why.kind))
+                                    .arg(why.detail);
         db = QSqlDatabase();
         forget();
+        failure() = why;
+        if (failureListener())
+            failureListener()(why);
         return QSqlDatabase();
     }
-    // Write-ahead logging: a commit writes each changed page once and readers do not wait for
-    // a writer; with synchronous=NORMAL a power loss may lose the last commits, never the file.
-    _execute_sql(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    _execute_sql(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // Up to 32 MiB of pages in memory: a bulk save of thousands of bills keeps its changed
-    // pages until the commit instead of writing them out and again.
-    _execute_sql(db, QStringLiteral("PRAGMA cache_size=-32768"));
-    // Temporary tables and the undo records of a statement in memory, not in temporary files.
-    _execute_sql(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
-    if (!_applyVersion(db)) {
-        db = QSqlDatabase();
-        forget();
-        return QSqlDatabase();
-    }
-    _ensureIndexes(db);
+    _applyHarmless(db);
     opened() = true;
     return db;
 }
 
-bool DBProvider::_applyVersion(QSqlDatabase &db)
+bool DBProvider::_applyVersion(QSqlDatabase &db, DbOpenFailure *why)
 {
-    if (!db.transaction()) {
-        qWarning().noquote() << QStringLiteral("======= 数据库事务失败 error=%1").arg(db.lastError().text());
-        return false;
-    }
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        qWarning().noquote() << QStringLiteral("======= 读取数据库版本失败 error=%1").arg(query.lastError().text());
-        db.rollback();
+    // The version is read before anything is written, so that a file this program cannot
+    // open stays exactly as it is.
+    int stored = 0;
+    if (!readVersion(query, &stored)) {
+        *why = failureOf(query.lastError());
         return false;
     }
-    const int stored = query.value(0).toInt();
-    query.finish();
+    auto newer = [&] {
+        why->kind = DbOpenFailure::Kind::NewerVersion;
+        why->storedVersion = stored;
+        return false;
+    };
+    if (stored > CURRENT_DB_VERSION)
+        return newer();
 
+    // The write lock is taken at the start: two starts at once cannot both read an old
+    // version and then fail to write, and another program's lock shows here, within the busy
+    // time-out.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *why = failureOf(query.lastError());
+        return false;
+    }
+    auto rollback = [&] {
+        QSqlQuery undo(db);
+        if (!undo.exec(QStringLiteral("ROLLBACK")))
+            qWarning().noquote() << QStringLiteral("======= 数据库回滚失败 error=%1").arg(undo.lastError().text());
+        return false;
+    };
+    // Read again under the lock: another start may have upgraded the file meanwhile.
+    if (!readVersion(query, &stored)) {
+        *why = failureOf(query.lastError());
+        return rollback();
+    }
+    if (stored > CURRENT_DB_VERSION) {
+        rollback();
+        return newer();
+    }
+
+    QSqlError error;
+    bool ok = true;
     if (stored == 0)
-        _onCreate(db, CURRENT_DB_VERSION);
+        ok = _onCreate(db, CURRENT_DB_VERSION, &error);
     else if (stored < CURRENT_DB_VERSION)
-        _onUpgrade(db, stored, CURRENT_DB_VERSION);
-
+        ok = _onUpgrade(db, stored, CURRENT_DB_VERSION, &error);
+    if (!ok) {
+        // A step that fails leaves the file at its old version: everything is retried at the
+        // next start.
+        *why = failureOf(error, DbOpenFailure::Kind::UpgradeFailed);
+        return rollback();
+    }
     // The version is written last, inside the same transaction: an interrupted creation or
     // upgrade leaves the file at its old version and runs again at the next opening.
     if (stored != CURRENT_DB_VERSION &&
         !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(CURRENT_DB_VERSION))) {
-        qWarning().noquote() << QStringLiteral("======= 写入数据库版本失败 error=%1").arg(query.lastError().text());
-        db.rollback();
-        return false;
+        *why = failureOf(query.lastError(), DbOpenFailure::Kind::UpgradeFailed);
+        return rollback();
     }
-    if (!db.commit()) {
-        qWarning().noquote() << QStringLiteral("======= 数据库提交失败 error=%1").arg(db.lastError().text());
-        db.rollback();
-        return false;
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        *why = failureOf(query.lastError());
+        return rollback();
     }
     return true;
 }
@@ -144,4 +279,7 @@ bool SqliteAdapter::initDB()
     return false;
 }
 
-PN_REGISTER_TEST_RESET(DBProvider, [] { DBProvider::resetForTests(); })
+PN_REGISTER_TEST_RESET(DBProvider, [] {
+    DBProvider::resetForTests();
+    DBProvider::setOpenFailureListener(nullptr);
+})

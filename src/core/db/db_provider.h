@@ -5,10 +5,34 @@
 #include <QStringList>
 #include <QVariant>
 
-// Owner of the local database file "pennoraapp.db" in the application's data folder.
-// The file is opened on first use and kept open for the life of the process; a new file gets
-// every table, an older one is brought up to CURRENT_DB_VERSION. Only the table access
-// (BaseDao and its subclasses) asks for the database; all work is synchronous on the UI thread.
+#include <functional>
+#include <optional>
+
+// Why the database file could not be opened. The file is left exactly as it was (never
+// deleted, recreated or re-stamped); the program runs on without storage and tries again at
+// its next start.
+struct DbOpenFailure
+{
+    enum class Kind {
+        NewerVersion,  // written by a newer Pennora: its version is above ours
+        NotADatabase,  // a foreign, truncated or damaged file
+        Locked,        // another program holds the file
+        NoAccess,      // the file or its folder cannot be read or written
+        UpgradeFailed, // a statement of the creation or an upgrade failed; the old version is kept
+        Other,
+    };
+    Kind kind = Kind::Other;
+    QString path;
+    int storedVersion = 0; // the file's version, for NewerVersion
+    QString detail;        // the database's own error text
+
+    // The title and the text the user is told: the reason, the file, and that it is kept.
+    static QString title();
+    QString message() const;
+};
+
+class QSqlError;
+
 class DBProvider
 {
 public:
@@ -16,16 +40,27 @@ public:
     static constexpr char FILE_NAME[] = "pennoraapp.db";
     static constexpr char CONNECTION_NAME[] = "pennora_main";
 
+    // Longest wait for another connection's lock, per statement: the database is used on the
+    // window's thread.
+    static constexpr int BUSY_TIMEOUT_MS = 1000;
+
     // The open database. The first call opens the file (initDB); later calls return the kept
     // connection at once. When the file cannot be opened the result is not open (isOpen()
-    // false), nothing is kept and the next call tries again.
+    // false): the failure is kept and told to the listener, and every later call of this run
+    // returns at once without touching the file; the next start tries again.
     static QSqlDatabase database();
     static bool isOpen();
+    // Why the file could not be opened in this run; none while it is open or not tried yet.
+    static std::optional<DbOpenFailure> openFailure();
+    // Told once when an opening fails (the application shell shows it to the user).
+    using OpenFailureListener = std::function<void(const DbOpenFailure &)>;
+    static void setOpenFailureListener(OpenFailureListener listener);
 
     // Path of the database file.
     static QString filePath();
 
-    // Closes and forgets the connection (between tests only; the program never closes it).
+    // Closes and forgets the connection and a failure, as a new start would (between tests
+    // only; the program never closes it).
     static void resetForTests();
 
     // "ALTER TABLE <table> ADD COLUMN <column> <type> DEFAULT <default>;" with NULL for a
@@ -49,14 +84,20 @@ public:
 
 private:
     static QSqlDatabase initDB();
-    // Reads the stored version and, in one transaction, creates or upgrades the file and
-    // writes the current version last. False when the transaction cannot be run.
-    static bool _applyVersion(QSqlDatabase &db);
-    static void _onCreate(QSqlDatabase &db, int version);
-    static void _onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion);
-    // Indexes for the queries of the table access; they change no table and no version.
-    static void _ensureIndexes(QSqlDatabase &db);
-    // Logs and executes one statement; an error is logged and swallowed.
+    // Reads the stored version and, in one transaction begun with BEGIN IMMEDIATE, creates or
+    // upgrades the file and writes the current version last. Nothing is written to a file
+    // whose version is above ours. False (with why) when the file cannot be brought to the
+    // current version; the transaction is then rolled back and the file keeps its version.
+    static bool _applyVersion(QSqlDatabase &db, DbOpenFailure *why);
+    // The creation and upgrade steps; false (with the failing statement's error) when one
+    // statement fails, and the caller rolls everything back.
+    static bool _onCreate(QSqlDatabase &db, int version, QSqlError *error);
+    static bool _onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion, QSqlError *error);
+    // Settings of the connection and indexes for the queries of the table access: they change
+    // no table and no version, and the program works without them (more slowly), so a
+    // failure is logged and skipped.
+    static void _applyHarmless(QSqlDatabase &db);
+    // Logs and executes one statement that is harmless to skip; an error is logged and swallowed.
     static void _execute_sql(QSqlDatabase &db, const QString &sql);
 };
 

@@ -3,6 +3,8 @@
 #include "core/db/db_provider.h"
 
 #include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <vector>
 
@@ -39,9 +41,25 @@ QString createKeyValueSql()
     return createTable("key_value", {"key TEXT", "value TEXT"});
 }
 
-QString addColumn(const char *table, const char *column, const char *type, const QVariant &def)
+// One statement of the creation or of an upgrade step: a create statement, or the addition
+// of a column, which is left out when the table already has that column (a table that an
+// earlier step created already has every column of its current definition).
+struct SchemaChange
 {
-    return DBProvider::_buildAppendColumn(QLatin1String(table), QLatin1String(column), QLatin1String(type), def);
+    SchemaChange(QString sql) : sql(std::move(sql)) {}
+    SchemaChange(const char *table, const char *column, const char *type, const QVariant &def)
+        : sql(DBProvider::_buildAppendColumn(QLatin1String(table), QLatin1String(column), QLatin1String(type), def)),
+          table(QLatin1String(table)), column(QLatin1String(column))
+    {}
+
+    QString sql;
+    QString table;  // with column: the table that gains it
+    QString column; // empty for a create statement
+};
+
+SchemaChange addColumn(const char *table, const char *column, const char *type, const QVariant &def)
+{
+    return SchemaChange(table, column, type, def);
 }
 
 const QVariant kNull;
@@ -50,7 +68,7 @@ const QVariant kNull;
 struct UpgradeStep
 {
     int below;
-    QStringList statements;
+    std::vector<SchemaChange> changes;
 };
 
 const std::vector<UpgradeStep> &upgradeSteps()
@@ -88,12 +106,25 @@ const std::vector<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
+// Settings of the connection: write-ahead logging (a commit writes each changed page once and
+// readers do not wait for a writer; with synchronous=NORMAL a power loss may lose the last
+// commits, never the file), up to 32 MiB of pages in memory (a bulk save of thousands of bills
+// keeps its changed pages until the commit), and temporary tables and the undo records of a
+// statement in memory. The program works without any of them, more slowly: harmless to skip.
+const char *const kConnectionSettings[] = {
+    "PRAGMA journal_mode=WAL",
+    "PRAGMA synchronous=NORMAL",
+    "PRAGMA cache_size=-32768",
+    "PRAGMA temp_store=MEMORY",
+};
+
 // Indexes for the listings of the table access. Bills are read by book and time (month
 // lists, clearing a period, the search), by category and time, by user among those waiting
 // for upload (the pending list), by account (as account, source or target of a transfer) and
 // by import pack. Most bills are in step with the server and have no source or target account
 // and no pack: those indexes hold only the rows that the listings ask for (not synced, or a
-// positive id), which keeps saving bills cheap. The old full indexes give way to them.
+// positive id), which keeps saving bills cheap. The old full indexes give way to them. They
+// change no table and no result, only the speed of the listings: harmless to skip.
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
@@ -233,31 +264,77 @@ QString DBProvider::_createCurrencySql()
                                      "baseprice REAL NOT NULL", "pricetime INTEGER NOT NULL", "logo TEXT"});
 }
 
-void DBProvider::_onCreate(QSqlDatabase &db, int version)
+namespace {
+// Whether the table has the column (false also when there is no such table).
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, QSqlError *error)
 {
-    qDebug().noquote() << QStringLiteral("创建数据库 version=%1").arg(version);
-    const QStringList statements = {_createBillSql(),       _createCategorySql(),   _createCategoryIconSql(),
-                                    createAssetTypeSql(),   _createAssetSQL(),      createBankSql(),
-                                    _createCardSql(),       _createBookSql(),       _createBookTypeSql(),
-                                    createKeyValueSql(),    _createBudgetSql(),     _createInstallmentSql(),
-                                    _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
-    for (const QString &sql : statements)
-        _execute_sql(db, sql);
+    QSqlQuery query(db);
+    // The table name comes from the code's own steps.
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + table + u')')) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next()) {
+        if (query.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
-void DBProvider::_onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion)
+// Logs and executes the changes in order; false with the error of the first one that fails.
+bool applyChanges(QSqlDatabase &db, const std::vector<SchemaChange> &changes, QSqlError *error)
+{
+    for (const SchemaChange &change : changes) {
+        if (!change.column.isEmpty()) {
+            QSqlError lookup;
+            if (hasColumn(db, change.table, change.column, &lookup)) {
+                qDebug().noquote() << QStringLiteral("=======SQL 已有列========== ") + change.table + u'.' +
+                                          change.column;
+                continue;
+            }
+            if (lookup.isValid()) {
+                *error = lookup;
+                return false;
+            }
+        }
+        qDebug().noquote() << QStringLiteral("=======SQL========== ") + change.sql;
+        QSqlQuery query(db);
+        if (!query.exec(change.sql)) {
+            *error = query.lastError();
+            qWarning().noquote() << QStringLiteral("=======SQL ERROR========== ") + error->text() +
+                                        QStringLiteral(" [") + change.sql + u']';
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool DBProvider::_onCreate(QSqlDatabase &db, int version, QSqlError *error)
+{
+    qDebug().noquote() << QStringLiteral("创建数据库 version=%1").arg(version);
+    const std::vector<SchemaChange> statements = {
+        _createBillSql(),       _createCategorySql(),   _createCategoryIconSql(), createAssetTypeSql(),
+        _createAssetSQL(),      createBankSql(),        _createCardSql(),         _createBookSql(),
+        _createBookTypeSql(),   createKeyValueSql(),    _createBudgetSql(),       _createInstallmentSql(),
+        _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
+    return applyChanges(db, statements, error);
+}
+
+bool DBProvider::_onUpgrade(QSqlDatabase &db, int oldVersion, int newVersion, QSqlError *error)
 {
     qDebug().noquote() << QStringLiteral("升级数据库 old=%1 new=%2").arg(oldVersion).arg(newVersion);
     for (const UpgradeStep &step : upgradeSteps()) {
-        if (oldVersion >= step.below)
-            continue;
-        for (const QString &sql : step.statements)
-            _execute_sql(db, sql);
+        if (oldVersion < step.below && !applyChanges(db, step.changes, error))
+            return false;
     }
+    return true;
 }
 
-void DBProvider::_ensureIndexes(QSqlDatabase &db)
+void DBProvider::_applyHarmless(QSqlDatabase &db)
 {
+    for (const char *sql : kConnectionSettings)
+        _execute_sql(db, QLatin1String(sql));
     for (const char *sql : kIndexes)
         _execute_sql(db, QLatin1String(sql));
 }

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 // One column as PRAGMA table_info describes it: "name TYPE [NOT NULL] [DEFAULT x] [PK]".
@@ -76,6 +78,53 @@ void runOnFile(const QString &path, const QStringList &statements)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Collects the warnings logged while it lives (and still hands them on to the test's log).
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    QStringList messages;
+
+private:
+    static WarningLog *&current()
+    {
+        static WarningLog *log = nullptr;
+        return log;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        WarningLog *log = current();
+        if (log && type != QtDebugMsg && type != QtInfoMsg)
+            log->messages << message;
+        if (log && log->m_previous)
+            log->m_previous(type, context, message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file made by the program, closed, with the statements run on it afterwards.
+void makeFile(const QStringList &statements = {})
+{
+    DBProvider::database();
+    DBProvider::resetForTests();
+    runOnFile(DBProvider::filePath(), statements);
 }
 
 QMap<QString, QStringList> newFileSchema(const QString &dir)
@@ -263,8 +312,12 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
 
         AppPaths::setDataDir(oldDir);
+        WarningLog log;
         QSqlDatabase db = DBProvider::database();
         QVERIFY(db.isOpen());
+        // Columns that a table made by an earlier step already has are not added again: not
+        // one statement fails.
+        QCOMPARE(log.messages, QStringList());
         QCOMPARE(userVersion(db), 315);
         QCOMPARE(schemaOf(db), expected);
 
@@ -309,8 +362,6 @@ private Q_SLOTS:
             << QStringList{"currency3"};
         QTest::newRow("315: nothing runs")
             << 315 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
-        QTest::newRow("400: nothing runs, stored as 315")
-            << 400 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
     }
     void upgradeStepsFollowTheStoredVersion()
     {
@@ -335,10 +386,38 @@ private Q_SLOTS:
         runOnFile(DBProvider::filePath(), cut);
         QVERIFY(!QTest::currentTestFailed());
 
+        WarningLog log;
         QSqlDatabase db = DBProvider::database();
         QVERIFY(db.isOpen());
+        QCOMPARE(log.messages, QStringList());
         QCOMPARE(schemaOf(db), expected);
         QCOMPARE(userVersion(db), 315);
+    }
+
+    // A file written by a newer build is not opened and not changed, and the user is told.
+    void aFileOfANewerVersionIsLeftUntouched()
+    {
+        makeFile({QStringLiteral("ALTER TABLE user_bill DROP COLUMN bookname"),
+                  QStringLiteral("CREATE TABLE later (x)"), QStringLiteral("PRAGMA user_version = 400")});
+        QVERIFY(!QTest::currentTestFailed());
+        const QByteArray before = bytesOf(DBProvider::filePath());
+        QList<DbOpenFailure> told;
+        DBProvider::setOpenFailureListener([&told](const DbOpenFailure &f) { told << f; });
+
+        for (int start = 0; start < 2; ++start) {
+            DBProvider::resetForTests(); // the next start refuses it again
+            QVERIFY(!DBProvider::database().isOpen());
+            QVERIFY(!DBProvider::isOpen());
+            QCOMPARE(told.size(), start + 1);
+            QCOMPARE(told.last().kind, DbOpenFailure::Kind::NewerVersion);
+            QCOMPARE(told.last().storedVersion, 400);
+            QCOMPARE(told.last().path, DBProvider::filePath());
+            QVERIFY(told.last().message().startsWith(QStringLiteral(
+                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 315），本程序无法打开。")));
+            QCOMPARE(DBProvider::openFailure()->kind, DbOpenFailure::Kind::NewerVersion);
+            QCOMPARE(bytesOf(DBProvider::filePath()), before);
+        }
+        DBProvider::setOpenFailureListener(nullptr);
     }
 
     void theConnectionIsOpenedOnce()
@@ -351,19 +430,118 @@ private Q_SLOTS:
         QVERIFY(again.exec(QStringLiteral("SELECT count(*) FROM probe")));
     }
 
-    void aFileThatCannotBeOpenedIsTriedAgain()
+    // A file that cannot be opened is never deleted, recreated or changed: the user is told
+    // why, the run goes on without storage and does not try again, the next start does.
+    void aFileThatCannotBeOpenedIsKeptAndTold_data()
     {
-        QFile bad(DBProvider::filePath());
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write(QByteArray(4096, 'x'));
-        bad.close();
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<DbOpenFailure::Kind>("kind");
+        QTest::newRow("foreign file") << "foreign" << DbOpenFailure::Kind::NotADatabase;
+        QTest::newRow("truncated file") << "truncated" << DbOpenFailure::Kind::NotADatabase;
+        QTest::newRow("truncated inside its header") << "header" << DbOpenFailure::Kind::NotADatabase;
+        QTest::newRow("held by another program") << "lock" << DbOpenFailure::Kind::Locked;
+        QTest::newRow("read-only folder") << "read-only" << DbOpenFailure::Kind::NoAccess;
+    }
+    void aFileThatCannotBeOpenedIsKeptAndTold()
+    {
+        QFETCH(QString, cause);
+        QFETCH(DbOpenFailure::Kind, kind);
+        const QString path = DBProvider::filePath();
+        QSqlDatabase other;
+        const QString otherName = QStringLiteral("other program");
+        if (cause == "foreign") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else if (cause == "truncated" || cause == "header") {
+            makeFile({QStringLiteral("INSERT INTO category (id, name) VALUES (1, 'x')")});
+            QVERIFY(QFile::resize(path, cause == "truncated" ? 4096 : 50));
+        } else if (cause == "lock") {
+            makeFile();
+            other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(hold.exec(QStringLiteral("INSERT INTO category (id, name) VALUES (1, 'x')")));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("permissions do not hold for root");
+            QVERIFY(QFile::setPermissions(env->dataDir(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QByteArray before = bytesOf(path);
+        QList<DbOpenFailure> told;
+        DBProvider::setOpenFailureListener([&told](const DbOpenFailure &f) { told << f; });
 
         QVERIFY(!DBProvider::database().isOpen());
-        QVERIFY(!DBProvider::isOpen());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().kind, kind);
+        QVERIFY2(!told.first().detail.isEmpty(), qPrintable(told.first().message()));
+        QVERIFY(told.first().message().contains(QStringLiteral("\n文件：") + path + u'\n'));
+        QCOMPARE(bytesOf(path), before);
 
-        QVERIFY(QFile::remove(DBProvider::filePath()));
+        // The cause goes away; this run still does without storage and touches nothing.
+        if (cause == "lock") {
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        } else if (cause == "read-only") {
+            QFile::setPermissions(env->dataDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else {
+            QVERIFY(QFile::remove(path)); // the user moves the file away
+        }
+        QVERIFY(!DBProvider::database().isOpen());
+        QCOMPARE(told.size(), 1);
+
+        DBProvider::resetForTests(); // the next start
         QVERIFY(DBProvider::database().isOpen());
         QCOMPARE(userVersion(DBProvider::database()), 315);
+        QCOMPARE(told.size(), 1);
+        DBProvider::setOpenFailureListener(nullptr);
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+    }
+
+    // Another program's lock holds a statement on the window's thread back for a second at most.
+    void waitsForALockAreShort()
+    {
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
+        QCOMPARE(q.value(0).toInt(), DBProvider::BUSY_TIMEOUT_MS);
+        QVERIFY(DBProvider::BUSY_TIMEOUT_MS <= 1000);
+    }
+
+    // A statement of an upgrade that fails rolls the whole upgrade back: the file keeps its
+    // version and its tables, and the next start tries again.
+    void aFailingUpgradeKeepsTheOldVersion()
+    {
+        // Version 46 without the book table that step 12 adds a column to; step 11 (creating
+        // the budget table) runs before it.
+        makeFile({QStringLiteral("DROP TABLE user_book2"), QStringLiteral("DROP TABLE user_budget"),
+                  QStringLiteral("PRAGMA user_version = 46")});
+        QVERIFY(!QTest::currentTestFailed());
+        QList<DbOpenFailure> told;
+        DBProvider::setOpenFailureListener([&told](const DbOpenFailure &f) { told << f; });
+
+        QVERIFY(!DBProvider::database().isOpen());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().kind, DbOpenFailure::Kind::UpgradeFailed);
+        QVERIFY2(told.first().detail.contains(QStringLiteral("no such table")), qPrintable(told.first().detail));
+        DBProvider::resetForTests();
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        file.setDatabaseName(DBProvider::filePath());
+        QVERIFY(file.open());
+        QCOMPARE(userVersion(file), 46);
+        QVERIFY(!userTables(file).contains(QStringLiteral("user_budget")));
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+
+        runOnFile(DBProvider::filePath(), {DBProvider::_createBookSql()});
+        QVERIFY(DBProvider::database().isOpen());
+        QCOMPARE(userVersion(DBProvider::database()), 315);
+        QVERIFY(userTables(DBProvider::database()).contains(QStringLiteral("user_budget")));
+        QCOMPARE(told.size(), 1);
+        DBProvider::setOpenFailureListener(nullptr);
     }
 
     void appendColumnStatement_data()
