@@ -2,8 +2,11 @@
 
 #include "app/app_window.h"
 #include "app/frame_rate_overlay.h"
+#include "core/db/db_provider.h"
+#include "core/i18n/s.h"
 #include "core/utils/toast.h"
 #include "ui/base/navigator.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/toast_overlay.h"
 
@@ -15,10 +18,27 @@ MainApp::MainApp(std::unique_ptr<AppWindow> window, MainAppWidget::LockPageFacto
     m_window->navigator()->push(m_root);
     if (showDebugInfo())
         m_frameRate = new FrameRateOverlay(m_window.get());
+
+    // A database that cannot be opened is shown to the user with its reason, whether it
+    // failed during the start or fails at its first use later on.
+    DBProvider::setOpenFailureListener([this](const DbOpenFailure &failure) {
+        // Told from inside a storage call of any page: shown once that call has returned.
+        QMetaObject::invokeMethod(
+            this, [this, failure] { showOpenFailure(failure); }, Qt::QueuedConnection);
+    });
+    if (const std::optional<DbOpenFailure> failure = DBProvider::openFailure())
+        showOpenFailure(*failure);
+}
+
+void MainApp::showOpenFailure(const DbOpenFailure &failure)
+{
+    showDialogReact(m_root, DbOpenFailure::title(), failure.message(),
+                    {.barrierDismissible = false, .confirmText = S::common_i_see(), .withCancel = false});
 }
 
 MainApp::~MainApp()
 {
+    DBProvider::setOpenFailureListener(nullptr);
     if (Toasts::sink() == m_window->toastOverlay())
         Toasts::setSink(nullptr);
     m_window.reset();

@@ -7,11 +7,12 @@
 #include <memory>
 
 class AppWindow;
+struct DbOpenFailure;
 class ThemeManager;
 
 // The application shell: the look (following the theme setting and the system's light or dark
-// mode), the window with the root of its content, the toasts, and the frame-rate overlay for
-// the debug user.
+// mode), the window with the root of its content, the toasts, the frame-rate overlay for the
+// debug user, and the dialog that tells why the database file could not be opened.
 class MainApp : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     QWidget *frameRateOverlay() const { return m_frameRate; }
 
 private:
+    void showOpenFailure(const DbOpenFailure &failure);
+
     std::unique_ptr<ThemeManager> m_theme;
     std::unique_ptr<AppWindow> m_window;
     MainAppWidget *m_root = nullptr;

@@ -1,3 +1,4 @@
+#include "../ui/ui_fixture.h"
 #include "app_fixture.h"
 
 #include "app/app_startup.h"
@@ -7,6 +8,7 @@
 #include "app/main_app.h"
 #include "core/account/account_manager.h"
 #include "core/book/book_manager.h"
+#include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
 #include "core/money/money_formatter.h"
 #include "pennora/build_settings.h"
@@ -14,9 +16,13 @@
 #include "platform/device_info.h"
 #include "platform/host_channel.h"
 #include "ui/base/navigator.h"
+#include "ui/base/pn_dialog_react.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTest>
 
 class TstStartup : public QObject
@@ -139,6 +145,79 @@ private Q_SLOTS:
         app.reset();
         app = start();
         QCOMPARE(app->window()->size(), QSize(910, 610));
+    }
+
+    // A database file that cannot be opened is shown on the page with its reason, at the
+    // start (the current book of a logged-in user opens it) or at its first use later on; the
+    // file stays as it is and the program runs on.
+    void anUnopenableDatabaseIsShownOnThePage_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("file"); // foreign or newer
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a foreign file at the start")
+            << true << "foreign" << QStringLiteral("数据文件已损坏，或不是 Pennora 的数据文件。");
+        QTest::newRow("a newer file at its first use")
+            << false << "newer"
+            << QStringLiteral(
+                   "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 315），本程序无法打开。"
+                   "请安装最新版本的 Pennora。");
+    }
+    void anUnopenableDatabaseIsShownOnThePage()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        AppFixture::quietStartDuties();
+        if (loggedIn)
+            storeUser(QStringLiteral("u1"));
+        const QString path = DBProvider::filePath();
+        if (file == "foreign") {
+            QFile foreign(path);
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            foreign.write("name,amount\n午饭,12.5\n");
+        } else {
+            QVERIFY(DBProvider::database().isOpen());
+            QSqlQuery(DBProvider::database()).exec(QStringLiteral("PRAGMA user_version = 400"));
+            DBProvider::resetForTests();
+        }
+        QFile stored(path);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+
+        const auto app = start();
+        AppWindow *window = app->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!loggedIn) {
+            QVERIFY(!window->findChild<PNDialogReact *>());
+            QVERIFY(BillDao().listUnSync(QString()).isEmpty()); // a page reads its bills
+        }
+        PNDialogReact *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<PNDialogReact *>()) != nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QLabel>(dialog, "pnDialogTitle")->text(), QStringLiteral("无法打开数据文件"));
+        auto *message = child<QLabel>(dialog, "pnDialogMessage");
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QVERIFY2(message->text().startsWith(reason + QStringLiteral("\n文件：") + path + u'\n'),
+                 qPrintable(message->text()));
+        QVERIFY(message->text().endsWith(
+            QStringLiteral("文件没有任何改动。本次运行不会保存数据，下次启动时会再次尝试打开。")));
+        auto *confirm = child<QAbstractButton>(dialog, "pnDialogConfirm");
+        QCOMPARE(confirm->text(), QStringLiteral("好的，知道了"));
+        QVERIFY(!child(dialog, "pnDialogCancel"));
+
+        // Shown once, however often the pages ask for the database.
+        BillDao().listUnSync(QString());
+        QTest::qWait(0);
+        QCOMPARE(window->findChildren<PNDialogReact *>().size(), 1);
+
+        tap(confirm);
+        QTRY_VERIFY(!window->findChild<PNDialogReact *>() || !window->findChild<PNDialogReact *>()->isVisible());
+        QCOMPARE(window->navigator()->pages().first(), static_cast<QWidget *>(app->root()));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
     }
 
     void frameRateOverlayForTheDebugUserOnly_data()
