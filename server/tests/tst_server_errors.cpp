@@ -216,6 +216,11 @@ private Q_SLOTS:
         QCOMPARE(get(QString()), 200);
         QCOMPARE(get(QStringLiteral("static/icons/..%2F..%2Fetc%2Fpasswd")), 404);
         QCOMPARE(get(QStringLiteral("static/icons/nothing.svg")), 404);
+        // A local build reads its API host from this server.
+        const LocalServer::Answer host =
+            f->server().dispatch({"GET", QStringLiteral("/apihost.txt"), {}, QByteArray()});
+        QCOMPARE(host.status, 200);
+        QCOMPARE(QString::fromUtf8(host.body), f->server().baseUrl());
     }
 };
 
