@@ -19,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLoggingCategory>
 
 using namespace AccountTest;
 using Mode = RegisterVerifyPage::Mode;
@@ -30,9 +31,29 @@ const QString kBind = QStringLiteral("account/bindaccount");
 const QString kSetPwd = QStringLiteral("account/setpwd");
 const QString kEmptyDigest = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
 
+const QString kCheckValue = QStringLiteral("0f3c9a7e5b21d4c8a6e0f1b2c3d4e5f6");
+
 QJsonObject checkValue()
 {
-    return QJsonObject{{QStringLiteral("v"), QStringLiteral("0f3c9a7e5b21d4c8a6e0f1b2c3d4e5f6")}};
+    return QJsonObject{{QStringLiteral("v"), kCheckValue}};
+}
+
+QStringList &logged()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged() << message;
+}
+
+// Every message of every category, whatever the logging rules of the run say.
+void enableAllMessages(QLoggingCategory *category)
+{
+    for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+        category->setEnabled(type, true);
 }
 } // namespace
 
@@ -281,6 +302,60 @@ private Q_SLOTS:
         QCOMPARE(KV::getSysInt(LoginCompletion::kLoginPlatformKey), std::optional<qint64>(6));
         // No first data is loaded by a registration.
         QCOMPARE(server->count(kCategories), 0);
+    }
+
+    // Check values, codes, passwords and their digests never reach the developer log.
+    void nothingSecretReachesTheLog()
+    {
+        server->reply(kRegister, FakeReply::envelope(loginData()));
+        server->reply(kSetPwd, FakeReply::envelope(QJsonObject(), 400, QStringLiteral("验证码错误")));
+        logged().clear();
+        const QLoggingCategory::CategoryFilter rules = QLoggingCategory::installFilter(enableAllMessages);
+        qInstallMessageHandler(keepMessage);
+        RegisterVerifyPage *verify = openVerify(Mode::Register);
+        askCode(verify, QStringLiteral("ann@example.com"));
+        typeInto(verify->codeField(), QStringLiteral("482913"));
+        tap(verify->nextButton());
+        auto *profile = topPage<RegisterInfoPage>(ui->navigator());
+        typeInto(profile->nicknameField(), QStringLiteral("Ann"));
+        typeInto(profile->passwordField(), QStringLiteral("secret1"));
+        tap(profile->doneButton());
+        QTRY_VERIFY(AccountManager::instance().isLogin());
+        auto *setPwd =
+            new SetPwdPage(SetPwdPage::Mode::Reset, QStringLiteral("ann@example.com"), QStringLiteral("593024"));
+        ui->navigator()->push(setPwd);
+        typeInto(setPwd->passwordField(), QStringLiteral("newer1"));
+        tap(setPwd->nextButton());
+        QTRY_COMPARE(server->count(kSetPwd), 1);
+        QTRY_VERIFY(!setPwd->isLoading());
+        qInstallMessageHandler(nullptr);
+        QLoggingCategory::installFilter(rules);
+        QVERIFY(logged().size() > 10);
+        for (const QString &line : std::as_const(logged())) {
+            for (const QString &secret : {kCheckValue, QStringLiteral("482913"), QStringLiteral("593024"),
+                                          QStringLiteral("secret1"), md5_encode(QStringLiteral("secret1")),
+                                          QStringLiteral("newer1"), md5_encode(QStringLiteral("newer1"))})
+                QVERIFY2(!line.contains(secret), qPrintable(line));
+        }
+    }
+
+    void aRegistrationReplyAfterThePageClosedChangesNothing()
+    {
+        QPointer<RegisterInfoPage> profile =
+            new RegisterInfoPage(QStringLiteral("ann@example.com"), QStringLiteral("482913"));
+        ui->navigator()->push(profile);
+        server->handle(kRegister, [&](const RecordedRequest &) {
+            closeRoute(profile);
+            return FakeReply::envelope(loginData());
+        });
+        typeInto(profile->nicknameField(), QStringLiteral("Ann"));
+        typeInto(profile->passwordField(), QStringLiteral("secret1"));
+        tap(profile->doneButton());
+        QTRY_VERIFY(!profile);
+        QTest::qWait(50);
+        QCOMPARE(server->count(kRegister), 1);
+        QVERIFY(!AccountManager::instance().isLogin());
+        QVERIFY(!KV::containsSysKey(LoginCompletion::kLoginAccountKey));
     }
 
     void aRefusedRegistrationKeepsTheProfilePage()
