@@ -110,7 +110,10 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::fetch(QString address)
     if (auto pending = m_pending.value(address)) {
         if (!pending->done)
             co_await qCoro(&pending->finished, &ChangeNotifier::changed);
-        co_return pending->result;
+        // A copy: the task takes its result by moving it, which would empty the shared one
+        // for the next load that waits on it.
+        std::optional<QByteArray> result = pending->result;
+        co_return result;
     }
     co_return co_await download(address);
 }

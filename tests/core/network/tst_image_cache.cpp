@@ -104,15 +104,17 @@ private Q_SLOTS:
         QCOMPARE(server->requests().size(), 0);
     }
 
-    // Two loads that overlap share one download.
+    // Loads that overlap share one download, and every one of them gets the bytes.
     void overlappingLoadsShareOneDownload()
     {
         server->serveFile(QStringLiteral("/pic.png"), FakeReply::text(QByteArrayLiteral("PNG")));
         const QString address = server->baseUrl() + QStringLiteral("pic.png");
         auto first = ImageCache::instance().fetch(address);
         auto second = ImageCache::instance().fetch(address);
+        auto third = ImageCache::instance().fetch(address);
         QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QByteArray>(QByteArrayLiteral("PNG")));
         QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QByteArray>(QByteArrayLiteral("PNG")));
+        QCOMPARE(QCoro::waitFor(std::move(third)), std::optional<QByteArray>(QByteArrayLiteral("PNG")));
         QCOMPARE(server->requests().size(), 1);
     }
 
