@@ -26,15 +26,91 @@ QString text(const std::optional<QString> &value)
 }
 } // namespace
 
+struct BookListPresenterImpl::Shared
+{
+    BookListView *view = nullptr; // null once the presenter is gone
+    bool alive = true;
+    int generation = 0;
+};
+
+BookListPresenterImpl::BookListPresenterImpl(BookListView *view) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->view = view;
+}
+
+BookListPresenterImpl::~BookListPresenterImpl()
+{
+    m_shared->alive = false;
+    m_shared->view = nullptr;
+}
+
 QString BookListPresenterImpl::refreshKey(int filter)
 {
     return ThrottleKeys::bookList(filter);
 }
 
-QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int filter)
+QStringList BookListPresenterImpl::_getQueryWheres(int filter)
+{
+    QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
+    if (filter != -1)
+        wheres << QStringLiteral("visible=?");
+    return wheres;
+}
+
+QVariantList BookListPresenterImpl::_getQueryArgs(int filter)
 {
     const QString uid = CurrentUser::id();
+    QVariantList args{uid, uid};
+    if (filter != -1)
+        args << filter;
+    return args;
+}
+
+QList<Book> BookListPresenterImpl::loadFromDB(int filter) const
+{
+    ListOptions options;
+    options.whereEquals = false;
+    options.orderCols = {
+        {QStringLiteral("visible"), false}, {QStringLiteral("sort"), true}, {QStringLiteral("createtime"), true}};
+    return BookDao().listAll(_getQueryWheres(filter), _getQueryArgs(filter), options);
+}
+
+bool BookListPresenterImpl::isListExpired(int filter, qint64 intervalMs)
+{
+    if (filter == -1)
+        return isExpired(refreshKey(1), intervalMs) || isExpired(refreshKey(0), intervalMs);
+    return isExpired(refreshKey(filter), intervalMs);
+}
+
+QCoro::Task<> BookListPresenterImpl::refresh(int filter, bool force)
+{
+    const int generation = ++m_shared->generation;
+    if (!force) {
+        const QList<Book> local = loadFromDB(filter);
+        const bool stale = local.isEmpty() || isListExpired(filter, kRefreshIntervalMs);
+        if (m_shared->view)
+            m_shared->view->onGetList(local, !stale);
+        if (!stale)
+            co_return;
+    }
+    if (!CurrentUser::isLogin())
+        co_return;
+    co_await load(filter, generation);
+}
+
+QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int filter)
+{
+    return load(filter, ++m_shared->generation);
+}
+
+QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::load(int filter, int generation)
+{
+    // The presenter may be gone when the answer arrives: only the shared part is used after it.
+    const std::shared_ptr<Shared> shared = m_shared;
+    const QString uid = CurrentUser::id();
     const APIResult result = co_await BookAPI::list(uid, filter);
+    if (!shared->alive || generation != shared->generation)
+        co_return std::nullopt;
     if (!result.isSuccess())
         co_return std::nullopt;
     const QList<Book> *received = result.dataAs<QList<Book>>();
@@ -45,23 +121,16 @@ QCoro::Task<std::optional<QList<Book>>> BookListPresenterImpl::loadFromAPI(int f
     }
     _saveList(list, filter);
     _sortBookList(list);
-    if (m_view)
-        m_view->onGetList(list, true);
+    if (shared->view)
+        shared->view->onGetList(list, true);
     _checkCurrentBookChange(list);
     co_return list;
 }
 
 void BookListPresenterImpl::_saveList(const QList<Book> &list, int filter)
 {
-    const QString uid = CurrentUser::id();
-    QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
-    QVariantList args{uid, uid};
-    if (filter != -1) {
-        wheres << QStringLiteral("visible=?");
-        args << filter;
-    }
     DbError error;
-    if (!BookDao().replaceAll(wheres, args, list, false, &error)) {
+    if (!BookDao().replaceAll(_getQueryWheres(filter), _getQueryArgs(filter), list, false, &error)) {
         qWarning().noquote() << "=========book list not stored:" << error.message();
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/kv/kv.h"
+#include "core/utils/clock.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -20,10 +21,11 @@ const QString kRoute = QStringLiteral("book/list");
 struct RecordingView : BookListView
 {
     QList<QList<Book>> lists;
+    QList<bool> dones;
     void onGetList(const QList<Book> &list, bool done) override
     {
-        QVERIFY(done);
         lists << list;
+        dones << done;
     }
 };
 
@@ -43,7 +45,38 @@ QList<qint64> ids(const QList<Book> &books)
         out << b.bookid.value_or(0);
     return out;
 }
+
+QList<qint64> storedIds()
+{
+    QList<qint64> stored = ids(BookDao().listAll());
+    std::sort(stored.begin(), stored.end());
+    return stored;
+}
+
+constexpr qint64 kNow = 1'750'000'000'000;
+constexpr qint64 kHour = 60 * 60 * 1000;
+constexpr qint64 kNone = -1; // no stamp stored
+
+// A stored stamp age per list (-1: none); the stamp of an age in hours.
+void setStamp(int filter, qint64 ageHours)
+{
+    const QString key = BookListPresenterImpl::refreshKey(filter);
+    if (ageHours == kNone)
+        KV::removeUser(key);
+    else
+        KV::saveUserInt(key, kNow - ageHours * kHour);
+}
+
+std::optional<qint64> stampAge(int filter)
+{
+    const auto stamp = KV::getUserInt(BookListPresenterImpl::refreshKey(filter));
+    if (!stamp)
+        return std::nullopt;
+    return (kNow - *stamp) / kHour;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(QList<QList<qint64>>)
 
 class TstBookListPresenter : public QObject
 {
@@ -69,6 +102,183 @@ private Q_SLOTS:
     {
         server.reset();
         env.reset();
+        Clock::resetForTests();
+    }
+
+    // The local query: the user's own books and those they are a member of, of the filter,
+    // shown first, then by sort, then by creation time.
+    void theLocalQuery_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("shown") << 1 << QList<qint64>{12, 11, 10};
+        QTest::newRow("hidden") << 0 << QList<qint64>{2, 13};
+        QTest::newRow("all") << -1 << QList<qint64>{12, 11, 10, 2, 13};
+    }
+    void theLocalQuery()
+    {
+        QFETCH(int, filter);
+        QFETCH(QList<qint64>, expected);
+        QStringList wheres{QStringLiteral("(userid=? OR memberid=?)")};
+        QVariantList args{QStringLiteral("u1"), QStringLiteral("u1")};
+        if (filter != -1) {
+            wheres << QStringLiteral("visible=?");
+            args << filter;
+        }
+        QCOMPARE(BookListPresenterImpl::_getQueryWheres(filter), wheres);
+        QCOMPARE(BookListPresenterImpl::_getQueryArgs(filter), args);
+        Book sorted = testBook(10, QStringLiteral("u1"));
+        sorted.sort = 2;
+        sorted.createtimeInSec = 100;
+        Book earlier = testBook(11, QStringLiteral("u1"));
+        earlier.sort = 2;
+        earlier.createtimeInSec = 50;
+        Book member = testBook(12, QStringLiteral("u7"), QStringLiteral("u1"));
+        member.sort = 1;
+        Book hiddenMember = testBook(13, QStringLiteral("u7"), QStringLiteral("u1"), 0);
+        hiddenMember.sort = 9;
+        QVERIFY(BookDao().deleteById(qint64(1)));
+        QVERIFY(BookDao().saveAll({sorted, earlier, member, hiddenMember}));
+        QCOMPARE(ids(BookListPresenterImpl().loadFromDB(filter)), expected);
+    }
+
+    // refresh: the local list at once, and the server's when the local one is empty or its
+    // stamp has expired (12 hours), for a logged-in user.
+    void refresh_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<qint64>("age1"); // hours since the shown list's stamp, -1 none
+        QTest::addColumn<qint64>("age0"); // the same for the hidden list
+        QTest::addColumn<bool>("emptyLocal");
+        QTest::addColumn<int>("ec"); // of the server's reply
+        QTest::addColumn<QList<qint64>>("serverList");
+        // What the view heard, in order, and whether each was final.
+        QTest::addColumn<QList<QList<qint64>>>("views");
+        QTest::addColumn<QList<bool>>("dones");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QList<qint64>>("stored");
+
+        using L = QList<qint64>;
+        using LL = QList<QList<qint64>>;
+        using B = QList<bool>;
+        const L server{30, 31};
+        const L untouched{1, 2, 3};
+        QTest::newRow("fresh shown list")
+            << 1 << false << true << 11LL << kNone << false << 200 << server << LL{{1}} << B{true} << 0 << untouched;
+        QTest::newRow("stamp of the shown list expired") << 1 << false << true << 13LL << 1LL << false << 200 << server
+                                                         << LL{{1}, {30, 31}} << B{false, true} << 1 << L{2, 3, 30, 31};
+        QTest::newRow("no stamp of the hidden list") << 0 << false << true << 1LL << kNone << false << 200 << server
+                                                     << LL{{2}, {30, 31}} << B{false, true} << 1 << L{1, 3, 30, 31};
+        QTest::newRow("all, both fresh") << -1 << false << true << 1LL << 11LL << false << 200 << server << LL{{1, 2}}
+                                         << B{true} << 0 << untouched;
+        QTest::newRow("all, shown stamp expired") << -1 << false << true << 13LL << 1LL << false << 200 << server
+                                                  << LL{{1, 2}, {30, 31}} << B{false, true} << 1 << L{3, 30, 31};
+        QTest::newRow("all, hidden stamp expired") << -1 << false << true << 1LL << 13LL << false << 200 << server
+                                                   << LL{{1, 2}, {30, 31}} << B{false, true} << 1 << L{3, 30, 31};
+        QTest::newRow("empty local list, fresh stamp") << 1 << false << true << 1LL << 1LL << true << 200 << server
+                                                       << LL{{}, {30, 31}} << B{false, true} << 1 << L{2, 3, 30, 31};
+        QTest::newRow("logged out: no request")
+            << 1 << false << false << 13LL << 1LL << true << 200 << server << LL{{}} << B{false} << 0 << L{2, 3};
+        QTest::newRow("failed reply changes nothing")
+            << 1 << false << true << 13LL << 1LL << false << 500 << server << LL{{1}} << B{false} << 1 << untouched;
+        QTest::newRow("forced: no local list") << 1 << true << true << 1LL << 1LL << false << 200 << server
+                                               << LL{{30, 31}} << B{true} << 1 << L{2, 3, 30, 31};
+    }
+    void refresh()
+    {
+        QFETCH(int, filter);
+        QFETCH(bool, force);
+        QFETCH(bool, login);
+        QFETCH(qint64, age1);
+        QFETCH(qint64, age0);
+        QFETCH(bool, emptyLocal);
+        QFETCH(int, ec);
+        QFETCH(QList<qint64>, serverList);
+        QFETCH(QList<QList<qint64>>, views);
+        QFETCH(QList<bool>, dones);
+        QFETCH(int, requests);
+        QFETCH(QList<qint64>, stored);
+
+        Clock::setNowMs(kNow);
+        if (!login)
+            AccountManager::resetForTests(); // nobody logged in
+        setStamp(1, age1);
+        setStamp(0, age0);
+        if (emptyLocal)
+            QVERIFY(BookDao().deleteById(qint64(1)));
+        QJsonArray list;
+        for (qint64 id : serverList)
+            list << serverBook(id, int(id), filter == 0 ? 0 : 1);
+        server->reply(kRoute, FakeReply::envelope(QJsonObject{{QStringLiteral("list"), list}}, ec));
+
+        RecordingView view;
+        BookListPresenterImpl presenter(&view);
+        QCoro::waitFor(presenter.refresh(filter, force));
+
+        QList<QList<qint64>> heard;
+        for (const QList<Book> &l : view.lists)
+            heard << ids(l);
+        QCOMPARE(heard, views);
+        QCOMPARE(view.dones, dones);
+        QCOMPARE(server->count(kRoute), requests);
+        if (requests)
+            QCOMPARE(server->last().formValue(QStringLiteral("t")), QString::number(filter));
+        QCOMPARE(storedIds(), stored);
+        // A successful list records the stamps of what it covered; anything else records none.
+        const bool recorded = requests && ec == 200;
+        QCOMPARE(stampAge(1), recorded && filter != 0 ? std::optional<qint64>(0)
+                                                      : (age1 == kNone ? std::nullopt : std::optional(age1)));
+        QCOMPARE(stampAge(0), recorded && filter != 1 ? std::optional<qint64>(0)
+                                                      : (age0 == kNone ? std::nullopt : std::optional(age0)));
+    }
+
+    // An empty server list for the hidden books deletes the hidden rows, gives the view an
+    // empty final list, records no stamp, and the next refresh asks again.
+    void anEmptyHiddenListAsksAgain()
+    {
+        Clock::setNowMs(kNow);
+        setStamp(0, 13);
+        server->reply(kRoute, FakeReply::envelope(QJsonObject{{QStringLiteral("list"), QJsonArray()}}));
+        RecordingView view;
+        BookListPresenterImpl presenter(&view);
+        QCoro::waitFor(presenter.refresh(0, false));
+        QCOMPARE(view.lists.size(), 2);
+        QCOMPARE(ids(view.lists.last()), QList<qint64>());
+        QCOMPARE(view.dones.last(), true);
+        QCOMPARE(storedIds(), (QList<qint64>{1, 3}));
+        QCOMPARE(stampAge(0), std::optional<qint64>(13));
+
+        QCoro::waitFor(presenter.refresh(0, false)); // the empty local list is stale
+        QCOMPARE(server->count(kRoute), 2);
+    }
+
+    // A load that is overtaken by a newer one, or whose presenter is gone, is dropped: nothing
+    // stored, the view not told.
+    void anOvertakenLoadIsDropped()
+    {
+        int answered = 0;
+        server->handle(kRoute, [&](const RecordedRequest &) {
+            const bool first = ++answered == 1;
+            return FakeReply::envelope(
+                QJsonObject{{QStringLiteral("list"), QJsonArray{serverBook(first ? 40 : 41, 0)}}});
+        });
+        RecordingView view;
+        auto presenter = std::make_unique<BookListPresenterImpl>(&view);
+        auto older = presenter->loadFromAPI(1);
+        auto newer = presenter->loadFromAPI(1);
+        QCOMPARE(QCoro::waitFor(std::move(newer)).value_or(QList<Book>()).size(), 1);
+        const auto olderResult = QCoro::waitFor(std::move(older));
+        QVERIFY(!olderResult);
+        QCOMPARE(view.lists.size(), 1);
+        QCOMPARE(storedIds(), (QList<qint64>{2, 3, 41}));
+
+        auto orphan = presenter->loadFromAPI(0);
+        presenter.reset(); // the page closed while the request ran
+        QVERIFY(!QCoro::waitFor(std::move(orphan)));
+        QCOMPARE(view.lists.size(), 1);
+        QCOMPARE(storedIds(), (QList<qint64>{2, 3, 41}));
     }
 
     void theServersListReplacesTheFiltersRows()
