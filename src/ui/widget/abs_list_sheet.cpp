@@ -51,24 +51,8 @@ void AbsListSheetBase::build()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    // 1. The title row over the list.
-    auto *listWidget = new QWidget;
-    auto *column = new QVBoxLayout(listWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (!m_fields.title.isEmpty()) {
-        m_titleRow = buildTitle(m_fields.title, m_fields.subTitle);
-        column->addWidget(m_titleRow);
-    }
-    m_rowsBox = new QWidget;
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
-    m_list = new ContentScrollArea(m_rowsBox, !m_fields.shrinkWrap);
-    m_list->setProperty("pnPrimaryScroll", true);
-    column->addWidget(m_list, 1);
-    grid->addWidget(listWidget, 0, 0);
+    // 1. The title row over the list (or what the sheet puts in its place).
+    grid->addWidget(buildListWidget(), 0, 0);
 
     // 2. The empty-state block.
     if (!m_fields.emptyHint.isEmpty()) {
@@ -100,6 +84,36 @@ void AbsListSheetBase::build()
         grid->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
     }
     rebuild();
+}
+
+QWidget *AbsListSheetBase::buildListWidget()
+{
+    auto *listWidget = new QWidget;
+    auto *column = new QVBoxLayout(listWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!m_fields.title.isEmpty()) {
+        m_titleRow = buildTitle(m_fields.title, m_fields.subTitle);
+        column->addWidget(m_titleRow);
+    }
+    m_rowsBox = new QWidget;
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    m_list = new ContentScrollArea(m_rowsBox, !m_fields.shrinkWrap);
+    m_list->setProperty("pnPrimaryScroll", true);
+    column->addWidget(m_list, 1);
+    return listWidget;
+}
+
+void AbsListSheetBase::placeRows(const QList<QWidget *> &rows)
+{
+    if (!m_rowsLayout)
+        return;
+    int at = 0;
+    for (QWidget *row : rows)
+        m_rowsLayout->insertWidget(at++, row);
 }
 
 bool AbsListSheetBase::hasHeightForWidth() const
@@ -196,24 +210,22 @@ void AbsListSheetBase::rebuild()
         return;
     // Later: a row may be rebuilt from inside its own tap.
     for (QWidget *row : std::as_const(m_rows)) {
-        m_rowsLayout->removeWidget(row);
+        if (m_rowsLayout)
+            m_rowsLayout->removeWidget(row);
         row->hide();
         row->deleteLater();
     }
     m_rows.clear();
     const int count = itemCount();
     for (int i = 0; i < count; ++i) {
-        if (QWidget *row = buildRow(i)) {
-            m_rowsLayout->insertWidget(int(m_rows.size()), row);
+        if (QWidget *row = buildRow(i))
             m_rows << row;
-        }
     }
     if (count == 0 && !m_loading) {
-        if (QWidget *placeholder = buildEmptyPlaceHolder()) {
-            m_rowsLayout->insertWidget(0, placeholder);
+        if (QWidget *placeholder = buildEmptyPlaceHolder())
             m_rows << placeholder;
-        }
     }
+    placeRows(m_rows);
     updateOverlays();
     updateGeometry();
     Q_EMIT rebuilt();

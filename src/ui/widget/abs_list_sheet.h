@@ -83,6 +83,13 @@ protected:
     virtual QWidget *buildEmptyPlaceHolder() { return nullptr; }
     // The title tile: the title, the subtitle in the hint style, the actions at its end.
     QWidget *buildTitle(const QString &title, const QString &subtitle);
+    // The part that holds the rows: by default the title row (when there is a title) over the
+    // scrolling list. A sheet that lays its rows out otherwise (a grid) returns its own view
+    // here and puts the rows into it in placeRows().
+    virtual QWidget *buildListWidget();
+    // Puts the rows just built into the list, in order; the rows shown before are already
+    // hidden and on their way out.
+    virtual void placeRows(const QList<QWidget *> &rows);
 
     virtual int itemCount() const = 0;
     virtual QWidget *buildRow(int index) = 0;

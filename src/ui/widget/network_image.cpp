@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSvgRenderer>
 
@@ -93,4 +94,66 @@ void NetworkImage::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF shown = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), m_image);
+}
+
+NetworkCoverImage::NetworkCoverImage(const QString &address, qreal radius, QWidget *parent)
+    : QWidget(parent), m_address(address), m_radius(radius)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NetworkCoverImage::setOverlay(const QColor &color)
+{
+    m_overlay = color;
+    update();
+}
+
+void NetworkCoverImage::setRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void NetworkCoverImage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    loadForWidth();
+}
+
+void NetworkCoverImage::loadForWidth()
+{
+    const int pixelWidth = qRound(width() * devicePixelRatioF());
+    if (pixelWidth <= m_requestedWidth || m_address.isEmpty())
+        return;
+    m_requestedWidth = pixelWidth;
+    loadNetworkImage(this, m_address, QSize(pixelWidth, 0), [this, pixelWidth](const QImage &image) {
+        if (pixelWidth != m_requestedWidth)
+            return; // a wider copy is on its way
+        m_image = image;
+        update();
+        Q_EMIT loaded();
+    });
+}
+
+void NetworkCoverImage::paintEvent(QPaintEvent *)
+{
+    if ((m_image.isNull() && !m_overlay.isValid()) || width() <= 0 || height() <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area(rect());
+    if (m_radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(area, m_radius, m_radius);
+        p.setClipPath(clip);
+    }
+    if (!m_image.isNull()) {
+        // Scaled to cover the view, centred: the part that overflows is cut.
+        const QSizeF shown = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(QPointF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2), shown),
+                    m_image);
+    }
+    if (m_overlay.isValid())
+        p.fillRect(area, m_overlay);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -36,4 +37,40 @@ protected:
 private:
     QString m_address;
     QImage m_image;
+};
+
+// A picture shown by address that covers the whole view: scaled to fill it, centred, cut at
+// the edges and clipped to the corner radius. It is decoded at the view's width in device
+// pixels once the view has one (a view that grows wider loads it again), so a large picture
+// is never decoded at full size. An overlay colour, when valid, is laid over the whole view,
+// so that a text over it stays readable before the picture has arrived.
+class NetworkCoverImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NetworkCoverImage(const QString &address, qreal radius = 0, QWidget *parent = nullptr);
+
+    QString address() const { return m_address; }
+    const QImage &image() const { return m_image; }
+    bool isLoaded() const { return !m_image.isNull(); }
+    // The width in device pixels the picture was asked for last; 0 before the first load.
+    int requestedPixelWidth() const { return m_requestedWidth; }
+    void setOverlay(const QColor &color);
+    void setRadius(qreal radius);
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void loadForWidth();
+
+    QString m_address;
+    qreal m_radius;
+    QColor m_overlay;
+    QImage m_image;
+    int m_requestedWidth = 0;
 };

@@ -50,6 +50,36 @@ QIcon PNIcons::arrowRight()
     return asset(QStringLiteral("assets/icons/arrow_right.svg"));
 }
 
+QIcon PNIcons::add()
+{
+    return asset(QStringLiteral("assets/icons/add.svg"));
+}
+
+QIcon PNIcons::visibilityOff()
+{
+    return asset(QStringLiteral("assets/icons/visibility_off.svg"));
+}
+
+QIcon PNIcons::help()
+{
+    return asset(QStringLiteral("assets/icons/help.svg"));
+}
+
+QIcon PNIcons::moreVert()
+{
+    return asset(QStringLiteral("assets/icons/more_vert.svg"));
+}
+
+QIcon PNIcons::checkCircle()
+{
+    return asset(QStringLiteral("assets/icons/check_circle.svg"));
+}
+
+QIcon PNIcons::people()
+{
+    return asset(QStringLiteral("assets/icons/people.svg"));
+}
+
 QImage tintImage(const QImage &source, const QSize &size, const QColor &color)
 {
     QImage out = source.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)

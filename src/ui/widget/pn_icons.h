@@ -18,6 +18,13 @@ QIcon close();
 QIcon refresh();
 QIcon check();
 QIcon arrowRight();
+QIcon add();
+QIcon visibilityOff();
+QIcon help();
+QIcon moreVert();
+QIcon checkCircle();
+// Two people: a shared book's members.
+QIcon people();
 // An image asset of the program by its path ("assets/guide/no_data.svg").
 QIcon asset(const QString &path);
 // The resource path of an asset path: ":/assets/…".

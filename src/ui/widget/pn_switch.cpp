@@ -129,3 +129,34 @@ void SwitchButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     paintBox(p, rect(), BoxDecoration{CornerRadii::all(32), ThemeManager::current().scaffoldBackgroundColor});
 }
+
+PNRadio::PNRadio(bool checked, std::function<void()> onSelected, QWidget *parent)
+    : QAbstractButton(parent), m_on(checked), m_onSelected(std::move(onSelected))
+{
+    setFixedSize(sizeHint());
+    setCursor(m_onSelected ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onSelected ? Qt::TabFocus : Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_on || !m_onSelected)
+            return;
+        const auto onSelected = m_onSelected;
+        onSelected();
+    });
+}
+
+void PNRadio::paintEvent(QPaintEvent *)
+{
+    const ThemeData &t = ThemeManager::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const QColor color = m_on ? t.toggleableActiveColor : t.unselectedWidgetColor;
+    p.setPen(QPen(color, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 9, 9);
+    if (m_on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(centre, 4.5, 4.5);
+    }
+}

@@ -70,3 +70,24 @@ private:
     QList<QWidget *> m_pills;
     QList<StyledLabel *> m_labels;
 };
+
+// The radio mark at the end of a choice row: a ring in the unselected colour, or a ring and a
+// dot in the active colour when checked. It shows the value its row gives it; a click on an
+// unchecked mark runs onSelected, a click on the checked one does nothing, as with any radio
+// choice. Without onSelected it does not react.
+class PNRadio : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit PNRadio(bool checked, std::function<void()> onSelected = {}, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_on;
+    std::function<void()> m_onSelected;
+};
