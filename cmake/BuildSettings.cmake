@@ -33,6 +33,8 @@ set(PENNORA_REPEATTASK_GUIDE_URL "https://www.pennora.app/help/repeattask.html" 
     "Help page on repeat tasks")
 set(PENNORA_INSTALLMENT_GUIDE_URL "https://www.pennora.app/help/installment.html" CACHE STRING
     "Help page on installments")
+set(PENNORA_BOOK_GUIDE_URL "https://www.pennora.app/help/multibook.html" CACHE STRING
+    "Help page on using several books")
 set(PENNORA_IMAGE_POLICY_URL "https://www.pennora.app/help/image_policy.html" CACHE STRING
     "Page on the content rules of uploaded images")
 set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
@@ -41,6 +43,8 @@ set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
     "Base address of bill images in the object store")
 set(PENNORA_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING
     "Folder of the category icons of the sample budgets shown while nobody is signed in")
+set(PENNORA_RESOURCE_HOST "https://img.pennora.app/static/res/" CACHE STRING
+    "Folder of the program's pictures kept on the web (option icons, sample covers)")
 set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
     "Header image of the default book and of books without a cover")
 

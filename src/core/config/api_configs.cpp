@@ -59,3 +59,13 @@ bool ApiConfigs::isCrashReportUploadOn()
 {
     return getBool(QStringLiteral("appcenter_uploader"));
 }
+
+QString ApiConfigs::getBookGuideUrl()
+{
+    return QString::fromUtf8(BuildSettings::bookGuideUrl);
+}
+
+QString ApiConfigs::getResourceUrl(const QString &fileName)
+{
+    return QString::fromUtf8(BuildSettings::resourceHost) + fileName;
+}

@@ -22,6 +22,10 @@ public:
     static QString getRepeatTaskGuideUrl();
     static QString getInstallmentGuideUrl();
     static QString getCoverImageHost();
+    // Fixed by the build, not sent by the server: the help page on using several books, and
+    // the address of a picture of the program's resource host (file name appended).
+    static QString getBookGuideUrl();
+    static QString getResourceUrl(const QString &fileName);
     static bool showWeiboEntry();
     // Whether crash reports are uploaded.
     static bool isCrashReportUploadOn();
