@@ -39,13 +39,19 @@ std::unique_ptr<DataSyncer> &holder()
     return instance;
 }
 
-// Waits until a run has finished and gives its outcome.
-template <typename Run> struct RunAwaiter
+// Waits until a run has finished and gives its outcome. Awaited as a named variable: g++ 12
+// destroys a brace-initialised awaiter temporary in co_await once too often, which here would
+// drop a reference to the run that it never took.
+template <typename Run> class RunAwaiter
 {
-    std::shared_ptr<Run> run;
-    bool await_ready() const noexcept { return run->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { run->waiters.push_back(waiter); }
-    bool await_resume() const noexcept { return run->ok; }
+public:
+    explicit RunAwaiter(std::shared_ptr<Run> run) : m_run(std::move(run)) {}
+    bool await_ready() const noexcept { return m_run->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { m_run->waiters.push_back(waiter); }
+    bool await_resume() const noexcept { return m_run->ok; }
+
+private:
+    std::shared_ptr<Run> m_run;
 };
 } // namespace
 
@@ -75,7 +81,8 @@ QCoro::Task<bool> DataSyncer::startSync()
         run = m_current = std::make_shared<Run>();
         runQueue();
     }
-    co_return co_await RunAwaiter<Run>{run};
+    RunAwaiter<Run> finished(std::move(run));
+    co_return co_await finished;
 }
 
 QCoro::Task<void> DataSyncer::runQueue()
