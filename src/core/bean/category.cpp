@@ -16,12 +16,21 @@ template <typename T> QString orNull(const std::optional<T> &v)
 
 std::optional<Category> Category::fromJson(const QJsonObject &map, ReadError *error)
 {
+    return read(map, error, true);
+}
+
+std::optional<Category> Category::read(const QJsonObject &map, ReadError *error, bool withChildren)
+{
     if (map.isEmpty() || !map.contains(QLatin1String("id")))
         return std::nullopt;
     JsonReader r(map, "Category");
     Category c;
-    if (r.has(QStringLiteral("sublist")))
-        c.subList = r.recordList<Category>(QStringLiteral("sublist")).value_or(QList<Category>());
+    // A child's own "sublist" would be a third level, which the tree does not have: it is not
+    // read, so no reply can make the reader go deeper.
+    if (withChildren && r.has(QStringLiteral("sublist"))) {
+        const auto readChild = [](const QJsonObject &child, ReadError *e) { return read(child, e, false); };
+        c.subList = r.recordList<Category>(QStringLiteral("sublist"), readChild).value_or(QList<Category>());
+    }
     c.bookId = r.int64(QStringLiteral("bookid"), JsonReader::Text::Accept).value_or(-1);
     c.editable = r.int32(QStringLiteral("editable")).value_or(1);
     c.parentid = r.has(QStringLiteral("parentid")) ? r.int64(QStringLiteral("parentid")) : NON_PARENT_ID;

@@ -25,7 +25,8 @@ public:
     std::optional<QList<Category>> subList;
     std::optional<qint64> bookId;
 
-    // None for an empty map or a map without "id".
+    // None for an empty map or a map without "id". Categories have two levels: the children
+    // in "sublist" are read without a "sublist" of their own.
     static std::optional<Category> fromJson(const QJsonObject &map, ReadError *error = nullptr);
     // Also the table row; "sublist" is never written.
     JsonMap toJson() const override;
@@ -39,4 +40,7 @@ public:
 
     // For logs.
     QString toString() const;
+
+private:
+    static std::optional<Category> read(const QJsonObject &map, ReadError *error, bool withChildren);
 };

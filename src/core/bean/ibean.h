@@ -101,6 +101,8 @@ public:
     // A list of records read by readRecordList (null and absent give an empty list); a read
     // error of the list or of any item fails the key.
     template <typename T> std::optional<QList<T>> recordList(const QString &key);
+    // The same with a reader of the items other than T::fromJson.
+    template <typename T, typename Read> std::optional<QList<T>> recordList(const QString &key, Read read);
 
     // Records a read error for the key (the first one is kept).
     void fail(const QString &key, const QString &why);
@@ -138,8 +140,9 @@ QString kindName(const QJsonValue &value);
 } // namespace JsonValues
 
 // Reads a nested record given as a JSON value: null, undefined and the text "null" give no
-// record; an object or its JSON text goes to T::fromJson; any other value is a read error.
-template <typename T> std::optional<T> readRecord(const QJsonValue &value, ReadError *error)
+// record; an object or its JSON text goes to the reader (T::fromJson unless given); any other
+// value is a read error.
+template <typename T, typename Read> std::optional<T> readRecord(const QJsonValue &value, ReadError *error, Read read)
 {
     ReadError local;
     const auto map = string_to_map(value, &local);
@@ -148,12 +151,18 @@ template <typename T> std::optional<T> readRecord(const QJsonValue &value, ReadE
             error->set(local.message());
         return std::nullopt;
     }
-    return T::fromJson(*map, error);
+    return read(*map, error);
+}
+
+template <typename T> std::optional<T> readRecord(const QJsonValue &value, ReadError *error)
+{
+    return readRecord<T>(value, error, [](const QJsonObject &map, ReadError *e) { return T::fromJson(map, e); });
 }
 
 // Reads a list of records, dropping items that hold no record; a read error of any item
 // fails the whole list (none, error set). A value that is not a list is a read error.
-template <typename T> std::optional<QList<T>> readRecordList(const QJsonValue &value, ReadError *error)
+template <typename T, typename Read>
+std::optional<QList<T>> readRecordList(const QJsonValue &value, ReadError *error, Read read)
 {
     QList<T> out;
     if (value.isNull() || value.isUndefined())
@@ -167,7 +176,7 @@ template <typename T> std::optional<QList<T>> readRecordList(const QJsonValue &v
     out.reserve(array.size());
     for (const QJsonValue &item : array) {
         ReadError itemError;
-        auto record = readRecord<T>(item, &itemError);
+        auto record = readRecord<T>(item, &itemError, read);
         if (itemError) {
             if (error)
                 error->set(itemError.message());
@@ -179,11 +188,21 @@ template <typename T> std::optional<QList<T>> readRecordList(const QJsonValue &v
     return out;
 }
 
-template <typename T> std::optional<QList<T>> JsonReader::recordList(const QString &key)
+template <typename T> std::optional<QList<T>> readRecordList(const QJsonValue &value, ReadError *error)
+{
+    return readRecordList<T>(value, error, [](const QJsonObject &map, ReadError *e) { return T::fromJson(map, e); });
+}
+
+template <typename T, typename Read> std::optional<QList<T>> JsonReader::recordList(const QString &key, Read read)
 {
     ReadError listError;
-    auto out = readRecordList<T>(m_map.value(key), &listError);
+    auto out = readRecordList<T>(m_map.value(key), &listError, read);
     if (listError)
         fail(key, listError.message());
     return out;
+}
+
+template <typename T> std::optional<QList<T>> JsonReader::recordList(const QString &key)
+{
+    return recordList<T>(key, [](const QJsonObject &map, ReadError *e) { return T::fromJson(map, e); });
 }

@@ -6,8 +6,12 @@
 #include "core/bean/ibean.h"
 #include "core/db/base_dao.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
 
 namespace RecordTest {
 
@@ -81,6 +85,39 @@ template <typename T> std::optional<T> throughTable(const QString &table, const 
         return std::nullopt;
     }
     return rows.first();
+}
+
+// JSON text of records nested `levels` deep through the list under `key`, each record (its
+// members given by `record`) the only item of its parent's list, and that `layers` times: the
+// innermost record of a layer holds the next layer as the JSON text of its list item, which a
+// nested reader parses again, so Qt's limit on nesting starts anew in each layer.
+inline QByteArray deepNesting(const QByteArray &record, const QByteArray &key, int levels, int layers)
+{
+    QByteArray inner = '{' + record + '}';
+    for (int layer = 0; layer < layers; ++layer) {
+        if (layer > 0) {
+            const QByteArray list = QJsonDocument(QJsonArray{QString::fromUtf8(inner)}).toJson(QJsonDocument::Compact);
+            inner = list.mid(1, list.size() - 2); // the JSON text as a string value
+        }
+        QByteArray open;
+        QByteArray close;
+        for (int i = 0; i < levels; ++i) {
+            open += '{' + record + ",\"" + key + "\":[";
+            close += "]}";
+        }
+        inner = open + inner + close;
+    }
+    return inner;
+}
+
+// Runs the work on a thread with a stack of `bytes` (1 MB is the main thread's stack on some
+// desktops), so a reader that recurses with its input overflows it here too.
+inline void onSmallStack(const std::function<void()> &work, uint bytes = 1024 * 1024)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(bytes);
+    thread->start();
+    thread->wait();
 }
 
 } // namespace RecordTest

@@ -101,6 +101,42 @@ private Q_SLOTS:
         QCOMPARE(c->subList ? int(c->subList->size()) : -1, children);
     }
 
+    // Categories have two levels: whatever a child holds under "sublist" is not read.
+    void childrenHaveNoChildren_data()
+    {
+        QTest::addColumn<QString>("child");
+        QTest::newRow("a grandchild") << "{'id':4,'level':2,'parentid':3,'sublist':[{'id':5,'level':3}]}";
+        QTest::newRow("a list of another kind") << "{'id':4,'level':2,'parentid':3,'sublist':{'id':5}}";
+        QTest::newRow("a text") << "{'id':4,'level':2,'parentid':3,'sublist':'[]'}";
+        QTest::newRow("null") << "{'id':4,'level':2,'parentid':3,'sublist':null}";
+    }
+    void childrenHaveNoChildren()
+    {
+        QFETCH(QString, child);
+        ReadError error;
+        const auto parent = Category::fromJson(parseObject("{'id':3,'sublist':[" + child + "]}"), &error);
+        QVERIFY2(parent, qPrintable(error.message()));
+        QCOMPARE(parent->getSubListCount(), 1);
+        QCOMPARE(parent->subList->first().id, qint64(4));
+        QVERIFY(!parent->subList->first().subList);
+    }
+
+    // A reply of categories nested some thousand levels deep (each layer of 400 the JSON text
+    // of the one above) reads as a parent and its child, also with a stack of 1 MB.
+    void deepNestingReadsTwoLevels()
+    {
+        const QByteArray tree = deepNesting("\"id\":3", "sublist", 400, 3);
+        QJsonParseError parseError;
+        const QJsonObject map = QJsonDocument::fromJson(tree, &parseError).object();
+        QCOMPARE(parseError.error, QJsonParseError::NoError);
+        std::optional<Category> parent;
+        ReadError error;
+        onSmallStack([&] { parent = Category::fromJson(map, &error); });
+        QVERIFY2(parent, qPrintable(error.message()));
+        QCOMPARE(parent->getSubListCount(), 1);
+        QVERIFY(!parent->subList->first().subList);
+    }
+
     void addingChildren()
     {
         Category parent;

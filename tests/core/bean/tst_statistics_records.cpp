@@ -7,7 +7,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using RecordTest::deepNesting;
 using RecordTest::jq;
+using RecordTest::onSmallStack;
 using RecordTest::parseObject;
 
 namespace {
@@ -125,6 +127,34 @@ private Q_SLOTS:
         ReadError error;
         QVERIFY(!TimeRangeStatistics::fromJson(parseObject(json), &error));
         QVERIFY(error.isSet());
+    }
+
+    // A category row's children are read without rows of their own: categories have two
+    // levels. Rows nested some thousand levels deep read as two, also with a stack of 1 MB.
+    void categoryRowsHaveTwoLevels_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("a grandchild row") << jq(u"{'category':{'id':3},'sublist':[{'category':{'id':4},"
+                                                u"'sublist':[{'category':{'id':5}}]}]}"_s)
+                                                 .toUtf8();
+        QTest::newRow("rows of another kind below a child")
+            << jq(u"{'category':{'id':3},'sublist':[{'category':{'id':4},'sublist':5}]}"_s).toUtf8();
+        QTest::newRow("three layers of 400 levels")
+            << deepNesting("\"category\":{\"id\":3},\"spend\":1", "sublist", 400, 3);
+    }
+    void categoryRowsHaveTwoLevels()
+    {
+        QFETCH(QByteArray, json);
+        QJsonParseError parseError;
+        const QJsonObject map = QJsonDocument::fromJson(json, &parseError).object();
+        QCOMPARE(parseError.error, QJsonParseError::NoError);
+        std::optional<CategoryStat> row;
+        ReadError error;
+        onSmallStack([&] { row = CategoryStat::fromJson(map, &error); });
+        QVERIFY2(row, qPrintable(error.message()));
+        QVERIFY(row->hasSubList());
+        QCOMPARE(row->sublist->size(), 1);
+        QVERIFY(!row->sublist->first().sublist);
     }
 
     void readingTheRecord()

@@ -69,12 +69,19 @@ std::optional<MemberStat> MemberStat::fromJson(const QJsonObject &map, ReadError
 
 std::optional<CategoryStat> CategoryStat::fromJson(const QJsonObject &map, ReadError *error)
 {
+    return read(map, error, true);
+}
+
+std::optional<CategoryStat> CategoryStat::read(const QJsonObject &map, ReadError *error, bool withChildren)
+{
     JsonReader r(map, "CategoryStat");
     CategoryStat s;
     s.readAmounts(r);
     s.category = r.record<Category>(QStringLiteral("category"));
-    if (!r.isNone(QStringLiteral("sublist")))
-        s.sublist = r.recordList<CategoryStat>(QStringLiteral("sublist"));
+    if (withChildren && !r.isNone(QStringLiteral("sublist"))) {
+        const auto readChild = [](const QJsonObject &child, ReadError *e) { return read(child, e, false); };
+        s.sublist = r.recordList<CategoryStat>(QStringLiteral("sublist"), readChild);
+    }
     s.selfvalue = r.amount(QStringLiteral("selfvalue"));
     return r.finish(std::move(s), error);
 }

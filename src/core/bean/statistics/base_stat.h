@@ -85,6 +85,8 @@ public:
     std::optional<QList<CategoryStat>> sublist;
     std::optional<double> selfvalue; // booked on the parent itself, not on a child
 
+    // The rows of the children in "sublist" are read without a "sublist" of their own:
+    // categories have two levels.
     static std::optional<CategoryStat> fromJson(const QJsonObject &map, ReadError *error = nullptr);
     // An empty object.
     JsonMap toJson() const { return {}; }
@@ -94,4 +96,7 @@ public:
     bool isSpend() const { return category && category->type == 0; }
     void addSelfValue(double amount) { selfvalue = selfvalue.value_or(0.0) + amount; }
     bool hasSubList() const { return sublist && !sublist->isEmpty(); }
+
+private:
+    static std::optional<CategoryStat> read(const QJsonObject &map, ReadError *error, bool withChildren);
 };
