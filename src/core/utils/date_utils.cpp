@@ -2,6 +2,8 @@
 
 #include "core/utils/clock.h"
 
+#include <algorithm>
+
 namespace {
 QDate localDate(qint64 seconds)
 {
@@ -137,7 +139,32 @@ int getLastDateOfMonth(int year, int month)
     return firstDayOfMonth(year, month).daysInMonth();
 }
 
-QDate firstDayOfMonth(int year, int month)
+QDate firstDayOfMonth(qint64 year, qint64 month)
 {
-    return QDate(year, 1, 1).addMonths(month - 1);
+    // Beyond 2^40 months (or years) from 0 every pair lies outside the calendar years, so both
+    // can be bounded there first; then months since January of the year 0 fit in 64 bits.
+    constexpr qint64 bound = qint64(1) << 40;
+    year = std::clamp(year, -bound, bound);
+    month = std::clamp(month, -bound, bound);
+    const qint64 index = year * 12 + (month - 1);
+    const qint64 first = qint64(kFirstCalendarYear) * 12;
+    const qint64 last = qint64(kLastCalendarYear) * 12 + 11;
+    const qint64 clamped = std::clamp(index, first, last);
+    return QDate(int(clamped / 12), int(clamped % 12) + 1, 1);
+}
+
+QDate firstDayOfYear(qint64 year)
+{
+    return QDate(int(std::clamp<qint64>(year, kFirstCalendarYear, kLastCalendarYear)), 1, 1);
+}
+
+bool isCalendarTime(qint64 seconds)
+{
+    // 0001-01-01 and 9999-12-31 in UTC, a day wider for the time zones; the local date decides.
+    constexpr qint64 earliest = -62135596800 - 86400;
+    constexpr qint64 latest = 253402300799 + 86400;
+    if (seconds < earliest || seconds > latest)
+        return false;
+    const int year = localDate(seconds).year();
+    return year >= kFirstCalendarYear && year <= kLastCalendarYear;
 }

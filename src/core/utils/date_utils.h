@@ -51,5 +51,18 @@ QDateTime getEndOfWeek(const QDateTime &dateTime);
 // Number of days of the month; the month may run past 12 or below 1 (the calendar carries it).
 int getLastDateOfMonth(int year, int month);
 
-// Day 1 of the month, with months past 12 or below 1 carried into the year.
-QDate firstDayOfMonth(int year, int month);
+// The years that dates, periods and bill times cover.
+constexpr int kFirstCalendarYear = 1;
+constexpr int kLastCalendarYear = 9999;
+
+// Day 1 of the month, with months past 12 or below 1 carried into the year (in 64 bits, so any
+// pair of numbers is a month). A month before January of the year 1 counts as that January, one
+// after December 9999 as that December.
+QDate firstDayOfMonth(qint64 year, qint64 month);
+
+// 1 January of the year; a year before 1 counts as the year 1, one after 9999 as 9999.
+QDate firstDayOfYear(qint64 year);
+
+// Whether the time falls on a local date of the years 1 to 9999. A time outside them is no
+// time that a date text or a period can hold.
+bool isCalendarTime(qint64 seconds);

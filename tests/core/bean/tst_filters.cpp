@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -290,6 +291,17 @@ private Q_SLOTS:
                                               << u"2025-03-30T00:00:00+01:00"_s << u"2025-03-30T23:59:59+02:00"_s;
         QTest::newRow("long day (25 hours)") << berlin << -1 << -1 << day("2025-10-26") << day("2025-10-26")
                                              << u"2025-10-26T00:00:00+02:00"_s << u"2025-10-26T23:59:59+01:00"_s;
+        // Months past 12 carry into the year in 64 bits; periods end with the year 9999.
+        const QByteArray utc("UTC");
+        const int intMax = std::numeric_limits<int>::max();
+        QTest::newRow("month 14") << utc << 2025 << 14 << QDate() << QDate() << u"2026-02-01T00:00:00Z"_s
+                                  << u"2026-02-28T23:59:59Z"_s;
+        QTest::newRow("the largest month")
+            << utc << 2025 << intMax << QDate() << QDate() << u"9999-12-01T00:00:00Z"_s << u"9999-12-31T23:59:59Z"_s;
+        QTest::newRow("December of the largest year")
+            << utc << intMax << 12 << QDate() << QDate() << u"9999-12-01T00:00:00Z"_s << u"9999-12-31T23:59:59Z"_s;
+        QTest::newRow("the largest year")
+            << utc << intMax << -1 << QDate() << QDate() << u"9999-01-01T00:00:00Z"_s << u"9999-12-31T23:59:59Z"_s;
     }
     void dateRanges()
     {

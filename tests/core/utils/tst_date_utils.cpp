@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -210,6 +212,8 @@ private Q_SLOTS:
         QTest::newRow("April") << 2025 << 4 << 30;
         QTest::newRow("month 13 is January") << 2025 << 13 << 31;
         QTest::newRow("month 0 is December") << 2025 << 0 << 31;
+        QTest::newRow("the smallest month is January of the year 1") << 2025 << std::numeric_limits<int>::min() << 31;
+        QTest::newRow("any month of the largest year is December 9999") << std::numeric_limits<int>::max() << 2 << 31;
     }
     void monthLengths()
     {
@@ -217,6 +221,61 @@ private Q_SLOTS:
         QFETCH(int, month);
         QFETCH(int, days);
         QCOMPARE(getLastDateOfMonth(year, month), days);
+    }
+
+    // Months past 12 or below 1 carry into the year in 64 bits; the months end with January of
+    // the year 1 and December 9999.
+    void firstDaysOfMonths_data()
+    {
+        constexpr qint64 intMax = std::numeric_limits<int>::max();
+        constexpr qint64 intMin = std::numeric_limits<int>::min();
+        QTest::addColumn<qint64>("year");
+        QTest::addColumn<qint64>("month");
+        QTest::addColumn<QDate>("first");
+        QTest::newRow("January") << qint64(2025) << qint64(1) << QDate(2025, 1, 1);
+        QTest::newRow("month 14") << qint64(2025) << qint64(14) << QDate(2026, 2, 1);
+        QTest::newRow("month 0") << qint64(2025) << qint64(0) << QDate(2024, 12, 1);
+        QTest::newRow("month -11") << qint64(2025) << qint64(-11) << QDate(2024, 1, 1);
+        QTest::newRow("month -12") << qint64(2025) << qint64(-12) << QDate(2023, 12, 1);
+        QTest::newRow("the largest int month") << qint64(2025) << intMax << QDate(9999, 12, 1);
+        QTest::newRow("the smallest int month") << qint64(2025) << intMin << QDate(1, 1, 1);
+        QTest::newRow("the largest int year") << intMax << qint64(1) << QDate(9999, 12, 1);
+        QTest::newRow("the smallest int year") << intMin << qint64(12) << QDate(1, 1, 1);
+        QTest::newRow("December of the year 0") << qint64(0) << qint64(12) << QDate(1, 1, 1);
+        QTest::newRow("month 13 of 9999") << qint64(9999) << qint64(13) << QDate(9999, 12, 1);
+        QTest::newRow("64-bit ends") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::min()
+                                     << QDate(9999, 12, 1);
+        QTest::newRow("64-bit ends the other way")
+            << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max() << QDate(1, 1, 1);
+        QTest::newRow("a year's worth of months back from far ahead")
+            << qint64(12000) << qint64(1 - 12 * 2001) << QDate(9999, 1, 1);
+    }
+    void firstDaysOfMonths()
+    {
+        QFETCH(qint64, year);
+        QFETCH(qint64, month);
+        QFETCH(QDate, first);
+        QCOMPARE(firstDayOfMonth(year, month), first);
+    }
+
+    void calendarTimes_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("the epoch") << qint64(0) << true;
+        QTest::newRow("first second of the year 1") << qint64(-62135596800) << true;
+        QTest::newRow("a second before the year 1") << qint64(-62135596801) << false;
+        QTest::newRow("last second of 9999") << qint64(253402300799) << true;
+        QTest::newRow("first second of 10000") << qint64(253402300800) << false;
+        QTest::newRow("the largest time") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("the smallest time") << std::numeric_limits<qint64>::min() << false;
+    }
+    void calendarTimes()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(bool, calendar);
+        Clock::setZone(QTimeZone("UTC"));
+        QCOMPARE(isCalendarTime(seconds), calendar);
     }
 };
 

@@ -166,7 +166,7 @@ qint64 DateFilter::getStartDayInSec() const
     case Shape::Month:
         return Clock::toSeconds(firstDayOfMonth(m_year, m_month));
     case Shape::Year:
-        return Clock::toSeconds(QDate(m_year, 1, 1));
+        return Clock::toSeconds(firstDayOfYear(m_year));
     default:
         return m_start.isValid() ? Clock::toSeconds(m_start) : 0;
     }
@@ -176,9 +176,9 @@ qint64 DateFilter::getEndDayInSec() const
 {
     switch (shape()) {
     case Shape::Month:
-        return Clock::toSeconds(firstDayOfMonth(m_year, m_month + 1)) - 1;
+        return Clock::toSeconds(firstDayOfMonth(m_year, m_month).addMonths(1)) - 1;
     case Shape::Year:
-        return Clock::toSeconds(QDate(m_year + 1, 1, 1)) - 1;
+        return Clock::toSeconds(firstDayOfYear(m_year).addYears(1)) - 1;
     default:
         // The next calendar day's midnight, so a day with a clock change keeps all its hours.
         return m_end.isValid() ? Clock::toSeconds(m_end.addDays(1)) - 1 : openEndInSec();
