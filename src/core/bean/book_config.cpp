@@ -8,12 +8,9 @@
 
 namespace {
 
-// Day `startDay` of the month, carried into the following months the calendar way
-// (day 31 of February is early March).
-QDate periodStart(int year, int month, qint64 startDay)
-{
-    return firstDayOfMonth(year, month).addDays(startDay - 1);
-}
+// The start days that the book form offers; any other "m" text reads as the calendar month.
+constexpr qint64 kFirstStartDay = 2;
+constexpr qint64 kLastStartDay = 28;
 
 qint64 monthStartDay(const std::optional<BookConfig> &config)
 {
@@ -68,7 +65,7 @@ void BookConfig::setRangeValue(const QString &text)
             qDebug().noquote() << "========= BookConfig: start day is not a number:" << text;
             return;
         }
-        if (day > 1) {
+        if (day >= kFirstStartDay && day <= kLastStartDay) {
             m_range = text;
             m_startDay = day;
         }
@@ -92,13 +89,10 @@ QString BookConfig::buildRangeValue(qint64 startDay)
 
 TimeRangeInSec BookConfig::getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config)
 {
-    qint64 day = monthStartDay(config);
-    QDate first = periodStart(year, month, day);
-    QDate next = periodStart(year, month + 1, day);
-    if (!first.isValid() || !next.isValid()) { // a start day beyond any calendar
-        first = firstDayOfMonth(year, month);
-        next = firstDayOfMonth(year, month + 1);
-    }
+    const qint64 day = monthStartDay(config);
+    const QDate monthStart = firstDayOfMonth(year, month);
+    const QDate first = monthStart.addDays(day - 1);
+    const QDate next = monthStart.addMonths(1).addDays(day - 1);
     return {Clock::toSeconds(first), Clock::toSeconds(next) - 1};
 }
 
@@ -114,10 +108,9 @@ QString BookConfig::getRangDisplay(const std::optional<BookConfig> &config, int 
     if (!config || !config->isCustomMonth())
         return QString();
     const qint64 day = config->startDay();
-    const QDate first = periodStart(year, month, day);
-    const QDate last = periodStart(year, month + 1, day).addDays(-1);
-    if (!first.isValid() || !last.isValid())
-        return QString();
+    const QDate monthStart = firstDayOfMonth(year, month);
+    const QDate first = monthStart.addDays(day - 1);
+    const QDate last = monthStart.addMonths(1).addDays(day - 2);
     const bool withYear = year != Clock::now().date().year();
     return format2Date(first, QStringLiteral("-"), withYear) + QStringLiteral(" ~ ") +
            format2Date(last, QStringLiteral("-"), withYear);

@@ -16,9 +16,9 @@ struct TimeRangeInSec
     friend bool operator==(const TimeRangeInSec &, const TimeRangeInSec &) = default;
 };
 
-// A book's period setting: the calendar month (no setting), a month that starts on day d > 1
-// ("m" followed by d), or the yearly setting "y" that only the server writes. A book without
-// a config counts calendar months.
+// A book's period setting: the calendar month (no setting), a month that starts on day d of 2
+// to 28 ("m" followed by d, the days the book form offers), or the yearly setting "y" that
+// only the server writes. A book without a config counts calendar months.
 class BookConfig
 {
 public:
@@ -32,13 +32,15 @@ public:
     QJsonValue toJson() const;
 
     // Parses a setting text: null or empty is the calendar month; "y" the yearly setting;
-    // "m" + d with d > 1 a month from day d ("m" with d <= 1 keeps the current values, "m"
-    // with no number is logged and keeps them too); any other text is an unknown setting.
+    // "m" + d with d from 2 to 28 a month from day d ("m" with any other number keeps the
+    // current values, "m" with no number is logged and keeps them too); any other text is an
+    // unknown setting.
     void setRangeValue(const QString &text);
 
     // The stored setting: null for the calendar month.
     const QString &range() const { return m_range; }
-    // 1 for the calendar month, d for a month from day d, -1 for "y" and unknown settings.
+    // 1 for the calendar month, d (2 to 28) for a month from day d, -1 for "y" and unknown
+    // settings.
     qint64 startDay() const { return m_startDay; }
     bool isCustomMonth() const;
 

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,7 +46,16 @@ private Q_SLOTS:
         QTest::newRow("empty") << u""_s << QString() << qint64(1) << false;
         QTest::newRow("month from the 10th") << u"m10"_s << u"m10"_s << qint64(10) << true;
         QTest::newRow("month from the 2nd") << u"m2"_s << u"m2"_s << qint64(2) << true;
-        QTest::newRow("no upper bound") << u"m40"_s << u"m40"_s << qint64(40) << true;
+        QTest::newRow("month from the 28th") << u"m28"_s << u"m28"_s << qint64(28) << true;
+        // Only the start days that the book form offers (2 to 28) make a custom month.
+        QTest::newRow("m29 stays calendar") << u"m29"_s << QString() << qint64(1) << false;
+        QTest::newRow("m40 stays calendar") << u"m40"_s << QString() << qint64(1) << false;
+        QTest::newRow("m400 stays calendar") << u"m400"_s << QString() << qint64(1) << false;
+        QTest::newRow("m107000000000 stays calendar") << u"m107000000000"_s << QString() << qint64(1) << false;
+        QTest::newRow("the largest number stays calendar")
+            << u"m9223372036854775807"_s << QString() << qint64(1) << false;
+        QTest::newRow("a number beyond 64 bits is ignored")
+            << u"m99999999999999999999"_s << QString() << qint64(1) << false;
         QTest::newRow("m1 stays calendar") << u"m1"_s << QString() << qint64(1) << false;
         QTest::newRow("m0 stays calendar") << u"m0"_s << QString() << qint64(1) << false;
         QTest::newRow("m-5 stays calendar") << u"m-5"_s << QString() << qint64(1) << false;
@@ -73,6 +84,7 @@ private Q_SLOTS:
         c.setRangeValue(u"m10"_s);
         c.setRangeValue(u"m1"_s);
         c.setRangeValue(u"mx"_s);
+        c.setRangeValue(u"m400"_s);
         QCOMPARE(c.range(), u"m10"_s);
         QCOMPARE(c.startDay(), qint64(10));
     }
@@ -122,8 +134,15 @@ private Q_SLOTS:
             << sh << u"m10"_s << 2025 << 12 << u"2025-12-10T00:00:00+08:00"_s << u"2026-01-09T23:59:59+08:00"_s;
         QTest::newRow("from the 10th, next month")
             << sh << u"m10"_s << 2026 << 1 << u"2026-01-10T00:00:00+08:00"_s << u"2026-02-09T23:59:59+08:00"_s;
-        QTest::newRow("day 31 of February runs into March")
-            << sh << u"m31"_s << 2025 << 2 << u"2025-03-03T00:00:00+08:00"_s << u"2025-03-30T23:59:59+08:00"_s;
+        QTest::newRow("from the 28th in February")
+            << sh << u"m28"_s << 2025 << 2 << u"2025-02-28T00:00:00+08:00"_s << u"2025-03-27T23:59:59+08:00"_s;
+        QTest::newRow("m31 counts calendar months")
+            << sh << u"m31"_s << 2025 << 2 << u"2025-02-01T00:00:00+08:00"_s << u"2025-02-28T23:59:59+08:00"_s;
+        QTest::newRow("m400 counts calendar months")
+            << sh << u"m400"_s << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s << u"2025-03-31T23:59:59+08:00"_s;
+        QTest::newRow("m107000000000 counts calendar months")
+            << sh << u"m107000000000"_s << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s
+            << u"2025-03-31T23:59:59+08:00"_s;
         QTest::newRow("month 13 is January")
             << sh << QString() << 2025 << 13 << u"2026-01-01T00:00:00+08:00"_s << u"2026-01-31T23:59:59+08:00"_s;
         QTest::newRow("yearly setting counts calendar months")
@@ -133,11 +152,22 @@ private Q_SLOTS:
         QTest::newRow("calendar month over a spring change")
             << be << QString() << 2025 << 3 << u"2025-03-01T00:00:00+01:00"_s << u"2025-03-31T23:59:59+02:00"_s;
         QTest::newRow("starting on the spring change day")
-            << be << u"m30"_s << 2025 << 3 << u"2025-03-30T00:00:00+01:00"_s << u"2025-04-29T23:59:59+02:00"_s;
+            << be << u"m28"_s << 2021 << 3 << u"2021-03-28T00:00:00+01:00"_s << u"2021-04-27T23:59:59+02:00"_s;
         QTest::newRow("starting on the autumn change day")
             << be << u"m26"_s << 2025 << 10 << u"2025-10-26T00:00:00+02:00"_s << u"2025-11-25T23:59:59+01:00"_s;
         QTest::newRow("across the year end in Berlin")
             << be << u"m10"_s << 2025 << 12 << u"2025-12-10T00:00:00+01:00"_s << u"2026-01-09T23:59:59+01:00"_s;
+        // Months past 12 or below 1 carry into the year in 64 bits; periods end with the years
+        // 1 and 9999.
+        const QString utc = u"UTC"_s;
+        QTest::newRow("the largest month") << utc << QString() << 2025 << std::numeric_limits<int>::max()
+                                           << u"9999-12-01T00:00:00Z"_s << u"9999-12-31T23:59:59Z"_s;
+        QTest::newRow("the smallest month") << utc << QString() << 2025 << std::numeric_limits<int>::min()
+                                            << u"0001-01-01T00:00:00Z"_s << u"0001-01-31T23:59:59Z"_s;
+        QTest::newRow("December of the largest year") << utc << QString() << std::numeric_limits<int>::max() << 12
+                                                      << u"9999-12-01T00:00:00Z"_s << u"9999-12-31T23:59:59Z"_s;
+        QTest::newRow("month 0 of the smallest year") << utc << u"m28"_s << std::numeric_limits<int>::min() << 0
+                                                      << u"0001-01-28T00:00:00Z"_s << u"0001-02-27T23:59:59Z"_s;
     }
     void monthRanges()
     {
@@ -174,6 +204,7 @@ private Q_SLOTS:
         QTest::newRow("another year") << u"m10"_s << u"2026-02-01T12:00:00+08:00"_s << u"2025-12-10 ~ 2026-01-09"_s;
         QTest::newRow("calendar month") << QString() << u"2025-06-01T12:00:00+08:00"_s << QString();
         QTest::newRow("yearly setting") << u"y"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
+        QTest::newRow("m400") << u"m400"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
     }
     void rangeDisplay()
     {
