@@ -2,6 +2,11 @@
 
 #include "core/utils/clock.h"
 
+#include <QtNumeric>
+
+#include <algorithm>
+#include <limits>
+
 std::optional<User> User::fromJson(const QJsonObject &map, ReadError *error)
 {
     if (!map.contains(QLatin1String("id")))
@@ -40,8 +45,12 @@ int User::dayCount()
     const qint64 now = Clock::nowSeconds();
     if (!time)
         time = now;
-    const qint64 days = (now - *time) / 86400;
-    return days < 1 ? 1 : int(days);
+    // The server's time may be any number: the difference saturates instead of overflowing.
+    qint64 elapsed = 0;
+    if (qSubOverflow(now, *time, &elapsed))
+        elapsed = *time < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const qint64 days = elapsed / 86400;
+    return int(std::clamp<qint64>(days, 1, std::numeric_limits<int>::max()));
 }
 
 QString User::getAccount() const

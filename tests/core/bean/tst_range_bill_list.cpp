@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +238,12 @@ private Q_SLOTS:
         QTest::newRow("unset statement day counts as 1")
             << -1 << true << QStringList{u"2025-05-20T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s}
             << u"[06月] 1* [05月] 2*"_s;
+        QTest::newRow("statement day 32 counts as 1")
+            << 32 << true << QStringList{u"2025-05-20T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s}
+            << u"[06月] 1* [05月] 2*"_s;
+        QTest::newRow("the largest statement day counts as 1")
+            << std::numeric_limits<int>::max() << true
+            << QStringList{u"2025-05-20T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s} << u"[06月] 1* [05月] 2*"_s;
     }
     void creditCycles()
     {
@@ -268,6 +275,32 @@ private Q_SLOTS:
         QFETCH(int, month);
         QCOMPARE(RangeBillListCredit::getStartCreditMonth(at(time), stateDay, stateIn), month);
         QCOMPARE(RangeBillListCredit::getStartCreditMonth(0, stateDay, stateIn), -1);
+    }
+
+    // A time outside the years 1 to 9999 is no time: it has no statement, and its bill starts
+    // a group of its own, as a bill without time does.
+    void creditCycleOfTimesOutsideTheCalendar_data()
+    {
+        QTest::addColumn<qint64>("time");
+        QTest::newRow("the largest time") << std::numeric_limits<qint64>::max();
+        QTest::newRow("the smallest time") << std::numeric_limits<qint64>::min();
+        QTest::newRow("in the year 316 million") << qint64(10000000000000000);
+        QTest::newRow("after the year 9999") << qint64(253402300800 + 2 * 86400);
+        QTest::newRow("before the year 1") << qint64(-62135596800 - 2 * 86400);
+    }
+    void creditCycleOfTimesOutsideTheCalendar()
+    {
+        QFETCH(qint64, time);
+        QCOMPARE(RangeBillListCredit::getCreditCycle(time, 15, false), qint64(-1));
+        QCOMPARE(RangeBillListCredit::getStartCreditMonth(time, 15, true), -1);
+
+        QList<Bill> bills =
+            billsAt({u"2025-05-03T09:00:00+08:00"_s, u"2025-05-02T09:00:00+08:00"_s, u"2025-05-01T09:00:00+08:00"_s});
+        bills[1].time = time;
+        bills[2].time = time;
+        RangeBillListCredit list(creditCard(15, false));
+        list.refresh(bills, false);
+        QCOMPARE(list.groupCount(), 3);
     }
 
     void creditFlows()

@@ -55,25 +55,29 @@ private Q_SLOTS:
 
     void dayCount_data()
     {
-        QTest::addColumn<qint64>("registeredAgo"); // seconds before now; INT64_MIN for none
+        constexpr qint64 now = 1700000000;
+        QTest::addColumn<std::optional<qint64>>("registered");
         QTest::addColumn<int>("days");
-        QTest::newRow("ten days") << qint64(10 * 86400) << 10;
-        QTest::newRow("ten days less a second") << qint64(10 * 86400 - 1) << 9;
-        QTest::newRow("three hours") << qint64(3 * 3600) << 1;
-        QTest::newRow("in the future") << qint64(-86400) << 1;
-        QTest::newRow("none") << std::numeric_limits<qint64>::min() << 1;
+        QTest::newRow("ten days") << std::optional<qint64>(now - 10 * 86400) << 10;
+        QTest::newRow("ten days less a second") << std::optional<qint64>(now - 10 * 86400 + 1) << 9;
+        QTest::newRow("three hours") << std::optional<qint64>(now - 3 * 3600) << 1;
+        QTest::newRow("in the future") << std::optional<qint64>(now + 86400) << 1;
+        QTest::newRow("none") << std::optional<qint64>() << 1;
+        // The server's number may be anything: the count stops at the largest int.
+        QTest::newRow("the smallest time")
+            << std::optional<qint64>(std::numeric_limits<qint64>::min()) << std::numeric_limits<int>::max();
+        QTest::newRow("the largest time") << std::optional<qint64>(std::numeric_limits<qint64>::max()) << 1;
     }
     void dayCount()
     {
-        QFETCH(qint64, registeredAgo);
+        QFETCH(std::optional<qint64>, registered);
         QFETCH(int, days);
         Clock::setNowMs(1700000000000);
         User u;
         u.id = QStringLiteral("u1");
-        if (registeredAgo != std::numeric_limits<qint64>::min())
-            u.time = 1700000000 - registeredAgo;
+        u.time = registered;
         QCOMPARE(u.dayCount(), days);
-        if (registeredAgo == std::numeric_limits<qint64>::min()) {
+        if (!registered) {
             QCOMPARE(u.time, std::optional<qint64>(1700000000));
             Clock::advanceMs(2 * 86400 * 1000);
             QCOMPARE(u.dayCount(), 2);

@@ -86,6 +86,8 @@ QString BillGroupCredit::getDateRange() const
         return QString();
     const bool stateIn = m_stateIn.value_or(false);
     const int month = RangeBillListCredit::getStartCreditMonth(m_time, m_stateDay, stateIn);
+    if (month < 1) // a bill without time has no statement
+        return QString();
     const int startDay = stateIn ? m_stateDay + 1 : m_stateDay;
     const int endDay = stateIn ? m_stateDay : m_stateDay - 1;
     const int startMonth = month == 1 ? 12 : month - 1;

@@ -62,10 +62,11 @@ private:
 class BillGroupCredit : public AbsBillGroup
 {
 public:
-    // stateDay: the card's statement day (1 when it has none); stateIn: bills of the statement
-    // day belong to the cycle it closes (none without credit information: they do not).
+    // stateDay: the card's statement day (1 when it has none; a day outside 1 to 31 is none);
+    // stateIn: bills of the statement day belong to the cycle it closes (none without credit
+    // information: they do not).
     BillGroupCredit(qint64 timeInSec, int stateDay, std::optional<bool> stateIn)
-        : m_time(timeInSec), m_stateDay(stateDay), m_stateIn(stateIn)
+        : m_time(timeInSec), m_stateDay(stateDay >= 1 && stateDay <= 31 ? stateDay : 1), m_stateIn(stateIn)
     {}
     qint64 time() const { return m_time; }
     int stateDay() const { return m_stateDay; }
@@ -74,7 +75,8 @@ public:
 
     // The statement month: "06月".
     QString getTitle() const override;
-    // The statement period, "05/15 - 06/14"; empty for a statement day of 1 or less.
+    // The statement period, "05/15 - 06/14"; empty for a statement day of 1 or less and for a
+    // bill without time.
     QString getSubTitle() const;
     // "流入:" inflow " 流出:" outflow of the card.
     QString getTotal() const override;

@@ -2,6 +2,7 @@
 
 #include "core/bean/bill_stat_item.h"
 #include "core/utils/clock.h"
+#include "core/utils/date_utils.h"
 
 #include <algorithm>
 
@@ -164,17 +165,16 @@ std::unique_ptr<AbsBillGroup> RangeBillListMonth::buildNewGroup(const Bill &bill
 
 int RangeBillListCredit::getStartCreditMonth(qint64 timeInSec, int stateDay, bool stateIn)
 {
-    if (timeInSec == 0)
-        return -1;
-    return getCreditCycle(timeInSec, stateDay, stateIn) % 100;
+    const qint64 cycle = getCreditCycle(timeInSec, stateDay, stateIn);
+    return cycle < 0 ? -1 : int(cycle % 100);
 }
 
-int RangeBillListCredit::getCreditCycle(qint64 timeInSec, int stateDay, bool stateIn)
+qint64 RangeBillListCredit::getCreditCycle(qint64 timeInSec, int stateDay, bool stateIn)
 {
-    if (timeInSec == 0)
+    if (timeInSec == 0 || !isCalendarTime(timeInSec))
         return -1;
     const QDate date = Clock::fromSeconds(timeInSec).date();
-    int year = date.year();
+    qint64 year = date.year();
     int month = date.month();
     const bool nextStatement = stateIn ? date.day() > stateDay : date.day() >= stateDay;
     if (nextStatement && ++month == 13) {
@@ -192,7 +192,7 @@ const CreditInfo *RangeBillListCredit::creditInfo() const
 int RangeBillListCredit::stateDay() const
 {
     const CreditInfo *credit = creditInfo();
-    return credit && credit->statedate >= 1 ? credit->statedate : 1;
+    return credit && credit->statedate >= 1 && credit->statedate <= 31 ? credit->statedate : 1;
 }
 
 bool RangeBillListCredit::stateIn() const
@@ -205,9 +205,9 @@ bool RangeBillListCredit::isSameGroup(const Bill &bill, const Bill *previous)
 {
     const qint64 time = bill.time.value_or(0);
     const qint64 before = previous ? previous->time.value_or(0) : 0;
-    if (time == 0 || before == 0)
-        return false;
-    return getCreditCycle(time, stateDay(), stateIn()) == getCreditCycle(before, stateDay(), stateIn());
+    const qint64 cycle = getCreditCycle(time, stateDay(), stateIn());
+    // Bills without a time never share a group.
+    return cycle >= 0 && cycle == getCreditCycle(before, stateDay(), stateIn());
 }
 
 std::unique_ptr<AbsBillGroup> RangeBillListCredit::buildNewGroup(const Bill &bill)

@@ -127,10 +127,11 @@ public:
 
     // The month (1 to 12) of the statement that a bill at the time belongs to: the bill's own
     // month, or the next one when its day is after the statement day (on or after it when
-    // stateIn is off). -1 for time 0.
+    // stateIn is off). -1 for time 0 and for a time outside the years 1 to 9999 (no time).
     static int getStartCreditMonth(qint64 timeInSec, int stateDay, bool stateIn);
-    // The statement cycle as year * 100 + month, so the same month of two years stays apart.
-    static int getCreditCycle(qint64 timeInSec, int stateDay, bool stateIn);
+    // The statement cycle as year * 100 + month, so the same month of two years stays apart;
+    // -1 where getStartCreditMonth gives -1.
+    static qint64 getCreditCycle(qint64 timeInSec, int stateDay, bool stateIn);
 
 protected:
     bool isSameGroup(const Bill &bill, const Bill *previous) override;
@@ -138,7 +139,7 @@ protected:
 
 private:
     const CreditInfo *creditInfo() const;
-    // The card's statement day, 1 when it has none or one below 1.
+    // The card's statement day, 1 when it has none or one outside 1 to 31.
     int stateDay() const;
     bool stateIn() const;
 };
