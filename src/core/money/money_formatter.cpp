@@ -261,6 +261,10 @@ double formatDouble(double x)
 {
     if (!std::isfinite(x))
         return 0.0;
+    // From 2^52 on every double is a whole number: there is nothing to round, and x * 100
+    // could overflow to infinity.
+    if (std::fabs(x) >= 4503599627370496.0)
+        return x;
     return std::round(x * 100) / 100;
 }
 

@@ -245,6 +245,12 @@ private Q_SLOTS:
         QTest::newRow("negative half") << -0.125 << -0.13;
         QTest::newRow("plain") << 3.14159 << 3.14;
         QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+        // Large values are whole numbers already; multiplying them by 100 would overflow.
+        QTest::newRow("the largest double") << std::numeric_limits<double>::max() << std::numeric_limits<double>::max();
+        QTest::newRow("the smallest double")
+            << -std::numeric_limits<double>::max() << -std::numeric_limits<double>::max();
+        QTest::newRow("just above DBL_MAX / 100") << 1.8e306 << 1.8e306;
+        QTest::newRow("2^52") << 4503599627370496.0 << 4503599627370496.0;
     }
     void formatDouble()
     {
