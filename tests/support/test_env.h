@@ -13,16 +13,16 @@ struct RecordedToast
     QString text;
     ToastKind kind;
     int durationMs;
-    ToastGravity gravity = ToastGravity::Center;
+    ToastPosition position;
 };
 
 // Records every toast so a test can check exact texts.
 class RecordingToastSink : public ToastSink
 {
 public:
-    void showToast(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity) override
+    void showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position) override
     {
-        m_toasts.append({text, kind, durationMs, gravity});
+        m_toasts.append({text, kind, durationMs, position});
     }
     const QList<RecordedToast> &toasts() const { return m_toasts; }
     QStringList texts() const;

@@ -11,13 +11,13 @@ ToastSink *&currentSink()
     return sink;
 }
 
-void deliver(const QString &whole, ToastKind kind, int durationMs, ToastGravity gravity)
+void deliver(const QString &whole, ToastKind kind, int durationMs, ToastPosition position)
 {
     if (whole.isEmpty())
         return;
     const QString text = clipDisplayText(whole, kToastMaxChars);
     if (ToastSink *sink = currentSink()) {
-        sink->showToast(text, kind, durationMs, gravity);
+        sink->showToast(text, kind, durationMs, position);
         return;
     }
     qDebug().noquote() << "========= toast:" << text;
@@ -34,12 +34,12 @@ ToastSink *Toasts::sink()
     return currentSink();
 }
 
-void toast(const QString &text, int durationMs, ToastGravity gravity)
+void toast(const QString &text, int durationMs, ToastPosition position)
 {
-    deliver(text, ToastKind::Normal, durationMs, gravity);
+    deliver(text, ToastKind::Normal, durationMs, position);
 }
 
-void toastError(const QString &text, int durationMs, ToastGravity gravity)
+void toastError(const QString &text, int durationMs, ToastPosition position)
 {
-    deliver(text, ToastKind::Error, durationMs, gravity);
+    deliver(text, ToastKind::Error, durationMs, position);
 }

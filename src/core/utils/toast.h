@@ -8,12 +8,24 @@ enum class ToastKind { Normal, Error };
 // Where the toast shows in the window: the centre unless a caller asks otherwise.
 enum class ToastGravity { Center, Top, Bottom };
 
+// The gravity and, for the top and the bottom, the distance of the toast from that edge of the
+// window in logical pixels (kToastDefaultEdgeOffset: the overlay's own margin).
+inline constexpr int kToastDefaultEdgeOffset = -1;
+struct ToastPosition
+{
+    ToastPosition(ToastGravity gravity = ToastGravity::Center, int edgeOffset = kToastDefaultEdgeOffset)
+        : gravity(gravity), edgeOffset(edgeOffset)
+    {}
+    ToastGravity gravity;
+    int edgeOffset;
+    bool operator==(const ToastPosition &) const = default;
+};
+
 class ToastSink
 {
 public:
     virtual ~ToastSink() = default;
-    virtual void showToast(const QString &text, ToastKind kind, int durationMs,
-                           ToastGravity gravity = ToastGravity::Center) = 0;
+    virtual void showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position = {}) = 0;
 };
 
 namespace Toasts {
@@ -27,5 +39,5 @@ inline constexpr int kToastDefaultMs = 2000;
 // is cut to this many characters followed by "…".
 inline constexpr qsizetype kToastMaxChars = 300;
 
-void toast(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);
-void toastError(const QString &text, int durationMs = kToastDefaultMs, ToastGravity gravity = ToastGravity::Center);
+void toast(const QString &text, int durationMs = kToastDefaultMs, ToastPosition position = {});
+void toastError(const QString &text, int durationMs = kToastDefaultMs, ToastPosition position = {});

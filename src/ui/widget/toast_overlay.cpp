@@ -8,7 +8,7 @@
 namespace {
 constexpr int kPadding = 12;
 constexpr int kFontSize = 14;
-constexpr int kEdgeMargin = 48; // from the window's top or bottom edge when asked for
+constexpr int kEdgeMargin = 48; // from the window's top or bottom edge when asked for without a distance
 
 QFont toastFont(const QFont &base)
 {
@@ -34,11 +34,11 @@ ToastOverlay::~ToastOverlay()
         Toasts::setSink(nullptr);
 }
 
-void ToastOverlay::showToast(const QString &text, ToastKind kind, int durationMs, ToastGravity gravity)
+void ToastOverlay::showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position)
 {
     m_text = text;
     m_kind = kind;
-    m_gravity = gravity;
+    m_position = position;
     m_showing = true;
     m_deadline = Clock::monotonicMs() + qMax(0, durationMs);
     if (parentWidget())
@@ -76,10 +76,11 @@ QRect ToastOverlay::toastRect() const
     const QRect textBox = fm.boundingRect(QRect(0, 0, maxTextWidth, 10000), Qt::AlignCenter | Qt::TextWordWrap, m_text);
     const QSize box(textBox.width() + 2 * kPadding, textBox.height() + 2 * kPadding);
     int top = (height() - box.height()) / 2;
-    if (m_gravity == ToastGravity::Top)
-        top = qMin(kEdgeMargin, top);
-    else if (m_gravity == ToastGravity::Bottom)
-        top = qMax(height() - kEdgeMargin - box.height(), top);
+    const int edge = m_position.edgeOffset >= 0 ? m_position.edgeOffset : kEdgeMargin;
+    if (m_position.gravity == ToastGravity::Top)
+        top = qMin(edge, top);
+    else if (m_position.gravity == ToastGravity::Bottom)
+        top = qMax(height() - edge - box.height(), top);
     return QRect(QPoint((width() - box.width()) / 2, top), box);
 }
 

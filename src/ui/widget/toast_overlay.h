@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// Short messages over everything in the window: centred, white text on near-black (red for
+// Short messages over everything in the window: centred (or at the top or the bottom, 48 from
+// that edge unless the caller gives another distance), white text on near-black (red for
 // errors), gone after their duration. A new message replaces the one shown. Installed as
 // the program's toast sink; it never takes input. Its life is measured on the program's
 // monotonic clock, so tests can move time on and call checkExpiry().
@@ -16,13 +17,13 @@ public:
     explicit ToastOverlay(QWidget *parent = nullptr);
     ~ToastOverlay() override;
 
-    void showToast(const QString &text, ToastKind kind, int durationMs,
-                   ToastGravity gravity = ToastGravity::Center) override;
+    void showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position = {}) override;
 
     bool isShowing() const { return m_showing; }
     QString text() const { return m_text; }
     ToastKind kind() const { return m_kind; }
-    ToastGravity gravity() const { return m_gravity; }
+    ToastGravity gravity() const { return m_position.gravity; }
+    ToastPosition position() const { return m_position; }
     // The toast's box inside the overlay.
     QRect toastRect() const;
 
@@ -37,7 +38,7 @@ private:
 
     QString m_text;
     ToastKind m_kind = ToastKind::Normal;
-    ToastGravity m_gravity = ToastGravity::Center;
+    ToastPosition m_position;
     bool m_showing = false;
     qint64 m_deadline = 0;
     QTimer m_timer;

@@ -81,21 +81,30 @@ private Q_SLOTS:
         QVERIFY(!overlay->isShowing());
     }
 
-    // A caller may ask for the top or the bottom of the window instead of the centre.
+    // A caller may ask for the top or the bottom of the window instead of the centre, at the
+    // overlay's margin or at a distance of its own.
     void gravityPlacesTheToast_data()
     {
         QTest::addColumn<ToastGravity>("gravity");
-        QTest::newRow("centre") << ToastGravity::Center;
-        QTest::newRow("top") << ToastGravity::Top;
-        QTest::newRow("bottom") << ToastGravity::Bottom;
+        QTest::addColumn<int>("edgeOffset");
+        QTest::addColumn<int>("expectedEdge"); // distance from the named edge
+        QTest::newRow("centre") << ToastGravity::Center << kToastDefaultEdgeOffset << 0;
+        QTest::newRow("centre ignores a distance") << ToastGravity::Center << 75 << 0;
+        QTest::newRow("top") << ToastGravity::Top << kToastDefaultEdgeOffset << 48;
+        QTest::newRow("top, 75 down") << ToastGravity::Top << 75 << 75;
+        QTest::newRow("bottom") << ToastGravity::Bottom << kToastDefaultEdgeOffset << 48;
+        QTest::newRow("bottom, 30 up") << ToastGravity::Bottom << 30 << 30;
     }
     void gravityPlacesTheToast()
     {
         QFETCH(ToastGravity, gravity);
+        QFETCH(int, edgeOffset);
+        QFETCH(int, expectedEdge);
         UiFixture ui;
         ToastOverlay *overlay = ui.window.toastOverlay();
         Toasts::setSink(overlay);
-        toast(QStringLiteral("已复制"), kToastDefaultMs, gravity);
+        toast(QStringLiteral("已复制"), kToastDefaultMs, ToastPosition(gravity, edgeOffset));
+        QCOMPARE(overlay->position(), ToastPosition(gravity, edgeOffset));
         const QRect box = overlay->toastRect();
         const QRect area = ui.navigator()->rect();
         QCOMPARE(box.center().x(), area.center().x());
@@ -104,10 +113,10 @@ private Q_SLOTS:
             QCOMPARE(box.center().y(), area.center().y());
             break;
         case ToastGravity::Top:
-            QCOMPARE(box.top(), 48);
+            QCOMPARE(box.top(), expectedEdge);
             break;
         case ToastGravity::Bottom:
-            QCOMPARE(area.height() - box.bottom() - 1, 48);
+            QCOMPARE(area.height() - box.bottom() - 1, expectedEdge);
             break;
         }
     }
