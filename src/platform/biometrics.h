@@ -49,18 +49,22 @@ public:
     QCoro::Task<BiometricResult> authenticate(QString reason) override;
 };
 
-// Fixed answers for tests; records the reasons it was asked with.
+// Fixed answers for tests; counts the questions and records the reasons it was asked with.
+// With a delay the answer to authenticate comes that much later, as a person takes time to
+// look or to touch.
 class FakeBiometrics : public Biometrics
 {
 public:
     BiometricResult canCheck = BiometricResult::passed();
     BiometricResult answer = BiometricResult::passed();
+    int answerDelayMs = 0;
+    int canCheckCalls = 0;
     QStringList reasons;
 
-    QCoro::Task<BiometricResult> canCheckBiometrics() override { co_return canCheck; }
-    QCoro::Task<BiometricResult> authenticate(QString reason) override
+    QCoro::Task<BiometricResult> canCheckBiometrics() override
     {
-        reasons.append(reason);
-        co_return answer;
+        ++canCheckCalls;
+        co_return canCheck;
     }
+    QCoro::Task<BiometricResult> authenticate(QString reason) override;
 };

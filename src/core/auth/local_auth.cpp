@@ -8,7 +8,30 @@
 #include "platform/biometrics.h"
 #include "platform/device_info.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// Starts the work on a thread of the global pool; the future answers on whichever thread awaits
+// it. Not a coroutine: the work and its captures are never temporaries of a co_await.
+template <typename T> QFuture<T> runInPool(std::function<T()> work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+} // namespace
 
 int getSecurityProtectType()
 {
@@ -26,11 +49,24 @@ QCoro::Task<void> saveSecurityType(int type, std::optional<QString> code)
             KV::saveUserInt(LocalAuthKeys::securityProtect, 1);
         break;
     case 2:
-    case 3:
+    case 3: {
+        if (!code || code->isEmpty()) {
+            KV::saveUserInt(LocalAuthKeys::securityProtect, type);
+            break;
+        }
+        const QString uid = AccountManager::instance().userId();
+        const QString pin = *code;
+        QFuture<QString> derived = runInPool<QString>([pin] { return PinDigest::make(pin); });
+        const QString stored = co_await derived;
+        const AccountManager &account = AccountManager::instance();
+        if (account.userId() != uid || account.isLoggingOut()) {
+            qWarning() << "=========the user left while a lock PIN was set: not stored";
+            co_return;
+        }
         KV::saveUserInt(LocalAuthKeys::securityProtect, type);
-        if (code && !code->isEmpty())
-            KV::saveUserString(LocalAuthKeys::securityPinCode, PinDigest::make(*code));
+        KV::saveUserString(LocalAuthKeys::securityPinCode, stored);
         break;
+    }
     case -1:
         KV::saveUserInt(LocalAuthKeys::securityProtect, -1);
         KV::removeUser(LocalAuthKeys::securityPinCode);
@@ -63,16 +99,25 @@ bool checkSecurityCode(const QString &stored, const QString &entered)
     return !stored.isEmpty() && PinDigest::verify(stored, entered);
 }
 
-QCoro::Task<int> showBioAuth()
+QCoro::Task<bool> checkSecurityCodeInBackground(QString stored, QString entered)
+{
+    if (stored.isEmpty())
+        co_return false;
+    QFuture<bool> checked = runInPool<bool>([stored, entered] { return checkSecurityCode(stored, entered); });
+    const bool match = co_await checked;
+    co_return match;
+}
+
+QCoro::Task<int> showBioAuth(ToastPosition toastPosition)
 {
     if (!enable_bio_auth()) {
-        toast(S::bio_disabled());
+        toast(S::bio_disabled(), kToastDefaultMs, toastPosition);
         co_return 0;
     }
     Biometrics &biometrics = Biometrics::instance();
     BiometricResult result = co_await biometrics.canCheckBiometrics();
     if (result.outcome == BiometricResult::Outcome::Failed) {
-        toast(S::bio_verify_no_permission());
+        toast(S::bio_verify_no_permission(), kToastDefaultMs, toastPosition);
         co_return 0;
     }
     if (result.outcome == BiometricResult::Outcome::Passed)
@@ -86,7 +131,7 @@ QCoro::Task<int> showBioAuth()
         break;
     }
     qWarning().noquote() << "=========biometric check error:" << result.error;
-    toast(QStringLiteral("Auth error."));
+    toast(QStringLiteral("Auth error."), kToastDefaultMs, toastPosition);
     co_return -1;
 }
 

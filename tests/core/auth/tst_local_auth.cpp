@@ -201,6 +201,62 @@ private Q_SLOTS:
         QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
     }
 
+    void twoUsersWithTheSamePinStoreDifferentTexts()
+    {
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("2580")));
+        const QString first = getSecurityCode();
+        logIn(QStringLiteral("u2"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("2580")));
+        const QString second = getSecurityCode();
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(first != second);
+        QVERIFY(checkSecurityCode(first, QStringLiteral("2580")));
+        QVERIFY(checkSecurityCode(second, QStringLiteral("2580")));
+    }
+
+    // The slow digest of a new PIN is worked out off the UI thread; a logout meanwhile must
+    // not leave the PIN under the keys of nobody logged in.
+    void aPinSetWhileTheUserLeavesIsNotStored()
+    {
+        installLocalLockSwitchOff();
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(AccountManager::instance().afterLogin());
+        bool done = false;
+        auto set = [&]() -> QCoro::Task<> {
+            co_await saveSecurityType(2, QStringLiteral("1234"));
+            done = true;
+        };
+        set();
+        QVERIFY(!done); // still deriving
+        QSignalSpy finished(&AccountManager::instance(), &AccountManager::logoutFinished);
+        AccountManager::instance().onLogout();
+        QVERIFY(finished.count() == 1 || finished.wait());
+        QTRY_VERIFY(done);
+        QCOMPARE(getSecurityProtectType(), -1);
+        QVERIFY(getSecurityCode().isEmpty());
+        QVERIFY(!KV::containsSysKey(QStringLiteral("securityPinCode")));
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+    }
+
+    void theBackgroundCheckAnswersAsThePlainOne_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<bool>("storedEmpty");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("match") << QStringLiteral("7391") << false << true;
+        QTest::newRow("mismatch") << QStringLiteral("7392") << false << false;
+        QTest::newRow("nothing stored") << QStringLiteral("7391") << true << false;
+    }
+    void theBackgroundCheckAnswersAsThePlainOne()
+    {
+        QFETCH(QString, entered);
+        QFETCH(bool, storedEmpty);
+        QFETCH(bool, expected);
+        const QString stored = storedEmpty ? QString() : PinDigest::make(QStringLiteral("7391"));
+        QCOMPARE(QCoro::waitFor(checkSecurityCodeInBackground(stored, entered)), expected);
+    }
+
     void biometricCheck_data()
     {
         QTest::addColumn<int>("os");
@@ -208,7 +264,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("toastText"); // null: no toast
-        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("asked");         // whether the device was asked at all
 
         using O = BiometricResult::Outcome;
         const int desktop = int(OsKind::Linux);
@@ -217,13 +273,13 @@ private Q_SLOTS:
                                  << QStringLiteral("此设备不支持指纹/面部识别") << false;
         QTest::newRow("cannot check") << ios << int(O::Failed) << int(O::Passed) << 0
                                       << QStringLiteral("没有权限，请授权允许Pennora开启 面容 ID 或者 Touch ID")
-                                      << false;
+                                      << true;
         QTest::newRow("passed") << ios << int(O::Passed) << int(O::Passed) << 1 << QString() << true;
         QTest::newRow("cancelled") << ios << int(O::Passed) << int(O::Failed) << -1 << QString() << true;
         QTest::newRow("service error") << ios << int(O::Passed) << int(O::Error) << -1 << QStringLiteral("Auth error.")
                                        << true;
         QTest::newRow("error asking") << ios << int(O::Error) << int(O::Passed) << -1 << QStringLiteral("Auth error.")
-                                      << false;
+                                      << true;
     }
     void biometricCheck()
     {
@@ -242,7 +298,19 @@ private Q_SLOTS:
 
         QCOMPARE(QCoro::waitFor(showBioAuth()), expected);
         QCOMPARE(env->toasts().texts(), toastText.isNull() ? QStringList() : QStringList{toastText});
-        QCOMPARE(biometrics->reasons, asked ? QStringList{QStringLiteral("请验证你的指纹或者面部")} : QStringList());
+        const bool authenticated = asked && canCheck == int(BiometricResult::Outcome::Passed);
+        QCOMPARE(biometrics->reasons,
+                 authenticated ? QStringList{QStringLiteral("请验证你的指纹或者面部")} : QStringList());
+        QCOMPARE(biometrics->canCheckCalls, asked ? 1 : 0);
+        // Its own messages show at the top centre, 75 down, unless the caller asks otherwise.
+        for (const RecordedToast &shown : env->toasts().toasts())
+            QCOMPARE(shown.position, ToastPosition(ToastGravity::Top, 75));
+
+        env->toasts().clear();
+        QCOMPARE(QCoro::waitFor(showBioAuth(ToastPosition(ToastGravity::Bottom, 30))), expected);
+        for (const RecordedToast &shown : env->toasts().toasts())
+            QCOMPARE(shown.position, ToastPosition(ToastGravity::Bottom, 30));
+        QCOMPARE(env->toasts().texts(), toastText.isNull() ? QStringList() : QStringList{toastText});
     }
 };
 
