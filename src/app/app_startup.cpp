@@ -15,6 +15,7 @@
 #include "core/network/abs_request.h"
 #include "core/utils/device_utils.h"
 #include "platform/host_channel.h"
+#include "ui/auth/local_auth_page.h"
 #include "ui/base/base.h"
 
 #include <QDebug>
@@ -114,6 +115,8 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
     });
 
     step("root");
+    if (!options.lockPage)
+        options.lockPage = &LocalAuthPage::create;
     auto app = std::make_unique<MainApp>(std::move(window), std::move(options.lockPage));
     initCatcher(app->window());
     co_return app;

@@ -19,6 +19,7 @@ struct StartupOptions
     // Told of every step as it begins, by name: "start_time", "settings", "catalogue",
     // "separators", "tablet_flag", "database_driver", "session", "book", "window", "root".
     std::function<void(const QString &step)> onStep;
+    // Makes the lock page; the local lock's page (LocalAuthPage) when not given.
     MainAppWidget::LockPageFactory lockPage;
 };
 

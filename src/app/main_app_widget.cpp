@@ -112,6 +112,9 @@ bool MainAppWidget::_needAuth() const
 void MainAppWidget::_onAuthFinished(bool success)
 {
     m_lastActiveMs = success ? Clock::monotonicMs() : -1;
+    // The lock page's way out may have switched the lock off (with nobody logged in there is no
+    // logout to announce it): what is stored decides whether the page stays.
+    _loadBioConfigs();
     build();
     if (success)
         _loadQuickOpen();

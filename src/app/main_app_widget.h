@@ -48,7 +48,8 @@ public:
 
     // Whether the lock has to be passed again.
     bool _needAuth() const;
-    // The lock page's report of one attempt.
+    // The lock page's report of one attempt; the lock type is read again, so a lock switched
+    // off from the page lets the page go.
     void _onAuthFinished(bool success);
     // Runs the quick action of the identifier; other identifiers do nothing.
     void _onQuickAction(const QString &identifier);
