@@ -222,6 +222,31 @@ private Q_SLOTS:
         QCOMPARE(dao.findById(1)->sort, std::optional<int>(1));
     }
 
+    // The notebook lists a user's cards by sort, then newest first; a replace touches only
+    // that user's cards.
+    void cardsOfAUser()
+    {
+        const auto card = [](qint64 id, const QString &user, int sort, qint64 createtime) {
+            Card c;
+            c.id = id;
+            c.userid = user;
+            c.sort = sort;
+            c.createtime = createtime;
+            return c;
+        };
+        CardDao cards;
+        QVERIFY(cards.saveAll({card(1, "u1", 1, 10), card(2, "u1", 0, 10), card(3, "u1", 1, 30), card(4, "u2", 0, 5)}));
+        QList<qint64> ids;
+        for (const Card &c : cards.listByUser(QStringLiteral("u1")))
+            ids << *c.id;
+        QCOMPARE(ids, QList<qint64>({2, 3, 1}));
+
+        QVERIFY(cards.replaceUserCards(QStringLiteral("u1"), {card(5, "u1", 0, 1)}));
+        QCOMPARE(cards.listByUser(QStringLiteral("u1")).size(), 1);
+        QCOMPARE(cards.listByUser(QStringLiteral("u2")).size(), 1);
+        QVERIFY(cards.listByUser(QString()).isEmpty());
+    }
+
     void bankSearch_data()
     {
         QTest::addColumn<QString>("text");
