@@ -74,6 +74,11 @@ const QList<Route> kRoutes = {
     {"asset/finish", Access::User, &AssetController::finish},
     {"asset/visible", Access::User, &AssetController::visible},
     {"asset/reorder", Access::User, &AssetController::reorder},
+
+    {"usercard/mycards", Access::User, &UserCardController::list},
+    {"usercard/submit", Access::User, &UserCardController::submit},
+    {"usercard/delete", Access::User, &UserCardController::remove},
+    {"usercard/reorder", Access::User, &UserCardController::reorder},
 };
 } // namespace
 

@@ -164,5 +164,20 @@ CREATE INDEX bills_assets ON bills(assetid);
 CREATE INDEX bills_from ON bills(fromid);
 CREATE INDEX bills_target ON bills(targetid)
 )"),
+        // 4: the users' notebooks of bank cards, passbooks and securities accounts.
+        QStringLiteral(R"(
+CREATE TABLE user_cards (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    type INTEGER NOT NULL DEFAULT 0,
+    cardno TEXT NOT NULL,
+    bank TEXT NOT NULL,
+    owner TEXT,
+    remark TEXT,
+    createtime INTEGER NOT NULL,
+    sort INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX user_cards_user ON user_cards(userid, sort)
+)"),
     };
 }

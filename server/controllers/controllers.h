@@ -100,3 +100,10 @@ ApiReply finish(ApiCall &call);   // asset/finish
 ApiReply visible(ApiCall &call);  // asset/visible
 ApiReply reorder(ApiCall &call);  // asset/reorder
 } // namespace AssetController
+
+namespace UserCardController {
+ApiReply list(ApiCall &call);    // usercard/mycards
+ApiReply submit(ApiCall &call);  // usercard/submit
+ApiReply remove(ApiCall &call);  // usercard/delete
+ApiReply reorder(ApiCall &call); // usercard/reorder
+} // namespace UserCardController
