@@ -60,6 +60,11 @@ QIcon PNIcons::visibilityOff()
     return asset(QStringLiteral("assets/icons/visibility_off.svg"));
 }
 
+QIcon PNIcons::sort()
+{
+    return asset(QStringLiteral("assets/icons/sort.svg"));
+}
+
 QIcon PNIcons::help()
 {
     return asset(QStringLiteral("assets/icons/help.svg"));
@@ -78,6 +83,11 @@ QIcon PNIcons::checkCircle()
 QIcon PNIcons::people()
 {
     return asset(QStringLiteral("assets/icons/people.svg"));
+}
+
+QIcon PNIcons::dragHandle()
+{
+    return asset(QStringLiteral("assets/icons/drag_handle.svg"));
 }
 
 QImage tintImage(const QImage &source, const QSize &size, const QColor &color)

@@ -14,6 +14,11 @@ PNTextField::PNTextField(QWidget *parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(2);
     setKeyboardType(KeyboardType::MultilineText);
     connect(this, &QPlainTextEdit::textChanged, this, &PNTextField::onTextChanged);
+    // The rules see where the caret was before an edit, also after the user moved it.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_applying && toPlainText() == m_lastValue.text)
+            m_lastValue.cursor = textCursor().position();
+    });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &PNTextField::updateHeight);
     updateHeight();
