@@ -48,6 +48,10 @@ set(PENNORA_RESOURCE_HOST "https://img.pennora.app/static/res/" CACHE STRING
 set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
     "Header image of the default book and of books without a cover")
 
+# Help pages the program opens as they are.
+set(PENNORA_CARD_GUIDE_URL "https://www.pennora.app/help/cardbackup.html" CACHE STRING
+    "Help page on the card notebook (card backup)")
+
 # Application ids registered with the WeChat login interface.
 set(PENNORA_WECHAT_APP_ID_ANDROID "wx7d3c1a9e5b0f2c68" CACHE STRING "WeChat application id of the Android build")
 set(PENNORA_WECHAT_APP_ID "wx4e8b2d6f1a9c0e37" CACHE STRING "WeChat application id of every other build")
