@@ -6,6 +6,11 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
+#ifdef Q_OS_MACOS
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
+
 DeviceInfo &DeviceInfo::instance()
 {
     return serviceInstance<DeviceInfo, DesktopDeviceInfo>();
@@ -74,4 +79,18 @@ QString DesktopDeviceInfo::systemVersion() const
 QString DesktopDeviceInfo::storeChannel() const
 {
     return QString();
+}
+
+SystemDetails DesktopDeviceInfo::systemDetails() const
+{
+    SystemDetails details;
+#ifdef Q_OS_MACOS
+    details.osName = QSysInfo::machineHostName();
+    details.osVersion = QSysInfo::kernelVersion();
+    char model[256] = {};
+    size_t size = sizeof(model) - 1;
+    if (sysctlbyname("hw.model", model, &size, nullptr, 0) == 0)
+        details.model = QString::fromUtf8(model);
+#endif
+    return details;
 }

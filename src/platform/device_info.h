@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 enum class OsKind { Android, IOS, MacOS, Windows, Linux, Fuchsia, Other };
 
@@ -12,6 +13,22 @@ struct PackageInfo
     QString packageName;
     QString version;     // version name, e.g. 3.0.11
     QString buildNumber; // version code
+};
+
+// Details of the system that crash logs and feedback carry. A null text is a value the
+// system does not give (every field on Linux and Windows).
+struct SystemDetails
+{
+    // Android: the system build's code name; iOS: the system name; macOS: the computer's name.
+    QString osName;
+    // Android: the system release; iOS: the system version; macOS: the OS release.
+    QString osVersion;
+    // Android only: the system's SDK level.
+    std::optional<int> sdkLevel;
+    // Android and iOS: the device model; macOS: the machine model.
+    QString model;
+    // iOS only: the vendor identifier of the device.
+    QString vendorId;
 };
 
 // What the program reports about the system it runs on and the package it was built as.
@@ -31,6 +48,7 @@ public:
     virtual QString systemVersion() const = 0;
     // The store channel the package was installed from; null when the system has none.
     virtual QString storeChannel() const = 0;
+    virtual SystemDetails systemDetails() const = 0;
 
     // The program's device information: the desktop's unless a test installed another.
     static DeviceInfo &instance();
@@ -47,6 +65,7 @@ public:
     QString deviceName() const override;
     QString systemVersion() const override;
     QString storeChannel() const override;
+    SystemDetails systemDetails() const override;
 };
 
 // Fixed answers for tests; every field may be changed.
@@ -60,6 +79,7 @@ public:
     QString deviceNameText = QStringLiteral("TestDevice");
     QString systemVersionText = QStringLiteral("1.0");
     QString storeChannelText;
+    SystemDetails details;
 
     OsKind os() const override { return osKind; }
     PackageInfo packageInfo() const override { return package; }
@@ -67,4 +87,5 @@ public:
     QString deviceName() const override { return deviceNameText; }
     QString systemVersion() const override { return systemVersionText; }
     QString storeChannel() const override { return storeChannelText; }
+    SystemDetails systemDetails() const override { return details; }
 };

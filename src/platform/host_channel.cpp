@@ -14,7 +14,7 @@ void HostChannel::setInstance(std::unique_ptr<HostChannel> channel)
 
 QCoro::Task<HostCallResult> DesktopHostChannel::invokeMethod(QString method, QVariant)
 {
-    co_return HostCallResult::failure(QStringLiteral("no native host on this system: ") + method);
+    co_return HostCallResult::missing(QStringLiteral("no native host on this system: ") + method);
 }
 
 bool DesktopHostChannel::setMethodCallHandler(MethodCallHandler, QString *error)
@@ -29,7 +29,7 @@ QCoro::Task<HostCallResult> FakeHostChannel::invokeMethod(QString method, QVaria
     m_calls.append(method);
     const auto it = m_answers.constFind(method);
     if (it == m_answers.constEnd())
-        co_return HostCallResult::failure(QStringLiteral("no answer for ") + method);
+        co_return HostCallResult::missing(QStringLiteral("no answer for ") + method);
     co_return *it;
 }
 

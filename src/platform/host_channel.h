@@ -15,9 +15,15 @@ struct HostCallResult
     bool ok = false;
     QVariant value; // the host's answer when ok
     QString error;  // why the call failed, when it did
+    // The call failed because nobody answers the method (no host, or a host without a handler
+    // for it), not because the host reported an error of its platform.
+    bool notImplemented = false;
 
-    static HostCallResult success(QVariant value = QVariant()) { return {true, std::move(value), QString()}; }
-    static HostCallResult failure(QString error) { return {false, QVariant(), std::move(error)}; }
+    static HostCallResult success(QVariant value = QVariant()) { return {true, std::move(value), QString(), false}; }
+    // The host ran the method and reported an error of its platform.
+    static HostCallResult failure(QString error) { return {false, QVariant(), std::move(error), false}; }
+    // Nobody answers the method.
+    static HostCallResult missing(QString error) { return {false, QVariant(), std::move(error), true}; }
 };
 
 // The named channel between the program and the native host of the phone and tablet builds.
@@ -52,7 +58,7 @@ public:
     bool setMethodCallHandler(MethodCallHandler handler, QString *error = nullptr) override;
 };
 
-// A host that tests play: canned answers per method (a failure for any other), a record of
+// A host that tests play: canned answers per method (a missing method for any other), a record of
 // every call, and calls into the program on demand.
 class FakeHostChannel : public HostChannel
 {

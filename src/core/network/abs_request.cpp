@@ -162,6 +162,11 @@ void AbsRequest::setWindowSizeProvider(WindowSizeProvider provider)
     windowSizeProvider() = std::move(provider);
 }
 
+QSize AbsRequest::windowSize()
+{
+    return windowSizeProvider() ? windowSizeProvider()() : QSize(0, 0);
+}
+
 QCoro::Task<APIResult> AbsRequest::post(int timeOutInSec) const
 {
     AbsRequest request(*this);
@@ -206,7 +211,7 @@ QList<QPair<QByteArray, QByteArray>> AbsRequest::_buildHeader() const
     const PackageInfo package = PackageUtils::getPackageInfoCompat();
     const QString packageId = packageIdFor(device, package);
     const QString requestId = RequestSigning::buildRequestId(package.buildNumber, packageId, m_ctrl, m_act);
-    const QSize size = windowSizeProvider() ? windowSizeProvider()() : QSize(0, 0);
+    const QSize size = windowSize();
 
     QList<QPair<QByteArray, QByteArray>> out{
         {"Accept", "application/json"},

@@ -68,6 +68,7 @@ public:
     // provider; without one the size is 0,0.
     using WindowSizeProvider = std::function<QSize()>;
     static void setWindowSizeProvider(WindowSizeProvider provider);
+    static QSize windowSize();
 
     const QString &url() const { return m_url; }
     const QString &ctrl() const { return m_ctrl; }
