@@ -96,6 +96,14 @@ set(PENNORA_PACKAGE_ID "${_pennora_package_id}" CACHE STRING "Package id sent to
 set(PENNORA_PACKAGE_VERSION "${_pennora_package_version}" CACHE STRING "Version name sent to the server")
 set(PENNORA_BUILD_NUMBER "${_pennora_build_number}" CACHE STRING "Version code (build number) sent to the server")
 
+# The crash-report service: its log address and the app secret it issued per platform. Empty
+# by default: without an address no report leaves the device (reports are kept in files).
+set(PENNORA_CRASH_REPORT_LOG_URL "" CACHE STRING "Log address of the crash-report service (empty: none)")
+set(PENNORA_CRASH_REPORT_SECRET_ANDROID "" CACHE STRING "App secret of the Android build at the crash-report service")
+set(PENNORA_CRASH_REPORT_SECRET_IOS "" CACHE STRING "App secret of the iOS build at the crash-report service")
+set(PENNORA_CRASH_REPORT_SECRET_WINDOWS "" CACHE STRING "App secret of the Windows build at the crash-report service")
+set(PENNORA_CRASH_REPORT_SECRET_MACOS "" CACHE STRING "App secret of the macOS build at the crash-report service")
+
 set(PENNORA_BUILD_SETTINGS_DIR "${CMAKE_BINARY_DIR}/generated/pennora")
 configure_file("${CMAKE_SOURCE_DIR}/src/core/build_settings.h.in"
                "${PENNORA_BUILD_SETTINGS_DIR}/build_settings.h" @ONLY)

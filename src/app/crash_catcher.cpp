@@ -1,5 +1,6 @@
 #include "app/crash_catcher.h"
 
+#include "core/crash/app_center_report_handler.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
 
@@ -59,10 +60,11 @@ bool CrashCatcher::report(const QString &message, const QString &stackTrace)
     s.hasLast = true;
     s.lastMessage = message;
     s.lastAtMs = now;
-    // No report is uploaded yet: the error goes to the developer log only.
     qCritical().noquote() << "=========uncaught error:" << message;
     if (!stackTrace.isEmpty())
         qCritical().noquote() << stackTrace;
+    // The handler answers at once; the report's delivery runs on without the catcher.
+    AppCenterReportHandler::handle({message, stackTrace});
     return true;
 }
 

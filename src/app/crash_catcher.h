@@ -8,7 +8,8 @@ class QWidget;
 
 // Catches the errors that escape the program's code: exceptions thrown out of an event handler
 // (through PNApplication) and errors that would end the process. Each one is written to the
-// developer log; the same error again within 3000 ms is skipped.
+// developer log and handed to the report handler (AppCenterReportHandler); the same error again
+// within 3000 ms is skipped.
 class CrashCatcher
 {
 public:

@@ -241,6 +241,7 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         break;
     }
     rec.path = request.url().path();
+    rec.query = request.url().query();
     const QStringList parts = rec.path.split(u'/', Qt::SkipEmptyParts);
     if (parts.size() == 2) {
         rec.controller = parts.at(0);

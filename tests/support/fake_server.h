@@ -15,6 +15,7 @@ struct RecordedRequest
 {
     QString method;                               // "POST", "GET"
     QString path;                                 // "/bill/list"
+    QString query;                                // "Api-Version=1.0.0"; empty when none
     QString controller;                           // "bill"
     QString action;                               // "list"
     QList<QPair<QString, QString>> form;          // decoded form fields, in body order
