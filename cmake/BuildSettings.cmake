@@ -96,6 +96,17 @@ set(PENNORA_PACKAGE_ID "${_pennora_package_id}" CACHE STRING "Package id sent to
 set(PENNORA_PACKAGE_VERSION "${_pennora_package_version}" CACHE STRING "Version name sent to the server")
 set(PENNORA_BUILD_NUMBER "${_pennora_build_number}" CACHE STRING "Version code (build number) sent to the server")
 
+# The hosted feedback service and the maker's home site the feedback page works with.
+set(PENNORA_HOME_SITE_URL "https://www.pennora.app/" CACHE STRING "The maker's home site")
+set(PENNORA_FEEDBACK_HOME_URL "https://support.pennora.app/products/52817" CACHE STRING
+    "The feedback service's page of this product, where the feedback form is posted by default")
+set(PENNORA_FEEDBACK_PRODUCT_ID "52817" CACHE STRING "The feedback service's id of this product")
+# Store channel ("market") codes the feedback page reports, one per system.
+set(PENNORA_MARKET_CODE_IOS "appstore" CACHE STRING "Market code of the iOS build")
+set(PENNORA_MARKET_CODE_WINDOWS "windows" CACHE STRING "Market code of the Windows build")
+set(PENNORA_MARKET_CODE_MACOS "macos" CACHE STRING "Market code of the macOS build")
+set(PENNORA_MARKET_CODE_LINUX "linux" CACHE STRING "Market code of the Linux build")
+
 # The crash-report service: its log address and the app secret it issued per platform. Empty
 # by default: without an address no report leaves the device (reports are kept in files).
 set(PENNORA_CRASH_REPORT_LOG_URL "" CACHE STRING "Log address of the crash-report service (empty: none)")

@@ -4,6 +4,7 @@
 #include "app/crash_catcher.h"
 #include "app/home_window_listener.h"
 #include "app/main_app.h"
+#include "app/page_entries.h"
 #include "core/account/account_manager.h"
 #include "core/auth/local_auth.h"
 #include "core/book/book_manager.h"
@@ -117,6 +118,7 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
     step("root");
     if (!options.lockPage)
         options.lockPage = &LocalAuthPage::create;
+    registerPageEntries();
     auto app = std::make_unique<MainApp>(std::move(window), std::move(options.lockPage));
     initCatcher(app->window());
     co_return app;

@@ -3,6 +3,7 @@
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
+#include "platform/device_info.h"
 #include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/base/sheet_geometry.h"
@@ -18,6 +19,12 @@
 #include <QVBoxLayout>
 
 namespace {
+WebViewPageFactory &webViewPageFactory()
+{
+    static WebViewPageFactory factory;
+    return factory;
+}
+
 QRect roundRect(const QRectF &r)
 {
     return QRect(qRound(r.x()), qRound(r.y()), qRound(r.width()), qRound(r.height()));
@@ -95,12 +102,20 @@ bool closeRoute(const QWidget *inside)
     return true;
 }
 
+void setWebViewPage(WebViewPageFactory factory)
+{
+    webViewPageFactory() = std::move(factory);
+}
+
 void openWebPage(const QWidget *context, const QString &title, const QString &address)
 {
-    Q_UNUSED(context)
-    Q_UNUSED(title) // the system browser shows the page's own title
     if (address.isEmpty() || !isWebAddress(address)) {
         toast(S::not_support());
+        return;
+    }
+    const OsKind os = DeviceInfo::instance().os();
+    if ((os == OsKind::Android || os == OsKind::IOS) && webViewPageFactory()) {
+        gotoPage(context, webViewPageFactory()(title, address));
         return;
     }
     openUrl(address); // not awaited: the browser takes it from here

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+
 class QAbstractScrollArea;
 
 // Pushes a page on the navigator of the context. The page's answer, when it has one,
@@ -28,9 +30,15 @@ RouteHandle showSheet(const QWidget *context, QWidget *content, SheetOptions opt
 // would. False when the widget is in none.
 bool closeRoute(const QWidget *inside);
 
-// Opens a web address in the system browser. No address, or one that is not http or
-// https, shows the toast "暂未支持" and opens nothing.
+// Opens a web address: on Android and iOS in the in-app web page (setWebViewPage) under the
+// title, elsewhere (or when no page is registered) in the system browser. No address, or one
+// that is not http or https, shows the toast "暂未支持" and opens nothing.
 void openWebPage(const QWidget *context, const QString &title, const QString &address);
+
+// The in-app web page that openWebPage pushes, made from the title and the address; registered
+// by the start of the program (the page lives on a higher layer).
+using WebViewPageFactory = std::function<QWidget *(const QString &title, const QString &address)>;
+void setWebViewPage(WebViewPageFactory factory);
 
 // Scrolls the area back to its top in one second, easing out; nothing for no area.
 void commonScrollToTop(QAbstractScrollArea *area);

@@ -74,6 +74,11 @@ PNAppBar::PNAppBar(PNAppBarOptions options, QWidget *parent)
         m_options.leading = nullptr;
     } else if (m_options.leading) {
         m_leading = m_options.leading;
+    } else if (m_options.onBack) {
+        auto *back = barIconButton(PNIcons::back(), leadingIconColor());
+        back->setObjectName(QStringLiteral("pnAppBarBack"));
+        back->setOnPressed([onBack = m_options.onBack] { onBack(); });
+        m_leading = back;
     }
     if (m_leading)
         m_row->addWidget(m_leading);
@@ -98,6 +103,12 @@ PNAppBar::PNAppBar(PNAppBarOptions options, QWidget *parent)
     }
     if (hasTapHandler())
         setCursor(Qt::ArrowCursor);
+}
+
+void PNAppBar::setTitle(const QString &title)
+{
+    if (!m_options.titleWidget)
+        static_cast<QLabel *>(m_title)->setText(title);
 }
 
 bool PNAppBar::hasBottomLine() const

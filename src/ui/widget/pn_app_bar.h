@@ -20,6 +20,9 @@ struct PNAppBarOptions
     QIcon leadingIcon;
     // With no leading view, a back button is shown when the bar's page can be closed.
     bool automaticallyImplyLeading = true;
+    // When set (and no leading view is given), a back button that runs it instead of closing
+    // the page, shown whether the page can be closed or not.
+    std::function<void()> onBack;
     QString title;
     QWidget *titleWidget = nullptr; // instead of the title text
     QList<QWidget *> actions;
@@ -50,6 +53,8 @@ public:
     // button, or null.
     QWidget *leadingWidget() const { return m_leading; }
     QWidget *titleView() const { return m_title; }
+    // Replaces the title text (not a caller's title widget).
+    void setTitle(const QString &title);
 
     // One action of a bar: the icon (wins) in iconColor or the bar's text colour, else the
     // image asset at iconAsset 24 × 24 tinted the same way, else a text button of the title
