@@ -89,8 +89,7 @@ QCoro::Task<std::optional<QString>> AppCenterErrorUploader::_getInstallID()
             qWarning().noquote() << "=========crash report: no install id from the host:" << answer.error;
             co_return std::nullopt;
         } else {
-            qWarning().noquote() << "=========crash report: the host failed to give the install id:"
-                                 << answer.error;
+            qWarning().noquote() << "=========crash report: the host failed to give the install id:" << answer.error;
         }
     }
     if (id.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/crash/app_center_configs.h"
 #include "core/crash/app_center_report_handler.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/test_reset.h"
 #include "platform/crash_report_transport.h"
 
 #include <QDebug>
@@ -41,3 +42,6 @@ QCoro::Task<bool> AppCenterUploadHttp::post(AppCenterLog log, QString installId)
     }
     co_return co_await target.deliver(std::move(delivery));
 }
+
+// A test's transport, or the file transport of an earlier test's data folder, never outlives it.
+PN_REGISTER_TEST_RESET(AppCenterUploadHttp, [] { CrashReportTransport::setInstance(nullptr); })

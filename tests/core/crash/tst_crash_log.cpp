@@ -90,18 +90,21 @@ private Q_SLOTS:
             << std::optional(frame(QStringLiteral("Home"), QStringLiteral("(home.dart:9:1)"), QStringLiteral("build")));
         QTest::newRow("blank inside the function")
             << QStringLiteral("#1      Home.<anonymous closure> (home.dart:3:4)")
-            << std::optional(frame(std::nullopt, QStringLiteral("Home.<anonymous closure> (home.dart:3:4)"), std::nullopt));
+            << std::optional(
+                   frame(std::nullopt, QStringLiteral("Home.<anonymous closure> (home.dart:3:4)"), std::nullopt));
         QTest::newRow("no dot") << QStringLiteral("#2      main (main.dart:5:6)")
-                                << std::optional(frame(std::nullopt, QStringLiteral("main (main.dart:5:6)"), std::nullopt));
-        QTest::newRow("two dots")
-            << QStringLiteral("#3      a.b.c (x.dart:1:1)")
-            << std::optional(frame(std::nullopt, QStringLiteral("a.b.c (x.dart:1:1)"), std::nullopt));
-        QTest::newRow("hash shorter than 8") << QStringLiteral("#1 ab.c")
-                                             << std::optional(frame(std::nullopt, QStringLiteral("#1 ab.c"), std::nullopt));
+                                << std::optional(
+                                       frame(std::nullopt, QStringLiteral("main (main.dart:5:6)"), std::nullopt));
+        QTest::newRow("two dots") << QStringLiteral("#3      a.b.c (x.dart:1:1)")
+                                  << std::optional(
+                                         frame(std::nullopt, QStringLiteral("a.b.c (x.dart:1:1)"), std::nullopt));
+        QTest::newRow("hash shorter than 8")
+            << QStringLiteral("#1 ab.c") << std::optional(frame(std::nullopt, QStringLiteral("#1 ab.c"), std::nullopt));
         QTest::newRow("no hash") << QStringLiteral("at Foo.bar (x:1)")
-                                 << std::optional(frame(std::nullopt, QStringLiteral("at Foo.bar (x:1)"), std::nullopt));
-        QTest::newRow("hash and blanks only") << QStringLiteral("#0      ")
-                                              << std::optional(frame(std::nullopt, QString(), std::nullopt));
+                                 << std::optional(
+                                        frame(std::nullopt, QStringLiteral("at Foo.bar (x:1)"), std::nullopt));
+        QTest::newRow("hash and blanks only")
+            << QStringLiteral("#0      ") << std::optional(frame(std::nullopt, QString(), std::nullopt));
     }
     void parseFrame()
     {
@@ -115,7 +118,8 @@ private Q_SLOTS:
     {
         QStringList lines;
         for (int i = 0; i < 30; ++i)
-            lines << QStringLiteral("#%1").arg(i).leftJustified(8, u' ') + QStringLiteral("Page.step%1 (p.dart:%1)").arg(i);
+            lines << QStringLiteral("#%1").arg(i).leftJustified(8, QLatin1Char(' ')) +
+                         QStringLiteral("Page.step%1 (p.dart:%1)").arg(i);
         QList<Frame> frames = AppCenterReportHandler::_parseStackTraceToAppCenterFrames(lines.join(u'\n'));
         QCOMPARE(frames.size(), 20);
         QCOMPARE(frames.first(), frame(QStringLiteral("Page"), QStringLiteral("(p.dart:0)"), QStringLiteral("step0")));
@@ -146,24 +150,30 @@ private Q_SLOTS:
         device.timeZone = QStringLiteral("Asia/Shanghai");
         device.screenSize = QStringLiteral("2400x1400");
         log.device = device;
-        log.exception = AppCenterLogException{QStringLiteral("boom \"x\""), {frame(QStringLiteral("A"), QStringLiteral("(a:1)"), QStringLiteral("b")),
-                                                                          frame(std::nullopt, QStringLiteral("raw"), std::nullopt)}};
-        QCOMPARE(QString::fromUtf8(log.toRequestBody()),
-                 QStringLiteral(
-                     R"J({"logs":[{"type":"managedError","timestamp":"2024-03-05 06:07:08.009Z",)J"
-                     R"J("appLaunchTimestamp":"2024-03-05 06:00:00.000Z","id":"0b0a7a8e-3b55-4d1c-9d6c-6f1f8a9e2b10",)J"
-                     R"J("processId":"4242","processName":"com.example.pennora","userId":"u77","fatal":true,)J"
-                     R"J("device":{"appVersion":"1.2.3","appBuild":"123","sdkName":"appcenter.custom","sdkVersion":"1.0.1",)J"
-                     R"J("appNamespace":"com.example.pennora","osName":null,"osVersion":null,"osApiLevel":null,"model":null,)J"
-                     R"J("locale":"zh_CN","timeZoneOffset":"480","timeZone":"Asia/Shanghai","screenSize":"2400x1400",)J"
-                     R"J("deviceId":null},"exception":{"type":"boom \"x\"","frames":[{"className":"A","fileName":"(a:1)",)J"
-                     R"J("methodName":"b"},{"fileName":"raw"}]}}]})J"));
+        log.exception = AppCenterLogException{QStringLiteral("boom \"x\""),
+                                              {frame(QStringLiteral("A"), QStringLiteral("(a:1)"), QStringLiteral("b")),
+                                               frame(std::nullopt, QStringLiteral("raw"), std::nullopt)}};
+        const char *expected =
+            "{\"logs\":[{\"type\":\"managedError\",\"timestamp\":\"2024-03-05 06:07:08.009Z\","
+            "\"appLaunchTimestamp\":\"2024-03-05 06:00:00.000Z\",\"id\":\"0b0a7a8e-3b55-4d1c-9d6c-6f1f8a9e2b10\","
+            "\"processId\":\"4242\",\"processName\":\"com.example.pennora\",\"userId\":\"u77\",\"fatal\":true,"
+            "\"device\":{\"appVersion\":\"1.2.3\",\"appBuild\":\"123\",\"sdkName\":\"appcenter.custom\",\"sdkVersion\":"
+            "\"1.0.1\","
+            "\"appNamespace\":\"com.example.pennora\",\"osName\":null,\"osVersion\":null,\"osApiLevel\":null,\"model\":"
+            "null,"
+            "\"locale\":\"zh_CN\",\"timeZoneOffset\":\"480\",\"timeZone\":\"Asia/"
+            "Shanghai\",\"screenSize\":\"2400x1400\","
+            "\"deviceId\":null},\"exception\":{\"type\":\"boom "
+            "\\\"x\\\"\",\"frames\":[{\"className\":\"A\",\"fileName\":\"(a:1)\","
+            "\"methodName\":\"b\"},{\"fileName\":\"raw\"}]}}]}";
+        QCOMPARE(QString::fromUtf8(log.toRequestBody()), QString::fromUtf8(expected));
 
         // Without frames the exception holds its type only; without a device the key is null.
         log.device.reset();
         log.exception = AppCenterLogException{QStringLiteral("boom"), {}};
         const QString text = QString::fromUtf8(log.toRequestBody());
-        QVERIFY(text.contains(QStringLiteral(R"("fatal":true,"device":null,"exception":{"type":"boom"}}]})")));
+        const char *noDevice = "\"fatal\":true,\"device\":null,\"exception\":{\"type\":\"boom\"}}]}";
+        QVERIFY(text.contains(QString::fromUtf8(noDevice)));
         log.exception.reset();
         QVERIFY(!log.toJson().contains(QStringLiteral("exception")));
     }
@@ -194,10 +204,10 @@ private Q_SLOTS:
         AbsRequest::setWindowSizeProvider([] { return QSize(2400, 1400); });
 
         const AppCenterLog log = AppCenterErrorUploader::newLog();
-        QCOMPARE(log.toJson().keys(),
-                 QStringList({"type", "timestamp", "appLaunchTimestamp", "id", "processId", "processName", "userId",
-                              "fatal", "device"}));
-        QCOMPARE(log.toJson().value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-03-05 08:01:30.000Z"));
+        QCOMPARE(log.toJson().keys(), QStringList({"type", "timestamp", "appLaunchTimestamp", "id", "processId",
+                                                   "processName", "userId", "fatal", "device"}));
+        QCOMPARE(log.toJson().value(QStringLiteral("timestamp")).toString(),
+                 QStringLiteral("2024-03-05 08:01:30.000Z"));
         QCOMPARE(log.toJson().value(QStringLiteral("appLaunchTimestamp")).toString(),
                  QStringLiteral("2024-03-05 08:00:00.000Z"));
         QVERIFY(isUuid4(log.id));
@@ -227,8 +237,10 @@ private Q_SLOTS:
         // Nothing of them reaches the text as anything but null on Linux.
         if (kind == OsKind::Linux) {
             const QString text = QString::fromUtf8(log.toRequestBody());
-            QVERIFY(text.contains(QStringLiteral(R"("osName":null,"osVersion":null,"osApiLevel":null,"model":null,)")));
-            QVERIFY(text.contains(QStringLiteral(R"("deviceId":null})")));
+            const char *system = "\"osName\":null,\"osVersion\":null,\"osApiLevel\":null,\"model\":null,";
+            const char *deviceId = "\"deviceId\":null}";
+            QVERIFY(text.contains(QString::fromUtf8(system)));
+            QVERIFY(text.contains(QString::fromUtf8(deviceId)));
         }
     }
 
@@ -273,8 +285,8 @@ private Q_SLOTS:
             << true;
         QTest::newRow("box layout") << QStringLiteral("QBoxLayout::insert: index 7 out of range") << true;
         QTest::newRow("box layout words later") << QStringLiteral("error in QBoxLayout::insert") << false;
-        QTest::newRow("other layout text") << QStringLiteral("QLayout::addChildLayout: layout already has a parent")
-                                           << false;
+        QTest::newRow("other layout text")
+            << QStringLiteral("QLayout::addChildLayout: layout already has a parent") << false;
         QTest::newRow("an error of the program") << QStringLiteral("std::bad_alloc") << false;
         QTest::newRow("empty") << QString() << false;
     }
@@ -296,20 +308,36 @@ private Q_SLOTS:
     void installIdOrder_data()
     {
         QTest::addColumn<int>("os");
-        QTest::addColumn<QString>("host");   // "id", "empty", "platform error", "missing"
-        QTest::addColumn<QString>("stored"); // the stored "appcenter_install_id"
+        QTest::addColumn<QString>("host");     // "id", "empty", "platform error", "missing"
+        QTest::addColumn<QString>("stored");   // the stored "appcenter_install_id"
         QTest::addColumn<QString>("expected"); // "uuid" for a new one, "none" for no upload
         QTest::addColumn<bool>("hostAsked");
         const int android = int(OsKind::Android);
         const int linux = int(OsKind::Linux);
-        QTest::newRow("host") << android << "id" << "stored-1" << "host-1" << true;
-        QTest::newRow("host empty") << android << "empty" << "stored-1" << "stored-1" << true;
-        QTest::newRow("host platform error") << android << "platform error" << "stored-1" << "stored-1" << true;
-        QTest::newRow("host without handler") << android << "missing" << "stored-1" << "none" << true;
-        QTest::newRow("host empty, none stored") << android << "empty" << "" << "uuid" << true;
-        QTest::newRow("iOS host") << int(OsKind::IOS) << "id" << "" << "host-1" << true;
-        QTest::newRow("desktop stored") << linux << "id" << "stored-1" << "stored-1" << false;
-        QTest::newRow("desktop none stored") << linux << "id" << "" << "uuid" << false;
+        QTest::newRow("host") << android << "id"
+                              << "stored-1"
+                              << "host-1" << true;
+        QTest::newRow("host empty") << android << "empty"
+                                    << "stored-1"
+                                    << "stored-1" << true;
+        QTest::newRow("host platform error") << android << "platform error"
+                                             << "stored-1"
+                                             << "stored-1" << true;
+        QTest::newRow("host without handler") << android << "missing"
+                                              << "stored-1"
+                                              << "none" << true;
+        QTest::newRow("host empty, none stored") << android << "empty"
+                                                 << ""
+                                                 << "uuid" << true;
+        QTest::newRow("iOS host") << int(OsKind::IOS) << "id"
+                                  << ""
+                                  << "host-1" << true;
+        QTest::newRow("desktop stored") << linux << "id"
+                                        << "stored-1"
+                                        << "stored-1" << false;
+        QTest::newRow("desktop none stored") << linux << "id"
+                                             << ""
+                                             << "uuid" << false;
     }
     void installIdOrder()
     {

@@ -106,10 +106,10 @@ private Q_SLOTS:
         QCOMPARE(log.value(QStringLiteral("type")).toString(), QStringLiteral("managedError"));
         QCOMPARE(log.value(QStringLiteral("exception")).toObject(),
                  QJsonObject({{QStringLiteral("type"), QStringLiteral("boom")},
-                              {QStringLiteral("frames"), QJsonArray{QJsonObject{
-                                                             {QStringLiteral("className"), QStringLiteral("Home")},
-                                                             {QStringLiteral("fileName"), QStringLiteral("(home.dart:9:1)")},
-                                                             {QStringLiteral("methodName"), QStringLiteral("build")}}}}}));
+                              {QStringLiteral("frames"),
+                               QJsonArray{QJsonObject{{QStringLiteral("className"), QStringLiteral("Home")},
+                                                      {QStringLiteral("fileName"), QStringLiteral("(home.dart:9:1)")},
+                                                      {QStringLiteral("methodName"), QStringLiteral("build")}}}}}));
         QVERIFY(!request.body.contains(kSecret.toUtf8()));
         QVERIFY(!request.body.contains(kInstallId.toUtf8()));
         // Nothing is kept as a file when the service took it.
