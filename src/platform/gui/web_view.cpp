@@ -23,8 +23,7 @@ QWidget *DesktopWebViewProvider::createWebView(WebViewOptions, QWidget *)
 
 // ---- the scripted view -------------------------------------------------------------------------
 
-FakeWebView::FakeWebView(WebViewOptions options, std::shared_ptr<const QHash<QString, QString>> titles,
-                         QWidget *parent)
+FakeWebView::FakeWebView(WebViewOptions options, std::shared_ptr<const QHash<QString, QString>> titles, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_titles(std::move(titles))
 {
     setObjectName(QStringLiteral("fakeWebView"));
@@ -62,7 +61,8 @@ void FakeWebView::finishLoadLater(const QString &url)
 void FakeWebView::loadHtml(const QString &html)
 {
     m_loadedHtml.append(html);
-    const QString url = QString::fromLatin1(kHtmlDataPrefix) + u',' + QString::fromLatin1(QUrl::toPercentEncoding(html));
+    const QString url =
+        QString::fromLatin1(kHtmlDataPrefix) + u',' + QString::fromLatin1(QUrl::toPercentEncoding(html));
     static const QRegularExpression titleTag(QStringLiteral("<title>(.*?)</title>"),
                                              QRegularExpression::DotMatchesEverythingOption);
     push({url, titleTag.match(html).captured(1)});

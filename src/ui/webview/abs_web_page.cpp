@@ -42,7 +42,8 @@ void AbsWebPage::buildPage(const QString &title)
     column->addWidget(body, 1);
 
     if (!systemHasWebView()) {
-        auto *notSupported = new StyledLabel(S::not_support(), [] { return ThemeManager::current().textTheme.bodyMedium; });
+        auto *notSupported =
+            new StyledLabel(S::not_support(), [] { return ThemeManager::current().textTheme.bodyMedium; });
         notSupported->setObjectName(QStringLiteral("webPageNotSupported"));
         notSupported->setAlignment(Qt::AlignCenter);
         m_body->addWidget(notSupported);
