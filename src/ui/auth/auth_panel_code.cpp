@@ -120,7 +120,7 @@ void AuthPanelCode::showEvent(QShowEvent *event)
 
 void AuthPanelCode::_onDigit(QChar digit)
 {
-    if (m_entry.isChecking() || m_entry.isUnlocked())
+    if (m_entry.isChecking() || m_entry.isUnlocked() || m_reportedSuccess)
         return; // the keys wait for the check
     vibrate_click();
     const PinUnlockEntry::Typed typed = m_entry.type(digit);
@@ -131,7 +131,7 @@ void AuthPanelCode::_onDigit(QChar digit)
 
 void AuthPanelCode::_onDelete()
 {
-    if (m_entry.isChecking() || m_entry.isUnlocked())
+    if (m_entry.isChecking() || m_entry.isUnlocked() || m_reportedSuccess)
         return;
     vibrate_click();
     if (m_entry.removeLast())
@@ -152,7 +152,7 @@ QCoro::Task<> AuthPanelCode::_checkCode()
 
 QCoro::Task<> AuthPanelCode::_checkBio()
 {
-    if (m_bioChecking || m_entry.isUnlocked())
+    if (m_bioChecking || m_entry.isUnlocked() || m_reportedSuccess)
         co_return;
     m_bioChecking = true;
     const ToastPosition position(ToastGravity::Bottom, kBioToastOffset);
@@ -161,7 +161,7 @@ QCoro::Task<> AuthPanelCode::_checkBio()
     if (!guard)
         co_return;
     m_bioChecking = false;
-    if (m_entry.isUnlocked())
+    if (m_entry.isUnlocked() || m_reportedSuccess)
         co_return; // the PIN was quicker
     if (result == -1)
         toast(S::bio_verify_failed(), kToastDefaultMs, position);
@@ -186,6 +186,10 @@ void AuthPanelCode::_openErrorSheet()
 
 void AuthPanelCode::_report(bool success)
 {
+    // A biometric pass and a matching PIN may both be under way: the page hears of one success.
+    if (m_reportedSuccess)
+        return;
+    m_reportedSuccess = success;
     if (m_onResult)
         m_onResult(success);
 }

@@ -62,4 +62,5 @@ private:
     AuthTextButton *m_failedLink = nullptr;
     bool m_shownOnce = false;
     bool m_bioChecking = false;
+    bool m_reportedSuccess = false;
 };

@@ -173,6 +173,9 @@ private Q_SLOTS:
 
         useSystem(OsKind::Android);
         QVERIFY(!isSecurityBioSupported());
+        QCoro::waitFor(saveSecurityType(-1));
+        QCoro::waitFor(saveSecurityType(1)); // logged in, but not on iOS
+        QCOMPARE(getSecurityProtectType(), -1);
     }
 
     void switchingOffRemovesThePinAndTheOlderSwitch()
@@ -269,8 +272,14 @@ private Q_SLOTS:
         using O = BiometricResult::Outcome;
         const int desktop = int(OsKind::Linux);
         const int ios = int(OsKind::IOS);
-        QTest::newRow("desktop") << desktop << int(O::Passed) << int(O::Passed) << 0
+        QTest::newRow("linux") << desktop << int(O::Passed) << int(O::Passed) << 0
+                               << QStringLiteral("此设备不支持指纹/面部识别") << false;
+        QTest::newRow("windows") << int(OsKind::Windows) << int(O::Passed) << int(O::Passed) << 0
                                  << QStringLiteral("此设备不支持指纹/面部识别") << false;
+        QTest::newRow("macos") << int(OsKind::MacOS) << int(O::Passed) << int(O::Passed) << 0
+                               << QStringLiteral("此设备不支持指纹/面部识别") << false;
+        QTest::newRow("android, passed") << int(OsKind::Android) << int(O::Passed) << int(O::Passed) << 1 << QString()
+                                         << true;
         QTest::newRow("cannot check") << ios << int(O::Failed) << int(O::Passed) << 0
                                       << QStringLiteral("没有权限，请授权允许Pennora开启 面容 ID 或者 Touch ID")
                                       << true;

@@ -149,10 +149,8 @@ private Q_SLOTS:
         storeLock(2, QStringLiteral("1234"));
         LockOnWindow lock(*ui, 2);
         AuthPanelCode *panel = lock.codePanel();
-        QElapsedTimer clock;
-        clock.start();
         tapDigits(panel->keypad(), QStringLiteral("1239"));
-        QVERIFY(clock.elapsed() < 60); // the taps return at once, the digest takes longer
+        // The taps have returned, the answer has not come: it comes through the event loop.
         QVERIFY(panel->entry().isChecking());
         tapDigits(panel->keypad(), QStringLiteral("12"));
         tap(panel->keypad()->deleteKey());
@@ -267,7 +265,8 @@ private Q_SLOTS:
         LockOnWindow lock(*ui, 3);
         QVERIFY(biometrics->reasons.isEmpty());
         QTRY_COMPARE(biometrics->reasons.size(), 1);
-        QVERIFY(clock.elapsed() >= AuthPanelCode::kAutoCheckDelayMs);
+        // Not before the delay (a coarse timer may fire up to a twentieth early).
+        QVERIFY(clock.elapsed() >= AuthPanelCode::kAutoCheckDelayMs * 19 / 20);
         QCOMPARE(lock.results, QList<bool>{false});
         QCOMPARE(ui->env.toasts().texts(), QStringList{kBioFailed});
         QCOMPARE(ui->env.toasts().toasts().first().position, ToastPosition(ToastGravity::Bottom, 30));
@@ -284,6 +283,34 @@ private Q_SLOTS:
 
         tapDigits(lock.codePanel()->keypad(), QStringLiteral("1234"));
         QTRY_COMPARE(lock.results, (QList<bool>{false, false, true}));
+    }
+
+    // Type 3: a biometric pass and a matching PIN under way at the same time unlock once; after
+    // a pass the keys do nothing.
+    void aPassAndAMatchingPinUnlockOnce_data()
+    {
+        QTest::addColumn<bool>("pinFirst");
+        QTest::newRow("the pin answers first") << true;
+        QTest::newRow("biometrics answer first") << false;
+    }
+    void aPassAndAMatchingPinUnlockOnce()
+    {
+        QFETCH(bool, pinFirst);
+        useSystem(OsKind::IOS);
+        FakeBiometrics *biometrics = useBiometrics(BiometricResult::passed());
+        biometrics->answerDelayMs = pinFirst ? 1500 : 100;
+        storeLock(3, QStringLiteral("1234"));
+        LockOnWindow lock(*ui, 3);
+        QTRY_COMPARE(biometrics->reasons.size(), 1); // the check is up
+        tapDigits(lock.codePanel()->keypad(), QStringLiteral("1234"));
+        QTRY_COMPARE(lock.results, QList<bool>{true});
+        QTest::qWait(pinFirst ? 1700 : 400); // the other answer comes and goes
+        QCOMPARE(lock.results, QList<bool>{true});
+        tapDigits(lock.codePanel()->keypad(), QStringLiteral("1"));
+        tap(lock.codePanel()->keypad()->extraKey());
+        QTest::qWait(200);
+        QCOMPARE(biometrics->reasons.size(), 1);
+        QCOMPARE(lock.results, QList<bool>{true});
     }
 
     void theBottomLinkOpensTheErrorSheet()
