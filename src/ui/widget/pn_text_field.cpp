@@ -69,13 +69,13 @@ void PNTextField::onTextChanged()
 {
     if (m_applying)
         return;
-    const TextEditingValue edited{toPlainText(), textCursor().position()};
-    TextEditingValue kept = edited;
+    const TextEditingValue typed{toPlainText(), textCursor().position()};
+    TextEditingValue kept = typed;
     for (const auto &formatter : m_formatters) {
         if (formatter)
             kept = formatter->formatEditUpdate(m_lastValue, kept);
     }
-    if (kept.text != edited.text) {
+    if (kept.text != typed.text) {
         m_applying = true;
         setPlainText(kept.text);
         QTextCursor cursor = textCursor();
@@ -84,7 +84,10 @@ void PNTextField::onTextChanged()
         setTextCursor(cursor);
         m_applying = false;
     }
+    const bool changed = kept.text != m_lastValue.text;
     m_lastValue = {kept.text, textCursor().position()};
+    if (changed)
+        Q_EMIT edited(kept.text);
 }
 
 void PNTextField::keyPressEvent(QKeyEvent *event)

@@ -30,6 +30,9 @@ public:
 Q_SIGNALS:
     // Enter was pressed (the keyboard's "done").
     void submitted();
+    // The user changed the text; it is given as the input rules kept it. setText does not
+    // count, nor an edit the rules refused.
+    void edited(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

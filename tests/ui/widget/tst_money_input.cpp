@@ -164,6 +164,27 @@ private Q_SLOTS:
         QTest::keyClicks(item.field(), QStringLiteral("-3.999x"));
         QCOMPARE(item.field()->text(), QStringLiteral("-3.99"));
     }
+
+    // "edited" reports the user's changes as the rules kept them: not setText, not a refused
+    // keystroke.
+    void editsAreReportedAfterTheRules()
+    {
+        UiFixture ui;
+        PNMoneyFormatter::setSeparators(QStringLiteral(","), QStringLiteral("."));
+        auto *field = new PNTextField(ui.navigator());
+        field->setInputFormatters(getInputFormatterForMoney());
+        field->show();
+        QStringList edits;
+        connect(field, &PNTextField::edited, field, [&](const QString &text) { edits << text; });
+        field->setText(QStringLiteral("5.00"));
+        QVERIFY(edits.isEmpty());
+        field->setText(QString());
+        QTest::keyClicks(field, QStringLiteral("1.234"));
+        QCOMPARE(edits, (QStringList{QStringLiteral("1"), QStringLiteral("1."), QStringLiteral("1.2"),
+                                     QStringLiteral("1.23")}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(edits.last(), QStringLiteral("1.2"));
+    }
 };
 
 QTEST_MAIN(TstMoneyInput)
