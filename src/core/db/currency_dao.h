@@ -17,6 +17,10 @@ public:
     // and "_" match like LIKE wildcards). An empty text finds every currency.
     QList<Currency> search(const QString &text, DbError *error = nullptr) const;
     // Replaces the whole table by the server's list in one transaction; a stored choice of 1 or
-    // -1 is kept over the server's value.
+    // -1 is kept over the server's value. An entry without a choice, type or price time is
+    // stored with 0 there.
     bool saveAll(const QList<Currency> &list, DbError *error = nullptr) const override;
+    // The list as saveAll stores it: each currency with the stored choice of 1 or -1 of its
+    // code, and 0 for a missing choice, type or price time.
+    QList<Currency> withStoredChoices(const QList<Currency> &list, DbError *error = nullptr) const;
 };

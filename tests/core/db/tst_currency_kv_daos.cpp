@@ -65,9 +65,27 @@ private Q_SLOTS:
     {
         QVERIFY(dao.saveAll({currency("USD", "美元", 1)}));
         Currency broken = currency("JPY", "日元", 0);
-        broken.type.reset(); // NOT NULL
+        broken.symbol.reset(); // the key, NOT NULL
         QVERIFY(!dao.saveAll({currency("EUR", "欧元", 0), broken}));
         QCOMPARE(symbolsOf(dao.listAll()), QStringList({"USD"}));
+    }
+
+    void entriesWithoutChoiceTypeOrTimeAreStored()
+    {
+        QVERIFY(dao.saveAll({currency("USD", "美元", 1)}));
+        Currency bare;
+        bare.symbol = QStringLiteral("JPY");
+        bare.baseprice = 0.0478;
+        Currency usd = currency("USD", "美元", 0);
+        usd.iscommon.reset();
+        QVERIFY(dao.saveAll({usd, bare}));
+        QCOMPARE(symbolsOf(dao.listAll()), QStringList({"JPY", "USD"}));
+        const Currency jpy = *dao.findById(QStringLiteral("JPY"));
+        QCOMPARE(jpy.iscommon, std::optional<int>(0));
+        QCOMPARE(jpy.type, std::optional<int>(0));
+        QCOMPARE(jpy.pricetime, std::optional<qint64>(0));
+        QCOMPARE(dao.findById(QStringLiteral("USD"))->iscommon, std::optional<int>(1)); // the tick stays
+        QCOMPARE(dao.withStoredChoices({usd}).first().iscommon, std::optional<int>(1));
     }
 
     void listSelected()
