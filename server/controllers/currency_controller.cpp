@@ -13,8 +13,10 @@ ApiReply CurrencyController::list(ApiCall &)
     for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray()) {
         QJsonObject currency = value.toObject();
         // Every price is in the same unit (the price of one yuan is 1), so a rate is a quotient.
+        // The devices keep the user's choice of currencies themselves; type 1 marks a
+        // currency they offer in their lists.
         currency.insert(QStringLiteral("iscommon"), 0);
-        currency.insert(QStringLiteral("type"), 0);
+        currency.insert(QStringLiteral("type"), 1);
         currency.insert(QStringLiteral("pricetime"), priceTime);
         currency.insert(QStringLiteral("logo"), QJsonValue(QJsonValue::Null));
         list.append(currency);

@@ -200,6 +200,9 @@ private Q_SLOTS:
         QCOMPARE(cny.value(QStringLiteral("baseprice")).toDouble(), 1.0);
         for (const QJsonValue &v : list) {
             QVERIFY(v.toObject().value(QStringLiteral("baseprice")).toDouble() > 0);
+            // The devices list the currencies of type 1 and keep the choice of them themselves.
+            QCOMPARE(v.toObject().value(QStringLiteral("type")).toInt(), 1);
+            QCOMPARE(v.toObject().value(QStringLiteral("iscommon")).toInt(), 0);
             QCOMPARE(v.toObject().value(QStringLiteral("symbol")).toString().size(), 3);
         }
     }
