@@ -35,6 +35,8 @@ set(PENNORA_INSTALLMENT_GUIDE_URL "https://www.pennora.app/help/installment.html
     "Help page on installments")
 set(PENNORA_BOOK_GUIDE_URL "https://www.pennora.app/help/multibook.html" CACHE STRING
     "Help page on using several books")
+set(PENNORA_MULTICURRENCY_GUIDE_URL "https://www.pennora.app/help/multicurrency.html" CACHE STRING
+    "Help page on keeping accounts and bills in several currencies")
 set(PENNORA_IMAGE_POLICY_URL "https://www.pennora.app/help/image_policy.html" CACHE STRING
     "Page on the content rules of uploaded images")
 set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
