@@ -2,6 +2,8 @@
 
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
+#include "core/network/http_client.h"
+#include "core/network/image_cache.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
@@ -12,6 +14,7 @@
 #include "platform/host_channel.h"
 #include "platform/social_login.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -46,6 +49,10 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
+    // Calls and image loads still waiting for the network end before the world they run in
+    // goes, so no coroutine outlives the test.
+    HttpClient::abortShared();
+    ImageCache::abortPending();
     TestReset::resetAll();
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);
@@ -56,6 +63,8 @@ TestEnv::~TestEnv()
     KV::close();
     AppPaths::resetForTests();
     Clock::resetForTests();
+    // The network managers of the shared clients reset above go with deleteLater.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString TestEnv::settingsPath() const

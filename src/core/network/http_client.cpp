@@ -177,6 +177,22 @@ void HttpClient::setDeadlineForTests(std::optional<int> deadlineMs)
     deadlineForTests() = deadlineMs;
 }
 
+void HttpClient::abortShared()
+{
+    if (sharedClient())
+        sharedClient()->abortAll();
+}
+
+void HttpClient::abortAll()
+{
+    // Aborting a reply finishes it at once, which resumes its call.
+    const auto replies = m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
+
 bool HttpClient::isShared() const
 {
     return sharedClient().get() == this;

@@ -52,6 +52,14 @@ public:
     // The shared client, made at the first call with the API host of that moment.
     static HttpClient &shared();
     static void resetForTests();
+    // Ends the exchanges under way on the shared client, if there is one: each waiting call
+    // completes as failed. For whoever ends the program's world while calls may still wait
+    // (the tests' environment between cases), so that none stays suspended for a reply that
+    // no event loop will deliver.
+    static void abortShared();
+
+    // Ends this client's exchanges under way; each waiting call completes as failed.
+    void abortAll();
 
     const QUrl &baseUrl() const { return m_baseUrl; }
     int connectTimeoutMs() const { return m_connectTimeoutMs; }

@@ -5,6 +5,7 @@
 #include "core/utils/test_reset.h"
 #include "core/utils/text_utils.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
@@ -38,12 +39,19 @@ ImageCache::ImageCache() = default;
 
 ImageCache::~ImageCache()
 {
+    // The downloads under way end with the cache; they find it gone and leave it alone.
+    m_alive.reset();
+    abortAll();
     if (m_manager)
         m_manager->deleteLater();
 }
 
 ImageCache &ImageCache::instance()
 {
+    // Pictures still loading when the application ends stop with it: their loads complete
+    // (with none) instead of waiting for replies that no event loop delivers any more.
+    static const bool endsWithTheApplication = (qAddPostRoutine(&ImageCache::abortPending), true);
+    Q_UNUSED(endsWithTheApplication);
     auto &cache = defaultCache();
     if (!cache)
         cache = std::make_unique<ImageCache>();
@@ -53,6 +61,24 @@ ImageCache &ImageCache::instance()
 void ImageCache::resetForTests()
 {
     defaultCache().reset();
+}
+
+void ImageCache::abortPending()
+{
+    if (const auto &cache = defaultCache())
+        cache->abortAll();
+}
+
+void ImageCache::abortAll()
+{
+    if (!m_manager)
+        return;
+    // Aborting a reply finishes it at once, which resumes its download.
+    const auto replies = m_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
 }
 
 bool ImageCache::isFetchable(const QString &address)

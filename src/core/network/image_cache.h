@@ -30,6 +30,13 @@ public:
     // The program's default cache (made on first use).
     static ImageCache &instance();
     static void resetForTests();
+    // Ends the downloads under way of the default cache, if there is one: each waiting load
+    // completes with none. Runs when the application object goes, and wherever else the
+    // program's world ends while loads may still wait (the tests' environment between cases).
+    static void abortPending();
+    // Ends this cache's downloads under way; each waiting load completes with none. A cache
+    // that goes ends its downloads too.
+    void abortAll();
 
     // An http or https address with a host.
     static bool isFetchable(const QString &address);

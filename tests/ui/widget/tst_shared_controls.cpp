@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 void setOs(OsKind os)
 {
@@ -80,7 +82,8 @@ private Q_SLOTS:
         setOs(OsKind(os));
         PNAppBar bar({.title = QStringLiteral("设置"), .withDivider = withDivider});
         QCOMPARE(bar.hasBottomLine(), line);
-        QCOMPARE(buildAppBarBottomLine() == nullptr, OsKind(os) == OsKind::Android);
+        const std::unique_ptr<QWidget> bottomLine(buildAppBarBottomLine()); // the caller owns it
+        QCOMPARE(bottomLine == nullptr, OsKind(os) == OsKind::Android);
     }
 
     // The closing icon wins over a leading view and closes the page; a pushed page gets a
