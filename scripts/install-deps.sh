@@ -13,6 +13,7 @@ PACKAGES=(
     qt6-svg-dev
     qt6-httpserver-dev
     libbenchmark-dev
+    clang-16 libclang-rt-16-dev llvm-16
     fonts-wqy-microhei
 )
 

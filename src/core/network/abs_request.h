@@ -70,6 +70,11 @@ public:
     static void setWindowSizeProvider(WindowSizeProvider provider);
     static QSize windowSize();
 
+    // Reads the body of a reply that arrived for this request: the envelope, the server's
+    // message or a failure text as a toast, and the data through the request's parser. post()
+    // hands every reply that arrived here; the fuzz targets feed it any bytes.
+    APIResult _parseAPIResponse(const QByteArray &body) const;
+
     const QString &url() const { return m_url; }
     const QString &ctrl() const { return m_ctrl; }
     const QString &act() const { return m_act; }
@@ -84,7 +89,6 @@ protected:
 private:
     static QCoro::Task<APIResult> _doPost(AbsRequest request, int timeOutInSec);
     QList<QPair<QByteArray, QByteArray>> _buildHeader() const;
-    APIResult _parseAPIResponse(const QByteArray &body) const;
 
     QString m_url;
     Fields m_params;

@@ -23,68 +23,18 @@
 #include "core/bean/sync_data.h"
 #include "core/bean/user.h"
 #include "core/config/user_api_configs.h"
+#include "record_round_trip.h"
 #include "record_test_util.h"
 #include "test_env.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
-#include <type_traits>
 
+using namespace RecordRoundTrip;
 using namespace RecordTest;
 
 namespace {
-
-// What one read gave, and what its written forms read back to.
-struct Outcome
-{
-    bool record = false;
-    bool error = false;
-    QString problem; // empty when the written forms read back unchanged
-};
-
-// A plan template writes a missing image list as null, and null reads as an empty list: both
-// mean no images.
-QString sameImages(QString written)
-{
-    // In the table form the template is JSON text, with its quotes escaped.
-    static const QRegularExpression missingList(QStringLiteral(R"((\\?"images\\?":)null)"));
-    return written.replace(missingList, QStringLiteral("\\1[]"));
-}
-
-template <typename T> Outcome readWith(const QJsonObject &map)
-{
-    Outcome out;
-    ReadError error;
-    const std::optional<T> record = T::fromJson(map, &error);
-    out.record = record.has_value();
-    out.error = error.isSet();
-    if (!record)
-        return out;
-    if constexpr (requires(const T &t) { t.toJson().toJsonText(); }) {
-        auto rereads = [&](const JsonMap &written, auto form, const char *name) {
-            ReadError again;
-            const std::optional<T> back = T::fromJson(written.toJsonObject(), &again);
-            if (!back) {
-                out.problem = QStringLiteral("the %1 form %2 reads as no record (%3)")
-                                  .arg(QLatin1String(name), written.toJsonText(), again.message());
-            } else if (const QString text = form(*back).toJsonText();
-                       sameImages(text) != sameImages(written.toJsonText())) {
-                out.problem = QStringLiteral("the %1 form %2 reads back as %3")
-                                  .arg(QLatin1String(name), written.toJsonText(), text);
-            }
-        };
-        rereads(
-            record->toJson(), [](const T &t) { return t.toJson(); }, "server");
-        if constexpr (std::is_base_of_v<IBean, T>) {
-            if (out.problem.isEmpty())
-                rereads(
-                    record->toDbJson(), [](const T &t) { return t.toDbJson(); }, "table");
-        }
-    }
-    return out;
-}
 
 using Reader = std::function<Outcome(const QJsonObject &)>;
 
