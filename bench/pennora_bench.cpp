@@ -11,6 +11,7 @@
 #include "bench_data_generator.h"
 #include "bench_table_reporter.h"
 
+#include "core/asset/asset_data_helper.h"
 #include "core/bean/billlist/month_bill_list.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/money_filter.h"
@@ -56,6 +57,8 @@ const QString kKeyword = QStringLiteral("咖啡");
 constexpr int kBulkBills = 10000;
 constexpr int kSyncIds = 1000;
 constexpr int kGroupedBills = 3000;
+// The account that the account deletion takes out of the bills ("余额宝" of the data set).
+constexpr qint64 kDeletedAsset = 8;
 
 QString number(qint64 n)
 {
@@ -276,6 +279,7 @@ struct Data
     QList<Bill> groupedBills; // newest first
     QList<qint64> syncIds;
     QList<Bill> syncSent;
+    qint64 assetBills = 0; // the bills naming kDeletedAsset
     QString dataDir;
     QString runtimeDir;
     QString settingsFile;
@@ -331,6 +335,32 @@ bool inTransaction(benchmark::State &state, const std::function<bool()> &work)
         return true;
     db.rollback();
     return fail(state, QStringLiteral("the plain transaction failed: ") + db.lastError().text());
+}
+
+// Keeps the rows that the account deletion changes, so that every run starts from them.
+bool snapshotAssetBills(benchmark::State &state)
+{
+    QSqlQuery q(DBProvider::database());
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_asset_bills")))
+        return fail(state, q.lastError().text());
+    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE bench_asset_bills AS SELECT * FROM user_bill WHERE userid=? AND "
+                                  "(assetid=? OR fromid=? OR targetid=?)")))
+        return fail(state, q.lastError().text());
+    q.addBindValue(BenchDataGenerator::userId());
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(kDeletedAsset);
+    return exec(state, q);
+}
+
+// Puts the kept rows back as they were.
+bool restoreAssetBills(benchmark::State &state)
+{
+    QSqlQuery q(DBProvider::database());
+    return inTransaction(state, [&] {
+        return (q.exec(QStringLiteral("DELETE FROM user_bill WHERE id IN (SELECT id FROM temp.bench_asset_bills)")) &&
+                q.exec(QStringLiteral("INSERT INTO user_bill SELECT * FROM temp.bench_asset_bills"))) ||
+               fail(state, q.lastError().text());
+    });
 }
 
 using Bench = std::function<void(benchmark::State &)>;
@@ -607,6 +637,70 @@ QList<Measured> operations(Data &d, const Options &options)
                      }
                  }});
 
+    // ---- an account deleted: the bills that exist through it go, the others forget it
+    list.append(
+        {{QStringLiteral("delete an account (deleteAsset)"),
+          number(d.assetBills) + QStringLiteral(" bills name it"), 0, {}},
+         [](benchmark::State &state) {
+             if (!snapshotAssetBills(state))
+                 return;
+             const AssetDataHelper helper;
+             for (auto _ : state) {
+                 DbError error;
+                 if (!helper.deleteAsset(BenchDataGenerator::userId(), kDeletedAsset, &error)) {
+                     fail(state, QStringLiteral("account deletion: ") + error.message());
+                     break;
+                 }
+                 state.PauseTiming();
+                 const bool ok = restoreAssetBills(state);
+                 state.ResumeTiming();
+                 if (!ok)
+                     break;
+             }
+         },
+         [](benchmark::State &state) {
+             QSqlQuery account;
+             QSqlQuery remove;
+             QSqlQuery unlink;
+             if (!snapshotAssetBills(state) ||
+                 !prepare(state, account, QStringLiteral("DELETE FROM user_asset WHERE id=?")) ||
+                 !prepare(state, remove,
+                          QStringLiteral("DELETE FROM user_bill WHERE userid=? AND status!=0 AND ("
+                                         "(type IN (4, 6, 7, 9) AND assetid=?) OR "
+                                         "(type IN (10, 11) AND fromid>0 AND fromid=?) OR "
+                                         "(type IN (2, 3) AND ((fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))))")) ||
+                 !prepare(state, unlink,
+                          QStringLiteral("UPDATE user_bill SET assetid=CASE WHEN assetid=? THEN -1 ELSE assetid END, "
+                                         "fromid=CASE WHEN fromid=? THEN -1 ELSE fromid END, "
+                                         "targetid=CASE WHEN targetid=? THEN -1 ELSE targetid END "
+                                         "WHERE userid=? AND status!=0 AND "
+                                         "(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))")))
+                 return;
+             const QString user = BenchDataGenerator::userId();
+             for (auto _ : state) {
+                 const bool ok = inTransaction(state, [&] {
+                     account.bindValue(0, kDeletedAsset);
+                     int i = 0;
+                     for (const QVariant &v : {QVariant(user), QVariant(kDeletedAsset), QVariant(kDeletedAsset),
+                                               QVariant(kDeletedAsset), QVariant(kDeletedAsset)})
+                         remove.bindValue(i++, v);
+                     i = 0;
+                     for (const QVariant &v : {QVariant(kDeletedAsset), QVariant(kDeletedAsset), QVariant(kDeletedAsset),
+                                               QVariant(user), QVariant(kDeletedAsset), QVariant(kDeletedAsset),
+                                               QVariant(kDeletedAsset)})
+                         unlink.bindValue(i++, v);
+                     return exec(state, account) && exec(state, remove) && exec(state, unlink);
+                 });
+                 if (!ok)
+                     break;
+                 state.PauseTiming();
+                 const bool restored = restoreAssetBills(state);
+                 state.ResumeTiming();
+                 if (!restored)
+                     break;
+             }
+         }});
+
     // ---- the home page's month grouped by day
     list.append({{QStringLiteral("MonthBillList grouped by day"),
                   number(d.groupedBills.size()) + QStringLiteral(" bills"),
@@ -690,6 +784,9 @@ bool loadData(Data &d, QString *error)
     d.range = BookConfig::getTimeRangeByDateFilter(d.month, d.book.config);
     d.monthBills = BillDao().listByMonth(BenchDataGenerator::userId(), d.book, d.month, true, &dbError);
     d.bills = BillDao().count({}, {}, true, &dbError);
+    d.assetBills = BillDao().count({QStringLiteral("userid=?"), QStringLiteral("(assetid=? OR fromid=? OR targetid=?)")},
+                                   {BenchDataGenerator::userId(), kDeletedAsset, kDeletedAsset, kDeletedAsset}, false,
+                                   &dbError);
     if (dbError || d.monthBills.isEmpty()) {
         *error = QStringLiteral("cannot read the month: ") + dbError.message();
         return false;

@@ -77,6 +77,18 @@ bool AssetDao::reOrder(QList<Asset> assets, DbError *error) const
 
 bool AssetDao::savePreviewList(const QString &userId, QList<Asset> assets, int status, DbError *error) const
 {
+    return replaceList({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status}, std::move(assets), error);
+}
+
+bool AssetDao::saveChooseList(const QString &userId, QList<Asset> assets, DbError *error) const
+{
+    return replaceList({QStringLiteral("userid"), QStringLiteral("status"), QStringLiteral("type!")},
+                       {userId, 0, TYPE_DEBT_LOAN}, std::move(assets), error);
+}
+
+bool AssetDao::replaceList(const QStringList &wheres, const QVariantList &whereArgs, QList<Asset> assets,
+                           DbError *error) const
+{
     return runInTransaction(
         [&] {
             for (Asset &asset : assets) {
@@ -90,8 +102,7 @@ bool AssetDao::savePreviewList(const QString &userId, QList<Asset> assets, int s
                     asset.lastPayTime = storedLastPayTime(*stored);
             }
             DbError local;
-            const int deleted =
-                deleteAll({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status}, true, &local);
+            const int deleted = deleteAll(wheres, whereArgs, true, &local);
             if (local.passTo(error))
                 return false;
             qDebug().noquote() << QStringLiteral("=========删除Asset %1").arg(deleted);

@@ -29,6 +29,9 @@ public:
     // installment plans they carry, in one transaction. A credit card keeps the last payment
     // time stored on the device.
     bool savePreviewList(const QString &userId, QList<Asset> assets, int status, DbError *error = nullptr) const;
+    // The same replacement for the rows the account chooser lists: the user's shown accounts
+    // (status 0) other than debts and loans.
+    bool saveChooseList(const QString &userId, QList<Asset> assets, DbError *error = nullptr) const;
 
     // A stored positive last payment time wins over the incoming one.
     void beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const override;
@@ -36,4 +39,8 @@ public:
 
 private:
     bool attachInstallments(QList<Asset> &assets, DbError *error) const;
+    // Deletes the rows matching the condition and saves the list with its installment plans,
+    // in one transaction; a credit card keeps its stored last payment time.
+    bool replaceList(const QStringList &wheres, const QVariantList &whereArgs, QList<Asset> assets,
+                     DbError *error) const;
 };

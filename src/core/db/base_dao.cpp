@@ -8,11 +8,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <vector>
+
 namespace {
 
 // The transaction that runInTransaction keeps open, if any.
 int g_transactionDepth = 0;
 bool g_transactionFailed = false;
+// What runs once the transaction has been committed.
+std::vector<std::function<void()>> g_afterCommit;
 
 bool isIdentifier(QStringView name)
 {
@@ -415,12 +419,19 @@ bool TableAccess::runInTransaction(const std::function<bool()> &work, DbError *e
         return fail(error, QStringLiteral("cannot begin a transaction: ") + db.lastError().text());
     g_transactionDepth = 1;
     g_transactionFailed = false;
+    g_afterCommit.clear();
     const bool ok = work() && !g_transactionFailed;
     g_transactionDepth = 0;
     g_transactionFailed = false;
+    std::vector<std::function<void()>> afterCommit;
+    afterCommit.swap(g_afterCommit);
     if (ok) {
-        if (db.commit())
+        if (db.commit()) {
+            // The actions may start transactions of their own.
+            for (const auto &action : afterCommit)
+                action();
             return true;
+        }
         fail(error, QStringLiteral("cannot commit: ") + db.lastError().text());
     }
     if (!db.rollback())
@@ -428,6 +439,21 @@ bool TableAccess::runInTransaction(const std::function<bool()> &work, DbError *e
     else
         qWarning().noquote() << QStringLiteral("======= 事务已回滚");
     return false;
+}
+
+void TableAccess::runAfterCommit(std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (g_transactionDepth > 0)
+        g_afterCommit.push_back(std::move(action));
+    else
+        action();
+}
+
+bool TableAccess::isInTransaction()
+{
+    return g_transactionDepth > 0;
 }
 
 std::optional<QList<QJsonObject>> TableAccess::queryRows(const QStringList &wheres, const QVariantList &whereArgs,

@@ -109,6 +109,11 @@ public:
     // its failure rolls back the outer one. True when the work was committed (or, when joined,
     // succeeded).
     static bool runInTransaction(const std::function<bool()> &work, DbError *error = nullptr);
+    // Runs the action once the running transaction has been committed, in the order the actions
+    // were given; they are dropped when it is rolled back. Outside a transaction it runs at once.
+    // (What follows a change, such as its events, is announced only once the change is stored.)
+    static void runAfterCommit(std::function<void()> action);
+    static bool isInTransaction();
 
 protected:
     // Rows of the table: all columns, with the condition, order and limit.

@@ -658,3 +658,52 @@ bool BillDao::deleteImportList(const QString &userId, qint64 packId, DbError *er
     deleteAll(c.parts, c.args, false, &local);
     return !local.passTo(error);
 }
+
+bool BillDao::removeAsset(const QString &userId, qint64 assetId, DbError *error) const
+{
+    if (assetId <= 0)
+        return true;
+    return runInTransaction(
+        [&] {
+            // The bills that exist only through the account.
+            Condition gone;
+            gone.add(QStringLiteral("userid=?"), userId)
+                .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED)
+                .add(QStringLiteral("((type IN (4, 6, 7, 9) AND assetid=?) OR "
+                                    "(type IN (10, 11) AND fromid>0 AND fromid=?) OR "
+                                    "(type IN (2, 3) AND ((fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))))"),
+                     QVariantList{assetId, assetId, assetId, assetId});
+            DbError local;
+            const int deleted = deleteAll(gone.parts, gone.args, false, &local);
+            if (local.passTo(error))
+                return false;
+
+            // The others forget it.
+            QSqlQuery unlink(DBProvider::database());
+            const QString sql =
+                QStringLiteral("UPDATE ") + getTableName() +
+                QStringLiteral(" SET assetid=CASE WHEN assetid=? THEN -1 ELSE assetid END, "
+                               "fromid=CASE WHEN fromid=? THEN -1 ELSE fromid END, "
+                               "targetid=CASE WHEN targetid=? THEN -1 ELSE targetid END "
+                               "WHERE userid=? AND status!=? AND "
+                               "(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))");
+            const QVariantList args{assetId, assetId, assetId, userId, int(Bill::STATUS_DELETED),
+                                    assetId, assetId, assetId};
+            bool ok = unlink.prepare(sql);
+            for (int i = 0; ok && i < args.size(); ++i)
+                unlink.bindValue(i, args.at(i));
+            if (!ok || !unlink.exec()) {
+                const QString message = unlink.lastError().text() + QStringLiteral(" [") + sql + u']';
+                qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
+                if (error)
+                    error->set(message);
+                return false;
+            }
+            qDebug().noquote() << QStringLiteral("======= 删除资产 %1: 删除账单 %2, 解除关联 %3")
+                                      .arg(assetId)
+                                      .arg(deleted)
+                                      .arg(unlink.numRowsAffected());
+            return true;
+        },
+        error);
+}

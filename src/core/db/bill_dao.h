@@ -146,6 +146,12 @@ public:
     int clearBook(const QString &userId, qint64 bookId, qint64 start, qint64 end, DbError *error = nullptr) const;
     // Deletes the user's bills of an import pack (above 0), whatever their status.
     bool deleteImportList(const QString &userId, qint64 packId, DbError *error = nullptr) const;
+    // Takes a deleted account (above 0) out of the user's bills that are not marked deleted,
+    // in one transaction: the bills that exist only through it go (debt bills whose debt it
+    // is, interest bills whose debt it is, transfers and repayments from or to it); every
+    // other bill that names it keeps its row, with -1 in each of "assetid", "fromid" and
+    // "targetid" that named it, and its status. Nothing is queued for upload.
+    bool removeAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;
 
 private:
     QList<Bill> listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,
