@@ -10,7 +10,9 @@
 #include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_labels.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -53,6 +55,7 @@ void AbsListSheetBase::build()
 
     // 1. The title row over the list (or what the sheet puts in its place).
     grid->addWidget(buildListWidget(), 0, 0);
+    setFocusPolicy(Qt::StrongFocus);
 
     // 2. The empty-state block.
     if (!m_fields.emptyHint.isEmpty()) {
@@ -96,6 +99,8 @@ QWidget *AbsListSheetBase::buildListWidget()
         m_titleRow = buildTitle(m_fields.title, m_fields.subTitle);
         column->addWidget(m_titleRow);
     }
+    if (QWidget *header = buildHeader())
+        column->addWidget(header);
     m_rowsBox = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +108,8 @@ QWidget *AbsListSheetBase::buildListWidget()
     m_rowsLayout->addStretch(1);
     m_list = new ContentScrollArea(m_rowsBox, !m_fields.shrinkWrap);
     m_list->setProperty("pnPrimaryScroll", true);
+    // Arrow keys move between rows instead of scrolling the list.
+    m_list->installEventFilter(this);
     column->addWidget(m_list, 1);
     return listWidget;
 }
@@ -234,6 +241,10 @@ void AbsListSheetBase::rebuild()
 void AbsListSheetBase::onStateStarted()
 {
     ensureBuilt();
+    // The keys go to the sheet from the start (a route's frame is focused only when nothing
+    // inside it is).
+    if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (m_fields.hasData)
         return;
     // After the first frame, which shows the sheet with its spinner.
@@ -244,6 +255,60 @@ void AbsListSheetBase::showEvent(QShowEvent *event)
 {
     ensureBuilt();
     QWidget::showEvent(event);
+}
+
+void AbsListSheetBase::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier &&
+        moveRowFocus(event->key() == Qt::Key_Down ? 1 : -1)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AbsListSheetBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() == Qt::NoModifier)
+            return moveRowFocus(key->key() == Qt::Key_Down ? 1 : -1);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AbsListSheetBase::moveRowFocus(int step)
+{
+    // The widget of a row that takes the focus: the row itself or the first inside it.
+    const auto focusTarget = [](QWidget *row) -> QWidget * {
+        if (!row->isVisible() || !row->isEnabled())
+            return nullptr;
+        if (row->focusPolicy() & Qt::TabFocus)
+            return row;
+        for (QWidget *inside : row->findChildren<QWidget *>()) {
+            if ((inside->focusPolicy() & Qt::TabFocus) && inside->isVisible() && inside->isEnabled())
+                return inside;
+        }
+        return nullptr;
+    };
+    QWidget *focused = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i] == focused || m_rows[i]->isAncestorOf(focused)) {
+            current = i;
+            break;
+        }
+    }
+    int i = current < 0 ? (step > 0 ? 0 : int(m_rows.size()) - 1) : current + step;
+    for (; i >= 0 && i < m_rows.size(); i += step) {
+        if (QWidget *target = focusTarget(m_rows[i])) {
+            target->setFocus(Qt::TabFocusReason);
+            if (m_list)
+                m_list->ensureWidgetVisible(m_rows[i], 0, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 SimpleOptionListSheet::SimpleOptionListSheet(const QStringList &options, const QString &title,

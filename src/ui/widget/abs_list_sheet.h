@@ -79,6 +79,9 @@ protected:
     AbsListSheetBase(Fields fields, QWidget *parent);
 
     virtual QList<ActionItem> buildActions() { return {}; }
+    // A fixed part between the title row and the list (a search field, a first row that is
+    // not one of the list's); none by default.
+    virtual QWidget *buildHeader() { return nullptr; }
     // Shown as the only row of an empty list once loading has ended; none by default.
     virtual QWidget *buildEmptyPlaceHolder() { return nullptr; }
     // The title tile: the title, the subtitle in the hint style, the actions at its end.
@@ -104,11 +107,17 @@ protected:
 
     void onStateStarted() override;
     void showEvent(QShowEvent *event) override;
+    // Up and Down move the focus from row to row (Enter then chooses the focused row).
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ensureBuilt() const;
     void build();
     void updateOverlays();
+    // Moves the focus to the next (step 1) or previous (-1) row that takes it; false when
+    // there is none.
+    bool moveRowFocus(int step);
 
     Fields m_fields;
     bool m_built = false;
