@@ -90,6 +90,11 @@ QIcon PNIcons::dragHandle()
     return asset(QStringLiteral("assets/icons/drag_handle.svg"));
 }
 
+QIcon PNIcons::search()
+{
+    return asset(QStringLiteral("assets/icons/search.svg"));
+}
+
 QImage tintImage(const QImage &source, const QSize &size, const QColor &color)
 {
     QImage out = source.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)

@@ -28,6 +28,7 @@ QIcon people();
 QIcon sort();
 // Three lines: the handle a row of a reorderable list is dragged by.
 QIcon dragHandle();
+QIcon search();
 // An image asset of the program by its path ("assets/guide/no_data.svg").
 QIcon asset(const QString &path);
 // The resource path of an asset path: ":/assets/…".
