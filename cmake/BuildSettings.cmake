@@ -54,6 +54,12 @@ set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_def
 set(PENNORA_CARD_GUIDE_URL "https://www.pennora.app/help/cardbackup.html" CACHE STRING
     "Help page on the card notebook (card backup)")
 
+# The hosted feedback service that collects the banks users miss in the bank list.
+set(PENNORA_BANK_FEEDBACK_SITE_URL "https://support.pennora.app/feedback/bank" CACHE STRING
+    "Page of the feedback service where users report a missing bank")
+set(PENNORA_BANK_FEEDBACK_POST_URL "https://support.pennora.app/feedback/bank/post" CACHE STRING
+    "Address the missing-bank feedback is posted to")
+
 # Application ids registered with the WeChat login interface.
 set(PENNORA_WECHAT_APP_ID_ANDROID "wx7d3c1a9e5b0f2c68" CACHE STRING "WeChat application id of the Android build")
 set(PENNORA_WECHAT_APP_ID "wx4e8b2d6f1a9c0e37" CACHE STRING "WeChat application id of every other build")
