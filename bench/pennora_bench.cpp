@@ -640,7 +640,9 @@ QList<Measured> operations(Data &d, const Options &options)
     // ---- an account deleted: the bills that exist through it go, the others forget it
     list.append(
         {{QStringLiteral("delete an account (deleteAsset)"),
-          number(d.assetBills) + QStringLiteral(" bills name it"), 0, {}},
+          number(d.assetBills) + QStringLiteral(" bills name it"),
+          0,
+          {}},
          [](benchmark::State &state) {
              if (!snapshotAssetBills(state))
                  return;
@@ -665,10 +667,11 @@ QList<Measured> operations(Data &d, const Options &options)
              if (!snapshotAssetBills(state) ||
                  !prepare(state, account, QStringLiteral("DELETE FROM user_asset WHERE id=?")) ||
                  !prepare(state, remove,
-                          QStringLiteral("DELETE FROM user_bill WHERE userid=? AND status!=0 AND ("
-                                         "(type IN (4, 6, 7, 9) AND assetid=?) OR "
-                                         "(type IN (10, 11) AND fromid>0 AND fromid=?) OR "
-                                         "(type IN (2, 3) AND ((fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))))")) ||
+                          QStringLiteral(
+                              "DELETE FROM user_bill WHERE userid=? AND status!=0 AND ("
+                              "(type IN (4, 6, 7, 9) AND assetid=?) OR "
+                              "(type IN (10, 11) AND fromid>0 AND fromid=?) OR "
+                              "(type IN (2, 3) AND ((fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))))")) ||
                  !prepare(state, unlink,
                           QStringLiteral("UPDATE user_bill SET assetid=CASE WHEN assetid=? THEN -1 ELSE assetid END, "
                                          "fromid=CASE WHEN fromid=? THEN -1 ELSE fromid END, "
@@ -685,9 +688,9 @@ QList<Measured> operations(Data &d, const Options &options)
                                                QVariant(kDeletedAsset), QVariant(kDeletedAsset)})
                          remove.bindValue(i++, v);
                      i = 0;
-                     for (const QVariant &v : {QVariant(kDeletedAsset), QVariant(kDeletedAsset), QVariant(kDeletedAsset),
-                                               QVariant(user), QVariant(kDeletedAsset), QVariant(kDeletedAsset),
-                                               QVariant(kDeletedAsset)})
+                     for (const QVariant &v :
+                          {QVariant(kDeletedAsset), QVariant(kDeletedAsset), QVariant(kDeletedAsset), QVariant(user),
+                           QVariant(kDeletedAsset), QVariant(kDeletedAsset), QVariant(kDeletedAsset)})
                          unlink.bindValue(i++, v);
                      return exec(state, account) && exec(state, remove) && exec(state, unlink);
                  });
@@ -784,9 +787,9 @@ bool loadData(Data &d, QString *error)
     d.range = BookConfig::getTimeRangeByDateFilter(d.month, d.book.config);
     d.monthBills = BillDao().listByMonth(BenchDataGenerator::userId(), d.book, d.month, true, &dbError);
     d.bills = BillDao().count({}, {}, true, &dbError);
-    d.assetBills = BillDao().count({QStringLiteral("userid=?"), QStringLiteral("(assetid=? OR fromid=? OR targetid=?)")},
-                                   {BenchDataGenerator::userId(), kDeletedAsset, kDeletedAsset, kDeletedAsset}, false,
-                                   &dbError);
+    d.assetBills =
+        BillDao().count({QStringLiteral("userid=?"), QStringLiteral("(assetid=? OR fromid=? OR targetid=?)")},
+                        {BenchDataGenerator::userId(), kDeletedAsset, kDeletedAsset, kDeletedAsset}, false, &dbError);
     if (dbError || d.monthBills.isEmpty()) {
         *error = QStringLiteral("cannot read the month: ") + dbError.message();
         return false;

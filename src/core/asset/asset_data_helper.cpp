@@ -194,7 +194,8 @@ bool undoRefunds(const Bill &bill, AccountChanges &changes, DbError *error)
         const std::optional<Bill> refund = bills.findById(refundId, &local);
         if (local) {
             // A refund that cannot be read stays; the deletion goes on.
-            qWarning().noquote() << QStringLiteral("======= 退款账单读取失败 %1: %2").arg(refundId).arg(local.message());
+            qWarning().noquote()
+                << QStringLiteral("======= 退款账单读取失败 %1: %2").arg(refundId).arg(local.message());
             continue;
         }
         if (!refund)

@@ -77,7 +77,8 @@ bool AssetDao::reOrder(QList<Asset> assets, DbError *error) const
 
 bool AssetDao::savePreviewList(const QString &userId, QList<Asset> assets, int status, DbError *error) const
 {
-    return replaceList({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status}, std::move(assets), error);
+    return replaceList({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status}, std::move(assets),
+                       error);
 }
 
 bool AssetDao::saveChooseList(const QString &userId, QList<Asset> assets, DbError *error) const

@@ -680,13 +680,12 @@ bool BillDao::removeAsset(const QString &userId, qint64 assetId, DbError *error)
 
             // The others forget it.
             QSqlQuery unlink(DBProvider::database());
-            const QString sql =
-                QStringLiteral("UPDATE ") + getTableName() +
-                QStringLiteral(" SET assetid=CASE WHEN assetid=? THEN -1 ELSE assetid END, "
-                               "fromid=CASE WHEN fromid=? THEN -1 ELSE fromid END, "
-                               "targetid=CASE WHEN targetid=? THEN -1 ELSE targetid END "
-                               "WHERE userid=? AND status!=? AND "
-                               "(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))");
+            const QString sql = QStringLiteral("UPDATE ") + getTableName() +
+                                QStringLiteral(" SET assetid=CASE WHEN assetid=? THEN -1 ELSE assetid END, "
+                                               "fromid=CASE WHEN fromid=? THEN -1 ELSE fromid END, "
+                                               "targetid=CASE WHEN targetid=? THEN -1 ELSE targetid END "
+                                               "WHERE userid=? AND status!=? AND "
+                                               "(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))");
             const QVariantList args{assetId, assetId, assetId, userId, int(Bill::STATUS_DELETED),
                                     assetId, assetId, assetId};
             bool ok = unlink.prepare(sql);

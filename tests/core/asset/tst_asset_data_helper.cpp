@@ -95,7 +95,8 @@ QString balances(const QList<qint64> &ids)
     QStringList out;
     for (qint64 id : ids) {
         const double v = balance(id);
-        out << QStringLiteral("%1:%2").arg(id).arg(std::isnan(v) ? QStringLiteral("none") : QString::number(v, 'g', 15));
+        out << QStringLiteral("%1:%2").arg(id).arg(std::isnan(v) ? QStringLiteral("none")
+                                                                 : QString::number(v, 'g', 15));
     }
     return out.join(u' ');
 }
@@ -167,16 +168,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("announced");
 
         // A 1000, B 500, C (credit card) -300.
-        QTest::newRow("spending gives the money back") << bill(10, Bill::SPEND, 100, A) << Balances{{A, 1100}, {B, 500}}
-                                                      << QList<qint64>{A};
+        QTest::newRow("spending gives the money back")
+            << bill(10, Bill::SPEND, 100, A) << Balances{{A, 1100}, {B, 500}} << QList<qint64>{A};
         QTest::newRow("interest expense gives it back")
             << bill(10, Bill::INTEREST_EXPENSE, 30, A, DEBT) << Balances{{A, 1030}} << QList<qint64>{A};
-        QTest::newRow("income takes it back") << bill(10, Bill::INCOME, 100, A) << Balances{{A, 900}}
-                                              << QList<qint64>{A};
+        QTest::newRow("income takes it back")
+            << bill(10, Bill::INCOME, 100, A) << Balances{{A, 900}} << QList<qint64>{A};
         QTest::newRow("interest income takes it back")
             << bill(10, Bill::INTEREST_INCOME, 30, A, DEBT) << Balances{{A, 970}} << QList<qint64>{A};
-        QTest::newRow("refund takes it back") << bill(10, Bill::REFUND, 50, A) << Balances{{A, 950}}
-                                              << QList<qint64>{A};
+        QTest::newRow("refund takes it back")
+            << bill(10, Bill::REFUND, 50, A) << Balances{{A, 950}} << QList<qint64>{A};
         QTest::newRow("reimbursement not yet reimbursed")
             << bill(10, Bill::BAOXIAO, 80, A) << Balances{{A, 1080}, {B, 500}} << QList<qint64>{A};
         {
@@ -184,8 +185,8 @@ private Q_SLOTS:
             extraOf(b).baoxiaoed = 1;
             QTest::newRow("reimbursed into another account") << b << Balances{{A, 1080}, {B, 420}} << QList<qint64>{A};
             extraOf(b).baoxiaov = 60;
-            QTest::newRow("reimbursed share unlike the money") << b << Balances{{A, 1080}, {B, 440}}
-                                                               << QList<qint64>{A};
+            QTest::newRow("reimbursed share unlike the money")
+                << b << Balances{{A, 1080}, {B, 440}} << QList<qint64>{A};
             b.targetid = A;
             QTest::newRow("reimbursed share into its own account") << b << Balances{{A, 1020}} << QList<qint64>{A};
             b.targetid = -1;
@@ -202,21 +203,20 @@ private Q_SLOTS:
             CurrencyExtra curr;
             curr.tv = 14.2;
             extraOf(b).curr = curr;
-            QTest::newRow("transfer in another currency") << b << Balances{{A, 1100}, {B, 485.8}}
-                                                          << QList<qint64>{A, B};
+            QTest::newRow("transfer in another currency")
+                << b << Balances{{A, 1100}, {B, 485.8}} << QList<qint64>{A, B};
             Bill gone = bill(10, Bill::TRANSFER, 100, -1, 99, B);
-            QTest::newRow("transfer whose payer is gone") << gone << Balances{{A, 1000}, {B, 400}}
-                                                          << QList<qint64>{B};
+            QTest::newRow("transfer whose payer is gone") << gone << Balances{{A, 1000}, {B, 400}} << QList<qint64>{B};
             Bill self = bill(10, Bill::TRANSFER, 100, -1, A, A);
             extraOf(self).transfee = 2;
             QTest::newRow("transfer within one account") << self << Balances{{A, 1002}} << QList<qint64>{A};
         }
-        QTest::newRow("credit-card repayment") << bill(10, Bill::CREDIT_REPAY, 100, -1, A, C)
-                                               << Balances{{A, 1100}, {C, -400}} << QList<qint64>{A, C};
-        QTest::newRow("spending without an account") << bill(10, Bill::SPEND, 100, -1) << Balances{{A, 1000}}
-                                                     << QList<qint64>{};
-        QTest::newRow("a type without rules") << bill(10, 8, 100, A, A, A) << Balances{{A, 1000}, {B, 500}}
-                                              << QList<qint64>{};
+        QTest::newRow("credit-card repayment")
+            << bill(10, Bill::CREDIT_REPAY, 100, -1, A, C) << Balances{{A, 1100}, {C, -400}} << QList<qint64>{A, C};
+        QTest::newRow("spending without an account")
+            << bill(10, Bill::SPEND, 100, -1) << Balances{{A, 1000}} << QList<qint64>{};
+        QTest::newRow("a type without rules")
+            << bill(10, 8, 100, A, A, A) << Balances{{A, 1000}, {B, 500}} << QList<qint64>{};
     }
 
     void deleteSingleBill()
@@ -273,19 +273,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("afterBoth"); // the same once the bill is deleted
 
         QTest::newRow("borrowing more") << debtAccount(DEBT, 51, -100, -100) << int(Bill::DEBT_BORROW) << 50.0 << 0.0
-                                        << "-150 -150 0; 1050" << "-100 -100 0; 1000";
+                                        << "-150 -150 0; 1050"
+                                        << "-100 -100 0; 1000";
         QTest::newRow("lending more") << debtAccount(LOAN, 52, 100, 100) << int(Bill::DEBT_LEND) << 50.0 << 0.0
-                                      << "150 150 0; 950" << "100 100 0; 1000";
+                                      << "150 150 0; 950"
+                                      << "100 100 0; 1000";
         QTest::newRow("repaying") << debtAccount(DEBT, 51, -100, -100) << int(Bill::DEBT_REPAY) << 40.0 << 5.0
-                                  << "-60 -100 40; 955" << "-100 -100 0; 1000";
-        QTest::newRow("repaying more than owed") << debtAccount(DEBT, 51, -100, -100) << int(Bill::DEBT_REPAY)
-                                                 << 150.0 << 0.0 << "0 -100 150; 850" << "-100 -100 0; 1000";
-        QTest::newRow("repaying after a repayment") << debtAccount(DEBT, 51, -60, -100, 40) << int(Bill::DEBT_REPAY)
-                                                    << 60.0 << 0.0 << "0 -100 100; 940" << "-60 -100 40; 1000";
+                                  << "-60 -100 40; 955"
+                                  << "-100 -100 0; 1000";
+        QTest::newRow("repaying more than owed")
+            << debtAccount(DEBT, 51, -100, -100) << int(Bill::DEBT_REPAY) << 150.0 << 0.0 << "0 -100 150; 850"
+            << "-100 -100 0; 1000";
+        QTest::newRow("repaying after a repayment")
+            << debtAccount(DEBT, 51, -60, -100, 40) << int(Bill::DEBT_REPAY) << 60.0 << 0.0 << "0 -100 100; 940"
+            << "-60 -100 40; 1000";
         QTest::newRow("collecting") << debtAccount(LOAN, 52, 100, 100) << int(Bill::DEBT_COLLECT) << 40.0 << 2.0
-                                    << "60 100 40; 1042" << "100 100 0; 1000";
-        QTest::newRow("collecting more than lent") << debtAccount(LOAN, 52, 100, 100) << int(Bill::DEBT_COLLECT)
-                                                   << 150.0 << 0.0 << "0 100 150; 1150" << "100 100 0; 1000";
+                                    << "60 100 40; 1042"
+                                    << "100 100 0; 1000";
+        QTest::newRow("collecting more than lent")
+            << debtAccount(LOAN, 52, 100, 100) << int(Bill::DEBT_COLLECT) << 150.0 << 0.0 << "0 100 150; 1150"
+            << "100 100 0; 1000";
     }
 
     void debtRoundTrip()
@@ -527,16 +534,16 @@ private Q_SLOTS:
         store({account(A, 1000), account(B, 500), debtAccount(DEBT, 51, -100, -100)});
         const QString other = QStringLiteral("u2");
         QList<Bill> bills = {
-            bill(1, Bill::TRANSFER, 10, -1, A, B),           // deleted
-            bill(2, Bill::CREDIT_REPAY, 10, -1, B, A),       // deleted
-            bill(3, Bill::SPEND, 10, A),                     // unlinked: assetid
-            bill(4, Bill::DEBT_REPAY, 10, DEBT, A),          // unlinked: fromid
-            bill(5, Bill::DEBT_BORROW, 10, DEBT, -1, A),     // unlinked: targetid
-            bill(6, Bill::INTEREST_EXPENSE, 3, A, DEBT),     // unlinked: assetid
-            bill(7, Bill::TRANSFER, 10, -1, B, DEBT),        // untouched by A
-            bill(8, Bill::SPEND, 10, A),                     // another member's
-            bill(9, Bill::SPEND, 10, A),                     // already marked deleted
-            bill(10, Bill::BAOXIAO, 10, B, -1, A),           // unlinked: targetid
+            bill(1, Bill::TRANSFER, 10, -1, A, B),       // deleted
+            bill(2, Bill::CREDIT_REPAY, 10, -1, B, A),   // deleted
+            bill(3, Bill::SPEND, 10, A),                 // unlinked: assetid
+            bill(4, Bill::DEBT_REPAY, 10, DEBT, A),      // unlinked: fromid
+            bill(5, Bill::DEBT_BORROW, 10, DEBT, -1, A), // unlinked: targetid
+            bill(6, Bill::INTEREST_EXPENSE, 3, A, DEBT), // unlinked: assetid
+            bill(7, Bill::TRANSFER, 10, -1, B, DEBT),    // untouched by A
+            bill(8, Bill::SPEND, 10, A),                 // another member's
+            bill(9, Bill::SPEND, 10, A),                 // already marked deleted
+            bill(10, Bill::BAOXIAO, 10, B, -1, A),       // unlinked: targetid
         };
         bills[7].userid = other;
         bills[8].status = Bill::STATUS_DELETED;

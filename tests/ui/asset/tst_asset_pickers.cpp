@@ -50,14 +50,15 @@ QStringList names(std::initializer_list<const char *> texts)
 
 QList<AssetTypeWrapper> catalogue()
 {
-    return {heading(QStringLiteral("资金账户")), assetType(QStringLiteral("现金"), 1, 11),
+    return {heading(QStringLiteral("资金账户")),        assetType(QStringLiteral("现金"), 1, 11),
             assetType(QStringLiteral("储蓄卡"), 1, 12), heading(QStringLiteral("信用卡")),
             assetType(QStringLiteral("信用卡"), 2, 21), assetType(QStringLiteral("花呗"), 2, 22)};
 }
 
 QList<Bank> banks()
 {
-    return {bank(QStringLiteral("工商银行"), QStringLiteral("ICBC")), bank(QStringLiteral("招商银行"), QString(), QStringLiteral("CMB")),
+    return {bank(QStringLiteral("工商银行"), QStringLiteral("ICBC")),
+            bank(QStringLiteral("招商银行"), QString(), QStringLiteral("CMB")),
             bank(QStringLiteral("中国银行"), QStringLiteral("BOC"), QStringLiteral("Bank of China")),
             bank(QStringLiteral("建设银行"))};
 }
@@ -92,14 +93,14 @@ private Q_SLOTS:
     void typesLocalThenServer()
     {
         World w;
-        QVERIFY(AssetTypeDao().saveAll({heading(QStringLiteral("旧分组")), assetType(QStringLiteral("旧类型"), 1, 11)}));
+        QVERIFY(
+            AssetTypeDao().saveAll({heading(QStringLiteral("旧分组")), assetType(QStringLiteral("旧类型"), 1, 11)}));
         w.server.reply(kTypeList, listReply(catalogue()));
         QList<QString> chosen;
-        auto *sheet = new ChooseAssetTypeSheetWidget(QStringLiteral("选择资产类型"),
-                                                     [&](const AssetType &type, const std::optional<Bank> &b) {
-                                                         chosen << type.name.value_or(QString()) +
-                                                                       (b ? u'+' + b->name.value_or(QString()) : QString());
-                                                     });
+        auto *sheet = new ChooseAssetTypeSheetWidget(
+            QStringLiteral("选择资产类型"), [&](const AssetType &type, const std::optional<Bank> &b) {
+                chosen << type.name.value_or(QString()) + (b ? u'+' + b->name.value_or(QString()) : QString());
+            });
         showSheet(w.ui.context(), sheet, {.compatForPC = true});
         QTRY_COMPARE(shown(sheet), names({"# 旧分组", "旧类型"}));
         QTRY_VERIFY(!sheet->isLoading());
@@ -147,11 +148,10 @@ private Q_SLOTS:
         w.server.reply(kTypeList, listReply(catalogue()));
         w.server.reply(kBankList, listReply(banks()));
         QList<QString> chosen;
-        auto *sheet = new ChooseAssetTypeSheetWidget(QStringLiteral("选择资产类型"),
-                                                     [&](const AssetType &type, const std::optional<Bank> &b) {
-                                                         chosen << type.name.value_or(QString()) + u'+' +
-                                                                       (b ? b->name.value_or(QString()) : QString());
-                                                     });
+        auto *sheet = new ChooseAssetTypeSheetWidget(
+            QStringLiteral("选择资产类型"), [&](const AssetType &type, const std::optional<Bank> &b) {
+                chosen << type.name.value_or(QString()) + u'+' + (b ? b->name.value_or(QString()) : QString());
+            });
         showSheet(w.ui.context(), sheet);
         QTRY_VERIFY(!sheet->isLoading());
         settle();

@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::newRow("three days") << -10.0 << 3 << qint64(-1) << QDate(2025, 2, 28) << "3天内还款" << true;
         QTest::newRow("four days") << -10.0 << 14 << qint64(-1) << QDate(2025, 2, 10) << "4天内还款" << false;
         QTest::newRow("paid on the 3rd") << -10.0 << 10 << secondsOf(2025, 1, 3) << jan30 << "已还款" << false;
-        QTest::newRow("paid after the pay day") << -10.0 << 10 << secondsOf(2025, 1, 12) << jan30 << "11天内还款"
-                                                << false;
+        QTest::newRow("paid after the pay day")
+            << -10.0 << 10 << secondsOf(2025, 1, 12) << jan30 << "11天内还款" << false;
         QTest::newRow("paid a year before") << -10.0 << 10 << secondsOf(2024, 1, 3) << jan30 << "11天内还款" << false;
     }
 
@@ -91,9 +91,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("available");
         QTest::addColumn<qreal>("fraction");
         QTest::addColumn<bool>("spendingColour");
-        QTest::newRow("within the limit") << creditCard(-300, 1000, 200) << "-300.00" << "可用:500.00" << 0.5 << false;
-        QTest::newRow("over the limit") << creditCard(-300, 400, 200) << "-300.00" << "可用:0.00" << 1.0 << true;
-        QTest::newRow("no limit") << creditCard(-300, -1, 0) << "-300.00" << "未设额度" << 0.0 << false;
+        QTest::newRow("within the limit") << creditCard(-300, 1000, 200) << "-300.00"
+                                          << "可用:500.00" << 0.5 << false;
+        QTest::newRow("over the limit") << creditCard(-300, 400, 200) << "-300.00"
+                                        << "可用:0.00" << 1.0 << true;
+        QTest::newRow("no limit") << creditCard(-300, -1, 0) << "-300.00"
+                                  << "未设额度" << 0.0 << false;
     }
 
     void creditRows()

@@ -97,13 +97,14 @@ private Q_SLOTS:
             QTRY_VERIFY(!types->isLoading());
             sheet = types;
         } else {
-            server.reply(QStringLiteral("asset/banklist"),
-                         listReply<Bank>({bank(QStringLiteral("工商银行"), QStringLiteral("ICBC"), {}, iconUrl(0)),
-                                          bank(QStringLiteral("招商银行"), QStringLiteral("CMB"), {}, iconUrl(1)),
-                                          bank(QStringLiteral("中国银行"), QStringLiteral("BOC"), {}, iconUrl(2)),
-                                          bank(QStringLiteral("建设银行"), QString(), QStringLiteral("CCB"), iconUrl(3)),
-                                          bank(QStringLiteral("农业银行"), QStringLiteral("ABC"), {}, iconUrl(4)),
-                                          bank(QStringLiteral("交通银行"), QStringLiteral("BOCOM"), {}, iconUrl(5))}));
+            server.reply(
+                QStringLiteral("asset/banklist"),
+                listReply<Bank>({bank(QStringLiteral("工商银行"), QStringLiteral("ICBC"), {}, iconUrl(0)),
+                                 bank(QStringLiteral("招商银行"), QStringLiteral("CMB"), {}, iconUrl(1)),
+                                 bank(QStringLiteral("中国银行"), QStringLiteral("BOC"), {}, iconUrl(2)),
+                                 bank(QStringLiteral("建设银行"), QString(), QStringLiteral("CCB"), iconUrl(3)),
+                                 bank(QStringLiteral("农业银行"), QStringLiteral("ABC"), {}, iconUrl(4)),
+                                 bank(QStringLiteral("交通银行"), QStringLiteral("BOCOM"), {}, iconUrl(5))}));
             auto *banks = new ChooseBankSheetWidget({});
             showSheet(ui.context(), banks, {.isFullHeight = true});
             QTRY_VERIFY(!banks->isLoading());

@@ -83,8 +83,8 @@ class TstChooseAssetSheet : public QObject
 
         ChooseAssetSheetWidget *open(ChooseAssetOptions options = {})
         {
-            auto *sheet = new ChooseAssetSheetWidget([this](const std::optional<Asset> &a) { chosen << a; },
-                                                     std::move(options));
+            auto *sheet =
+                new ChooseAssetSheetWidget([this](const std::optional<Asset> &a) { chosen << a; }, std::move(options));
             showSheet(ui.context(), sheet);
             return sheet;
         }
@@ -97,10 +97,7 @@ class TstChooseAssetSheet : public QObject
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        ChooseAssetTypeSheetWidget::setSubmitAssetPage({});
-    }
+    void cleanup() { ChooseAssetTypeSheetWidget::setSubmitAssetPage({}); }
 
     // The stored accounts show at once (credit cards first, no hidden account, debt or type 6),
     // then the server's list, which replaces the stored rows and keeps a card's last payment.
@@ -109,8 +106,8 @@ private Q_SLOTS:
         World w;
         Asset card = account(3, "招行信用卡", 2, -300);
         card.lastPayTime = 1700000500;
-        store({account(1, "现金", 1, 100, 0, 1), account(2, "工资卡", 1, 200, 0, 0), card,
-               account(4, "旧卡", 1, 5, 2), account(5, "欠张三", 5, -50), account(6, "六", 6, 1)});
+        store({account(1, "现金", 1, 100, 0, 1), account(2, "工资卡", 1, 200, 0, 0), card, account(4, "旧卡", 1, 5, 2),
+               account(5, "欠张三", 5, -50), account(6, "六", 6, 1)});
         Asset serverCard = card;
         serverCard.lastPayTime = -1; // the server does not know it
         serverCard.money = -320;
@@ -208,7 +205,8 @@ private Q_SLOTS:
         World w;
         store({account(1, "现金", 1, 100), account(2, "工资卡", 1, 200), account(3, "余额宝", 4, 5)});
         w.server.reply(kList, listReply<Asset>({account(1, "现金", 1, 100), account(2, "工资卡", 1, 200)}));
-        auto *sheet = w.open({.assetType = 2, .emptyHint = QStringLiteral("没有找到信用卡类型的账户"),
+        auto *sheet = w.open({.assetType = 2,
+                              .emptyHint = QStringLiteral("没有找到信用卡类型的账户"),
                               .title = QStringLiteral("选择信用卡账户")});
         QTRY_VERIFY(!sheet->isLoading());
         settle();
@@ -353,7 +351,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("assetType");
         QTest::addColumn<QStringList>("rows");
         const QList<Asset> mixed = {account(1, "现金", 1, 1, 0, 2), account(2, "理财", 4, 1), account(3, "卡", 2, -1),
-                                    account(4, "工资", 1, 1, 0, 1), account(5, "债", 5, -1), account(6, "六", 6, 0)};
+                                    account(4, "工资", 1, 1, 0, 1), account(5, "债", 5, -1),  account(6, "六", 6, 0)};
         // An empty entry is the no-account row, or the empty state when it is the only entry.
         QTest::newRow("nothing") << QList<Asset>() << false << -1 << names({"<entry>"});
         QTest::newRow("nothing with the none row") << QList<Asset>() << true << -1 << names({"<entry>"});

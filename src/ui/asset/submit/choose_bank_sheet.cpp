@@ -196,7 +196,8 @@ QWidget *ChooseBankSheetWidget::buildItem(const std::optional<Bank> &row, int)
     layout->addWidget(new AssetIconWidget(bank.icon.value_or(QString())), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = plainLabel(bank.name.value_or(QString()), [] { return ThemeManager::current().textTheme.bodyMedium; });
+    QLabel *name =
+        plainLabel(bank.name.value_or(QString()), [] { return ThemeManager::current().textTheme.bodyMedium; });
     name->setObjectName(QStringLiteral("pnBankName"));
     texts->addWidget(name);
     const QString other = bank.name2 && !bank.name2->isEmpty()   ? *bank.name2

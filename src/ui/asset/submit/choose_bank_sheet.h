@@ -17,8 +17,7 @@ class SearchBankInputWidget : public QWidget
 public:
     static constexpr int kMaxLength = 24;
 
-    SearchBankInputWidget(QLineEdit *field, std::function<void(const QString &)> onChanged,
-                          QWidget *parent = nullptr);
+    SearchBankInputWidget(QLineEdit *field, std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
     QLineEdit *field() const { return m_field; }
 
 protected:

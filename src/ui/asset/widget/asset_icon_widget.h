@@ -13,8 +13,7 @@ class AssetIconWidget : public QWidget
 public:
     static constexpr int kSize = 28;
 
-    explicit AssetIconWidget(const QString &iconUrl, const QString &localImage = QString(),
-                             QWidget *parent = nullptr);
+    explicit AssetIconWidget(const QString &iconUrl, const QString &localImage = QString(), QWidget *parent = nullptr);
 
     QString iconUrl() const { return m_url; }
     QString localImage() const { return m_local; }

@@ -55,7 +55,8 @@ AbsAssetWidget::AbsAssetWidget(const Asset &asset, AssetCallback onTap, QWidget 
 {
     setObjectName(QStringLiteral("pnAssetRow"));
     setAccessibleName(asset.name.value_or(QString()));
-    const CornerRadii radii = asset.isGroupLast ? buildRoundCorner({.onlyBottom = true, .size = kCorner}) : CornerRadii();
+    const CornerRadii radii =
+        asset.isGroupLast ? buildRoundCorner({.onlyBottom = true, .size = kCorner}) : CornerRadii();
     setSurface([] { return ThemeManager::current().cardColor; }, radii);
     setDividers(0.5, 0);
     if (onTap)
