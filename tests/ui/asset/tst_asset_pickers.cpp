@@ -228,10 +228,16 @@ private Q_SLOTS:
         settle();
         QCOMPARE(shown(sheet), names({"<feedback>"})); // nothing stored and the call failed
         QVERIFY(BankDao().saveAll(banks()));
+        // Unregistered, the row does nothing.
+        const int pages = int(w.ui.navigator()->pages().size());
+        tap(sheet->rowWidgets().last());
+        QCOMPARE(int(w.ui.navigator()->pages().size()), pages);
         QStringList feedback;
         ChooseBankSheetWidget::setFeedbackPage([&](const QString &site, const QString &title, const QString &post) {
             feedback << site << title << post;
-            return new QLabel(title);
+            auto *page = new QLabel(title);
+            page->setObjectName(QStringLiteral("feedbackPage"));
+            return page;
         });
         closeRoute(sheet);
 
@@ -250,6 +256,7 @@ private Q_SLOTS:
         QCOMPARE(shown(sheet).size(), 5);
         QCOMPARE(shown(sheet).count(QStringLiteral("<feedback>")), 1);
         tap(sheet->rowWidgets().last());
+        QTRY_COMPARE(w.ui.navigator()->pages().last()->objectName(), QStringLiteral("feedbackPage"));
         QCOMPARE(feedback.value(1), QStringLiteral("缺失银行反馈"));
         QVERIFY(feedback.value(0).startsWith(QStringLiteral("https://")));
         QVERIFY(feedback.value(2).startsWith(QStringLiteral("https://")));

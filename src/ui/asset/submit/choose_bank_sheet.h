@@ -45,8 +45,21 @@ public:
     // The banks as last read locally or from the server; an empty search shows them.
     const QList<Bank> &allBanks() const { return m_allBanks; }
 
-    // The feedback page the feedback row opens (site address, title, post address),
-    // registered by the page that owns it; without a registration the row does nothing.
+    // Registration point of the feedback page ("缺失银行反馈") that the feedback row "没有找到银行？"
+    // opens. That row ends every list on phones and tablets only; desktops never show it.
+    //
+    // The page that owns the feedback form registers a factory once, at start-up, from its own
+    // folder (this sheet sits below it and may not include it):
+    //
+    //     ChooseBankSheetWidget::setFeedbackPage([](const QString &site, const QString &title,
+    //                                               const QString &post) { return new MyFeedbackPage(site, title, post); });
+    //
+    // A tap on the row calls the factory with the feedback service's site address, the title
+    // "缺失银行反馈" and its post address (the build settings PENNORA_BANK_FEEDBACK_SITE_URL and
+    // PENNORA_BANK_FEEDBACK_POST_URL), and pushes the page it returns with gotoPage; the
+    // navigator owns it from then on. Without a registration, or when the factory returns
+    // nullptr, the row does nothing. A new registration replaces the last one; an empty
+    // function removes it (tests do this in their cleanup).
     using FeedbackPage = std::function<QWidget *(const QString &site, const QString &title, const QString &post)>;
     static void setFeedbackPage(FeedbackPage factory);
 
