@@ -1,6 +1,7 @@
 #include "core/account/settings_switches.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/multi_currency_provider.h"
 #include "core/bean/json_map.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -10,6 +11,8 @@ void SettingsSwitches::_onUpdateSwitch(const QString &key, const QString &eventN
 {
     const int flag = value ? 1 : 0;
     UserApiConfigs::updateUserSwitch(key, flag);
+    if (key == QLatin1String("mcurrency"))
+        multiCurrencyProvider().setValue(value);
     if (!eventName.isEmpty())
         eventBus().sendEvent(eventName, value);
     AccountManager &account = AccountManager::instance();
