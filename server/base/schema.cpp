@@ -179,5 +179,22 @@ CREATE TABLE user_cards (
 );
 CREATE INDEX user_cards_user ON user_cards(userid, sort)
 )"),
+        // 5: the object store: upload tokens (kept as their SHA-256 digest) and the stored files.
+        QStringLiteral(R"(
+CREATE TABLE upload_tokens (
+    token_hash TEXT PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL,
+    created_ms INTEGER NOT NULL
+);
+CREATE TABLE objects (
+    key TEXT PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL,
+    content_type TEXT NOT NULL,
+    data BLOB NOT NULL,
+    created_ms INTEGER NOT NULL
+)
+)"),
     };
 }

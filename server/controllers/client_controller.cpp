@@ -1,6 +1,7 @@
 // client/init: the configuration handed to the device at start and after a login.
 
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 #include "controllers/users.h"
 
 namespace {
@@ -11,7 +12,10 @@ constexpr int kConfigVersion = 1;
 ApiReply ClientController::init(ApiCall &call)
 {
     call.optInt(QStringLiteral("v")); // the device's configuration version: checked, all versions get the same
-    QJsonObject data{{QStringLiteral("configs"), QJsonObject{{QStringLiteral("version"), kConfigVersion}}}};
+    // Uploaded book covers are served by this server's object store.
+    QJsonObject data{{QStringLiteral("configs"),
+                      QJsonObject{{QStringLiteral("version"), kConfigVersion},
+                                  {QStringLiteral("pub_image_host"), Objects::publicHost(call.context())}}}};
     if (call.hasUser()) {
         if (const std::optional<QJsonObject> user = Users::find(call.db(), call.userId()))
             data.insert(QStringLiteral("userinfo"), Users::toJson(*user));

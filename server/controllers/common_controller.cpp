@@ -1,13 +1,13 @@
-// common/*: upload tokens of the object store.
+// common/*: upload tokens of the object store (controllers/objects.h).
 
-#include "base/ids.h"
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 
 ApiReply CommonController::uploadToken(ApiCall &call)
 {
     const qint64 kind = call.requireInt(QStringLiteral("dt"));
     if (kind < 1 || kind > 3)
         throw ApiError::badInput(QStringLiteral("参数 dt 无效"));
-    // There is no object store on this machine: the token only has the form the client expects.
-    return ApiReply::ok({{QStringLiteral("v"), QString(QStringLiteral("local-") + Ids::randomHex(16))}});
+    // The token lets the user's device store files of the kind in this server's object store.
+    return ApiReply::ok({{QStringLiteral("v"), Objects::issueToken(call, int(kind))}});
 }

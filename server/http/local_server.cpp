@@ -2,6 +2,7 @@
 
 #include "base/server_log.h"
 #include "base/sessions.h"
+#include "controllers/objects.h"
 #include "http/guarded_tcp_server.h"
 #include "routes.h"
 
@@ -121,6 +122,13 @@ LocalServer::Answer LocalServer::dispatch(const Request &request)
         return serveStatic(request.path);
     if (request.method != "POST")
         return {405, "text/plain", "method not allowed"};
+    if (request.path == u"/upload") {
+        if (request.body.size() > kBodyLimit)
+            return {413, "application/json", R"({"error":"the body is too large"})"};
+        const Objects::Reply reply =
+            Objects::upload(*m_context, headerOf(request.headers, "Content-Type"), request.body);
+        return {reply.status, reply.contentType, reply.body};
+    }
 
     static const QRegularExpression apiPath(QStringLiteral("^/([A-Za-z0-9_]{1,40})/([A-Za-z0-9_]{1,40})$"));
     const QRegularExpressionMatch match = apiPath.match(request.path);
@@ -192,6 +200,11 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
     // The file a local build reads its API host from: this server.
     if (path == u"/apihost.txt")
         return {200, "text/plain; charset=utf-8", baseUrl().toUtf8()};
+    if (path.startsWith(QStringLiteral("/objects/"))) {
+        if (const std::optional<Objects::Reply> object = Objects::serve(*m_context, path))
+            return {object->status, object->contentType, object->body};
+        return {404, "text/plain", "not found"};
+    }
     static const QRegularExpression picture(QStringLiteral("^/static/(icons|covers)/([a-z0-9_]{1,60}\\.svg)$"));
     const QRegularExpressionMatch match = picture.match(path);
     if (match.hasMatch()) {

@@ -1,0 +1,140 @@
+#include "controllers/objects.h"
+
+#include "base/api_call.h"
+#include "base/ids.h"
+#include "base/multipart.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+Objects::Reply answer(int status, const QJsonObject &object)
+{
+    return {status, "application/json", QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+Objects::Reply refuse(int status, const QString &error)
+{
+    qInfo().noquote() << "POST /upload ->" << status << error;
+    return answer(status, {{QStringLiteral("error"), error}});
+}
+
+// The content type of a picture's bytes; null for bytes that are no JPEG, PNG, GIF or WebP.
+QByteArray pictureType(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        return "image/png";
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return "image/gif";
+    if (data.size() >= 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP")
+        return "image/webp";
+    return QByteArray();
+}
+
+// The keys the client makes for a kind: the user's id, "_" and 32 hexadecimal digits, with
+// "importfile/" in front for import files.
+bool isKeyOf(const QString &key, const QString &userId, int kind)
+{
+    const QString prefix = kind == Objects::kImportFile ? QStringLiteral("importfile/") : QString();
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix + userId) +
+                                     QStringLiteral("_[0-9a-f]{32}$"));
+    return pattern.match(key).hasMatch();
+}
+} // namespace
+
+QString Objects::issueToken(ApiCall &call, int kind)
+{
+    call.db().exec(QStringLiteral("DELETE FROM upload_tokens WHERE created_ms<=?"), {call.nowMs() - kTokenLifetimeMs});
+    const QString token = QStringLiteral("local-") + Ids::randomHex(24);
+    call.db().exec(QStringLiteral("INSERT INTO upload_tokens (token_hash, userid, kind, created_ms) VALUES (?, ?, ?, ?)"),
+                   {Ids::sha256Hex(token), call.userId(), kind, call.nowMs()});
+    return token;
+}
+
+QString Objects::publicHost(const ServerContext &context)
+{
+    return context.baseUrl() + QStringLiteral("objects/");
+}
+
+Objects::Reply Objects::upload(ServerContext &context, const QByteArray &contentType, const QByteArray &body)
+{
+    const std::optional<QByteArray> boundary = Multipart::boundary(contentType);
+    if (!boundary)
+        return refuse(400, QStringLiteral("the body is not a multipart form"));
+    const std::optional<QList<MultipartField>> fields = Multipart::parse(body, *boundary);
+    if (!fields)
+        return refuse(400, QStringLiteral("the multipart form is malformed"));
+    const MultipartField *key = Multipart::find(*fields, QStringLiteral("key"));
+    const MultipartField *token = Multipart::find(*fields, QStringLiteral("token"));
+    const MultipartField *file = Multipart::find(*fields, QStringLiteral("file"));
+    if (!key || !token || !file || key->data.isEmpty() || token->data.isEmpty())
+        return refuse(400, QStringLiteral("key, token and file are needed"));
+    if (file->data.isEmpty())
+        return refuse(400, QStringLiteral("the file is empty"));
+    const QString objectKey = QString::fromUtf8(key->data);
+
+    Database &db = context.db();
+    try {
+        db.begin();
+        const std::optional<QJsonObject> grant =
+            db.row(QStringLiteral("SELECT userid, kind FROM upload_tokens WHERE token_hash=? AND created_ms>?"),
+                   {Ids::sha256Hex(QString::fromUtf8(token->data)), context.nowMs() - kTokenLifetimeMs});
+        if (!grant) {
+            db.rollback();
+            return refuse(401, QStringLiteral("the upload token is unknown or expired"));
+        }
+        const QString userId = grant->value(QStringLiteral("userid")).toString();
+        const int kind = grant->value(QStringLiteral("kind")).toInt();
+        if (!isKeyOf(objectKey, userId, kind)) {
+            db.rollback();
+            return refuse(403, QStringLiteral("the key is not one of this token"));
+        }
+        QByteArray type = pictureType(file->data);
+        if (kind == kImportFile)
+            type = "application/octet-stream";
+        else if (type.isEmpty()) {
+            db.rollback();
+            return refuse(400, QStringLiteral("the file is not a picture"));
+        }
+        if (db.exists(QStringLiteral("SELECT 1 FROM objects WHERE key=?"), {objectKey})) {
+            db.rollback();
+            return refuse(409, QStringLiteral("the key is taken"));
+        }
+        db.exec(QStringLiteral(
+                    "INSERT INTO objects (key, userid, kind, content_type, data, created_ms) VALUES (?, ?, ?, ?, ?, ?)"),
+                {objectKey, userId, kind, QString::fromLatin1(type), file->data, context.nowMs()});
+        db.commit();
+        qInfo().noquote() << "POST /upload -> 200" << QStringLiteral("user=") + userId << file->data.size() << "bytes";
+    } catch (const ApiError &) {
+        db.rollback();
+        return refuse(500, QStringLiteral("the file could not be stored"));
+    }
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(file->data, QCryptographicHash::Sha256).toHex());
+    return answer(200, {{QStringLiteral("key"), objectKey}, {QStringLiteral("hash"), hash}});
+}
+
+std::optional<Objects::Reply> Objects::serve(ServerContext &context, const QString &path)
+{
+    static const QRegularExpression objectPath(
+        QStringLiteral("^/objects/([A-Za-z0-9_]{1,120})(?:!([A-Za-z0-9_]{1,40}))?$"));
+    const QRegularExpressionMatch match = objectPath.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    try {
+        QSqlQuery query = context.db().exec(
+            QStringLiteral("SELECT content_type, data FROM objects WHERE key=? AND kind<>?"),
+            {match.captured(1), kImportFile});
+        if (!query.next())
+            return std::nullopt;
+        return Reply{200, query.value(0).toString().toLatin1(), query.value(1).toByteArray()};
+    } catch (const ApiError &) {
+        return std::nullopt;
+    }
+}

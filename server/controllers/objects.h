@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class ApiCall;
+class ServerContext;
+
+// The object store of this machine: what the cloud store does for the program's uploads.
+// The server hands out upload tokens (common/uploadtoken), keeps only their SHA-256 digest
+// for an hour, takes files posted as a multipart form of "key", "token" and "file" to
+// "/upload", and serves stored pictures under "/objects/<key>" (a "!style" suffix, which the
+// cloud store uses for picture sizes, is accepted and ignored). Import files are kept but not
+// served.
+namespace Objects {
+inline constexpr qint64 kTokenLifetimeMs = 60 * 60 * 1000;
+// Kinds of files, as the client numbers them ("dt").
+inline constexpr int kBillImage = 1;
+inline constexpr int kAvatarOrCover = 2;
+inline constexpr int kImportFile = 3;
+
+struct Reply
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+};
+
+// A new upload token of the kind for the call's user.
+QString issueToken(ApiCall &call, int kind);
+// The address pictures are served under: the server's own, then "objects/".
+QString publicHost(const ServerContext &context);
+
+// Stores the file of an upload form. 200 {"key", "hash"}; 400 for a malformed form or file,
+// 401 for an unknown or expired token, 403 for a key outside the token user's keys of its
+// kind, 409 for a key that is taken; {"error": text} with each.
+Reply upload(ServerContext &context, const QByteArray &contentType, const QByteArray &body);
+// The stored picture of a "/objects/..." path; none for another path or an unknown object.
+std::optional<Reply> serve(ServerContext &context, const QString &path);
+} // namespace Objects

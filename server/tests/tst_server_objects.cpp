@@ -1,0 +1,250 @@
+// The object store of this server: upload tokens, the multipart upload to "/upload", what it
+// refuses, whose keys a token may write, and the pictures served under "/objects/".
+
+#include "base/ids.h"
+#include "base/multipart.h"
+#include "controllers/objects.h"
+#include "server_fixture.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+const QByteArray kBoundary = "----pennora-test-boundary";
+const QByteArray kJpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray("cover picture \r\n\r\n bytes");
+const QByteArray kPng = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray("png bytes");
+
+QStringList &captured()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    captured() << message;
+}
+
+struct Part
+{
+    QByteArray name;
+    QByteArray data;
+    QByteArray fileName; // empty: a plain field
+};
+
+QByteArray multipart(const QList<Part> &parts)
+{
+    QByteArray body;
+    for (const Part &part : parts) {
+        body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
+        if (!part.fileName.isEmpty())
+            body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: application/octet-stream";
+        body += "\r\n\r\n" + part.data + "\r\n";
+    }
+    return body + "--" + kBoundary + "--\r\n";
+}
+
+QString keyOf(const QString &userId, const QString &prefix = QString())
+{
+    return prefix + userId + u'_' + Ids::randomHex(16);
+}
+} // namespace
+
+class TstServerObjects : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ServerFixture> f;
+    TestUser ann;
+    TestUser bob;
+
+    QString token(const TestUser &user, int kind = Objects::kAvatarOrCover)
+    {
+        const TestReply reply =
+            f->call(QStringLiteral("common/uploadtoken"),
+                    {{QStringLiteral("uid"), user.id}, {QStringLiteral("dt"), QString::number(kind)}}, user);
+        return reply.data.value(QStringLiteral("v")).toString();
+    }
+    LocalServer::Answer post(const QByteArray &body, const QByteArray &contentType = QByteArray())
+    {
+        LocalServer::Request request;
+        request.method = "POST";
+        request.path = QStringLiteral("/upload");
+        request.headers = {{"Content-Type", contentType.isNull() ? "multipart/form-data; boundary=" + kBoundary
+                                                                  : contentType}};
+        request.body = body;
+        return f->server().dispatch(request);
+    }
+    LocalServer::Answer upload(const QString &key, const QString &token, const QByteArray &file = kJpeg)
+    {
+        return post(multipart({{"key", key.toUtf8(), {}}, {"token", token.toUtf8(), {}}, {"file", file, "c.jpg"}}));
+    }
+    LocalServer::Answer get(const QString &path)
+    {
+        LocalServer::Request request;
+        request.method = "GET";
+        request.path = path;
+        return f->server().dispatch(request);
+    }
+    int objectCount() { return f->db().value(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ServerFixture>();
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+    }
+    void cleanup() { f.reset(); }
+
+    // A token of the user's, a key of the user's: stored, answered with the key and the bytes'
+    // digest, and served under the key with any picture style; the token is kept only as its
+    // digest and never logged.
+    void uploadAndServe()
+    {
+        captured().clear();
+        qInstallMessageHandler(capture);
+        const QString t = token(ann);
+        const QString key = keyOf(ann.id);
+        const LocalServer::Answer answer = upload(key, t);
+        qInstallMessageHandler(nullptr);
+        QCOMPARE(answer.status, 200);
+        const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+        QCOMPARE(body.value(QStringLiteral("key")).toString(), key);
+        QCOMPARE(body.value(QStringLiteral("hash")).toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(kJpeg, QCryptographicHash::Sha256).toHex()));
+        const QList<QJsonObject> rows = f->db().rows(QStringLiteral("SELECT key, userid, kind, content_type FROM objects"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(QStringLiteral("userid")).toString(), ann.id);
+        QCOMPARE(rows[0].value(QStringLiteral("kind")).toInt(), 2);
+        QCOMPARE(rows[0].value(QStringLiteral("content_type")).toString(), QStringLiteral("image/jpeg"));
+        QVERIFY(!f->db().exists(QStringLiteral("SELECT 1 FROM upload_tokens WHERE token_hash=?"), {t}));
+        QVERIFY(f->db().exists(QStringLiteral("SELECT 1 FROM upload_tokens WHERE token_hash=?"), {Ids::sha256Hex(t)}));
+        for (const QString &line : std::as_const(captured()))
+            QVERIFY2(!line.contains(t), qPrintable(line));
+
+        for (const QString &path : QStringList{QStringLiteral("/objects/") + key,
+                                               QStringLiteral("/objects/") + key + QStringLiteral("!headimages")}) {
+            const LocalServer::Answer served = get(path);
+            QCOMPARE(served.status, 200);
+            QCOMPARE(served.contentType, QByteArray("image/jpeg"));
+            QCOMPARE(served.body, kJpeg);
+        }
+        QCOMPARE(get(QStringLiteral("/objects/") + keyOf(ann.id)).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/../pennora-local.db")).status, 404);
+    }
+
+    // What the store refuses; nothing is stored then.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token") << "no token" << 400;
+        QTest::newRow("unknown token") << "unknown token" << 401;
+        QTest::newRow("expired token") << "expired token" << 401;
+        QTest::newRow("key of another user") << "bob's key" << 403;
+        QTest::newRow("key of another kind") << "import key" << 403;
+        QTest::newRow("key with a path") << "path key" << 403;
+        QTest::newRow("not a picture") << "not a picture" << 400;
+        QTest::newRow("empty file") << "empty file" << 400;
+        QTest::newRow("not multipart") << "form body" << 400;
+        QTest::newRow("no end") << "cut body" << 400;
+        QTest::newRow("no file") << "no file" << 400;
+    }
+    void refusals()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, status);
+        const QString t = token(ann);
+        const QString key = keyOf(ann.id);
+        LocalServer::Answer answer;
+        if (what == u"no token") {
+            answer = post(multipart({{"key", key.toUtf8(), {}}, {"file", kJpeg, "c.jpg"}}));
+        } else if (what == u"unknown token") {
+            answer = upload(key, t + u'x');
+        } else if (what == u"expired token") {
+            f->context().shiftClock(Objects::kTokenLifetimeMs + 1000);
+            answer = upload(key, t);
+        } else if (what == u"bob's key") {
+            answer = upload(keyOf(bob.id), t);
+        } else if (what == u"import key") {
+            answer = upload(keyOf(ann.id, QStringLiteral("importfile/")), t);
+        } else if (what == u"path key") {
+            answer = upload(QStringLiteral("../") + key, t);
+        } else if (what == u"not a picture") {
+            answer = upload(key, t, "<html><script>alert(1)</script></html>");
+        } else if (what == u"empty file") {
+            answer = upload(key, t, QByteArray());
+        } else if (what == u"form body") {
+            answer = post("key=" + key.toUtf8() + "&token=" + t.toUtf8(), "application/x-www-form-urlencoded");
+        } else if (what == u"cut body") {
+            answer = post(multipart({{"key", key.toUtf8(), {}}, {"token", t.toUtf8(), {}}, {"file", kJpeg, "c.jpg"}})
+                              .chopped(kBoundary.size() + 6));
+        } else if (what == u"no file") {
+            answer = post(multipart({{"key", key.toUtf8(), {}}, {"token", t.toUtf8(), {}}}));
+        }
+        QCOMPARE(answer.status, status);
+        QVERIFY(QJsonDocument::fromJson(answer.body).object().contains(QStringLiteral("error")));
+        QCOMPARE(objectCount(), 0);
+    }
+
+    // A key is written once; another user's token cannot overwrite it either.
+    void aTakenKeyStays()
+    {
+        const QString key = keyOf(ann.id);
+        QCOMPARE(upload(key, token(ann)).status, 200);
+        QCOMPARE(upload(key, token(ann), kPng).status, 409);
+        QCOMPARE(upload(key, token(bob), kPng).status, 403);
+        QCOMPARE(get(QStringLiteral("/objects/") + key).body, kJpeg);
+    }
+
+    // Import files are kept for the server to read, never served to anyone.
+    void importFilesAreNotServed()
+    {
+        const QString key = keyOf(ann.id, QStringLiteral("importfile/"));
+        QCOMPARE(upload(key, token(ann, Objects::kImportFile), "date,amount\n2025-01-01,3\n").status, 200);
+        QCOMPARE(objectCount(), 1);
+        QCOMPARE(get(QStringLiteral("/objects/") + key).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/importfile/") + key.section(u'/', 1)).status, 404);
+    }
+
+    // The device configuration names this server's object host for covers.
+    void theClientConfigurationNamesTheObjectHost()
+    {
+        const TestReply init = f->call(QStringLiteral("client/init"), {{QStringLiteral("uid"), ann.id}}, ann);
+        QCOMPARE(init.ec, 200);
+        QCOMPARE(init.data.value(QStringLiteral("configs")).toObject().value(QStringLiteral("pub_image_host")).toString(),
+                 f->context().baseUrl() + QStringLiteral("objects/"));
+    }
+
+    // The multipart reader: fields in order, quoted names, file names and types, data with
+    // line breaks; malformed bodies give nothing.
+    void multipartReader()
+    {
+        const QByteArray body =
+            multipart({{"key", "k1", {}}, {"file", "line\r\nbreak\r\n--almost", "a b.png"}, {"empty", "", {}}});
+        const std::optional<QList<MultipartField>> fields = Multipart::parse(body, kBoundary);
+        QVERIFY(fields);
+        QCOMPARE(fields->size(), 3);
+        QCOMPARE(fields->at(0).name, QStringLiteral("key"));
+        QCOMPARE(fields->at(0).data, QByteArray("k1"));
+        QVERIFY(!fields->at(0).fileName);
+        QCOMPARE(fields->at(1).fileName, std::optional<QString>(QStringLiteral("a b.png")));
+        QCOMPARE(fields->at(1).contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(fields->at(1).data, QByteArray("line\r\nbreak\r\n--almost"));
+        QCOMPARE(fields->at(2).data, QByteArray());
+        QCOMPARE(Multipart::boundary("multipart/form-data; boundary=\"" + kBoundary + "\""),
+                 std::optional<QByteArray>(kBoundary));
+        QVERIFY(!Multipart::boundary("text/plain; boundary=x"));
+        QVERIFY(!Multipart::boundary("multipart/form-data"));
+        QVERIFY(!Multipart::parse(body.left(body.size() / 2), kBoundary));
+        QVERIFY(!Multipart::parse("no delimiter at all", kBoundary));
+        QList<Part> many;
+        for (int i = 0; i <= Multipart::kMaxFields; ++i)
+            many.append({"f" + QByteArray::number(i), "x", {}});
+        QVERIFY(!Multipart::parse(multipart(many), kBoundary));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerObjects)
+#include "tst_server_objects.moc"
