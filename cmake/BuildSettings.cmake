@@ -41,6 +41,15 @@ set(PENNORA_IMAGE_POLICY_URL "https://www.pennora.app/help/image_policy.html" CA
     "Page on the content rules of uploaded images")
 set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
     "Base address of uploaded book-cover images")
+# The object store's upload address: it takes a multipart form of "key", "token" and "file". A
+# local build uploads to the local server, which keeps the files and serves them itself.
+set(PENNORA_PUBLIC_OBJECT_UPLOAD_URL "https://upload.pennora.app/" CACHE STRING
+    "Upload address of the object store of a release build")
+if(PENNORA_LOCAL_BUILD)
+    set(PENNORA_OBJECT_UPLOAD_URL "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/upload")
+else()
+    set(PENNORA_OBJECT_UPLOAD_URL "${PENNORA_PUBLIC_OBJECT_UPLOAD_URL}")
+endif()
 set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
     "Base address of bill images in the object store")
 set(PENNORA_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING

@@ -23,6 +23,15 @@ QString RecordedRequest::formValue(const QString &key) const
     return QString();
 }
 
+const RecordedPart *RecordedRequest::part(const QString &name) const
+{
+    for (const RecordedPart &p : parts) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
 bool RecordedRequest::hasForm(const QString &key) const
 {
     for (const auto &entry : form) {
@@ -197,6 +206,11 @@ void FakeServer::serveFile(const QString &path, const FakeReply &reply)
     m_files.insert(path, reply);
 }
 
+void FakeServer::handlePost(const QString &path, Handler handler)
+{
+    m_posts.insert(path, std::move(handler));
+}
+
 QList<RecordedRequest> FakeServer::requestsTo(const QString &route) const
 {
     QList<RecordedRequest> out;
@@ -226,6 +240,53 @@ QList<QPair<QString, QString>> FakeServer::decodeForm(const QByteArray &body)
     return out;
 }
 
+QList<RecordedPart> FakeServer::decodeMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<RecordedPart> out;
+    const QList<QByteArray> params = contentType.split(';');
+    if (params.value(0).trimmed().toLower() != "multipart/form-data")
+        return out;
+    QByteArray boundary;
+    for (const QByteArray &param : params) {
+        const QByteArray trimmed = param.trimmed();
+        if (trimmed.startsWith("boundary="))
+            boundary = trimmed.mid(9).replace('"', QByteArray());
+    }
+    if (boundary.isEmpty())
+        return out;
+    const QByteArray delimiter = "\r\n--" + boundary;
+    // The first delimiter has no line break before it.
+    qsizetype pos = body.indexOf(delimiter.mid(2));
+    if (pos < 0)
+        return out;
+    pos += delimiter.size() - 2;
+    while (body.mid(pos, 2) == "\r\n") {
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype dataEnd = headersEnd < 0 ? -1 : body.indexOf(delimiter, headersEnd + 4);
+        if (dataEnd < 0)
+            break;
+        RecordedPart part;
+        for (const QByteArray &line : body.mid(pos + 2, headersEnd - pos - 2).split('\n')) {
+            const QByteArray header = line.trimmed();
+            if (header.toLower().startsWith("content-type:")) {
+                part.contentType = header.mid(13).trimmed();
+                continue;
+            }
+            for (const QByteArray &item : header.split(';')) {
+                const QByteArray entry = item.trimmed();
+                if (entry.startsWith("name="))
+                    part.name = QString::fromUtf8(entry.mid(5).replace('"', QByteArray()));
+                else if (entry.startsWith("filename="))
+                    part.fileName = QString::fromUtf8(entry.mid(9).replace('"', QByteArray()));
+            }
+        }
+        part.data = body.mid(headersEnd + 4, dataEnd - headersEnd - 4);
+        out.append(part);
+        pos = dataEnd + delimiter.size();
+    }
+    return out;
+}
+
 bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     RecordedRequest rec;
@@ -249,7 +310,9 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     }
     rec.headers = request.headers();
     rec.body = request.body();
-    rec.form = decodeForm(rec.body);
+    rec.parts = decodeMultipart(rec.header("Content-Type"), rec.body);
+    if (rec.parts.isEmpty())
+        rec.form = decodeForm(rec.body);
     rec.signatureOk = rec.method == u"POST" && verifySignature(rec);
     m_requests.append(rec);
     Q_EMIT requestReceived(rec.path);
@@ -257,6 +320,8 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     FakeReply answer{404, QByteArrayLiteral("not found"), "text/plain", false};
     if (rec.method == u"GET" && m_files.contains(rec.path)) {
         answer = m_files.value(rec.path);
+    } else if (rec.method == u"POST" && m_posts.contains(rec.path)) {
+        answer = m_posts.value(rec.path)(rec); // not an API call: not signed
     } else if (rec.method == u"POST" && m_verifySignatures && !rec.signatureOk) {
         answer = FakeReply{403, QByteArrayLiteral("bad signature"), "text/plain", false};
     } else if (rec.method == u"POST" && !rec.controller.isEmpty()) {

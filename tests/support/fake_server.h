@@ -10,6 +10,15 @@
 
 #include <functional>
 
+// One field of a multipart form as the fake server received it.
+struct RecordedPart
+{
+    QString name;
+    QString fileName; // null for a plain field
+    QByteArray contentType;
+    QByteArray data;
+};
+
 // One request as the fake server received it.
 struct RecordedRequest
 {
@@ -19,12 +28,14 @@ struct RecordedRequest
     QString controller;                           // "bill"
     QString action;                               // "list"
     QList<QPair<QString, QString>> form;          // decoded form fields, in body order
+    QList<RecordedPart> parts;                    // the fields of a multipart form, in body order
     QList<QPair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
     QByteArray body;
     // Whether "Reqidv2" and "Tok" are what the server would compute for this request.
     bool signatureOk = false;
 
     QString formValue(const QString &key) const; // first value, null when absent
+    const RecordedPart *part(const QString &name) const; // first multipart field, null when absent
     bool hasForm(const QString &key) const;
     QStringList formKeys() const;
     QByteArray header(const QByteArray &name) const; // case-insensitive; null when absent
@@ -80,6 +91,8 @@ public:
     void handle(const QString &route, Handler handler);
     // A plain file for GET requests: path such as "/apihost.txt".
     void serveFile(const QString &path, const FakeReply &reply);
+    // POSTs to a path that is no "controller/action" (an upload address such as "/upload").
+    void handlePost(const QString &path, Handler handler);
 
     // When on, a POST whose request id or request token does not match its headers, the
     // signing salts of the build and the current time (Clock) is answered with 403.
@@ -93,6 +106,9 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     static QList<QPair<QString, QString>> decodeForm(const QByteArray &body);
+    // The fields of a "multipart/form-data" body with the content type's boundary; empty for
+    // another content type or a body that does not read.
+    static QList<RecordedPart> decodeMultipart(const QByteArray &contentType, const QByteArray &body);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -105,6 +121,7 @@ private:
     quint16 m_port = 0;
     QHash<QString, Handler> m_routes;
     QHash<QString, FakeReply> m_files;
+    QHash<QString, Handler> m_posts;
     QList<RecordedRequest> m_requests;
     bool m_verifySignatures = false;
 };
