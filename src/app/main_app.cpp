@@ -7,6 +7,7 @@
 #include "core/utils/toast.h"
 #include "ui/base/navigator.h"
 #include "ui/base/pn_dialog_react.h"
+#include "ui/book/book_submit_page.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/toast_overlay.h"
 
@@ -14,6 +15,8 @@ MainApp::MainApp(std::unique_ptr<AppWindow> window, MainAppWidget::LockPageFacto
     : m_theme(std::make_unique<ThemeManager>()), m_window(std::move(window))
 {
     Toasts::setSink(m_window->toastOverlay());
+    // The month chooser's start-day row opens the current book's form.
+    BookSubmitPage::registerRangeConfigPage();
     m_root = new MainAppWidget(std::move(lockPage));
     m_window->navigator()->push(m_root);
     if (showDebugInfo())

@@ -19,7 +19,7 @@ JsonMap BookForm::toJson() const
         map.insert(QStringLiteral("type"), *type);
     if (bookid)
         map.insert(QStringLiteral("bookid"), *bookid);
-    const QString range = BookConfig::buildRangeValue(startDay);
+    const QString range = startDay == -1 ? QStringLiteral("y") : BookConfig::buildRangeValue(startDay);
     if (!range.isNull())
         map.insert(QStringLiteral("range"), range);
     return map;

@@ -16,10 +16,13 @@ struct BookForm
     QString cover;
     std::optional<int> type;      // the chosen book type, when one was chosen
     std::optional<qint64> bookid; // the edited book; none for a new book
-    qint64 startDay = 1;          // the day the book's month starts on; 1 the calendar month
+    // The day the book's month starts on: 1 the calendar month, 2 to 28 a custom month, -1 a
+    // yearly book, which keeps its yearly setting.
+    qint64 startDay = 1;
 
-    // "name", "cover", then "type", "bookid" and "range" (BookConfig::buildRangeValue) each
-    // only when set; a book that counts calendar months sends no "range".
+    // "name", "cover", then "type", "bookid" and "range" each only when set: "range" is "y" for
+    // a yearly book, else BookConfig::buildRangeValue; a book that counts calendar months sends
+    // no "range".
     JsonMap toJson() const;
 };
 
