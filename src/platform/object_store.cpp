@@ -100,7 +100,12 @@ QCoro::Task<ObjectUploadResult> HttpObjectStore::upload(QString filePath, QStrin
     form->setParent(reply);
     if (onProgress) {
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [onProgress](qint64 sent, qint64 total) { onProgress(sent, qMax<qint64>(total, 0)); });
+                         [onProgress](qint64 sent, qint64 total) {
+                             // The reply reports (0, 0) once more when it ends: no news.
+                             if (sent <= 0 && total <= 0)
+                                 return;
+                             onProgress(sent, qMax<qint64>(total, 0));
+                         });
     }
     co_await reply.get();
     if (!reply)

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -23,6 +24,16 @@ void recordLog(QtMsgType type, const QMessageLogContext &context, const QString 
     g_log << message;
     if (g_previous)
         g_previous(type, context, message);
+}
+
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void enableDebug(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrcmp(category->categoryName(), "default") == 0)
+        category->setEnabled(QtDebugMsg, true);
 }
 
 FakeReply keyAnswer(const QString &key)
@@ -48,6 +59,11 @@ class TstObjectUpload : public QObject
     QUrl uploadUrl() const { return QUrl(server->baseUrl() + QStringLiteral("upload")); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // What is logged is checked here, debug lines included (the suite switches them off).
+        g_previousFilter = QLoggingCategory::installFilter(enableDebug);
+    }
     void init()
     {
         env = std::make_unique<TestEnv>();
