@@ -28,6 +28,7 @@
 
 #include <QCoroNetworkReply>
 #include <QDir>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -78,7 +79,8 @@ class TstE2eBookForm : public QObject
     {
         auto *page = new BookSubmitPage(std::move(book));
         gotoPage(ui->context(), page);
-        QTRY_VERIFY(page->isVisible());
+        if (!QTest::qWaitFor([page] { return page->isVisible(); }))
+            QTest::qFail("the form did not show", __FILE__, __LINE__);
         return page;
     }
     void chooseStartDay(BookSubmitPage *page, int day)
@@ -120,7 +122,7 @@ private Q_SLOTS:
     {
         BookSubmitPage *page = open();
         tap(page->nameField());
-        QTest::keyClicks(page->nameField(), QStringLiteral("家庭"));
+        typeText(page->nameField(), QStringLiteral("家庭"));
         chooseStartDay(page, 10);
         save(page);
         std::optional<Book> stored;
@@ -188,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(ImageCropPage::cropFolder()).entryList(QDir::Files), QStringList());
 
         tap(page->nameField());
-        QTest::keyClicks(page->nameField(), QStringLiteral("海边"));
+        typeText(page->nameField(), QStringLiteral("海边"));
         save(page);
         QCOMPARE(listedBook(ann.id(), QStringLiteral("海边"))->cover, std::optional<QString>(address));
     }

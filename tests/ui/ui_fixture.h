@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +53,21 @@ inline void tap(QWidget *widget, QPoint at = QPoint(-1, -1))
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Types the text into the focused field as a person does: Latin characters key by key,
+// any other character (Chinese) committed through the input method.
+inline void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
 }
 
 // Taps whatever lies at the point of the root widget (a barrier, a button…).

@@ -98,7 +98,7 @@ private Q_SLOTS:
             gotoPage(world.ui.context(), page);
             QTRY_VERIFY(page->isVisible());
             if (scene == QLatin1String("start_day")) {
-                page->_chooseStartDate();
+                tap(page->startDayRow());
                 QTRY_VERIFY(world.ui.navigator()->topModal());
             }
             QTRY_VERIFY(page->preview()->picture() && page->preview()->picture()->isLoaded());

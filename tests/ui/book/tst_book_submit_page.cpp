@@ -34,6 +34,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -43,6 +44,7 @@ const QString kToken = QStringLiteral("common/uploadtoken");
 const QString kCovers = QStringLiteral("settings/headimages");
 const QString kTypes = QStringLiteral("book/typeList");
 const QString kUploadToken = QStringLiteral("upload-token-secret");
+const QString kEditedCover = QStringLiteral("https://img.example/c.jpg");
 
 FakeReply savedBook(const QJsonObject &book)
 {
@@ -128,7 +130,8 @@ class TstBookSubmitPage : public QObject
         auto *page = new BookSubmitPage(std::move(book), std::move(onSaved));
         gotoPage(world.ui.context(), page);
         (void)QTest::qWaitForWindowExposed(&world.ui.window);
-        QTRY_VERIFY(page->isVisible());
+        if (!QTest::qWaitFor([page] { return page->isVisible(); }))
+            QTest::qFail("the form did not show", __FILE__, __LINE__);
         return page;
     }
     static void typeName(BookSubmitPage *page, const QString &name)
@@ -136,7 +139,7 @@ class TstBookSubmitPage : public QObject
         tap(page->nameField());
         page->nameField()->selectAll();
         QTest::keyClick(page->nameField(), Qt::Key_Delete);
-        QTest::keyClicks(page->nameField(), name);
+        typeText(page->nameField(), name);
     }
     static bool isOpen(BookSubmitPage *page) { return page && Route::of(page) && Route::of(page)->isOpen(); }
     void chooseStartDay(BookUiWorld &world, BookSubmitPage *page, int day)
@@ -198,7 +201,9 @@ private Q_SLOTS:
             cropInputs << path + QStringLiteral(" %1x%2").arg(width).arg(height);
             if (cropCancels)
                 co_return std::nullopt;
-            co_return ImageCropPage::cropToFile(path, QRectF(0, 0.1, 1, 0.8), QSize(width, height),
+            const QSize picture = QImageReader(path).size();
+            const qreal share = qMin<qreal>(1, picture.width() * height / qreal(width) / picture.height());
+            co_return ImageCropPage::cropToFile(path, QRectF(0, (1 - share) / 2, 1, share), QSize(width, height),
                                                 ImageCropPage::cropFolder());
         });
     }
@@ -289,7 +294,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!isOpen(guard));
 
         QCOMPARE(world.server.requestsTo(kSubmit).first().formValue(QStringLiteral("v")),
-                 QStringLiteral(R"({"name":"家","cover":"https://img.example/c.jpg","bookid":7})"));
+                 QStringLiteral(R"({"name":"家","cover":"%1","bookid":7})").arg(kEditedCover));
         QCOMPARE(handed.size(), 1);
         QCOMPARE(handed[0].name, std::optional<QString>(QStringLiteral("家")));
         QVERIFY(handed[0].config);
@@ -437,10 +442,9 @@ private Q_SLOTS:
         serveUploads(world);
         world.server.handle(kSubmit, [](const RecordedRequest &r) { return echoBook(r, 5); });
         // Covers are served by the fake server, so a download would show among its requests.
-        QVERIFY(ApiConfigs::save(QStringLiteral("pub_image_host"), world.server.baseUrl() + QStringLiteral("objects/")));
+        QVERIFY(ApiConfigs::save(QStringLiteral("pub_image_host"), QString(world.server.baseUrl() + QStringLiteral("objects/"))));
         picker->pickFile(pictureSource(world));
         BookSubmitPage *page = open(world);
-        const int downloadsBefore = ImageCache::instance().downloadCount();
         startCustomCover(world, page);
 
         QTRY_VERIFY(page->cover() != BookSubmitPage::defaultCover());
@@ -462,7 +466,6 @@ private Q_SLOTS:
         QCOMPARE(ImageCache::instance().lookup(address), std::optional<QByteArray>(upload.part("file")->data));
         QTRY_VERIFY(page->preview()->picture() && page->preview()->picture()->isLoaded());
         QCOMPARE(page->preview()->picture()->address(), address);
-        QCOMPARE(ImageCache::instance().downloadCount(), downloadsBefore);
         for (const RecordedRequest &r : world.server.requests())
             QVERIFY2(r.method != u"GET", qPrintable(r.path));
         const QImage uploaded = QImage::fromData(upload.part("file")->data);

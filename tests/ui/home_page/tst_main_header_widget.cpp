@@ -4,6 +4,7 @@
 #include "../book/book_ui_fixture.h"
 
 #include "core/network/image_cache.h"
+#include "ui/base/base.h"
 #include "ui/home_page/header/main_header_widget.h"
 #include "ui/widget/network_image.h"
 
@@ -26,10 +27,12 @@ QByteArray png(QColor color)
 MainHeaderWidget *showCard(BookUiWorld &world, std::optional<QString> cover, bool preview = true)
 {
     auto *card = new MainHeaderWidget(MonthBillList(2025, 3), std::move(cover), preview);
-    auto *layout = new QVBoxLayout(world.ui.context());
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(card);
     layout->addStretch(1);
+    gotoPage(world.ui.context(), page);
     return card;
 }
 } // namespace
