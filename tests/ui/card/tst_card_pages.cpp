@@ -120,20 +120,6 @@ template <typename T> T *topModalAs(Navigator *navigator)
     return frame->findChild<T *>();
 }
 
-// Types the text as a person does: ASCII through the keys, anything else through the input method.
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClicks(field, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(field, &commit);
-        }
-    }
-}
-
 PNSimpleDialogOption *optionNamed(Navigator *navigator, const QString &text)
 {
     QWidget *dialog = topModal(navigator);
