@@ -1,9 +1,14 @@
 #include "app/page_entries.h"
 
+#include "ui/asset/submit/choose_bank_sheet.h"
 #include "ui/base/base.h"
+#include "ui/webview/tu_cao_page.h"
 #include "ui/webview/web_view_page.h"
 
 void registerPageEntries()
 {
     setWebViewPage([](const QString &title, const QString &address) { return new WebViewPage(title, address); });
+    ChooseBankSheetWidget::setFeedbackPage([](const QString &site, const QString &title, const QString &post) {
+        return new TuCaoPage(site, title, post);
+    });
 }

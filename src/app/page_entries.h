@@ -1,6 +1,6 @@
 #pragma once
 
 // Tells the pages that open pages of higher layers how to make them: the in-app web page of
-// openWebPage. Called once by the start, before the first page is shown; calling it again
-// changes nothing.
+// openWebPage and the feedback page of the bank sheet's feedback row. Called once by the start,
+// before the first page is shown; calling it again changes nothing.
 void registerPageEntries();
