@@ -28,6 +28,35 @@ QList<Asset> AssetDao::listAllAssets(const QString &userId, bool all, DbError *e
     return assets;
 }
 
+QList<Asset> AssetDao::listAssetsByStatus(const QString &userId, int status, DbError *error) const
+{
+    ListOptions options;
+    options.orderCols = {{QStringLiteral("type"), true}};
+    DbError local;
+    QList<Asset> assets =
+        listAll({QStringLiteral("userid"), QStringLiteral("status")}, {userId, status}, options, &local);
+    if (local.passTo(error) || !attachInstallments(assets, error))
+        return {};
+    return assets;
+}
+
+QList<Asset> AssetDao::listForSort(const QString &userId, int type, int stype, int status, DbError *error) const
+{
+    QStringList wheres{QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("status")};
+    QVariantList args{userId, type, status};
+    if (stype >= 0) {
+        wheres << QStringLiteral("stype");
+        args << stype;
+    }
+    ListOptions options;
+    options.orderCols = {{QStringLiteral("sort"), true}, {QStringLiteral("createtime"), false}};
+    DbError local;
+    QList<Asset> assets = listAll(wheres, args, options, &local);
+    if (local.passTo(error) || !attachInstallments(assets, error))
+        return {};
+    return assets;
+}
+
 std::optional<Asset> AssetDao::findById(const QVariant &key, DbError *error) const
 {
     auto asset = BaseDao<Asset>::findById(key, error);

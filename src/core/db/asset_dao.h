@@ -18,6 +18,12 @@ public:
     // The user's normal accounts (status 0) ordered by type; without all, debts and loans are
     // left out.
     QList<Asset> listAllAssets(const QString &userId, bool all, DbError *error = nullptr) const;
+    // The user's accounts of a status (hidden ones: 2) ordered by type, credit cards with
+    // their installments.
+    QList<Asset> listAssetsByStatus(const QString &userId, int status, DbError *error = nullptr) const;
+    // The accounts the order page puts in order: the user's of the type and status (and of
+    // the sub-type unless it is below 0), by sort, the newest first among equals.
+    QList<Asset> listForSort(const QString &userId, int type, int stype, int status, DbError *error = nullptr) const;
     std::optional<Asset> findById(const QVariant &key, DbError *error = nullptr) const override;
     // The user's open or finished debts (or loans), by sort, the newest first among equals.
     QList<Asset> listDebtLoan(const QString &userId, bool isDebt, bool finished, DbError *error = nullptr) const;

@@ -50,6 +50,11 @@ QIcon PNIcons::arrowRight()
     return asset(QStringLiteral("assets/icons/arrow_right.svg"));
 }
 
+QIcon PNIcons::arrowDown()
+{
+    return asset(QStringLiteral("assets/icons/arrow_down.svg"));
+}
+
 QIcon PNIcons::add()
 {
     return asset(QStringLiteral("assets/icons/add.svg"));

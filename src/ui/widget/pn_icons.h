@@ -18,6 +18,7 @@ QIcon close();
 QIcon refresh();
 QIcon check();
 QIcon arrowRight();
+QIcon arrowDown();
 QIcon add();
 QIcon visibilityOff();
 QIcon help();

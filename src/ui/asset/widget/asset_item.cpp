@@ -7,10 +7,12 @@
 #include "core/utils/date_utils.h"
 #include "ui/asset/widget/asset_icon_widget.h"
 #include "ui/base/decorations.h"
+#include "ui/responsive/responsive.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/decoration_widgets.h"
 #include "ui/widget/pn_labels.h"
+#include "ui/widget/pn_slidable_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,4 +184,24 @@ AbsAssetWidget *buildAssetItem(const QWidget *context, const Asset &asset, Asset
     if (asset.type == 2)
         return new AssetCreditWidget(asset, std::move(onTap));
     return new AssetCommonWidget(asset, std::move(onTap));
+}
+
+QWidget *buildAssetItem(const QWidget *context, const Asset &asset, AssetCallback onTap, AssetItemActions actions)
+{
+    AbsAssetWidget *row = buildAssetItem(context, asset, std::move(onTap));
+    if (!actions.hideCallback && !actions.sortCallback)
+        return row;
+    QList<SlideAction> pane;
+    const auto add = [&pane, &asset](const QString &label, const QColor &color, const AssetCallback &callback) {
+        if (callback)
+            pane.append({label, color, [callback, asset] { callback(asset); }});
+    };
+    const ThemeData &theme = ThemeManager::current();
+    add(S::common_edit(), QColor(0xFFFF9138), actions.editCallback);
+    add(S::common_delete(), theme.scheme.error, actions.deleteCallback);
+    add(asset.status != 0 ? S::asset_cancel_hide() : S::asset_hide(), theme.hintColor, actions.hideCallback);
+    add(S::common_sort(), theme.scheme.secondary, actions.sortCallback);
+    auto *slidable = new PNSlidableRow(row, pane, Responsive::getAssetItemSlideRatio(context, asset.status == 2));
+    slidable->setObjectName(QStringLiteral("pnAssetSlidable"));
+    return slidable;
 }

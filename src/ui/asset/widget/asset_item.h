@@ -95,3 +95,19 @@ QWidget *buildNotIncountLabel();
 // The row of an account as the lists show it: the credit-card row for a credit card (type 2),
 // the common row otherwise; a tap hands the account to onTap.
 AbsAssetWidget *buildAssetItem(const QWidget *context, const Asset &asset, AssetCallback onTap);
+
+// The actions behind an account row, each handed the account.
+struct AssetItemActions
+{
+    AssetCallback deleteCallback;
+    AssetCallback editCallback;
+    AssetCallback hideCallback;
+    AssetCallback sortCallback;
+};
+
+// The same row with its actions: swiped toward its start (dragged, or by a right click on
+// desktops) it shows, at its end, "修改", "删除", "隐藏" (or "取消隐藏" for an account that is not
+// shown) and "排序" for the callbacks given, over half the row outside the phone layout and
+// 0.7 of it (0.85 for a hidden account) in it. Without a hide and a sort callback the row has
+// no actions at all.
+QWidget *buildAssetItem(const QWidget *context, const Asset &asset, AssetCallback onTap, AssetItemActions actions);
