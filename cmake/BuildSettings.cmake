@@ -68,6 +68,8 @@ set(PENNORA_BANK_FEEDBACK_SITE_URL "https://support.pennora.app/feedback/bank" C
     "Page of the feedback service where users report a missing bank")
 set(PENNORA_BANK_FEEDBACK_POST_URL "https://support.pennora.app/feedback/bank/post" CACHE STRING
     "Address the missing-bank feedback is posted to")
+set(PENNORA_HIDE_ASSET_GUIDE_URL "https://www.pennora.app/help/assets/hide_asset.html" CACHE STRING
+    "Help page on hidden accounts")
 
 # Application ids registered with the WeChat login interface.
 set(PENNORA_WECHAT_APP_ID_ANDROID "wx7d3c1a9e5b0f2c68" CACHE STRING "WeChat application id of the Android build")
