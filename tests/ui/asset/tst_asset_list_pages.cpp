@@ -254,9 +254,12 @@ private Q_SLOTS:
         server->reply(kList, listReply(threeFunds()));
         AssetListPage *page = openList();
         QCOMPARE(shownNames(page->listBody()), (QStringList{"现金", "工资卡", "零钱"}));
+        QTRY_COMPARE(server->count(kList), requests);
+        // Once loaded, the stamp is fresh: the next event asks nothing.
+        QTRY_VERIFY(!isExpired(ThrottleKeys::assetList, AssetListPage::getRefreshInterval()));
         eventBus().sendEvent(QString::fromLatin1(Events::assetRefreshLocal));
         QTest::qWait(100);
-        QCOMPARE(server->count(kList), requests * 2);
+        QCOMPARE(server->count(kList), requests);
         // Phones pull the list; only other systems have the refresh button.
         const bool phone = OsKind(os) == OsKind::Android || OsKind(os) == OsKind::IOS;
         QCOMPARE(page->refreshButton() != nullptr, !phone);
