@@ -87,7 +87,8 @@ private Q_SLOTS:
     // the upload address; the store's key comes back.
     void postsTheMultipartForm()
     {
-        const QByteArray bytes("\xFF\xD8\xFF\xE0 picture bytes \r\n--not-a-boundary\r\n", 44);
+        static const char raw[] = "\xFF\xD8\xFF\xE0 picture bytes \r\n--not-a-boundary\r\n";
+        const QByteArray bytes(raw, sizeof raw - 1);
         const QString path = writeFile(QStringLiteral("crop 1 (copy).jpg"), bytes);
         server->handlePost(QStringLiteral("/upload"), [](const RecordedRequest &r) {
             return keyAnswer(QStringLiteral("stored-") + QString::fromUtf8(r.part(QStringLiteral("key"))->data));
