@@ -152,8 +152,8 @@ void BookListPage::buildLoadedView()
 void BookListPage::rebuildContent()
 {
     // The cards.
-    updateGridSpec();
-    const int columns = m_grid->spec().columns;
+    updateGridShape();
+    const int columns = m_grid->shape().columns;
     QList<QWidget *> old = m_grid->cells();
     QList<QWidget *> cells;
     for (const Book &book : std::as_const(m_books)) {
@@ -178,19 +178,19 @@ void BookListPage::rebuildContent()
     m_placeholderBox->layout()->addWidget(m_placeholder);
 }
 
-void BookListPage::updateGridSpec()
+void BookListPage::updateGridShape()
 {
     if (!m_grid)
         return;
     const bool landscape = isLandscapeWindow(this);
     const int columns = BookUi::gridColumns(int(m_books.size()), landscape, DeviceUtils::isIpad());
-    const GridSpec spec{.columns = columns,
+    const GridShape shape{.columns = columns,
                         .aspectRatio = Book::getBookRatio(landscape, columns),
                         .mainAxisSpacing = kSpacing,
                         .crossAxisSpacing = kSpacing};
-    const GridSpec &current = m_grid->spec();
-    if (current.columns != spec.columns || current.aspectRatio != spec.aspectRatio)
-        m_grid->setSpec(spec);
+    const GridShape &current = m_grid->shape();
+    if (current.columns != shape.columns || current.aspectRatio != shape.aspectRatio)
+        m_grid->setShape(shape);
 }
 
 void BookListPage::resizeEvent(QResizeEvent *event)
@@ -198,10 +198,10 @@ void BookListPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!m_grid)
         return;
-    const int columns = m_grid->spec().columns;
-    updateGridSpec();
+    const int columns = m_grid->shape().columns;
+    updateGridShape();
     // A change between one and several columns changes the cards' corners.
-    if ((columns == 1) != (m_grid->spec().columns == 1))
+    if ((columns == 1) != (m_grid->shape().columns == 1))
         rebuildContent();
 }
 

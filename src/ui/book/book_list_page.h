@@ -56,7 +56,7 @@ protected:
 private:
     void buildLoadedView();
     void rebuildContent();
-    void updateGridSpec();
+    void updateGridShape();
     QWidget *_buildEmptyPlaceHolder();
     QList<QWidget *> _buildActions();
     void showNewOptions();

@@ -91,11 +91,11 @@ QWidget *ChooseDateSheet::buildDay(int day)
 void ChooseDateSheet::updateRatio()
 {
     const double ratio = cellAspectRatio(Responsive::windowSize(this));
-    GridSpec spec = m_grid->spec();
-    if (spec.aspectRatio == ratio)
+    GridShape shape = m_grid->shape();
+    if (shape.aspectRatio == ratio)
         return;
-    spec.aspectRatio = ratio;
-    m_grid->setSpec(spec);
+    shape.aspectRatio = ratio;
+    m_grid->setShape(shape);
     updateGeometry();
 }
 

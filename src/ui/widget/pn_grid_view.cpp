@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-QSizeF GridSpec::cellSize(int width) const
+QSizeF GridShape::cellSize(int width) const
 {
     const int cols = qMax(1, columns);
     const double inner = width - padding.left() - padding.right() - double(crossAxisSpacing) * (cols - 1);
@@ -13,7 +13,7 @@ QSizeF GridSpec::cellSize(int width) const
     return QSizeF(cellWidth, cellWidth / ratio);
 }
 
-QRect GridSpec::cellRect(int index, int width) const
+QRect GridShape::cellRect(int index, int width) const
 {
     const int cols = qMax(1, columns);
     const QSizeF cell = cellSize(width);
@@ -29,7 +29,7 @@ QRect GridSpec::cellRect(int index, int width) const
     return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
 }
 
-int GridSpec::heightFor(int count, int width) const
+int GridShape::heightFor(int count, int width) const
 {
     const int cols = qMax(1, columns);
     const int rows = count <= 0 ? 0 : (count + cols - 1) / cols;
@@ -38,16 +38,16 @@ int GridSpec::heightFor(int count, int width) const
     return padding.top() + int(std::ceil(height)) + padding.bottom();
 }
 
-PNGridView::PNGridView(GridSpec spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+PNGridView::PNGridView(GridShape shape, QWidget *parent) : QWidget(parent), m_shape(shape)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void PNGridView::setSpec(const GridSpec &spec)
+void PNGridView::setShape(const GridShape &shape)
 {
-    m_spec = spec;
+    m_shape = shape;
     placeCells();
     updateGeometry();
 }
@@ -82,7 +82,7 @@ QList<QWidget *> PNGridView::cells() const
 
 int PNGridView::heightForWidth(int width) const
 {
-    return m_spec.heightFor(count(), width);
+    return m_shape.heightFor(count(), width);
 }
 
 QSize PNGridView::sizeHint() const
@@ -110,7 +110,7 @@ void PNGridView::placeCells()
     for (const QPointer<QWidget> &cell : std::as_const(m_cells)) {
         if (!cell)
             continue;
-        cell->setGeometry(m_spec.cellRect(index++, width()));
+        cell->setGeometry(m_shape.cellRect(index++, width()));
         cell->show();
     }
 }

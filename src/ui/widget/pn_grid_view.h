@@ -9,7 +9,7 @@
 // How a grid of equal cells is laid out: a fixed number of columns, cells with a width to
 // height ratio, the gaps between rows (mainAxisSpacing) and between columns
 // (crossAxisSpacing), and padding around the whole grid.
-struct GridSpec
+struct GridShape
 {
     int columns = 2;
     double aspectRatio = 1.0;
@@ -27,17 +27,17 @@ struct GridSpec
     int heightFor(int count, int width) const;
 };
 
-// A grid of equal cells laid out by a GridSpec: each cell view gets the rectangle of its
+// A grid of equal cells laid out by a GridShape: each cell view gets the rectangle of its
 // index, whatever its own size hint. The view asks for the height its cells need at its
 // width, so a scroll area or a sheet around it grows with the number of cells.
 class PNGridView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PNGridView(GridSpec spec = {}, QWidget *parent = nullptr);
+    explicit PNGridView(GridShape shape = {}, QWidget *parent = nullptr);
 
-    const GridSpec &spec() const { return m_spec; }
-    void setSpec(const GridSpec &spec);
+    const GridShape &shape() const { return m_shape; }
+    void setShape(const GridShape &shape);
 
     // Shows the views as the cells, in order. Views shown before and not among the new ones
     // are hidden and handed back to their owner: the grid deletes none of them.
@@ -56,6 +56,6 @@ protected:
 private:
     void placeCells();
 
-    GridSpec m_spec;
+    GridShape m_shape;
     QList<QPointer<QWidget>> m_cells;
 };

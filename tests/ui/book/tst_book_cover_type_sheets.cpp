@@ -140,12 +140,12 @@ private Q_SLOTS:
         QCOMPARE(world.server.count(kCovers), 1);
         QCOMPARE(storedCovers(), QStringLiteral("[\"https://img.example/a.jpg\",\"https://img.example/b.jpg\"]"));
         // Two columns of the header card's shape, 8 apart.
-        const GridSpec spec = sheet->grid()->spec();
-        QCOMPARE(spec.columns, 2);
-        QCOMPARE(spec.aspectRatio, 2.4785714285714286);
-        QCOMPARE(spec.crossAxisSpacing, 8);
-        QCOMPARE(spec.mainAxisSpacing, 8);
-        QCOMPARE(spec.padding, QMargins(8, 0, 8, 0));
+        const GridShape shape = sheet->grid()->shape();
+        QCOMPARE(shape.columns, 2);
+        QCOMPARE(shape.aspectRatio, 2.4785714285714286);
+        QCOMPARE(shape.crossAxisSpacing, 8);
+        QCOMPARE(shape.mainAxisSpacing, 8);
+        QCOMPARE(shape.padding, QMargins(8, 0, 8, 0));
 
         tap(sheet->grid()->cells()[expected.indexOf(QStringLiteral("plain"))]);
         QCOMPARE(chosen, QStringList{QStringLiteral("-")});

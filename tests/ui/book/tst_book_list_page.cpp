@@ -102,10 +102,10 @@ private Q_SLOTS:
         QVERIFY(!page->appBar()); // the placeholder page comes first
         QTRY_VERIFY(page->isLoaded());
         QCOMPARE(world.server.count(kList), 0); // fresh: nothing asked
-        QCOMPARE(page->grid()->spec().columns, columns);
-        QCOMPARE(page->grid()->spec().aspectRatio, ratio);
-        QCOMPARE(page->grid()->spec().mainAxisSpacing, 12);
-        QCOMPARE(page->grid()->spec().crossAxisSpacing, 12);
+        QCOMPARE(page->grid()->shape().columns, columns);
+        QCOMPARE(page->grid()->shape().aspectRatio, ratio);
+        QCOMPARE(page->grid()->shape().mainAxisSpacing, 12);
+        QCOMPARE(page->grid()->shape().crossAxisSpacing, 12);
         QCOMPARE(cards(page).size(), books);
         QCOMPARE(cards(page).first()->options().largeCorners, columns == 1);
         QVERIFY(labelTexts(page->appBar()).contains(QStringLiteral("多账本")));

@@ -51,11 +51,11 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("chooseDateTitle"))->text(), QStringLiteral("账单起始日"));
         QCOMPARE(sheet->grid()->count(), 28);
-        const GridSpec spec = sheet->grid()->spec();
-        QCOMPARE(spec.columns, 7);
-        QCOMPARE(spec.mainAxisSpacing, 8);
-        QCOMPARE(spec.crossAxisSpacing, 8);
-        QCOMPARE(spec.aspectRatio, ChooseDateSheet::cellAspectRatio(QSizeF(window)));
+        const GridShape shape = sheet->grid()->shape();
+        QCOMPARE(shape.columns, 7);
+        QCOMPARE(shape.mainAxisSpacing, 8);
+        QCOMPARE(shape.crossAxisSpacing, 8);
+        QCOMPARE(shape.aspectRatio, ChooseDateSheet::cellAspectRatio(QSizeF(window)));
         QTRY_VERIFY(sheet->dayCell(28)->isVisible());
         QCOMPARE(sheet->dayCell(1)->y(), sheet->dayCell(7)->y());
         QVERIFY(sheet->dayCell(8)->y() > sheet->dayCell(7)->y());

@@ -32,25 +32,25 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, index);
         QFETCH(QRect, cell);
-        const GridSpec spec{.columns = columns,
+        const GridShape shape{.columns = columns,
                             .aspectRatio = ratio,
                             .mainAxisSpacing = 12,
                             .crossAxisSpacing = 8,
                             .padding = QMargins(8, 4, 8, 4)};
-        QCOMPARE(spec.cellRect(index, width), cell);
+        QCOMPARE(shape.cellRect(index, width), cell);
     }
 
     void heightFor()
     {
-        const GridSpec spec{.columns = 2,
+        const GridShape shape{.columns = 2,
                             .aspectRatio = 2.0,
                             .mainAxisSpacing = 12,
                             .crossAxisSpacing = 8,
                             .padding = QMargins(8, 4, 8, 4)};
-        QCOMPARE(spec.heightFor(0, 208), 8);
-        QCOMPARE(spec.heightFor(1, 208), 4 + 46 + 4);
-        QCOMPARE(spec.heightFor(3, 208), 4 + 46 + 12 + 46 + 4);
-        QCOMPARE(spec.heightFor(4, 208), 4 + 46 + 12 + 46 + 4);
+        QCOMPARE(shape.heightFor(0, 208), 8);
+        QCOMPARE(shape.heightFor(1, 208), 4 + 46 + 4);
+        QCOMPARE(shape.heightFor(3, 208), 4 + 46 + 12 + 46 + 4);
+        QCOMPARE(shape.heightFor(4, 208), 4 + 46 + 12 + 46 + 4);
     }
 
     // The cells are placed in their rectangles whatever their own size; a new set hides the
