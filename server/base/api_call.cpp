@@ -1,5 +1,6 @@
 #include "base/api_call.h"
 
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -73,6 +74,20 @@ JsonIn ApiCall::requireObject(const QString &key) const
 QJsonArray ApiCall::requireArray(const QString &key) const
 {
     return Json::parseArray(requireText(key), key);
+}
+
+QList<qint64> ApiCall::requireIdList(const QString &key) const
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QJsonValue &value : requireArray(key)) {
+        const std::optional<qint64> id = Json::toInteger(value);
+        if (!id || seen.contains(*id))
+            throw malformed(key);
+        seen.insert(*id);
+        ids.append(*id);
+    }
+    return ids;
 }
 
 QByteArray ApiCall::header(const QByteArray &name) const

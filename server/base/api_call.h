@@ -45,6 +45,8 @@ public:
     // JSON text of an object or a list.
     JsonIn requireObject(const QString &key) const;
     QJsonArray requireArray(const QString &key) const;
+    // JSON list of distinct integer ids, in the order given; bad input for anything else.
+    QList<qint64> requireIdList(const QString &key) const;
 
     // --- headers ---------------------------------------------------------------------------
     // Case-insensitive; null when absent.

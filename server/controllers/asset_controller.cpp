@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cmath>
 
@@ -261,16 +260,10 @@ ApiReply AssetController::visible(ApiCall &call)
 
 ApiReply AssetController::reorder(ApiCall &call)
 {
-    const QJsonArray ids = call.requireArray(QStringLiteral("v"));
-    QSet<qint64> seen;
     int sort = 0;
-    for (const QJsonValue &value : ids) {
-        const std::optional<qint64> id = Json::toInteger(value);
-        if (!id || seen.contains(*id))
-            throw ApiError::badInput(QStringLiteral("参数 v 无效"));
-        seen.insert(*id);
-        ownAsset(call, *id);
-        call.db().exec(QStringLiteral("UPDATE assets SET sort=? WHERE id=?"), {sort++, *id});
+    for (const qint64 id : call.requireIdList(QStringLiteral("v"))) {
+        ownAsset(call, id);
+        call.db().exec(QStringLiteral("UPDATE assets SET sort=? WHERE id=?"), {sort++, id});
     }
     return ApiReply::ok();
 }

@@ -5,7 +5,6 @@
 #include "controllers/controllers.h"
 
 #include <QJsonArray>
-#include <QSet>
 
 namespace {
 constexpr int kLastType = 3; // 0 debit card, 1 credit card, 2 passbook, 3 securities account
@@ -97,16 +96,10 @@ ApiReply UserCardController::remove(ApiCall &call)
 
 ApiReply UserCardController::reorder(ApiCall &call)
 {
-    const QJsonArray ids = call.requireArray(QStringLiteral("v"));
-    QSet<qint64> seen;
     int sort = 0;
-    for (const QJsonValue &value : ids) {
-        const std::optional<qint64> id = Json::toInteger(value);
-        if (!id || seen.contains(*id))
-            throw ApiError::badInput(QStringLiteral("参数 v 无效"));
-        seen.insert(*id);
-        ownCard(call, *id);
-        call.db().exec(QStringLiteral("UPDATE user_cards SET sort=? WHERE id=?"), {sort++, *id});
+    for (const qint64 id : call.requireIdList(QStringLiteral("v"))) {
+        ownCard(call, id);
+        call.db().exec(QStringLiteral("UPDATE user_cards SET sort=? WHERE id=?"), {sort++, id});
     }
     return ApiReply::ok();
 }
