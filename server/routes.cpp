@@ -19,6 +19,11 @@ const QList<Route> kRoutes = {
     {"account/logout", Access::User, &AccountController::logout},
     {"account/loginrecords2", Access::User, &AccountController::loginRecords},
     {"account/removelogin", Access::User, &AccountController::removeLogin},
+    {"account/unbind", Access::User, &AccountController::unbind},
+    {"account/cancelaccount", Access::User, &AccountController::cancelAccount},
+    {"account/bindwx", Access::User, &AccountController::bindWeChat},
+    {"account/cancelthirdaccount", Access::User, &AccountController::cancelThirdAccount},
+    {"account/cancelappleaccount", Access::User, &AccountController::cancelAppleAccount},
 
     {"user/update", Access::User, &UserController::update},
     {"user/updateconfig", Access::User, &UserController::updateConfig},

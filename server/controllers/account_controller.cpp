@@ -1,7 +1,8 @@
 // account/*: registration, login by e-mail or phone number with a password, verification codes,
-// password reset, binding a phone number or an e-mail address, token renewal, logout and the
-// list of logins.
+// password reset, binding and unbinding a phone number or an e-mail address, token renewal,
+// logout, the list of logins and the deletion of a user account.
 
+#include "base/database.h"
 #include "base/ids.h"
 #include "base/passwords.h"
 #include "base/sessions.h"
@@ -38,6 +39,32 @@ ApiReply loginReply(ApiCall &call, const QJsonObject &userRow)
     return ApiReply::ok({{QStringLiteral("user"), Users::toJson(userRow)},
                          {QStringLiteral("token"), token},
                          {QStringLiteral("userconfigs"), Users::configs(call.db(), userId)}});
+}
+
+constexpr int kPlatformWeChat = 7;
+
+// Everything a user keeps here goes, the user row last (its sessions, settings, accounts, cards,
+// tokens and stored objects follow it). Books the user owns end as book/delete ends them: their
+// bills stay as deletion marks, so the other members' devices drop them at their next sync; the
+// user's bills in books of others become such marks too.
+void deleteUserData(ApiCall &call, const QString &userId)
+{
+    Database &db = call.db();
+    const QList<QJsonObject> owned = db.rows(
+        QStringLiteral("SELECT bookid FROM books WHERE userid=? AND bookid<>?"), {userId, Books::kDefaultBookId});
+    for (const QJsonObject &row : owned) {
+        const qint64 bookid = row.value(QStringLiteral("bookid")).toInteger();
+        db.exec(QStringLiteral("UPDATE bills SET deleted=1, changed_ms=? WHERE bookid=?"), {call.nowMs(), bookid});
+        for (const char *table : {"categories", "budgets", "budget_periods", "book_members", "invite_codes", "books"})
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE bookid=?").arg(QLatin1String(table)), {bookid});
+    }
+    db.exec(QStringLiteral("DELETE FROM bills WHERE userid=? AND bookid=?"), {userId, Books::kDefaultBookId});
+    db.exec(QStringLiteral("UPDATE bills SET deleted=1, changed_ms=? WHERE userid=? AND deleted=0"),
+            {call.nowMs(), userId});
+    for (const char *table : {"categories", "budgets", "budget_periods"})
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE userid=? AND bookid=?").arg(QLatin1String(table)),
+                {userId, Books::kDefaultBookId});
+    db.exec(QStringLiteral("DELETE FROM users WHERE id=?"), {userId});
 }
 
 QString defaultName(const Users::Account &account)
@@ -205,4 +232,79 @@ ApiReply AccountController::removeLogin(ApiCall &call)
         throw ApiError::notFound(QStringLiteral("该登录记录不存在"));
     Sessions::end(call.db(), id);
     return ApiReply::ok();
+}
+
+ApiReply AccountController::unbind(ApiCall &call)
+{
+    const qint64 platform = call.requireInt(QStringLiteral("pt"));
+    QString column;
+    QString none;
+    switch (platform) {
+    case Users::kPlatformPhone:
+        column = QStringLiteral("phone");
+        none = QStringLiteral("你还没有绑定手机号");
+        break;
+    case Users::kPlatformEmail:
+        column = QStringLiteral("email");
+        none = QStringLiteral("你还没有绑定邮箱");
+        break;
+    case kPlatformWeChat:
+        column = QStringLiteral("weixinid");
+        none = QStringLiteral("你还没有绑定微信");
+        break;
+    default:
+        throw ApiError::badInput(QStringLiteral("参数 pt 无效"));
+    }
+    const std::optional<QJsonObject> user = Users::find(call.db(), call.userId());
+    if (!user)
+        throw ApiError::loginInvalid();
+    // The way the account was registered with is how it logs in: it stays.
+    if (user->value(QStringLiteral("platform")).toInteger() == platform)
+        throw ApiError::badInput(QStringLiteral("不能解绑注册账号所用的登录方式"));
+    if (user->value(column).toString().isEmpty())
+        throw ApiError::badInput(none);
+    // The column name comes from the switch above, never from the request.
+    call.db().exec(QStringLiteral("UPDATE users SET %1=NULL WHERE id=?").arg(column), {call.userId()});
+    qInfo().noquote() << "account: user" << call.userId() << "unbound a" << column;
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(*Users::find(call.db(), call.userId()))}});
+}
+
+ApiReply AccountController::cancelAccount(ApiCall &call)
+{
+    const QString digest = call.requireText(QStringLiteral("pwd"));
+    if (!Passwords::isClientDigest(digest))
+        throw ApiError::badInput(QStringLiteral("密码格式错误"));
+    const std::optional<QJsonObject> user = Users::find(call.db(), call.userId());
+    if (!user)
+        throw ApiError::loginInvalid();
+    const QString stored = user->value(QStringLiteral("pwd")).toString();
+    if (stored.isEmpty())
+        throw ApiError::badInput(QStringLiteral("该账号没有登录密码，无法通过密码注销"));
+    if (!Passwords::verify(digest, stored))
+        throw ApiError::badInput(QStringLiteral("密码错误"));
+    deleteUserData(call, call.userId());
+    qInfo().noquote() << "account: user" << call.userId() << "deleted";
+    return ApiReply::ok();
+}
+
+namespace {
+ApiReply refuseAuthorisation()
+{
+    throw ApiError::badInput(QStringLiteral("本地服务器无法验证第三方授权"));
+}
+} // namespace
+
+ApiReply AccountController::bindWeChat(ApiCall &)
+{
+    return refuseAuthorisation();
+}
+
+ApiReply AccountController::cancelThirdAccount(ApiCall &)
+{
+    return refuseAuthorisation();
+}
+
+ApiReply AccountController::cancelAppleAccount(ApiCall &)
+{
+    return refuseAuthorisation();
 }

@@ -27,6 +27,12 @@ ApiReply refreshToken(ApiCall &call);    // account/refreshtoken
 ApiReply logout(ApiCall &call);          // account/logout
 ApiReply loginRecords(ApiCall &call);    // account/loginrecords2
 ApiReply removeLogin(ApiCall &call);     // account/removelogin
+ApiReply unbind(ApiCall &call);          // account/unbind
+ApiReply cancelAccount(ApiCall &call);   // account/cancelaccount
+// WeChat, QQ, Weibo and Apple authorisations cannot be checked here: refused.
+ApiReply bindWeChat(ApiCall &call);          // account/bindwx
+ApiReply cancelThirdAccount(ApiCall &call);  // account/cancelthirdaccount
+ApiReply cancelAppleAccount(ApiCall &call);  // account/cancelappleaccount
 } // namespace AccountController
 
 namespace UserController {

@@ -1,7 +1,17 @@
 #include "ui/account/avatar/avatar_change_widget.h"
 
+#include "core/account/account_manager.h"
+#include "core/kv/throttle.h"
+#include "core/network/object_upload.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/toast.h"
 #include "pennora/build_settings.h"
+#include "platform/gui/image_picker.h"
 #include "ui/account/avatar/random_avatar_generator.h"
+#include "ui/base/base.h"
+#include "ui/common/local_file_cache_manager.h"
+#include "ui/imagecrop/image_crop_page.h"
+#include "ui/widget/image_tips.h"
 #include "ui/responsive/responsive.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme_manager.h"
@@ -9,8 +19,12 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +37,19 @@ constexpr int kAvatarSize = 80; // a circle of radius 40
 constexpr int kBadgeIcon = 16;
 constexpr int kBadgePadding = 4;
 constexpr int kCreditIcon = 16;
+
+// Files a device picture made on its way, removed when it ends, however it ends.
+struct TemporaryFiles
+{
+    QStringList paths;
+    ~TemporaryFiles()
+    {
+        for (const QString &path : std::as_const(paths)) {
+            if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
+                qWarning().noquote() << "========= avatar: a temporary picture could not be removed";
+        }
+    }
+};
 
 QColor creditColor()
 {
@@ -149,6 +176,14 @@ AvatarChangeWidget::AvatarChangeWidget(AvatarChangeOptions options, QWidget *par
     buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(random);
+    if (m_options.withDevicePicture) {
+        auto *camera = new PNIconView(PNIcons::asset(QStringLiteral("assets/icons/camera.svg")), 18,
+                                      [] { return ThemeManager::current().scheme.secondary; });
+        auto *device = PNSecondaryButton::createSmall([this] { changeToDevicePicture(); }, camera);
+        device->setObjectName(QStringLiteral("avatarDeviceButton"));
+        m_device = device;
+        buttons->addWidget(device);
+    }
     buttons->addStretch();
     unfolded->addLayout(buttons);
     column->addWidget(m_unfoldedPart);
@@ -168,7 +203,74 @@ bool AvatarChangeWidget::isCreditShown() const
 
 void AvatarChangeWidget::changeToRandom()
 {
+    ++m_generation; // a device picture still on its way no longer replaces this one
     setAvatar(RandomAvatarGenerator::getRandomImageKey(), true);
+}
+
+QString AvatarChangeWidget::uploadingText()
+{
+    return QStringLiteral("上传头像...");
+}
+
+void AvatarChangeWidget::changeToDevicePicture()
+{
+    if (!isExpired(ThrottleKeys::showUploadTips, ThrottleIntervals::showUploadTips)) {
+        _pickAndUpload();
+        return;
+    }
+    QPointer<AvatarChangeWidget> self(this);
+    auto *tips = new UploadImageTipsSheet([self] {
+        // Acknowledged: the reminder rests for its interval.
+        recordExpire(ThrottleKeys::showUploadTips);
+        if (self)
+            self->_pickAndUpload();
+    });
+    showSheet(this, tips);
+}
+
+QCoro::Task<> AvatarChangeWidget::_pickAndUpload()
+{
+    QPointer<AvatarChangeWidget> guard(this);
+    const int generation = ++m_generation;
+    TemporaryFiles temporary;
+
+    const ImagePickResult picked =
+        co_await ImagePicker::instance().pickImage(this, QDir(AppPaths::cacheDir()).filePath(QStringLiteral("picked")));
+    if (picked.status == ImagePickResult::Status::Picked)
+        temporary.paths << picked.path;
+    if (!guard)
+        co_return;
+    if (picked.status == ImagePickResult::Status::Failed) {
+        qWarning().noquote() << "========= avatar: picking a picture failed:" << picked.error;
+        onNoImagePermission(this);
+        co_return;
+    }
+    if (picked.status != ImagePickResult::Status::Picked)
+        co_return;
+
+    const ImageCropPage::Result cropped = co_await ImageCropPage::crop(this, picked.path, kUploadSide, kUploadSide);
+    if (cropped)
+        temporary.paths << *cropped;
+    if (!guard || !cropped)
+        co_return;
+
+    ++m_uploads;
+    toast(uploadingText());
+    const std::optional<QString> key = co_await ObjectUpload::uploadFile(AccountManager::instance().userId(),
+                                                                         UploadFileKind::AvatarOrCover, *cropped);
+    if (!guard)
+        co_return;
+    --m_uploads;
+    if (!key || generation != m_generation)
+        co_return;
+
+    // The new avatar, shown from the cache without a download.
+    const QString address = RandomAvatarGenerator::assembleUploadUserAvatar(*key);
+    if (!co_await LocalFileCacheManager().cacheImage(*cropped, address))
+        qWarning().noquote() << "========= avatar: the uploaded picture could not be cached";
+    if (!guard || generation != m_generation)
+        co_return;
+    setAvatar(address, true);
 }
 
 void AvatarChangeWidget::setAvatar(const QString &address, bool report)

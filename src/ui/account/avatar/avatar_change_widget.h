@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
 #include <QWidget>
 
@@ -40,13 +41,17 @@ struct AvatarChangeOptions
     std::optional<QString> avatar;
     // Starts folded: only the avatar with an edit badge, until a tap unfolds it.
     bool startFolded = false;
+    // Offers a picture of the device beside the random one: picked, cut to 720 × 720 and
+    // uploaded to the object store (for a logged-in user).
+    bool withDevicePicture = false;
     // Receives every new avatar address.
     std::function<void(const QString &)> onChange;
 };
 
 // The avatar view of the profile forms: the user's round avatar and, unfolded, the credit line
-// of the built-in pictures (shown only while one of them is the avatar) and a button that picks
-// a new random built-in picture. It never talks to the server: its owner saves what it reports.
+// of the built-in pictures (shown only while one of them is the avatar), a button that picks
+// a new random built-in picture and, when offered, one that uploads a picture of the device.
+// It never changes the profile on the server: its owner saves what it reports.
 class AvatarChangeWidget : public QWidget
 {
     Q_OBJECT
@@ -60,12 +65,24 @@ public:
     // Whether the credit line can be seen (it keeps its room when it cannot).
     bool isCreditShown() const;
     QWidget *randomButton() const { return m_random; }
+    QWidget *deviceButton() const { return m_device; }
     QWidget *badge() const { return m_badge; }
+    // Whether a device picture is going up.
+    bool isUploading() const { return m_uploads > 0; }
 
     // Picks a new random built-in picture, shows it and reports it.
     void changeToRandom();
+    // A picture of the device: the upload tips first while their reminder is due, then the
+    // picker, the crop page and the upload; the uploaded picture becomes the avatar.
+    void changeToDevicePicture();
+
+    // The side of the square cut out of a picked picture.
+    static constexpr int kUploadSide = 720;
+    // The toast shown while the picture goes up.
+    static QString uploadingText();
 
 private:
+    QCoro::Task<> _pickAndUpload();
     void setAvatar(const QString &address, bool report);
     void setFolded(bool folded);
     void onAvatarTapped();
@@ -78,4 +95,7 @@ private:
     QWidget *m_credit;
     QWidget *m_unfoldedPart;
     QWidget *m_random;
+    QWidget *m_device = nullptr;
+    int m_uploads = 0;
+    int m_generation = 0; // of the device pictures started; an older one's end changes nothing
 };
