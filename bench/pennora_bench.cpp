@@ -363,6 +363,49 @@ bool restoreAssetBills(benchmark::State &state)
     });
 }
 
+// The two categories of the default book that most of the user's bills carry: the bills of
+// the first move to the second when it is deleted.
+std::pair<qint64, qint64> categoryMovePair()
+{
+    static std::pair<qint64, qint64> pair{0, 0};
+    if (pair.first != 0)
+        return pair;
+    QSqlQuery q(DBProvider::database());
+    q.prepare(QStringLiteral("SELECT cateid FROM user_bill WHERE userid=? AND bookid=-1 AND cateid>0 "
+                             "GROUP BY cateid ORDER BY COUNT(*) DESC LIMIT 2"));
+    q.addBindValue(BenchDataGenerator::userId());
+    if (q.exec() && q.next()) {
+        pair.first = q.value(0).toLongLong();
+        if (q.next())
+            pair.second = q.value(0).toLongLong();
+    }
+    return pair;
+}
+
+// Keeps the ids of the bills that the category move changes, so that every run starts from them.
+bool snapshotCategoryBills(benchmark::State &state)
+{
+    QSqlQuery q(DBProvider::database());
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_cate_bills")))
+        return fail(state, q.lastError().text());
+    if (!q.prepare(QStringLiteral(
+            "CREATE TEMP TABLE bench_cate_bills AS SELECT id FROM user_bill WHERE userid=? AND bookid=-1 AND cateid=?")))
+        return fail(state, q.lastError().text());
+    q.addBindValue(BenchDataGenerator::userId());
+    q.addBindValue(categoryMovePair().first);
+    return exec(state, q);
+}
+
+// Gives the moved bills their category back.
+bool restoreCategoryBills(benchmark::State &state)
+{
+    QSqlQuery q(DBProvider::database());
+    if (!q.prepare(QStringLiteral("UPDATE user_bill SET cateid=? WHERE id IN (SELECT id FROM temp.bench_cate_bills)")))
+        return fail(state, q.lastError().text());
+    q.addBindValue(categoryMovePair().first);
+    return exec(state, q);
+}
+
 using Bench = std::function<void(benchmark::State &)>;
 
 struct Measured
@@ -700,6 +743,55 @@ QList<Measured> operations(Data &d, const Options &options)
                  const bool restored = restoreAssetBills(state);
                  state.ResumeTiming();
                  if (!restored)
+                     break;
+             }
+         }});
+
+    // ---- a category deleted: its bills of the default book move to the receiving category
+    list.append(
+        {{QStringLiteral("move a deleted category's bills (moveCategoryBills)"), QStringLiteral("one category"), 0,
+          [atScale](double ms, double) -> QString {
+              return verdict(QStringLiteral("< 100 ms at 1,000,000 bills (stays responsive)"),
+                             atScale ? std::optional<bool>(ms < 100) : std::nullopt,
+                             QStringLiteral("see the 1,000,000 run"));
+          }},
+         [](benchmark::State &state) {
+             if (!snapshotCategoryBills(state))
+                 return;
+             const auto [from, to] = categoryMovePair();
+             const BillDao dao;
+             for (auto _ : state) {
+                 DbError error;
+                 const int moved = dao.moveCategoryBills(BenchDataGenerator::userId(), -1, from, to, -1, &error);
+                 if (error || moved <= 0) {
+                     fail(state, QStringLiteral("category move: ") + error.message());
+                     break;
+                 }
+                 state.PauseTiming();
+                 const bool ok = restoreCategoryBills(state);
+                 state.ResumeTiming();
+                 if (!ok)
+                     break;
+             }
+         },
+         [](benchmark::State &state) {
+             QSqlQuery move;
+             if (!snapshotCategoryBills(state) ||
+                 !prepare(state, move,
+                          QStringLiteral("UPDATE user_bill SET cateid=? WHERE cateid=? AND bookid=? AND userid=?")))
+                 return;
+             const auto [from, to] = categoryMovePair();
+             for (auto _ : state) {
+                 move.bindValue(0, to);
+                 move.bindValue(1, from);
+                 move.bindValue(2, -1);
+                 move.bindValue(3, BenchDataGenerator::userId());
+                 if (!exec(state, move))
+                     break;
+                 state.PauseTiming();
+                 const bool ok = restoreCategoryBills(state);
+                 state.ResumeTiming();
+                 if (!ok)
                      break;
              }
          }});

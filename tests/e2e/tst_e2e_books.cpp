@@ -70,7 +70,8 @@ private Q_SLOTS:
         const QList<Category> spending = CategoryDao().getListByType(ann.id(), -1, 0);
         QCOMPARE(spending.size(), 12);
         QCOMPARE(names(spending).first(), QStringLiteral("餐饮"));
-        // The login stores the first level (its children come with the category pages' refresh).
+        // The login stores each parent with its children, as the category pages read them.
+        QCOMPARE(spending.first().getSubListCount(), 5);
         QCOMPARE(CategoryDao().getListByType(ann.id(), -1, 1).size(), 6);
         const std::optional<Book> book = BookDao().findByUserAndId(-1, ann.id());
         QVERIFY(book);

@@ -5,7 +5,7 @@
 #include "core/book/book_list_presenter.h"
 #include "core/book/book_manager.h"
 #include "core/config/user_api_configs.h"
-#include "core/db/category_dao.h"
+#include "core/category/category_presenter.h"
 #include "core/kv/kv.h"
 #include "core/network/api/category_api.h"
 
@@ -20,13 +20,16 @@ QCoro::Task<bool> LoginCompletion::_onPreLogin(std::optional<User> user, QString
 QCoro::Task<bool> LoginCompletion::_loadInitData()
 {
     const QString uid = AccountManager::instance().userId();
-    const APIResult categories = co_await CategoryAPI::list(uid, BookManager::instance().currentBookId(), -1);
+    const qint64 bookId = BookManager::instance().currentBookId();
+    const APIResult categories = co_await CategoryAPI::list(uid, bookId, -1);
     if (!categories.isSuccess()) {
         qWarning() << "=========login: the categories could not be loaded";
         co_return false;
     }
+    // Stored as a category refresh stores them: the children under their parents, in the form
+    // the category lists read.
     if (const auto *list = categories.dataAs<QList<Category>>())
-        CategoryDao().saveAll(*list);
+        ManagePresenter::storeServerLists(bookId, -1, ManagePresenter::splitByType(*list));
 
     co_await refresh_client_configs(false);
 

@@ -706,3 +706,21 @@ bool BillDao::removeAsset(const QString &userId, qint64 assetId, DbError *error)
         },
         error);
 }
+
+int BillDao::moveCategoryBills(const QString &userId, qint64 fromBookId, qint64 fromCategoryId, qint64 toCategoryId,
+                               qint64 toBookId, DbError *error) const
+{
+    if (toCategoryId <= 0 || fromCategoryId == toCategoryId)
+        return 0;
+    QStringList wheres{QStringLiteral("cateid"), QStringLiteral("bookid")};
+    QVariantList args{fromCategoryId, fromBookId};
+    JsonMap values;
+    values.insert(QStringLiteral("cateid"), toCategoryId);
+    if (toBookId != fromBookId || fromBookId == Book::DEFAULT_BOOK_ID) {
+        wheres << QStringLiteral("userid");
+        args << userId;
+    }
+    if (toBookId != fromBookId)
+        values.insert(QStringLiteral("bookid"), toBookId);
+    return updateFieldsBy(wheres, args, values, error);
+}

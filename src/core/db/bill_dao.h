@@ -152,6 +152,13 @@ public:
     // other bill that names it keeps its row, with -1 in each of "assetid", "fromid" and
     // "targetid" that named it, and its status. Nothing is queued for upload.
     bool removeAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;
+    // Moves the bills of a deleted category of fromBookId to its receiving category (above 0):
+    // within the same book every bill of the book in that category (of the default book -1,
+    // only the user's); to another book only the user's own bills, which take the receiving
+    // category and toBookId, other members' bills staying as they are. Every moved bill keeps
+    // its status, so one waiting for upload goes up with the new category. The number moved.
+    int moveCategoryBills(const QString &userId, qint64 fromBookId, qint64 fromCategoryId, qint64 toCategoryId,
+                          qint64 toBookId, DbError *error = nullptr) const;
 
 private:
     QList<Bill> listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,

@@ -11,6 +11,7 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "platform/credential_store.h"
 
 #include <QJsonArray>
@@ -37,7 +38,13 @@ QJsonObject categoryList()
                            {QStringLiteral("bookid"), -1},  {QStringLiteral("level"), 1},
                            {QStringLiteral("parentid"), -1}};
     };
-    return QJsonObject{{QStringLiteral("list"), QJsonArray{category(11, 0), category(12, 1)}}};
+    // A parent with a child: the child must be stored under it, as the category lists read it.
+    QJsonObject parent = category(11, 0);
+    QJsonObject child = category(13, 0);
+    child.insert(QStringLiteral("level"), 2);
+    child.insert(QStringLiteral("parentid"), 11);
+    parent.insert(QStringLiteral("sublist"), QJsonArray{child});
+    return QJsonObject{{QStringLiteral("list"), QJsonArray{parent, category(12, 1)}}};
 }
 
 QJsonObject bookList()
@@ -97,7 +104,13 @@ private Q_SLOTS:
         QCOMPARE(categories.header("utoken"), QByteArray("tok"));
         QCOMPARE(server->requestsTo(kBooks).first().formValue(QStringLiteral("t")), QStringLiteral("1"));
 
-        QCOMPARE(CategoryDao().count(), 2);
+        QCOMPARE(CategoryDao().count(), 3);
+        const QList<Category> spending = CategoryDao().getListByType(QStringLiteral("u1"), -1, 0);
+        QCOMPARE(spending.size(), 1);
+        QCOMPARE(spending.first().getSubListCount(), 1);
+        QCOMPARE(spending.first().subList->first().id, std::optional<qint64>(13));
+        QVERIFY(!isExpired(KVKeys::getCategoryRefreshTime(-1, 0), ThrottleIntervals::categories));
+        QVERIFY(!isExpired(KVKeys::getCategoryRefreshTime(-1, 1), ThrottleIntervals::categories));
         QVERIFY(BookDao().findById(qint64(501)).has_value());
         QCOMPARE(BookMemberDao().listByBook(qint64(501)).size(), 1);
         QCOMPARE(UserApiConfigs::getBaseCurrency(), QStringLiteral("JPY"));
