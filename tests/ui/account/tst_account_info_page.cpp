@@ -84,7 +84,6 @@ private Q_SLOTS:
         QVERIFY(logInAs(userJson({.platform = 6, .email = QStringLiteral("ann@example.com")})));
         auto *page = new AccountInfoPage;
         ui->navigator()->push(page);
-        QTest::qWait(50);
         QVERIFY(!page->isReady());
         QVERIFY(!page->row("accountNicknameRow"));
         QVERIFY(labelTexts(page).contains(QStringLiteral("资料")));

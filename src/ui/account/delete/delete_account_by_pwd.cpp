@@ -15,6 +15,7 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_labels.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -54,6 +55,10 @@ DeleteAccountByPwd::DeleteAccountByPwd(QWidget *parent)
     scroll->setProperty("pnPrimaryScroll", true);
     layout->addWidget(scroll, 1);
 
+    // The form's button is never drawn disabled by itself: a disabled one is shown faded.
+    auto *fade = new QGraphicsOpacityEffect(m_confirm);
+    fade->setOpacity(0.4);
+    m_confirm->setGraphicsEffect(fade);
     m_confirm->setEnabled(false);
     connect(m_password->lineEdit(), &QLineEdit::textChanged, this, [this] { check(); });
     connect(m_password, &AccountInputField::submitted, this, [this] { _delete(); });
@@ -66,6 +71,8 @@ void DeleteAccountByPwd::check()
         return;
     m_canSend = sendable;
     m_confirm->setEnabled(sendable);
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_confirm->graphicsEffect()))
+        fade->setEnabled(!sendable);
 }
 
 QCoro::Task<> DeleteAccountByPwd::_delete()
