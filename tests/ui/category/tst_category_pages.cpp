@@ -309,6 +309,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->refreshButton()->isRefreshing());
     }
 
+    // A server answer that arrives after a newer load started, or after the page closed, is
+    // not shown.
+    void anOvertakenAnswerIsDropped()
+    {
+        start();
+        seed();
+        fresh();
+        CategoryManagePage *page = open();
+        CageManageSinglePageState *tab = loadedTab(page, 0);
+        QVERIFY(tab);
+        const QByteArray slow = FakeReply::envelope(listReply({cate(7, "住房", 0)})).body;
+        server->reply(kList, FakeReply::drip(slow, 20, 24));
+        tab->forceRefresh();
+        QTRY_COMPARE(server->count(kList), 1);
+        QVERIFY(page->refreshButton()->isRefreshing());
+        // A reload from the device starts while the answer drips in.
+        QVERIFY(CategoryDao().insert(cate(9, "宠物", 0, -1, -1, 9)));
+        eventBus().sendEvent(QString::fromLatin1(Events::categoryUpdate), 0);
+        const QStringList reloaded{"餐饮", "交通", "购物", "其他", "宠物"};
+        QCOMPARE(rowNames(tab), reloaded);
+        QTRY_VERIFY(!page->refreshButton()->isRefreshing());
+        QTest::qWait(50);
+        QCOMPARE(rowNames(tab), reloaded);
+
+        // The page closes while the next answer is under way: nothing is shown, nothing breaks.
+        tab->forceRefresh();
+        QTRY_COMPARE(server->count(kList), 2);
+        closeRoute(page);
+        QTest::qWait(slow.size() / 24 * 20 + 200);
+        QCOMPARE(ui->navigator()->pages().size(), 1);
+    }
+
     // "category.update" and "category.reorder" reload the tab of their type only; a delete
     // reloads both.
     void eventsReloadTheTabsOfTheirType()
