@@ -382,14 +382,24 @@ std::pair<qint64, qint64> categoryMovePair()
     return pair;
 }
 
+// How many bills the category move changes.
+qint64 categoryMoveCount()
+{
+    QSqlQuery q(DBProvider::database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE userid=? AND bookid=-1 AND cateid=?"));
+    q.addBindValue(BenchDataGenerator::userId());
+    q.addBindValue(categoryMovePair().first);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 // Keeps the ids of the bills that the category move changes, so that every run starts from them.
 bool snapshotCategoryBills(benchmark::State &state)
 {
     QSqlQuery q(DBProvider::database());
     if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_cate_bills")))
         return fail(state, q.lastError().text());
-    if (!q.prepare(QStringLiteral(
-            "CREATE TEMP TABLE bench_cate_bills AS SELECT id FROM user_bill WHERE userid=? AND bookid=-1 AND cateid=?")))
+    if (!q.prepare(QStringLiteral("CREATE TEMP TABLE bench_cate_bills AS SELECT id FROM user_bill WHERE userid=? AND "
+                                  "bookid=-1 AND cateid=?")))
         return fail(state, q.lastError().text());
     q.addBindValue(BenchDataGenerator::userId());
     q.addBindValue(categoryMovePair().first);
@@ -749,10 +759,13 @@ QList<Measured> operations(Data &d, const Options &options)
 
     // ---- a category deleted: its bills of the default book move to the receiving category
     list.append(
-        {{QStringLiteral("move a deleted category's bills (moveCategoryBills)"), QStringLiteral("one category"), 0,
-          [atScale](double ms, double) -> QString {
-              return verdict(QStringLiteral("< 100 ms at 1,000,000 bills (stays responsive)"),
-                             atScale ? std::optional<bool>(ms < 100) : std::nullopt,
+        // It runs once per delete, behind the loading dialog: it has to cost no more than the
+        // UPDATE itself and stay well under a quarter of a second.
+        {{QStringLiteral("move a deleted category's bills (moveCategoryBills)"),
+          number(categoryMoveCount()) + QStringLiteral(" bills"), 0,
+          [atScale](double ms, double ratio) -> QString {
+              return verdict(QStringLiteral("< 250 ms and <= 1.2x at 1,000,000 bills"),
+                             atScale ? std::optional<bool>(ms < 250 && ratio <= 1.2) : std::nullopt,
                              QStringLiteral("see the 1,000,000 run"));
           }},
          [](benchmark::State &state) {
