@@ -101,6 +101,13 @@ bool ManagePresenter::needRefresh(qint64 bookId, int type)
 
 QList<Category> ManagePresenter::loadSubList(qint64 parentId) const
 {
+    // A shared book's children may come from any member; the default book's are the user's.
+    const std::optional<Category> parent = m_dao.findById(parentId);
+    if (parent && parent->bookId.value_or(Book::DEFAULT_BOOK_ID) != Book::DEFAULT_BOOK_ID) {
+        ListOptions options;
+        options.orderCols = {{QStringLiteral("sort"), true}, {QStringLiteral("id"), true}};
+        return m_dao.listAll({QStringLiteral("parentid"), QStringLiteral("level")}, {parentId, 2}, options);
+    }
     return m_dao.getSubList(localUserId(), parentId);
 }
 

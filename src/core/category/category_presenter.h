@@ -72,7 +72,8 @@ public:
     // stored categories of its type) and records the throttle of each type asked for (-1: both).
     static void storeServerLists(qint64 bookId, int type, const std::pair<QList<Category>, QList<Category>> &lists);
 
-    // The local user's stored second-level categories of a parent, by sort and id.
+    // The stored second-level categories of a parent, by sort and id: in the default book the
+    // local user's, in a shared book every member's (a partial list would be sent as the order).
     QList<Category> loadSubList(qint64 parentId) const;
 
     // Creates (categoryId below 1) or changes one category on the server, then stores the

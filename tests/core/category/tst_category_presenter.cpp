@@ -244,6 +244,10 @@ private Q_SLOTS:
         QVERIFY(CategoryDao().saveAll(
             {cate(1, 0, 12, "u1"), cate(2, 0, 12, "u2"), cate(3, 0, 12, "u2", 1), cate(4, 0, 12, "u1", 99)}));
         QCOMPARE(shape(presenter.loadList(12, 0)), QStringLiteral("c1[c3] c2"));
+        // The children of a parent in a shared book, whoever made them, so that an order of
+        // them is whole.
+        QVERIFY(CategoryDao().insert(cate(5, 0, 12, "u1", 1, 1)));
+        QCOMPARE(shape(presenter.loadSubList(1)), QStringLiteral("c3 c5"));
     }
 
     // A new category is inserted, an edit updates its row; the update event carries the type.
