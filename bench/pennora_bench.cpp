@@ -465,6 +465,75 @@ QList<Measured> operations(Data &d, const Options &options)
              }
          }});
 
+    // ---- bill entry: the account a category suggests, the time of a bill on a past day
+    // (the category and the day of the month's newest bill)
+    const Bill &newest = d.monthBills.first();
+    Category suggested;
+    suggested.id = newest.cateid;
+    suggested.bookId = Book::DEFAULT_BOOK_ID;
+    const qint64 dayStart = Clock::toSeconds(Clock::fromSeconds(*newest.time).date());
+    list.append({{QStringLiteral("last bill of a category"), QStringLiteral("1 row"), 0, {}},
+                 [suggested](benchmark::State &state) {
+                     const BillDao dao;
+                     for (auto _ : state) {
+                         DbError error;
+                         const qint64 asset = dao.findLastBillByCategory(BenchDataGenerator::userId(), suggested, &error);
+                         if (error) {
+                             fail(state, QStringLiteral("last bill of a category: ") + error.message());
+                             break;
+                         }
+                         benchmark::DoNotOptimize(asset);
+                     }
+                 },
+                 [suggested](benchmark::State &state) {
+                     QSqlQuery q;
+                     if (!prepare(state, q,
+                                  QStringLiteral("SELECT assetid FROM user_bill WHERE (userid=? OR userid='') AND "
+                                                 "bookid=? AND cateid=? AND status=1 AND time<=? "
+                                                 "ORDER BY time DESC LIMIT 1")))
+                         return;
+                     for (auto _ : state) {
+                         q.bindValue(0, BenchDataGenerator::userId());
+                         q.bindValue(1, Book::DEFAULT_BOOK_ID);
+                         q.bindValue(2, *suggested.id);
+                         q.bindValue(3, Clock::nowSeconds());
+                         if (!exec(state, q))
+                             break;
+                         benchmark::DoNotOptimize(readAll(q));
+                     }
+                 }});
+    list.append({{QStringLiteral("last bill of a day"), QStringLiteral("1 row"), 0, {}},
+                 [dayStart](benchmark::State &state) {
+                     const BillDao dao;
+                     for (auto _ : state) {
+                         DbError error;
+                         const std::optional<Bill> bill =
+                             dao.findLastBillOfDay(BenchDataGenerator::userId(), dayStart, &error);
+                         if (error) {
+                             fail(state, QStringLiteral("last bill of a day: ") + error.message());
+                             break;
+                         }
+                         benchmark::DoNotOptimize(bill.has_value());
+                     }
+                 },
+                 [dayStart](benchmark::State &state) {
+                     QSqlQuery q;
+                     if (!prepare(state, q,
+                                  QStringLiteral("SELECT * FROM user_bill WHERE (userid=? OR userid='') AND bookid=? "
+                                                 "AND time>=? AND time<? AND status=1 ORDER BY time DESC LIMIT 1")))
+                         return;
+                     const qint64 dayEnd = Clock::toSeconds(Clock::fromSeconds(dayStart).date().addDays(1));
+                     for (auto _ : state) {
+                         q.bindValue(0, BenchDataGenerator::userId());
+                         q.bindValue(1, Book::DEFAULT_BOOK_ID);
+                         q.bindValue(2, dayStart);
+                         q.bindValue(3, dayEnd);
+                         if (!exec(state, q))
+                             break;
+                         benchmark::DoNotOptimize(readAll(q));
+                     }
+                 }});
+
     // ---- the budgets of the month with the amounts used
     list.append(
         {{QStringLiteral("budget usage of a month"), number(d.monthBills.size()) + QStringLiteral(" bills"), 0, {}},

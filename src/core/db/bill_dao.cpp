@@ -381,7 +381,7 @@ std::optional<Bill> BillDao::findLastBillOfDay(const QString &userId, qint64 day
     c.add(QStringLiteral("(userid=? OR userid='')"), userId)
         .add(QStringLiteral("bookid=?"), CurrentBook::id())
         .add(QStringLiteral("time>=?"), dayStartSec)
-        .add(QStringLiteral("time<?"), dayStartSec + 86400)
+        .add(QStringLiteral("time<?"), Clock::fromSeconds(dayStartSec).addDays(1).toSecsSinceEpoch())
         .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
     const QList<Bill> found = _listFromDB(c.parts, c.args, byTime(true, 1), false, {}, error);
     if (found.isEmpty())

@@ -92,7 +92,9 @@ public:
     std::optional<Bill> findById(const QVariant &key, bool withCategory, DbError *error = nullptr) const;
     // The account of the user's newest synced bill of the category up to now; -1 when none.
     qint64 findLastBillByCategory(const QString &userId, const Category &category, DbError *error = nullptr) const;
-    // The newest synced bill of the current book in the day that starts at dayStartSec.
+    // The newest synced bill of the current book in the local calendar day that starts at
+    // dayStartSec: up to the same local time a day later (a day with a clock change has 23 or
+    // 25 hours).
     std::optional<Bill> findLastBillOfDay(const QString &userId, qint64 dayStartSec, DbError *error = nullptr) const;
 
     // ---- writes
