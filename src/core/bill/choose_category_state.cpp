@@ -1,5 +1,7 @@
 #include "core/bill/choose_category_state.h"
 
+#include "core/eventbus/event_names.h"
+
 namespace {
 
 bool hasSubs(const Category &category)
@@ -56,6 +58,18 @@ QCoro::Task<void> ChooseCategoryState::onBookChanged()
     m_node = OpenedCategoryNode{};
     m_userChose = false;
     return load(true);
+}
+
+void ChooseCategoryState::listenToCategoryEvents()
+{
+    auto reload = [this](int type) { [[maybe_unused]] auto task = onCategoryEvent(type); };
+    m_events.add(QLatin1String(Events::categoryUpdate), [reload](const QVariant &type) { reload(type.toInt()); });
+    m_events.add(QLatin1String(Events::categoryReorder), [reload](const QVariant &type) { reload(type.toInt()); });
+    m_events.add(QLatin1String(Events::categoryDelete), [reload](const QVariant &payload) {
+        const QVariantList items = payload.toList();
+        if (items.size() > 1)
+            reload(items.at(1).toInt());
+    });
 }
 
 QCoro::Task<void> ChooseCategoryState::onCategoryEvent(int type)

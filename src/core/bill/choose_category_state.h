@@ -2,6 +2,7 @@
 
 #include "core/bean/category.h"
 #include "core/bill/choose_category_notifier.h"
+#include "core/eventbus/event_bus.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -74,6 +75,9 @@ public:
     // "category.update", "category.reorder" or "category.delete" of a type: the local tree of
     // the chooser's type is read again (the selection stays).
     QCoro::Task<void> onCategoryEvent(int type);
+    // Registers the handlers of "category.update", "category.reorder" and "category.delete";
+    // they end with the state.
+    void listenToCategoryEvents();
     // The page is gone: loads that end later are ignored.
     void close() { m_closed = true; }
 
@@ -125,4 +129,5 @@ private:
     quint64 m_generation = 0;
     bool m_userChose = false;
     bool m_closed = false;
+    EventScope m_events{this};
 };

@@ -3,7 +3,9 @@
 // finish late, and the grid's shape.
 #include "test_env.h"
 
+#include "core/bill/category_presenter_source.h"
 #include "core/bill/choose_category_state.h"
+#include "core/eventbus/event_names.h"
 
 #include <QCoroTimer>
 #include <QTest>
@@ -264,6 +266,45 @@ private Q_SLOTS:
         QCoro::waitFor(s->onCategoryEvent(0));
         QCOMPARE(s->list().size(), 1);
         QCOMPARE(idOf(s->selected()), qint64(1)); // the selection is not re-derived
+    }
+
+    void categoryEvents()
+    {
+        source.due = false;
+        auto s = make();
+        s->listenToCategoryEvents();
+        QCoro::waitFor(s->_initCategoryList());
+        source.local = {cat(9, QStringLiteral("九"))};
+        // The income type's delete leaves the spending grid; its update reloads it.
+        eventBus().sendEvent(QLatin1String(Events::categoryDelete), QVariantList{qint64(5), 1});
+        eventBus().sendEvent(QLatin1String(Events::categoryReorder), 1);
+        QCOMPARE(s->list().size(), 3);
+        eventBus().sendEvent(QLatin1String(Events::categoryUpdate), 0);
+        QTRY_COMPARE(s->list().size(), 1);
+        source.local = tree();
+        eventBus().sendEvent(QLatin1String(Events::categoryDelete), QVariantList{qint64(9), 0});
+        QTRY_COMPARE(s->list().size(), 3);
+        // Gone with the state.
+        s.reset();
+        eventBus().sendEvent(QLatin1String(Events::categoryUpdate), 0);
+    }
+
+    void loadsOverTheCategoryPresenter()
+    {
+        // The stored tree of the default book, loaded from the server a moment ago.
+        ManagePresenter::storeServerLists(-1, 0, {tree(), {}});
+        QVERIFY(!ManagePresenter::needRefresh(-1, 0));
+        PresenterCategorySource stored;
+        ChooseCategoryState::Options o;
+        o.bookId = [] { return qint64(-1); };
+        o.onChoose = [this](const std::optional<Category> &c) { chosen << idOf(c); };
+        ChooseCategoryState s(*notifier, stored, o);
+        QCoro::waitFor(s._initCategoryList());
+        QCOMPARE(s.list().size(), 3);
+        QCOMPARE(s.list().first().getSubListCount(), 2);
+        QCOMPARE(idOf(s.selected()), qint64(1));
+        QCOMPARE(idOf(s.openNode()->category), qint64(1));
+        QCOMPARE(chosen, QList<qint64>{1});
     }
 
     void layout_data()
