@@ -426,7 +426,6 @@ void AccountInfoPage::_onWeChatTap()
 QCoro::Task<> AccountInfoPage::_unbind(int platform)
 {
     const QString uid = AccountManager::instance().userId();
-    QPointer guard(this);
     std::optional<LoadingBox> loading(std::in_place, this, true);
     const APIResult result = co_await AccountAPI::unbind(uid, platform);
     loading.reset();
@@ -443,7 +442,6 @@ QCoro::Task<> AccountInfoPage::_onWeChatAuth(WeChatAuthResponse response)
     if (response.errCode != 0 || response.code.isEmpty())
         co_return;
     const QString uid = AccountManager::instance().userId();
-    QPointer guard(this);
     std::optional<LoadingBox> loading(std::in_place, this, true);
     const APIResult result = co_await AccountAPI::bindWX(uid, response.code);
     loading.reset();
