@@ -116,6 +116,11 @@ void SubmitBillState::start()
         m_billImageOn = UserApiConfigs::isBillImageOpen();
         _onConfigOpenAsset();
     }
+    // Without accounts there is no transfer tab: a transfer asked for starts as spending.
+    if (!isEdit() && m_initType == Bill::TRANSFER && !showAsset()) {
+        m_initType = Bill::SPEND;
+        m_form->billTypeProvider.set(m_initType, false);
+    }
     _loadInitBook();
 
     CalculatePanelState::Options keys;
@@ -198,6 +203,12 @@ bool SubmitBillState::onBaoxiaoSelected(bool selected)
     }
     _onBillTypeChanged(selected ? Bill::BAOXIAO : Bill::SPEND);
     return true;
+}
+
+void SubmitBillState::onBillFlagConfirmed(bool flagSwitchOn, int bits)
+{
+    m_form->billFlagNotifier.set(bits);
+    m_billFlagOn = flagSwitchOn;
 }
 
 // ---- keypad, fee and coupon -------------------------------------------------------------------

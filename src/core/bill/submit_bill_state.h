@@ -107,6 +107,10 @@ public:
     // edited bill that has refunds; false then.
     bool onBaoxiaoSelected(bool selected);
 
+    // The flag dialog's confirmation: the bits, and whether the flag chip stays (the bill-flag
+    // switch as the dialog left it).
+    void onBillFlagConfirmed(bool flagSwitchOn, int bits);
+
     // ---- keypad, fee and coupon
 
     // The keypad's text after a change: into the fee, the coupon or the amount.

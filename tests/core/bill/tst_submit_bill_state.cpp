@@ -68,10 +68,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("initType");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("index");
-        QTest::newRow("logged in") << true << 0 << QStringList{"支出", "收入", "转账"} << 0;
-        QTest::newRow("income") << true << 1 << QStringList{"支出", "收入", "转账"} << 1;
-        QTest::newRow("transfer") << true << 2 << QStringList{"支出", "收入", "转账"} << 2;
-        QTest::newRow("logged out") << false << 0 << QStringList{"支出", "收入"} << 0;
+        QTest::addColumn<int>("type");
+        QTest::newRow("logged in") << true << 0 << QStringList{"支出", "收入", "转账"} << 0 << 0;
+        QTest::newRow("income") << true << 1 << QStringList{"支出", "收入", "转账"} << 1 << 1;
+        QTest::newRow("transfer") << true << 2 << QStringList{"支出", "收入", "转账"} << 2 << 2;
+        QTest::newRow("logged out") << false << 0 << QStringList{"支出", "收入"} << 0 << 0;
+        QTest::newRow("a transfer without accounts starts as spending")
+            << false << 2 << QStringList{"支出", "收入"} << 0 << 0;
     }
     void tabs()
     {
@@ -79,6 +82,7 @@ private Q_SLOTS:
         QFETCH(int, initType);
         QFETCH(QStringList, titles);
         QFETCH(int, index);
+        QFETCH(int, type);
         if (!login)
             f->logOut();
         SubmitBillParams p;
@@ -86,7 +90,7 @@ private Q_SLOTS:
         SubmitBillState &s = f->open(p);
         QCOMPARE(s.tabTitles(), titles);
         QCOMPARE(s.initialTabIndex(), index);
-        QCOMPARE(s.form().billTypeProvider.value(), initType);
+        QCOMPARE(s.form().billTypeProvider.value(), type);
         QCOMPARE(s.title(), QString());
         QVERIFY(s.keypad().againEnabled());
     }
@@ -156,6 +160,11 @@ private Q_SLOTS:
         s.setImagePanelOpen(true);
         QVERIFY(!s.form().couponCheckProvider.value());
         QVERIFY(s.form().imageCheckNotifier.value());
+        // The flag dialog hands its bits and may switch the flag chip off.
+        QVERIFY(s.billFlagOn());
+        s.onBillFlagConfirmed(false, 2);
+        QCOMPARE(s.form().billFlagNotifier.value(), 2);
+        QVERIFY(!s.billFlagOn());
     }
 
     void refundedBillIsNoReimbursement()
