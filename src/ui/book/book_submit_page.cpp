@@ -6,10 +6,8 @@
 #include "core/book/book_submit.h"
 #include "core/i18n/s.h"
 #include "core/network/object_upload.h"
-#include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/toast.h"
-#include "platform/gui/image_picker.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/book/choose_book_cover_sheet.h"
@@ -32,8 +30,6 @@
 #include "ui/widget/pn_text_field.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -61,19 +57,6 @@ MonthBillList sampleMonth()
     }
     return MonthBillList(today.year(), today.month(), bills);
 }
-
-// Files a procedure made for itself, removed when it ends, however it ends.
-struct TemporaryFiles
-{
-    QStringList paths;
-    ~TemporaryFiles()
-    {
-        for (const QString &path : std::as_const(paths)) {
-            if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
-                qWarning().noquote() << "========= a temporary picture could not be removed";
-        }
-    }
-};
 
 // The loading box of a procedure, closed when the procedure ends unless a tap closed it.
 struct LoadingBox
@@ -311,18 +294,8 @@ QCoro::Task<> BookSubmitPage::_startChooseImage()
     TemporaryFiles temporary;
 
     // 1. One picture.
-    const ImagePickResult picked =
-        co_await ImagePicker::instance().pickImage(this, QDir(AppPaths::cacheDir()).filePath(QStringLiteral("picked")));
-    if (picked.status == ImagePickResult::Status::Picked)
-        temporary.paths << picked.path;
-    if (!guard)
-        co_return;
-    if (picked.status == ImagePickResult::Status::Failed) {
-        qWarning().noquote() << "========= picking a cover failed:" << picked.error;
-        onNoImagePermission(this);
-        co_return;
-    }
-    if (picked.status != ImagePickResult::Status::Picked)
+    const std::optional<QString> picked = co_await pickDevicePicture(this, temporary, QStringLiteral("cover:"));
+    if (!guard || !picked)
         co_return;
 
     // 2. The loading box; a tap only closes it.
@@ -331,7 +304,7 @@ QCoro::Task<> BookSubmitPage::_startChooseImage()
 
     // 3. The crop.
     const ImageCropPage::Result cropped =
-        co_await ImageCropPage::crop(this, picked.path, BookSubmit::kCoverWidth, BookSubmit::kCoverHeight);
+        co_await ImageCropPage::crop(this, *picked, BookSubmit::kCoverWidth, BookSubmit::kCoverHeight);
     if (cropped)
         temporary.paths << *cropped;
     if (!guard || !cropped)

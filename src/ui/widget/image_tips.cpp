@@ -4,7 +4,9 @@
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "pennora/build_settings.h"
+#include "core/utils/app_paths.h"
 #include "platform/device_info.h"
+#include "platform/gui/image_picker.h"
 #include "ui/base/base.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/theme/font_configs.h"
@@ -13,7 +15,11 @@
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,4 +109,29 @@ UploadImageTipsSheet::UploadImageTipsSheet(std::function<void()> onConfirm, QWid
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(cancel);
     m_cancel = cancel;
+}
+
+TemporaryFiles::~TemporaryFiles()
+{
+    for (const QString &path : std::as_const(paths)) {
+        if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
+            qWarning().noquote() << "========= a temporary picture could not be removed";
+    }
+}
+
+QCoro::Task<std::optional<QString>> pickDevicePicture(QWidget *context, TemporaryFiles &temporary, QString what)
+{
+    QPointer<QWidget> guard(context);
+    const ImagePickResult picked =
+        co_await ImagePicker::instance().pickImage(context, QDir(AppPaths::cacheDir()).filePath(QStringLiteral("picked")));
+    if (picked.status == ImagePickResult::Status::Picked) {
+        temporary.paths << picked.path;
+        co_return picked.path;
+    }
+    if (picked.status == ImagePickResult::Status::Failed) {
+        qWarning().noquote() << "=========" << what << "picking a picture failed:" << picked.error;
+        if (guard)
+            onNoImagePermission(guard);
+    }
+    co_return std::nullopt;
 }

@@ -3,10 +3,8 @@
 #include "core/account/account_manager.h"
 #include "core/kv/throttle.h"
 #include "core/network/object_upload.h"
-#include "core/utils/app_paths.h"
 #include "core/utils/toast.h"
 #include "pennora/build_settings.h"
-#include "platform/gui/image_picker.h"
 #include "ui/account/avatar/random_avatar_generator.h"
 #include "ui/base/base.h"
 #include "ui/common/local_file_cache_manager.h"
@@ -20,8 +18,6 @@
 #include "ui/widget/pn_icons.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -37,19 +33,6 @@ constexpr int kAvatarSize = 80; // a circle of radius 40
 constexpr int kBadgeIcon = 16;
 constexpr int kBadgePadding = 4;
 constexpr int kCreditIcon = 16;
-
-// Files a device picture made on its way, removed when it ends, however it ends.
-struct TemporaryFiles
-{
-    QStringList paths;
-    ~TemporaryFiles()
-    {
-        for (const QString &path : std::as_const(paths)) {
-            if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
-                qWarning().noquote() << "========= avatar: a temporary picture could not be removed";
-        }
-    }
-};
 
 QColor creditColor()
 {
@@ -234,21 +217,11 @@ QCoro::Task<> AvatarChangeWidget::_pickAndUpload()
     const int generation = ++m_generation;
     TemporaryFiles temporary;
 
-    const ImagePickResult picked =
-        co_await ImagePicker::instance().pickImage(this, QDir(AppPaths::cacheDir()).filePath(QStringLiteral("picked")));
-    if (picked.status == ImagePickResult::Status::Picked)
-        temporary.paths << picked.path;
-    if (!guard)
-        co_return;
-    if (picked.status == ImagePickResult::Status::Failed) {
-        qWarning().noquote() << "========= avatar: picking a picture failed:" << picked.error;
-        onNoImagePermission(this);
-        co_return;
-    }
-    if (picked.status != ImagePickResult::Status::Picked)
+    const std::optional<QString> picked = co_await pickDevicePicture(this, temporary, QStringLiteral("avatar:"));
+    if (!guard || !picked)
         co_return;
 
-    const ImageCropPage::Result cropped = co_await ImageCropPage::crop(this, picked.path, kUploadSide, kUploadSide);
+    const ImageCropPage::Result cropped = co_await ImageCropPage::crop(this, *picked, kUploadSide, kUploadSide);
     if (cropped)
         temporary.paths << *cropped;
     if (!guard || !cropped)
