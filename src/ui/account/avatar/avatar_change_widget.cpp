@@ -216,6 +216,10 @@ QCoro::Task<> AvatarChangeWidget::_pickAndUpload()
     QPointer<AvatarChangeWidget> guard(this);
     const int generation = ++m_generation;
     TemporaryFiles temporary;
+    // A closed page is deleted later; until then an upload ending must not count as a choice.
+    const QPointer<Route> route = Route::of(this);
+    const bool onRoute = route;
+    const auto routeClosed = [&route, onRoute] { return onRoute && (!route || !route->isOpen()); };
 
     const std::optional<QString> picked = co_await pickDevicePicture(this, temporary, QStringLiteral("avatar:"));
     if (!guard || !picked)
@@ -234,14 +238,14 @@ QCoro::Task<> AvatarChangeWidget::_pickAndUpload()
     if (!guard)
         co_return;
     --m_uploads;
-    if (!key || generation != m_generation)
+    if (!key || generation != m_generation || routeClosed())
         co_return;
 
     // The new avatar, shown from the cache without a download.
     const QString address = RandomAvatarGenerator::assembleUploadUserAvatar(*key);
     if (!co_await LocalFileCacheManager().cacheImage(*cropped, address))
         qWarning().noquote() << "========= avatar: the uploaded picture could not be cached";
-    if (!guard || generation != m_generation)
+    if (!guard || generation != m_generation || routeClosed())
         co_return;
     setAvatar(address, true);
 }
