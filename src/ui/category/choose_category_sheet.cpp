@@ -2,15 +2,25 @@
 
 #include "core/bean/current_book.h"
 #include "core/category/category_presenter.h"
+#include "core/db/book_dao.h"
 #include "core/i18n/s.h"
+#include "core/identity/current_user.h"
+#include "ui/base/base.h"
+#include "ui/book/choose_book_sheet.h"
 #include "ui/category/category_item.h"
 #include "ui/widget/pn_icons.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 ChooseCategorySheetWidget::ChooseCategorySheetWidget(const QString &title, qint64 bookId, int level, int type,
                                                      OnChoose onChoose, QList<qint64> excludeIds, bool withBookEntry,
                                                      QWidget *parent)
     : AbsListSheetState<Category>({.title = title}, parent), m_title(title), m_bookId(bookId), m_level(level),
-      m_type(type), m_onChoose(std::move(onChoose)), m_excludeIds(std::move(excludeIds)), m_withBookEntry(withBookEntry)
+      m_type(type), m_onChoose(std::move(onChoose)), m_excludeIds(std::move(excludeIds)), m_withBookEntry(withBookEntry),
+      m_listedBookId(bookId)
 {
     setObjectName(QStringLiteral("chooseCategorySheet"));
     if (m_withBookEntry) {
@@ -40,7 +50,7 @@ QList<Category> ChooseCategorySheetWidget::_filterList(const QList<Category> &tr
 
 QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromDB()
 {
-    co_return _filterList(BasePresenter().loadList(m_bookId, m_type), m_level, m_excludeIds);
+    co_return _filterList(BasePresenter().loadList(m_listedBookId, m_type), m_level, m_excludeIds);
 }
 
 QCoro::Task<bool> ChooseCategorySheetWidget::needRefresh(QList<Category> localRows)
@@ -50,7 +60,7 @@ QCoro::Task<bool> ChooseCategorySheetWidget::needRefresh(QList<Category> localRo
 
 QCoro::Task<std::optional<QList<Category>>> ChooseCategorySheetWidget::loadFromAPI()
 {
-    const qint64 bookId = m_bookId;
+    const qint64 bookId = m_listedBookId;
     const int type = m_type;
     const int level = m_level;
     const QList<qint64> exclude = m_excludeIds;
@@ -71,7 +81,59 @@ QList<ActionItem> ChooseCategorySheetWidget::buildActions()
         return {};
     const QString name =
         m_shownBook && m_shownBook->name && !m_shownBook->name->isEmpty() ? *m_shownBook->name : S::book();
-    return {ActionItem{name, PNIcons::arrowRight(), {}}};
+    QPointer<ChooseCategorySheetWidget> self(this);
+    return {ActionItem{name, PNIcons::arrowRight(), [self] {
+                           if (self)
+                               self->_chooseBook();
+                       }}};
+}
+
+void ChooseCategorySheetWidget::onStateStarted()
+{
+    AbsListSheetState<Category>::onStateStarted();
+    if (m_withBookEntry && !m_shownBook) {
+        QPointer<ChooseCategorySheetWidget> self(this);
+        const qint64 bookId = m_bookId;
+        QTimer::singleShot(0, this, [self, bookId] {
+            if (self)
+                self->_loadInitBook(bookId);
+        });
+    }
+}
+
+void ChooseCategorySheetWidget::_loadInitBook(qint64 bookId)
+{
+    const std::optional<Book> book = BookDao().findByUserAndId(bookId, CurrentUser::id());
+    if (!book || !isShown() || m_shownBook)
+        return;
+    m_shownBook = book;
+    rebuildTitle();
+}
+
+void ChooseCategorySheetWidget::_chooseBook()
+{
+    QPointer<ChooseCategorySheetWidget> self(this);
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto *chooser = new ChooseBookSheet(
+        [self, sheet](const Book &book) {
+            if (*sheet)
+                closeRoute(*sheet);
+            if (self)
+                self->onBookPicked(book);
+        },
+        S::title_choose_book(), 1, m_shownBook ? m_shownBook->bookid.value_or(Book::DEFAULT_BOOK_ID) : -1);
+    *sheet = chooser;
+    showSheet(this, chooser);
+}
+
+void ChooseCategorySheetWidget::onBookPicked(const Book &book)
+{
+    if (m_shownBook && m_shownBook->bookid == book.bookid)
+        return;
+    m_shownBook = book;
+    m_listedBookId = book.bookid.value_or(Book::DEFAULT_BOOK_ID);
+    rebuildTitle();
+    loadData(); // a newer load: the answer of the one before is dropped
 }
 
 void ChooseCategorySheetWidget::choose(const Category &category)

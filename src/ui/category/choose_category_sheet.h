@@ -31,8 +31,15 @@ public:
     const QList<qint64> &excludeIds() const { return m_excludeIds; }
     bool withBookEntry() const { return m_withBookEntry; }
     const std::optional<Book> &shownBook() const { return m_shownBook; }
+    // The book whose categories are listed (starts as bookId, follows the book entry).
+    qint64 listedBookId() const { return m_listedBookId; }
     // Runs the choice as a tap on a row does.
     void choose(const Category &category);
+    // The book entry's action: the book chooser over this sheet.
+    void _chooseBook();
+    // A book picked in the book chooser: another book than the shown one is shown and its
+    // categories are loaded; the shown book changes nothing.
+    void onBookPicked(const Book &book);
 
     // The rows shown for a tree.
     static QList<Category> _filterList(const QList<Category> &tree, int level, const QList<qint64> &excludeIds);
@@ -43,6 +50,7 @@ protected:
     QCoro::Task<bool> needRefresh(QList<Category> localRows) override;
     QWidget *buildItem(const Category &row, int index) override;
     QList<ActionItem> buildActions() override;
+    void onStateStarted() override;
 
 private:
     QString m_title;
@@ -53,4 +61,8 @@ private:
     QList<qint64> m_excludeIds;
     bool m_withBookEntry;
     std::optional<Book> m_shownBook;
+    qint64 m_listedBookId;
+
+    // Reads the stored book of the id for the book entry.
+    void _loadInitBook(qint64 bookId);
 };

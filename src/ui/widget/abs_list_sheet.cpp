@@ -211,6 +211,25 @@ void AbsListSheetBase::updateOverlays()
         m_emptyBlock->setVisible(empty);
 }
 
+void AbsListSheetBase::rebuildTitle()
+{
+    if (!m_titleRow)
+        return;
+    QWidget *parent = m_titleRow->parentWidget();
+    auto *layout = parent ? qobject_cast<QBoxLayout *>(parent->layout()) : nullptr;
+    if (!layout)
+        return;
+    const int index = layout->indexOf(m_titleRow);
+    if (index < 0)
+        return;
+    QWidget *old = m_titleRow;
+    m_titleRow = buildTitle(m_fields.title, m_fields.subTitle);
+    layout->insertWidget(index, m_titleRow);
+    layout->removeWidget(old);
+    old->hide();
+    old->deleteLater(); // the tap that asked for this may still run inside it
+}
+
 void AbsListSheetBase::rebuild()
 {
     if (!m_built)

@@ -103,6 +103,8 @@ protected:
     void setLoading(bool loading);
     // Lays the rows out again from the items.
     void rebuild();
+    // Builds the title row again (its actions changed).
+    void rebuildTitle();
     int nextGeneration() { return ++m_generation; }
 
     void onStateStarted() override;
