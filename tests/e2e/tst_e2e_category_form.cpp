@@ -12,6 +12,7 @@
 #include "ui/base/base.h"
 #include "ui/category/category_submit_page.h"
 #include "ui/widget/pn_grid_view.h"
+#include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"
 
 #include <QLabel>
@@ -87,7 +88,8 @@ private Q_SLOTS:
         typeText(page->nameField(), QStringLiteral("咖啡店"));
         tap(page->saveButton());
         QVERIFY(closed(page));
-        const Category *created = find(serverTree(0), QStringLiteral("咖啡店"));
+        const QList<Category> tree = serverTree(0);
+        const Category *created = find(tree, QStringLiteral("咖啡店"));
         QVERIFY(created);
         QVERIFY(!created->icon.value_or(QString()).isEmpty());
         QVERIFY(find(ManagePresenter().loadList(-1, 0), QStringLiteral("咖啡店")));
