@@ -16,6 +16,7 @@
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
+#include "core/book/book_clear.h"
 #include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
@@ -415,6 +416,51 @@ bool restoreCategoryBills(benchmark::State &state)
     q.addBindValue(categoryMovePair().first);
     return exec(state, q);
 }
+
+// Rows kept in temporary tables before a destructive benchmark and put back after each run:
+// per table, the rows of a condition (values bound).
+struct KeptRows
+{
+    struct Part
+    {
+        QString table;
+        QString where;
+        QVariantList values;
+    };
+    QList<Part> parts;
+
+    static QString copyOf(const Part &part) { return QStringLiteral("bench_kept_") + part.table; }
+
+    bool snapshot(benchmark::State &state) const
+    {
+        for (const Part &part : parts) {
+            QSqlQuery q(DBProvider::database());
+            if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + copyOf(part)))
+                return fail(state, q.lastError().text());
+            if (!q.prepare(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2 WHERE %3")
+                               .arg(copyOf(part), part.table, part.where)))
+                return fail(state, q.lastError().text());
+            for (const QVariant &v : part.values)
+                q.addBindValue(v);
+            if (!exec(state, q))
+                return false;
+        }
+        return true;
+    }
+
+    bool restore(benchmark::State &state) const
+    {
+        QSqlQuery q(DBProvider::database());
+        return inTransaction(state, [&] {
+            for (const Part &part : parts) {
+                const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 SELECT * FROM temp.%2").arg(part.table, copyOf(part));
+                if (!q.exec(sql))
+                    return fail(state, q.lastError().text());
+            }
+            return true;
+        });
+    }
+};
 
 using Bench = std::function<void(benchmark::State &)>;
 
@@ -912,6 +958,114 @@ QList<Measured> operations(Data &d, const Options &options)
                          benchmark::DoNotOptimize(days.size());
                      }
                  }});
+
+    // ---- a year of a shared book cleared (after the server cleared it)
+    {
+        const Book book = BenchDataGenerator::books().at(1);
+        const qint64 bookId = book.bookid.value_or(0);
+        const int year = BenchDataGenerator::kFirstYear + 2;
+        const BookClear::Period period = BookClear::period(QDate(year, 1, 1), QDate(year, 12, 31));
+        const KeptRows kept{{{QStringLiteral("user_bill"),
+                              QStringLiteral("userid=? AND bookid=? AND time>=? AND time<=?"),
+                              {BenchDataGenerator::userId(), bookId, period.start, period.end}}}};
+        const qint64 rows =
+            BillDao().count({QStringLiteral("userid=?"), QStringLiteral("bookid=?"), QStringLiteral("time>=?"),
+                             QStringLiteral("time<=?")},
+                            {BenchDataGenerator::userId(), bookId, period.start, period.end}, false);
+        list.append(
+            {{QStringLiteral("clear a year of a book (clearBook)"), number(rows) + QStringLiteral(" bills"), 0, {}},
+             [=](benchmark::State &state) {
+                 if (!kept.snapshot(state))
+                     return;
+                 const BillDao dao;
+                 for (auto _ : state) {
+                     DbError error;
+                     dao.clearBook(BenchDataGenerator::userId(), bookId, period.start, period.end, &error);
+                     if (error) {
+                         fail(state, QStringLiteral("clearing a year: ") + error.message());
+                         break;
+                     }
+                     state.PauseTiming();
+                     const bool ok = kept.restore(state);
+                     state.ResumeTiming();
+                     if (!ok)
+                         break;
+                 }
+             },
+             [=](benchmark::State &state) {
+                 QSqlQuery remove;
+                 if (!kept.snapshot(state) ||
+                     !prepare(state, remove,
+                              QStringLiteral("DELETE FROM user_bill WHERE userid=? AND bookid=? AND time>=? AND "
+                                             "time<=?")))
+                     return;
+                 for (auto _ : state) {
+                     remove.bindValue(0, BenchDataGenerator::userId());
+                     remove.bindValue(1, bookId);
+                     remove.bindValue(2, period.start);
+                     remove.bindValue(3, period.end);
+                     if (!exec(state, remove))
+                         break;
+                     state.PauseTiming();
+                     const bool ok = kept.restore(state);
+                     state.ResumeTiming();
+                     if (!ok)
+                         break;
+                 }
+             }});
+
+        // ---- a left book taken off the device with its synced bills, members and budgets
+        const KeptRows left{{{QStringLiteral("user_bill"), QStringLiteral("bookid=? AND status=1"), {bookId}},
+                             {QStringLiteral("book_member"), QStringLiteral("bookid=?"), {bookId}},
+                             {QStringLiteral("user_budget"), QStringLiteral("bookid=?"), {bookId}},
+                             {QStringLiteral("user_book2"), QStringLiteral("bookid=?"), {bookId}}}};
+        const qint64 synced = BillDao().count({QStringLiteral("bookid"), QStringLiteral("status")},
+                                              {bookId, int(Bill::STATUS_SYNCED)});
+        list.append({{QStringLiteral("remove a left book (removeFromDevice)"),
+                      number(synced) + QStringLiteral(" synced bills"), 0, {}},
+                     [=](benchmark::State &state) {
+                         if (!left.snapshot(state))
+                             return;
+                         for (auto _ : state) {
+                             DbError error;
+                             if (!BookClear::removeFromDevice(bookId, &error)) {
+                                 fail(state, QStringLiteral("removing a book: ") + error.message());
+                                 break;
+                             }
+                             state.PauseTiming();
+                             const bool ok = left.restore(state);
+                             state.ResumeTiming();
+                             if (!ok)
+                                 break;
+                         }
+                     },
+                     [=](benchmark::State &state) {
+                         QSqlQuery bills, members, budgets, books;
+                         if (!left.snapshot(state) ||
+                             !prepare(state, bills, QStringLiteral("DELETE FROM user_bill WHERE bookid=? AND status=1")) ||
+                             !prepare(state, members, QStringLiteral("DELETE FROM book_member WHERE bookid=?")) ||
+                             !prepare(state, budgets, QStringLiteral("DELETE FROM user_budget WHERE bookid=?")) ||
+                             !prepare(state, books, QStringLiteral("DELETE FROM user_book2 WHERE bookid=?")))
+                             return;
+                         for (auto _ : state) {
+                             const bool ok = inTransaction(state, [&] {
+                                 for (QSqlQuery *q : {&bills, &members, &budgets, &books}) {
+                                     q->bindValue(0, bookId);
+                                     if (!exec(state, *q))
+                                         return false;
+                                 }
+                                 return true;
+                             });
+                             if (!ok)
+                                 break;
+                             state.PauseTiming();
+                             const bool restored = left.restore(state);
+                             state.ResumeTiming();
+                             if (!restored)
+                                 break;
+                         }
+                     }});
+    }
 
     // ---- the whole program to its first home frame, beside a bare window
     const auto runProcess = [](benchmark::State &state, const QString &program, const QStringList &args,

@@ -7,7 +7,9 @@
 #include "core/utils/toast.h"
 #include "ui/base/navigator.h"
 #include "ui/base/pn_dialog_react.h"
+#include "ui/book/book_detail_page.h"
 #include "ui/book/book_submit_page.h"
+#include "ui/category/category_manage_page.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/toast_overlay.h"
 
@@ -17,6 +19,9 @@ MainApp::MainApp(std::unique_ptr<AppWindow> window, MainAppWidget::LockPageFacto
     Toasts::setSink(m_window->toastOverlay());
     // The month chooser's start-day row opens the current book's form.
     BookSubmitPage::registerRangeConfigPage();
+    // The book settings' categories row opens the book's category management.
+    BookDetailPage::setCategoryManagePage(
+        [](int initialTab, const Book &book) { return new CategoryManagePage(initialTab, book); });
     m_root = new MainAppWidget(std::move(lockPage));
     m_window->navigator()->push(m_root);
     if (showDebugInfo())

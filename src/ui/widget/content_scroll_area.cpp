@@ -2,6 +2,8 @@
 
 #include "ui/responsive/compat_scroll_controller.h"
 
+#include <QEvent>
+
 namespace {
 constexpr int kExpandedHeight = 4000;
 } // namespace
@@ -28,6 +30,13 @@ int ContentScrollArea::heightForWidth(int width) const
         return 0;
     const int h = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     return h + 2 * frameWidth();
+}
+
+bool ContentScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_expand && watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize ContentScrollArea::sizeHint() const

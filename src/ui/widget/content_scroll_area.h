@@ -16,6 +16,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+protected:
+    // A content that changes its size asks its holder to lay the area out again (a sheet sized
+    // to its content grows with rows that arrive after it opened).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_expand;
 };

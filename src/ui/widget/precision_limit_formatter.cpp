@@ -73,3 +73,24 @@ TextInputFormatters getInputFormatterForMoney(int decimal, int length)
     return {std::make_shared<AmountCharactersFormatter>(), std::make_shared<PrecisionLimitFormatter>(decimal),
             std::make_shared<LengthLimitingTextInputFormatter>(length)};
 }
+
+TextEditingValue DigitsOnlyFormatter::formatEditUpdate(const TextEditingValue &,
+                                                       const TextEditingValue &newValue) const
+{
+    const QString &t = newValue.text;
+    const qsizetype cursor = newValue.cursor < 0 ? t.size() : qMin<qsizetype>(newValue.cursor, t.size());
+    QString kept;
+    kept.reserve(t.size());
+    int keptCursor = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
+            kept.append(c);
+            if (i < cursor)
+                ++keptCursor;
+        }
+    }
+    if (kept == t)
+        return newValue;
+    return {kept, keptCursor};
+}

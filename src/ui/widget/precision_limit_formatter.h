@@ -47,3 +47,12 @@ private:
 // The rules of the amount fields: the allowed characters, the precision limit with `decimal`
 // decimals, then a limit of `length` characters.
 TextInputFormatters getInputFormatterForMoney(int decimal = 2, int length = 12);
+
+// Keeps only the ASCII digits of an edit: anything else typed or pasted is dropped (a pasted
+// " 1234 5678 " gives "12345678"), the cursor staying after what was kept before it.
+class DigitsOnlyFormatter : public TextInputFormatter
+{
+public:
+    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                      const TextEditingValue &newValue) const override;
+};

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 // A book page's world: the window, a fake server as the API host and, unless asked
 // otherwise, the user "u1" logged in with the default book as the current book.
@@ -77,4 +78,37 @@ inline QStringList labelTexts(const QWidget *widget)
             out << label->text();
     }
     return out;
+}
+
+// The widget of the top modal route (a sheet's or dialog's frame); null when none is open.
+inline QWidget *topModalWidget(BookUiWorld &world)
+{
+    const Route *top = world.ui.navigator()->topModal();
+    return top ? top->widget() : nullptr;
+}
+
+// Presses the confirm button of the dialog on top.
+inline bool confirmTopDialog(BookUiWorld &world)
+{
+    QWidget *confirm = child(topModalWidget(world), "pnDialogConfirm");
+    if (!confirm)
+        return false;
+    tap(confirm);
+    return true;
+}
+
+// Types a code into the confirmation-code dialog on top (the shown code when none is given)
+// and confirms it.
+inline bool enterConfirmCode(BookUiWorld &world, const QString &code = QString())
+{
+    QWidget *dialog = topModalWidget(world);
+    const auto *message = child<QLabel>(dialog, "pnDialogMessage");
+    auto *field = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
+    if (!message || !field)
+        return false;
+    field->clear();
+    field->setFocus();
+    QTest::keyClicks(field, code.isNull() ? message->text().right(4) : code);
+    tap(child(dialog, "pnDialogConfirm"));
+    return true;
 }
