@@ -450,6 +450,28 @@ private Q_SLOTS:
         QCOMPARE(world.ui.env.toasts().texts(), (QStringList{u"邀请码已复制"_s, u"邀请码已复制"_s}));
     }
 
+    // A code that arrives after its sheet closed shows nowhere and copies nothing.
+    void aLateCodeChangesNothing()
+    {
+        BookUiWorld world;
+        auto clipboard = std::make_unique<MemoryClipboard>();
+        MemoryClipboard *board = clipboard.get();
+        Clipboard::setInstance(std::move(clipboard));
+        world.server.reply(kMembers, memberList({{u"u1"_s, u"Ann"_s}}));
+        world.server.reply(kInvite, FakeReply::drip(R"({"ec":200,"em":"","data":{"v":"52718364"}})", 20, 4));
+        BookDetailPage *page = openPage(world, ownBook());
+        QTRY_COMPARE(page->memberRows().size(), 1);
+        tap(page->inviteRow());
+        QPointer<BookInviteCodeSheet> sheet = topModalWidget(world)->findChild<BookInviteCodeSheet *>();
+        QTRY_COMPARE(world.server.count(kInvite), 1);
+        closeRoute(sheet);
+        QTRY_VERIFY(!world.ui.navigator()->topModal());
+        QTest::qWait(400); // the reply has come meanwhile
+        QVERIFY(!sheet || !sheet->codeView());
+        QCOMPARE(board->text(), QString());
+        QVERIFY(world.ui.env.toasts().texts().isEmpty());
+    }
+
     // A member load that ends after a newer one started, or after the page closed, changes
     // nothing: neither the view nor the stored members.
     void lateMemberLoadsChangeNothing()
