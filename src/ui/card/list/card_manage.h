@@ -3,6 +3,7 @@
 #include "core/bean/card.h"
 #include "ui/base/base_state.h"
 #include "ui/card/list/card_manage_presenter.h"
+#include "ui/widget/pn_reorderable_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,6 @@
 
 class PNAppBar;
 class PNRefreshAppBarButton;
-class PNReorderableList;
 class ProcessButton;
 class QScrollArea;
 class QVBoxLayout;

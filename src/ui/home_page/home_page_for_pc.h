@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ui/base/base_state.h"
+#include "ui/home_page/main_bill_list.h"
+#include "ui/widget/decoration_widgets.h"
+#include "ui/widget/refresh_buttons.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class HomePageData;
+class PNAppBar;
+class QScrollArea;
+
+// The current book in the desktop app bar: its cover and name on a chip that opens the book
+// list; nothing with nobody logged in or without a current book. It follows "book.submit" of
+// the current book and "account.change".
+class BookEntryForPC : public QWidget, public BaseState
+{
+    Q_OBJECT
+public:
+    explicit BookEntryForPC(QWidget *parent = nullptr);
+    ~BookEntryForPC() override;
+
+    // The chip, or null when none is shown.
+    QWidget *chip() const { return m_chip; }
+
+protected:
+    EventMap initEventBus() override;
+
+private:
+    void rebuild();
+    QPointer<QWidget> m_chip;
+};
+
+// The dashboard column of the desktop home: for now its frame alone; the dashboards and the
+// budget card, comparison chart and table come with the home cards.
+class MainDashBoardPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, QWidget *parent = nullptr);
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+private:
+    QScrollArea *m_scroll;
+};
+
+// The "bills" page of the desktop arrangement: the app bar with the current book, the
+// statistics link and the search box; the dashboards beside the month list for a logged-in
+// user, the login tips otherwise; the add and refresh buttons. It keeps the loaded month in
+// HomePageData and patches it on bill events.
+class HomePageForPC : public QWidget, public BaseState
+{
+    Q_OBJECT
+public:
+    explicit HomePageForPC(QWidget *parent = nullptr);
+    ~HomePageForPC() override;
+
+    HomePageData &data() const { return *m_data; }
+    PNAppBar *appBar() const { return m_appBar; }
+    QWidget *searchBox() const { return m_searchBox; }
+    QWidget *statAction() const { return m_statAction; }
+    BookEntryForPC *bookEntry() const { return m_bookEntry; }
+    // The body: the login tips for nobody logged in, else the row of dashboards and list.
+    QWidget *body() const { return m_body; }
+    MainBillListForPC *billList() const { return m_billList; }
+    // The floating buttons, null while not shown.
+    PNFabButton *addButton() const { return m_addButton; }
+    PNRefreshFloatingActionButton *refreshButton() const { return m_refreshButton; }
+
+    // The bill time of a new bill from the add button: the shown month, the day selected in the
+    // month list (1 when none) and the current time of day.
+    QDateTime newBillTime() const;
+
+protected:
+    EventMap initEventBus() override;
+    void onStateStarted() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildBody();
+    void rebuildFloatingButtons();
+    void placeFloatingButtons();
+    QCoro::Task<> _autoRefresh(bool force, bool isInitRefresh = false);
+    void _scrollToTop();
+
+    std::shared_ptr<HomePageData> m_data;
+    PNAppBar *m_appBar = nullptr;
+    QWidget *m_searchBox = nullptr;
+    QWidget *m_statAction = nullptr;
+    BookEntryForPC *m_bookEntry = nullptr;
+    QPointer<QWidget> m_body;
+    QPointer<MainBillListForPC> m_billList;
+    QPointer<QWidget> m_fabs;
+    QPointer<PNFabButton> m_addButton;
+    QPointer<PNRefreshFloatingActionButton> m_refreshButton;
+    bool m_bodyForLogin = false;
+};
