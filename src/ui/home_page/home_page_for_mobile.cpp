@@ -81,6 +81,17 @@ PNFabButton *buildAddBillFab(QWidget *owner)
     return fab;
 }
 
+// Takes a bar out of the page; it goes once the handler that may be running in it has returned.
+template <typename T> void dropLater(QPointer<T> &bar)
+{
+    if (!bar)
+        return;
+    bar->hide();
+    bar->setParent(nullptr);
+    bar->deleteLater();
+    bar = nullptr;
+}
+
 void placeBottomCentre(QWidget *owner, QWidget *fab, int bottom)
 {
     if (!fab)
@@ -145,6 +156,14 @@ HomePageTabItemWidget::HomePageTabItemWidget(const QIcon &icon, const QString &l
         return style;
     });
     column->addWidget(text);
+}
+
+void HomePageTabItemWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
 }
 
 void HomePageTabItemWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -217,7 +236,7 @@ HomePageTabBar::HomePageTabBar(int index, std::function<void(int)> onTap, QWidge
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->addWidget(m_add, 0, Qt::AlignCenter);
-    m_asset = new HomePageTabItemWidget(PNIcons::asset(QStringLiteral("assets/icons/credit.svg")),
+    m_asset = new HomePageTabItemWidget(PNIcons::asset(QStringLiteral("assets/icons/ic_drawer_card.png")),
                                         S::asset_title_short(), index == 2, [onTap] { onTap(2); });
     m_asset->setObjectName(QStringLiteral("homeTabAsset"));
     row->addWidget(m_bill, 1);
@@ -271,11 +290,12 @@ void HomePageForMobile::rebuild()
         m_pageIndex = 0;
     }
     m_pages->setCurrentIndex(m_pageIndex == 2 && m_assetList ? 1 : 0);
-    delete m_tabBar.data();
+    dropLater(m_tabBar);
     if (assetOn) {
         m_tabBar = new HomePageTabBar(m_pageIndex, [this](int index) { onTab(index); });
         layout->addWidget(m_tabBar);
     }
+    placeOverlays();
     rebuildAppBar();
     rebuildFab();
 }
@@ -283,7 +303,7 @@ void HomePageForMobile::rebuild()
 void HomePageForMobile::rebuildAppBar()
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    delete m_appBar.data();
+    dropLater(m_appBar);
     QWidget *drawerButton = PNAppBar::buildSimpleBarAction(
         [this] { openDrawer(); },
         {.iconAsset = QStringLiteral("assets/icons/ic_appbar_drawer.png"), .tooltips = kOpenDrawerTooltip});
@@ -342,6 +362,7 @@ void HomePageForMobile::rebuildAppBar()
                              .onTap = [this] { _scrollToTop(); }});
     m_appBar->setObjectName(QStringLiteral("homeMobileAppBar"));
     layout->insertWidget(0, m_appBar);
+    placeOverlays();
 }
 
 void HomePageForMobile::rebuildFab()
@@ -469,7 +490,7 @@ HomePageForTablet::HomePageForTablet(QWidget *parent) : QWidget(parent)
 
 void HomePageForTablet::rebuildAppBar()
 {
-    delete m_appBar.data();
+    dropLater(m_appBar);
     m_appBar = new PNAppBar({.automaticallyImplyLeading = false,
                              .titleWidget = buildHomeMonthTitle(),
                              .actions = {buildCalendarAction(this), buildStatAction(this)},

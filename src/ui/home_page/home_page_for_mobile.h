@@ -31,6 +31,7 @@ public:
     bool isSelected() const { return m_selected; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

@@ -141,6 +141,7 @@ MainDashBoardPage::MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, Q
     rows->addWidget(new ResponsiveListFooter(false));
     rows->addStretch(1);
     m_scroll->setWidget(column);
+    column->setAutoFillBackground(false); // the scroll area turned it on
     layout->addWidget(new PNRefreshIndicator(m_scroll, std::move(onRefresh)));
 }
 
@@ -277,6 +278,7 @@ void HomePageForPC::rebuildBody()
         auto *tips = new LoginTipsWidget;
         tips->setAutoFillBackground(false);
         scroll->setWidget(tips);
+        tips->setAutoFillBackground(false);
         body = scroll;
     } else {
         body = new QWidget;

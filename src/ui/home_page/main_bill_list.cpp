@@ -24,6 +24,7 @@ QScrollArea *buildList(QWidget *owner, const QString &name)
     column->addWidget(new ResponsiveListFooter(false));
     column->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // the scroll area turned it on
     layout->addWidget(scroll);
     return scroll;
 }

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +100,14 @@ MainLeftSide::MainLeftSide(Callback callback, QWidget *parent)
     connect(&assetSwitchProvider(), &ChangeNotifier::changed, this, &MainLeftSide::rebuild);
     connect(&baoxiaoSwitchProvider(), &ChangeNotifier::changed, this, &MainLeftSide::rebuild);
     new WindowSizeFollower(this, [this](const QSizeF &) { rebuildIfChanged(); });
+    // The scroll position is the user's: kept while the side is shown, and given back once a
+    // rebuilt list is long enough for it again.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (isVisible() && m_wantedScroll < 0)
+            m_scrollTop = value;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, &MainLeftSide::restoreScroll);
     onThemeChanged(this, [this] { update(); });
     rebuild();
     startState();
@@ -158,7 +167,6 @@ void MainLeftSide::rebuild()
     const SideItemContext c = context();
     m_keys = sideItemKeys(c);
     m_mobile = Responsive::isMobile(c.window);
-    const int scrollTop = m_scroll->verticalScrollBar()->value();
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("mainLeftSideBody"));
@@ -174,10 +182,12 @@ void MainLeftSide::rebuild()
     column->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(body);
+    body->setAutoFillBackground(false); // the scroll area turned it on
     m_body = body;
     if (old)
         old->deleteLater();
-    m_scroll->verticalScrollBar()->setValue(scrollTop);
+    m_wantedScroll = m_scrollTop;
+    QTimer::singleShot(0, this, &MainLeftSide::restoreScroll);
     update();
 }
 
@@ -270,6 +280,23 @@ QWidget *MainLeftSide::buildItem(const QString &key)
     return holder;
 }
 
+void MainLeftSide::restoreScroll()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (m_wantedScroll < 0 || !isVisible() || bar->maximum() < m_wantedScroll)
+        return;
+    const int wanted = m_wantedScroll;
+    m_wantedScroll = -1;
+    bar->setValue(wanted);
+    m_scrollTop = wanted;
+}
+
+void MainLeftSide::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &MainLeftSide::restoreScroll);
+}
+
 void MainLeftSide::_onTabIndex(const QString &key)
 {
     if (key == NavKeys::feedback) {
@@ -296,5 +323,5 @@ void MainLeftSide::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const ThemeData &theme = ThemeManager::current();
-    p.fillRect(rect(), m_mobile ? theme.canvasColor : theme.cardColor);
+    p.fillRect(rect(), theme.cardColor);
 }

@@ -77,10 +77,12 @@ public:
 protected:
     EventMap initEventBus() override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
     void rebuildIfChanged();
+    void restoreScroll();
     QWidget *buildHeader();
     QWidget *buildItem(const QString &key);
     SideItemContext context() const;
@@ -89,6 +91,8 @@ private:
     QString m_selected;
     QStringList m_keys;
     bool m_mobile = false;
+    int m_scrollTop = 0;
+    int m_wantedScroll = -1;
     QScrollArea *m_scroll;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_header;

@@ -68,13 +68,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("picture");
         const QString builtIn = MainHeaderWidget::defaultHeaderImage();
-        QTest::newRow("logged out") << false << "https://img.example/x.jpg" << "" << builtIn << true;
-        QTest::newRow("given cover") << true << "https://img.example/x.jpg" << "https://img.example/b.jpg"
+        QTest::newRow("logged out") << false << "https://img.example/x.jpg"
+                                    << "" << builtIn << true;
+        QTest::newRow("given cover") << true << "https://img.example/x.jpg"
+                                     << "https://img.example/b.jpg"
                                      << "https://img.example/x.jpg" << true;
         QTest::newRow("the current book's cover") << true << QString() << "https://img.example/b.jpg"
                                                   << "https://img.example/b.jpg" << true;
-        QTest::newRow("plain cover") << true << "-" << "" << "-" << false;
-        QTest::newRow("other plain cover") << true << "--" << "" << "--" << false;
+        QTest::newRow("plain cover") << true << "-"
+                                     << ""
+                                     << "-" << false;
+        QTest::newRow("other plain cover") << true << "--"
+                                           << ""
+                                           << "--" << false;
     }
     void coverAddress()
     {

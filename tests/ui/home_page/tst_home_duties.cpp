@@ -1,0 +1,182 @@
+#include "home_fixture.h"
+
+#include "core/account/account_manager.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/config/user_api_configs.h"
+#include "core/money/currency_signs.h"
+#include "ui/baoxiao/bx_manage_page.h"
+#include "ui/base/base.h"
+#include "ui/home_page/baoxiao_entry_widget.h"
+#include "ui/upgradekit/upgrade_dialogs.h"
+#include "ui/upgradekit/upgrade_kit.h"
+#include "ui/widget/app_bar_chose_month.h"
+
+#include <QLabel>
+
+namespace {
+const QString kClientInit = QStringLiteral("client/init");
+} // namespace
+
+class TstHomeDuties : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<HomeWorld> world;
+
+    void waitDuties() { QTest::qWait(HomePage::kStartDutiesDelayMs + 300); }
+
+private Q_SLOTS:
+    void cleanup() { world.reset(); }
+
+    void whatIsNewOncePerBuild()
+    {
+        world = std::make_unique<HomeWorld>();
+        KV::removeSys(HomeWorld::upgradeLogKey());
+        world->open();
+        QTest::qWait(300);
+        QVERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeInfoDialog>(world->ui.navigator()), 3000);
+        QVERIFY(KV::getSysBool(HomeWorld::upgradeLogKey()));
+
+        // The next start of the same build shows nothing.
+        world->ui.navigator()->pop();
+        world->ui.navigator()->pop();
+        QTRY_VERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
+        world->open();
+        waitDuties();
+        QVERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
+    }
+
+    void gadgetHandOver_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::newRow("logged in") << true;
+        QTest::newRow("logged out") << false;
+    }
+    void gadgetHandOver()
+    {
+        QFETCH(bool, login);
+        world = std::make_unique<HomeWorld>(QSize(1200, 700), login);
+        world->open();
+        waitDuties();
+        QTRY_COMPARE(world->server.count(kClientInit), 1);
+        QCOMPARE(KV::getSysBool(HomePage::kWidgetLaunchKey), login);
+    }
+
+    void noDutyAfterClosingWithinTheFirstSecond()
+    {
+        world = std::make_unique<HomeWorld>();
+        KV::removeSys(HomeWorld::upgradeLogKey());
+        bool asked = false;
+        UpgradeKit::setCheckerForTests([&asked]() -> QCoro::Task<std::optional<UpgradeVersionInfo>> {
+            asked = true;
+            co_return std::nullopt;
+        });
+        world->open();
+        QTest::qWait(300);
+        world->ui.navigator()->pop();
+        QTRY_VERIFY(!world->home);
+        waitDuties();
+        QCOMPARE(world->server.count(kClientInit), 0);
+        QVERIFY(!asked);
+        QVERIFY(!KV::getSysBool(HomeWorld::upgradeLogKey()));
+        QVERIFY(!KV::getSysBool(HomePage::kWidgetLaunchKey));
+        QVERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
+    }
+
+    void upgradeOffer()
+    {
+        world = std::make_unique<HomeWorld>();
+        UpgradeKit::setCheckerForTests([]() -> QCoro::Task<std::optional<UpgradeVersionInfo>> {
+            UpgradeVersionInfo info;
+            info.versionName = QStringLiteral("3.1.0");
+            info.versionCode = 310;
+            info.changeLogs = {QStringLiteral("更快的首页")};
+            info.downloadUrl = QStringLiteral("https://www.example.com/download");
+            co_return info;
+        });
+        world->open();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeVersionDialog>(world->ui.navigator()), 3000);
+        auto *dialog = visibleChild<UpgradeVersionDialog>(world->ui.navigator());
+        QCOMPARE(dialog->info().versionName, QStringLiteral("3.1.0"));
+        QCOMPARE(child<QLabel>(dialog, "upgradeTitle")->text(), QStringLiteral("新版本来临！"));
+        // A tap beside it does not close it; its button does.
+        Route *route = Route::of(dialog);
+        QVERIFY(route && !route->isDismissible());
+        tapAt(world->ui.navigator(), QPoint(5, 5));
+        QVERIFY(visibleChild<UpgradeVersionDialog>(world->ui.navigator()));
+        tap(child<QWidget>(dialog, "upgradeIgnore"));
+        QTRY_VERIFY(!visibleChild<UpgradeVersionDialog>(world->ui.navigator()));
+    }
+
+    void reimbursementCard_data()
+    {
+        QTest::addColumn<bool>("multiCurrency");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("pending");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("outstanding") << true << 100.0 << 12.5 << "未报:¥12.50  总共:¥100.00";
+        QTest::newRow("settled") << true << 100.0 << 0.0 << "已结清  总共:¥100.00";
+        QTest::newRow("over-settled") << true << 80.0 << -3.0 << "已结清  总共:¥80.00";
+        QTest::newRow("one currency: no sign") << false << 100.0 << 12.5 << "未报:12.50  总共:100.00";
+    }
+    void reimbursementCard()
+    {
+        QFETCH(bool, multiCurrency);
+        QFETCH(double, total);
+        QFETCH(double, pending);
+        QFETCH(QString, status);
+        world = std::make_unique<HomeWorld>();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), multiCurrency ? 1 : 0);
+        CurrencySigns::resetBaseCurrency();
+        auto *card = new BaoXiaoEntryWidget(total, pending);
+        auto *page = new QWidget;
+        card->setParent(page);
+        card->setGeometry(12, 12, 350, 56);
+        world->ui.navigator()->push(page);
+        QCOMPARE(card->statusLabel()->text(), status);
+        tap(card);
+        auto *bx = qobject_cast<BxManagePage *>(world->topPage());
+        QVERIFY(bx);
+        QCOMPARE(bx->initialTab(), 0);
+    }
+
+    void monthTitle_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("withBuilder");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("March") << 2025 << 3 << false << "2025-03";
+        QTest::newRow("December") << 2025 << 12 << false << "2025-12";
+        QTest::newRow("builder gives nothing") << 2025 << 3 << true << "2025-03";
+    }
+    void monthTitle()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(bool, withBuilder);
+        QFETCH(QString, text);
+        AppBarChoseMonthOptions options{.year = year, .month = month};
+        if (withBuilder)
+            options.titleBuilder = [](int, int) { return QString(); };
+        QCOMPARE(AppBarChoseMonthWidget::titleText(options), text);
+    }
+
+    void monthTitleReportsEvenTheSameMonth()
+    {
+        world = std::make_unique<HomeWorld>();
+        QList<QPair<int, int>> reports;
+        AppBarChoseMonthWidget title(
+            {.year = 2025, .month = 3, .onChanged = [&](const DateFilter &o, const DateFilter &n) {
+                 QVERIFY(o == n);
+                 reports << qMakePair(n.year(), n.month());
+             }});
+        title.onPicked(2025, 3);
+        QCOMPARE(reports, (QList<QPair<int, int>>{{2025, 3}}));
+        AppBarChoseMonthWidget silent({.year = 2025, .month = 3});
+        silent.onPicked(2024, 1); // no owner callback: nothing
+    }
+};
+
+QTEST_MAIN(TstHomeDuties)
+#include "tst_home_duties.moc"
