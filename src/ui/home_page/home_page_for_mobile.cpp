@@ -281,7 +281,8 @@ void HomePageForMobile::rebuild()
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     const bool assetOn = assetSwitchProvider().value();
-    if (assetOn && !m_assetList) {
+    // The account list is made when it is first shown, and kept while the feature is on.
+    if (assetOn && !m_assetList && m_pageIndex == 2) {
         m_assetList = new AssetListPage;
         m_pages->addWidget(m_assetList);
         m_assetList->startState();

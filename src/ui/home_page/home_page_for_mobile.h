@@ -94,6 +94,7 @@ public:
     int pageIndex() const { return m_pageIndex; }
     PNAppBar *appBar() const { return m_appBar; }
     MainBillListForMobile *billList() const { return m_billList; }
+    // The account list, made when the accounts page is first shown.
     AssetListPage *assetList() const { return m_assetList; }
     HomePageTabBar *tabBar() const { return m_tabBar; }
     PNFabButton *addButton() const { return m_fab; }
