@@ -14,6 +14,7 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/card/list/card_manage.h"
+#include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_page_for_mobile.h"
 #include "ui/home_page/home_page_for_pc.h"
 #include "ui/home_page/home_time_provider.h"
@@ -405,6 +406,22 @@ private Q_SLOTS:
         QVERIFY(!pc->bookEntry()->chip());
         QVERIFY(!pc->addButton()); // nobody logged in and an empty month
         QVERIFY(!pc->refreshButton());
+
+        // A bill of the shown month comes in: the add button appears, centred.
+        Bill bill;
+        bill.id = 7;
+        bill.type = 0;
+        bill.money = 12;
+        bill.time = Clock::nowSeconds();
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billAdd), QVariant::fromValue(bill));
+        QCOMPARE(pc->data().list().dayList.bills().size(), 1);
+        QVERIFY(pc->addButton() && pc->addButton()->isVisible());
+        const QRect add = pc->addButton()->geometry().translated(pc->addButton()->parentWidget()->pos());
+        QVERIFY(qAbs(add.center().x() - pc->width() / 2) <= 2);
+        // Deleted again: gone.
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billDelete), QVariant::fromValue(bill));
+        QVERIFY(!pc->addButton());
+
         tap(pc->searchBox());
         QVERIFY(qobject_cast<SearchPage *>(world->topPage()));
     }

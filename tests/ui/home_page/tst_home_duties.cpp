@@ -4,6 +4,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/config/user_api_configs.h"
 #include "core/money/currency_signs.h"
+#include "platform/host_channel.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/home_page/baoxiao_entry_widget.h"
@@ -56,10 +57,21 @@ private Q_SLOTS:
     {
         QFETCH(bool, login);
         world = std::make_unique<HomeWorld>(QSize(1200, 700), login);
+        auto &host = *new FakeHostChannel;
+        HostChannel::setInstance(std::unique_ptr<HostChannel>(&host));
         world->open();
         waitDuties();
         QTRY_COMPARE(world->server.count(kClientInit), 1);
         QCOMPARE(KV::getSysBool(HomePage::kWidgetLaunchKey), login);
+        QCOMPARE(host.calls(), login ? QStringList{QStringLiteral("refreshWidgetKit")} : QStringList());
+
+        // Once per device: the next start hands nothing over.
+        world->ui.navigator()->pop();
+        QTRY_VERIFY(!world->home);
+        world->open();
+        waitDuties();
+        QCOMPARE(host.calls().size(), login ? 1 : 0);
+        HostChannel::setInstance(nullptr);
     }
 
     void noDutyAfterClosingWithinTheFirstSecond()
