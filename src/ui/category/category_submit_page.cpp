@@ -254,7 +254,7 @@ void CategorySubmitPage::buildPage()
         auto *row = new ColorBox(cardColor, _isSubCategory() ? CornerRadii{0, 0, 8, 8} : CornerRadii::all(8));
         row->setObjectName(QStringLiteral("categoryNameRow"));
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 0, 16, 0);
+        h->setContentsMargins(16, 4, 16, 4);
         auto *label = new StyledLabel(_isSubCategory() ? QStringLiteral("二级分类名称") : QStringLiteral("分类名称"),
                                       [] { return ThemeManager::current().textTheme.bodyLarge; });
         label->setObjectName(QStringLiteral("categoryNameLabel"));
@@ -264,16 +264,20 @@ void CategorySubmitPage::buildPage()
         m_nameField->setHint(QStringLiteral("请输入分类名称"));
         m_nameField->setLineRange(1, 1);
         m_nameField->setInputFormatters({std::make_shared<LengthLimitingTextInputFormatter>(kMaxNameLength)});
-        m_nameField->document()->setDefaultTextOption(QTextOption(Qt::AlignRight | Qt::AlignVCenter));
-        m_nameField->setFrameShape(QFrame::NoFrame);
-        m_nameField->setStyleSheet(QStringLiteral("background: transparent;"));
-        QPalette palette = m_nameField->palette();
-        palette.setColor(QPalette::Text, ThemeManager::current().scheme.secondary);
-        m_nameField->setPalette(palette);
-        QFont font = m_nameField->font();
-        if (const auto weight = FontConfigs::getFontWeightForSpan())
-            font.setWeight(QFont::Weight(*weight));
-        m_nameField->setFont(font);
+        m_nameField->setProperty("pnField", QStringLiteral("plain"));
+        QTextOption textOption = m_nameField->document()->defaultTextOption();
+        textOption.setAlignment(Qt::AlignRight);
+        m_nameField->document()->setDefaultTextOption(textOption);
+        onThemeChanged(m_nameField, [field = m_nameField] {
+            const ThemeData &t = ThemeManager::current();
+            TextStyle style = t.textTheme.bodyMedium.withColor(t.scheme.secondary);
+            if (const auto weight = FontConfigs::getFontWeightForSpan())
+                style.weight = *weight;
+            field->setFont(style.font(field->font()));
+            field->setStyleSheet(
+                QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 16px; color: %1; }")
+                    .arg(style.color.name(QColor::HexArgb)));
+        });
         connect(m_nameField, &PNTextField::submitted, this, [this] { m_nameField->clearFocus(); });
         h->addWidget(m_nameField, 1);
         m_chosenIconBox = new QWidget;

@@ -27,6 +27,7 @@
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/pn_text_field.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -604,6 +605,28 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server->count(kList), asks);
         QCOMPARE(rowNames(sheet), rows);
+    }
+
+    // Up, Down and Enter choose a row; Esc closes the sheet.
+    void theChooserTakesArrowsEnterAndEsc()
+    {
+        start();
+        seed();
+        QList<std::pair<Category, std::optional<Book>>> chosen;
+        ChooseCategorySheetWidget *sheet = openChooser(-1, 2, {}, false, &chosen);
+        QTRY_VERIFY(!sheet->isLoading());
+        QTRY_COMPARE(sheet->rowWidgets().size(), 4);
+        QTest::qWait(400);
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+        auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first.name, std::optional<QString>(QStringLiteral("早餐")));
+        QVERIFY(!chosen.first().second);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!Route::of(sheet) || !Route::of(sheet)->isOpen());
     }
 
     void theBookEntry_data()
