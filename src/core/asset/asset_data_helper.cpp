@@ -1,5 +1,6 @@
 #include "core/asset/asset_data_helper.h"
 
+#include "core/asset/account_changes.h"
 #include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
 #include "core/eventbus/event_bus.h"
@@ -8,114 +9,13 @@
 #include "core/utils/decimal.h"
 
 #include <QDebug>
-#include <QSet>
 
 #include <cmath>
-#include <map>
 
 namespace {
 
 constexpr int kDebt = 51; // money the user borrowed: the balance is 0 or below
 constexpr int kLoan = 52; // money the user lent: the balance is 0 or above
-
-// The accounts one operation changes. Each is read by id on first use (inside the operation's
-// transaction), changed in memory as often as the operation needs, and written once at the end.
-class AccountChanges
-{
-public:
-    explicit AccountChanges(DbError *error) : m_error(error) {}
-
-    // The account with the id; null for an id of 0 or less and when no row has it. A read
-    // error is kept and ends the operation.
-    Asset *get(qint64 id)
-    {
-        if (id <= 0)
-            return nullptr;
-        auto it = m_accounts.find(id);
-        if (it == m_accounts.end()) {
-            DbError local;
-            std::optional<Asset> asset = AssetDao().findById(id, &local);
-            if (local) {
-                local.passTo(m_error);
-                m_failed = true;
-                asset.reset();
-            }
-            it = m_accounts.emplace(id, std::move(asset)).first;
-        }
-        return it->second ? &*it->second : nullptr;
-    }
-
-    // Marks the account to be written; announce: with its own "asset.detail_change_single".
-    void touch(const Asset *asset, bool announce = true)
-    {
-        if (!asset || !asset->assetId)
-            return;
-        const qint64 id = *asset->assetId;
-        if (!m_order.contains(id))
-            m_order << id;
-        if (announce)
-            m_announced.insert(id);
-    }
-
-    bool failed() const { return m_failed; }
-    void fail(const QString &message)
-    {
-        qWarning().noquote() << QStringLiteral("======= 资产余额 ") + message;
-        if (m_error)
-            m_error->set(message);
-        m_failed = true;
-    }
-
-    // Writes the balance and loan data of every touched account; false on the first failure.
-    bool write()
-    {
-        if (m_failed)
-            return false;
-        const AssetDao dao;
-        for (const qint64 id : std::as_const(m_order)) {
-            const Asset &asset = *m_accounts.at(id);
-            const JsonMap row = asset.toDbJson();
-            JsonMap values;
-            values.insert(QStringLiteral("money"), row.value(QStringLiteral("money")));
-            values.insert(QStringLiteral("loan"), row.value(QStringLiteral("loan")));
-            DbError local;
-            if (!dao.updateFields(id, values, &local)) {
-                fail(local ? local.message() : QStringLiteral("account %1 was not written").arg(id));
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The accounts to announce, in the order they were first changed.
-    QList<Asset> announced() const
-    {
-        QList<Asset> out;
-        for (const qint64 id : m_order) {
-            if (m_announced.contains(id))
-                out << *m_accounts.at(id);
-        }
-        return out;
-    }
-
-    // Once the change is stored: each announced account, then, when asked, the local refresh.
-    void announceAfterCommit(bool refreshLocal) const
-    {
-        TableAccess::runAfterCommit([accounts = announced(), refreshLocal] {
-            for (const Asset &asset : accounts)
-                eventBus().sendEvent(QLatin1String(Events::assetDetailChangeSingle), QVariant::fromValue(asset));
-            if (refreshLocal)
-                eventBus().sendEvent(QLatin1String(Events::assetRefreshLocal));
-        });
-    }
-
-private:
-    DbError *m_error;
-    bool m_failed = false;
-    std::map<qint64, std::optional<Asset>> m_accounts; // nodes stay where they are: pointers are kept
-    QList<qint64> m_order;
-    QSet<qint64> m_announced;
-};
 
 // An amount as stored: a zero is written as 0, never as -0.
 double stored(double amount)

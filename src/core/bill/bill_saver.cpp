@@ -1,5 +1,6 @@
 #include "core/bill/bill_saver.h"
 
+#include "core/asset/account_changes.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
@@ -12,7 +13,6 @@
 
 #include <QDebug>
 
-#include <map>
 
 namespace {
 
@@ -32,90 +32,6 @@ double stored(double amount)
     return amount == 0 ? 0.0 : amount;
 }
 
-// The accounts of one save: each read by id on first use inside the save's transaction,
-// changed in memory as often as the rules say, written once and announced once, in the order
-// they were first changed.
-class Accounts
-{
-public:
-    explicit Accounts(DbError *error) : m_error(error) {}
-
-    Asset *get(qint64 id)
-    {
-        if (id <= 0)
-            return nullptr;
-        auto it = m_accounts.find(id);
-        if (it == m_accounts.end()) {
-            DbError local;
-            std::optional<Asset> asset = AssetDao().findById(id, &local);
-            if (local) {
-                local.passTo(m_error);
-                m_failed = true;
-                asset.reset();
-            }
-            it = m_accounts.emplace(id, std::move(asset)).first;
-        }
-        return it->second ? &*it->second : nullptr;
-    }
-
-    void add(Asset *asset, double amount)
-    {
-        if (!asset)
-            return;
-        asset->money = stored(Decimal::add(asset->money.value_or(0.0), amount));
-        touch(asset);
-    }
-
-    void touch(const Asset *asset)
-    {
-        if (asset && asset->assetId && !m_order.contains(*asset->assetId))
-            m_order << *asset->assetId;
-    }
-
-    bool failed() const { return m_failed; }
-
-    bool write()
-    {
-        if (m_failed)
-            return false;
-        const AssetDao dao;
-        for (const qint64 id : std::as_const(m_order)) {
-            const Asset &asset = *m_accounts.at(id);
-            JsonMap values;
-            values.insert(QStringLiteral("money"), asset.money);
-            values.insert(QStringLiteral("lastpaytime"), asset.lastPayTime);
-            DbError local;
-            if (!dao.updateFields(id, values, &local)) {
-                const QString message = local ? local.message() : QStringLiteral("account %1 was not written").arg(id);
-                qWarning().noquote() << QStringLiteral("======= 保存账单 ") + message;
-                if (m_error)
-                    m_error->set(message);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // After the commit: each written account, then the local refresh.
-    void announceAfterCommit() const
-    {
-        QList<Asset> accounts;
-        for (const qint64 id : m_order)
-            accounts << *m_accounts.at(id);
-        TableAccess::runAfterCommit([accounts] {
-            for (const Asset &asset : accounts)
-                eventBus().sendEvent(QLatin1String(Events::assetDetailChangeSingle), QVariant::fromValue(asset));
-            eventBus().sendEvent(QLatin1String(Events::assetRefreshLocal));
-        });
-    }
-
-private:
-    DbError *m_error;
-    bool m_failed = false;
-    std::map<qint64, std::optional<Asset>> m_accounts;
-    QList<qint64> m_order;
-};
-
 // Balances of spending, income and reimbursement-kind bills. False when an account could not
 // be read or written.
 bool moveSpendOrIncome(const BillSaveRequest &request, const Bill &bill, double oldMoney, DbError *error)
@@ -132,14 +48,14 @@ bool moveSpendOrIncome(const BillSaveRequest &request, const Bill &bill, double 
         return true;
     // Spending takes from the account, income adds to it.
     const double sign = request.pageType == Bill::INCOME ? 1.0 : -1.0;
-    Accounts accounts(error);
+    AccountChanges accounts(error, QStringLiteral("保存账单"));
     if (oldId > 0)
         accounts.add(accounts.get(oldId), -sign * oldMoney);
     if (newId > 0)
         accounts.add(accounts.get(newId), sign * money);
     if (!accounts.write())
         return false;
-    accounts.announceAfterCommit();
+    accounts.announceAfterCommit(true);
     return true;
 }
 
@@ -161,7 +77,7 @@ bool moveTransfer(const BillSaveRequest &request, const Bill &bill, DbError *err
     const qint64 payId = idOf(request.account);
     const qint64 receiveId = idOf(request.inAccount);
 
-    Accounts accounts(error);
+    AccountChanges accounts(error, QStringLiteral("保存账单"));
     if (old && oldFrom > 0 && oldTo > 0) {
         const double oldOut = AssetDataHelper::get_transfer_from_asset_money(oldMoney, oldFee);
         const double oldIn = AssetDataHelper::get_transfer_target_asset_money(oldCurr, oldMoney, oldFee);
@@ -187,7 +103,7 @@ bool moveTransfer(const BillSaveRequest &request, const Bill &bill, DbError *err
     }
     if (!accounts.write())
         return false;
-    accounts.announceAfterCommit();
+    accounts.announceAfterCommit(true);
     return true;
 }
 
