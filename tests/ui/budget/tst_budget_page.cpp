@@ -1,0 +1,406 @@
+#include "../ui_fixture.h"
+#include "fake_server.h"
+
+#include "core/account/account_manager.h"
+#include "core/book/book_manager.h"
+#include "core/config/configs.h"
+#include "core/db/bill_dao.h"
+#include "core/db/category_dao.h"
+#include "core/db/user_budget_dao.h"
+#include "core/kv/throttle.h"
+#include "core/utils/clock.h"
+#include "ui/base/base.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/budget/budget_widgets.h"
+#include "ui/category/choose_category_sheet.h"
+#include "ui/statistics/bill_list_by_category_sheet.h"
+#include "ui/widget/app_bar_chose_month.h"
+#include "ui/widget/month_chooser.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_slidable_row.h"
+#include "ui/widget/pn_text_field.h"
+#include "ui/widget/refresh_buttons.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QTimeZone>
+
+namespace {
+const QString kList = QStringLiteral("budget/list");
+const QString kSubmit = QStringLiteral("budget/submitv2");
+
+QWidget *topModal(Navigator *navigator)
+{
+    Route *route = navigator->topModal();
+    return route ? route->widget() : nullptr;
+}
+
+QString labelText(const QWidget *parent, const char *name)
+{
+    const auto *label = child<QLabel>(parent, name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+Category cate(qint64 id, const QString &name, qint64 parent = -1)
+{
+    Category c;
+    c.id = id;
+    c.name = name;
+    c.userid = QStringLiteral("u1");
+    c.bookId = -1;
+    c.type = 0;
+    c.parentid = parent;
+    c.level = parent > 0 ? 2 : 1;
+    return c;
+}
+
+QJsonObject budgetJson(qint64 id, int flag, double money, qint64 cateid = 0, const QString &name = QString())
+{
+    QJsonObject o{{"budgetid", id}, {"userid", "u1"}, {"bookid", -1},  {"type", 1},
+                  {"typeinfo", "2024,5"}, {"flag", flag}, {"money", money}};
+    if (flag == 2) {
+        o.insert("cateid", cateid);
+        o.insert("category", QJsonObject{{"id", cateid},
+                                         {"name", name},
+                                         {"type", 0},
+                                         {"userid", "u1"},
+                                         {"bookid", -1},
+                                         {"parentid", -1},
+                                         {"level", 1}});
+    }
+    return o;
+}
+
+FakeReply stat(const QJsonArray &list)
+{
+    return FakeReply::envelope(QJsonObject{{"list", list}, {"bills", QJsonArray()}});
+}
+
+// "full:money" then "cateid:money" of the shown set.
+QString shown(const BudgetManagePage *page)
+{
+    QStringList parts;
+    for (const UserBudget &b : page->budgetSet().budgets())
+        parts << (b.isFull() ? QStringLiteral("full") : QString::number(b.cateid.value_or(0))) + u':' +
+                     QString::number(b.money.value_or(0));
+    return parts.join(u' ');
+}
+
+QList<BudgetCategoryWidget *> rows(const BudgetManagePage *page)
+{
+    return page->body() ? page->body()->findChildren<BudgetCategoryWidget *>() : QList<BudgetCategoryWidget *>();
+}
+} // namespace
+
+class TstBudgetPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<UiFixture> ui;
+    std::unique_ptr<FakeServer> server;
+
+    void start(QSize size = QSize(1200, 700), bool dark = false)
+    {
+        ui = std::make_unique<UiFixture>(size, dark);
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+    }
+    void login()
+    {
+        User user;
+        user.id = QStringLiteral("u1");
+        QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("tok")));
+        BookManager::instance().init();
+        QVERIFY(CategoryDao().saveAll({cate(10, "餐饮"), cate(11, "午餐", 10), cate(20, "交通")}));
+    }
+    BudgetManagePage *open(int year = 2024, int month = 5)
+    {
+        auto *page = new BudgetManagePage(year, month);
+        gotoPage(ui->context(), page);
+        [&] { QTRY_VERIFY(page->isLoaded()); }();
+        return page;
+    }
+    // Types the text into the open limit dialog and confirms it.
+    void enterLimit(const QString &title, const QString &text)
+    {
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = topModal(ui->navigator())));
+        QVERIFY(dialog->findChild<QLabel *>() != nullptr);
+        bool titled = false;
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            titled = titled || l->text() == title;
+        QVERIFY2(titled, qPrintable(title));
+        auto *field = dialog->findChild<PNTextField *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, text);
+        tap(child(dialog, "pnDialogConfirm"));
+        QTRY_VERIFY(topModal(ui->navigator()) != dialog);
+    }
+    void chooseCategory(BudgetManagePage *page, const Category &category)
+    {
+        tap(child(page, "budgetCategoryHeader"));
+        ChooseCategorySheetWidget *chooser = nullptr;
+        QTRY_VERIFY((chooser = ui->navigator()->findChild<ChooseCategorySheetWidget *>()));
+        QCOMPARE(chooser->title(), QStringLiteral("选择分类"));
+        QCOMPARE(chooser->level(), 2);
+        QCOMPARE(chooser->type(), 0);
+        QCOMPARE(chooser->bookId(), qint64(-1));
+        chooser->choose(category);
+        QTRY_VERIFY(!ui->navigator()->findChild<ChooseCategorySheetWidget *>());
+    }
+    BudgetManagePage *openWithBudgets()
+    {
+        server->reply(kList, stat({budgetJson(1, 1, 500), budgetJson(2, 2, 300, 10, "餐饮"),
+                                   budgetJson(3, 2, 200, 20, "交通")}));
+        BudgetManagePage *page = open();
+        [&] { QTRY_COMPARE(shown(page), QStringLiteral("full:500 10:300 20:200")); }();
+        return page;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        server.reset();
+        ui.reset();
+        Clock::setZone(std::nullopt);
+    }
+
+    // An empty month: a whole-book limit, a category limit through the chooser with the tip
+    // once, and Save sending the whole-book budget first.
+    void anEmptyMonth()
+    {
+        start();
+        login();
+        server->reply(kList, stat({}));
+        BudgetManagePage *page = open();
+        QTRY_COMPARE(server->count(kList), 1);
+        QCOMPARE(labelText(page, "fullBudgetLine"), QStringLiteral("未设置"));
+        QVERIFY(!child(page, "budgetCategoryTotal"));
+        QVERIFY(!child(page, "budgetTips"));
+        QVERIFY(!page->saveButton()->isVisible());
+        QCOMPARE(page->monthTitle()->titleLabel()->text(), QStringLiteral("5月预算"));
+
+        tap(child(page, "fullBudgetInk"));
+        enterLimit("输入总预算额度", "100");
+        QVERIFY(page->isEditing());
+        QCOMPARE(shown(page), QStringLiteral("full:100"));
+        QVERIFY(page->saveButton()->isVisible());
+
+        chooseCategory(page, cate(10, "餐饮"));
+        enterLimit("输入分类预算额度", "300");
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = topModal(ui->navigator())));
+        QCOMPARE(labelText(tip, "pnDialogMessage"), QStringLiteral("当分类预算总和大于总预算时，总预算额度调整为分类预算总和"));
+        QVERIFY(!child(tip, "pnDialogCancel"));
+        tap(child(tip, "pnDialogConfirm"));
+        QTRY_COMPARE(shown(page), QStringLiteral("full:300 10:300"));
+        QCOMPARE(labelText(page, "budgetCategoryTotal"), QStringLiteral("总共:300.00"));
+
+        // The tip shows once: a second category over the limit is applied at once.
+        chooseCategory(page, cate(20, "交通"));
+        enterLimit("输入分类预算额度", "50");
+        QTRY_COMPARE(shown(page), QStringLiteral("full:350 10:300 20:50"));
+        QVERIFY(!topModal(ui->navigator()));
+
+        server->reply(kSubmit, stat({budgetJson(1, 1, 350), budgetJson(2, 2, 300, 10, "餐饮"),
+                                     budgetJson(3, 2, 50, 20, "交通")}));
+        tap(page->saveButton());
+        QTRY_COMPARE(server->count(kSubmit), 1);
+        const QJsonArray changes =
+            QJsonDocument::fromJson(server->last().formValue("changelist").toUtf8()).array();
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(changes.at(0).toObject().value("flag").toInt(), 1);
+        QCOMPARE(changes.at(0).toObject().value("money").toDouble(), 350.0);
+        QCOMPARE(changes.at(1).toObject().value("cateid").toInteger(), 10);
+        QTRY_VERIFY(!page->isEditing());
+        QVERIFY(!page->saveButton()->isVisible());
+        Book book;
+        book.bookid = -1;
+        QCOMPARE(UserBudgetDao().listByDateFilter("u1", book, page->filter()).list.size(), 3);
+    }
+
+    // The whole-book limit cannot go under the category sum; exactly the sum is accepted.
+    void aWholeLimitUnderTheCategorySum()
+    {
+        start();
+        login();
+        BudgetManagePage *page = openWithBudgets();
+        tap(child(page, "fullBudgetInk"));
+        enterLimit("输入总预算额度", "400");
+        QCOMPARE(ui->env.toasts().texts(), QStringList{"总预算不能小于分类预算总和"});
+        QCOMPARE(shown(page), QStringLiteral("full:500 10:300 20:200"));
+        QVERIFY(!page->isEditing());
+        tap(child(page, "fullBudgetInk"));
+        enterLimit("输入总预算额度", "500");
+        QVERIFY(page->isEditing());
+    }
+
+    // Nothing typed, or only a sign or a point, changes nothing; a typed 0 deletes.
+    void unreadableLimitsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("nothing") << "" << "full:500 10:300 20:200" << false;
+        QTest::newRow("a point") << "." << "full:500 10:300 20:200" << false;
+        QTest::newRow("a sign") << "-" << "full:500 10:300 20:200" << false;
+        QTest::newRow("0 deletes") << "0" << "full:500 20:200" << true;
+    }
+    void unreadableLimitsChangeNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(bool, editing);
+        start();
+        login();
+        BudgetManagePage *page = openWithBudgets();
+        PNSlidableRow *slide = rows(page).first()->slidable();
+        QMenu *menu = slide->buildMenu();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("修改"));
+        menu->actions().at(0)->trigger();
+        enterLimit("输入分类预算额度", typed);
+        QCOMPARE(shown(page), after);
+        QCOMPARE(page->isEditing(), editing);
+        QVERIFY(ui->env.toasts().texts().isEmpty());
+        delete menu;
+    }
+
+    void deletingByTheContextMenu()
+    {
+        start();
+        login();
+        BudgetManagePage *page = openWithBudgets();
+        QMenu *menu = rows(page).last()->slidable()->buildMenu();
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("删除"));
+        menu->actions().at(1)->trigger();
+        QTRY_COMPARE(shown(page), QStringLiteral("full:500 10:300"));
+        QVERIFY(page->isEditing());
+        delete menu;
+    }
+
+    void aNewCategoryLimitOf0IsRefused()
+    {
+        start();
+        login();
+        server->reply(kList, stat({}));
+        BudgetManagePage *page = open();
+        chooseCategory(page, cate(10, "餐饮"));
+        enterLimit("输入分类预算额度", "0");
+        QCOMPARE(ui->env.toasts().texts(), QStringList{"预算额度必须大于0"});
+        QVERIFY(!page->isEditing());
+    }
+
+    // A period change drops unsaved edits and loads the new period; the year entry loads type 2
+    // budgets with the year's key and stores no bills.
+    void aPeriodChangeDropsEdits()
+    {
+        start();
+        login();
+        BudgetManagePage *page = openWithBudgets();
+        tap(child(page, "fullBudgetInk"));
+        enterLimit("输入总预算额度", "900");
+        QVERIFY(page->isEditing());
+        QJsonObject yearBudget = budgetJson(9, 1, 6000);
+        yearBudget["type"] = 2;
+        yearBudget["typeinfo"] = "2024";
+        server->reply(kList, FakeReply::envelope(QJsonObject{
+                                 {"list", QJsonArray{yearBudget}},
+                                 {"bills", QJsonArray{QJsonObject{{"id", 77}, {"userid", "u1"}, {"bookid", -1},
+                                                                  {"cateid", 10}, {"type", 0}, {"money", 5},
+                                                                  {"status", 1}, {"time", 1715313600},
+                                                                  {"updatetime", 1}}}}}));
+        tap(page->monthTitle());
+        ChooseMonthWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = ui->navigator()->findChild<ChooseMonthWidget *>()));
+        QVERIFY(sheet->fullYearButton());
+        tap(sheet->fullYearButton()->findChild<PNSecondaryButton *>());
+        QTRY_COMPARE(page->filter().month(), -1);
+        QVERIFY(!page->isEditing());
+        QTRY_COMPARE(shown(page), QStringLiteral("full:6000"));
+        QCOMPARE(page->monthTitle()->titleLabel()->text(), QStringLiteral("2024年预算"));
+        const RecordedRequest sent = server->last();
+        QCOMPARE(QJsonDocument::fromJson(sent.formValue("flts").toUtf8()).object(), QJsonObject({{"year", "2024"}}));
+        QVERIFY(!isExpired(QStringLiteral("budget_refresh_time_2024"), 86400000));
+        QVERIFY(!BillDao().findById(qint64(77), false));
+    }
+
+    // Logged out: the sample set, no Save, no refresh, taps change nothing.
+    void loggedOut()
+    {
+        start();
+        BudgetManagePage *page = open();
+        QCOMPARE(page->budgetSet().budgets().size(), 8);
+        QVERIFY(!page->refreshButton() || !page->refreshButton()->isVisible());
+        tap(child(page, "fullBudgetInk"));
+        tap(child(page, "budgetCategoryHeader"));
+        QTest::qWait(100);
+        QVERIFY(!topModal(ui->navigator()));
+        QVERIFY(!ui->navigator()->findChild<ChooseCategorySheetWidget *>());
+        for (BudgetCategoryWidget *row : rows(page))
+            QVERIFY(!row->slidable());
+        QVERIFY(!page->isEditing());
+        QVERIFY(!page->saveButton()->isVisible());
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    // A category row opens the bills of its category in the page's period.
+    void aRowOpensItsBills()
+    {
+        start();
+        login();
+        BudgetManagePage *page = openWithBudgets();
+        tap(rows(page).first()->rowContent());
+        BillListByCategorySheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ui->navigator()->findChild<BillListByCategorySheet *>()));
+        QCOMPARE(sheet->title(), QStringLiteral("餐饮"));
+        QCOMPARE(sheet->category().id.value_or(0), qint64(10));
+        QVERIFY(sheet->includeSub());
+        QCOMPARE(sheet->filter().year(), 2024);
+        QCOMPARE(sheet->filter().month(), 5);
+    }
+
+    // ---- screenshots
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QSize>("size");
+        for (bool dark : {false, true})
+            for (const char *scene : {"edit", "empty", "sample", "dialog"})
+                for (QSize size : {QSize(1200, 700), QSize(375, 812)})
+                    QTest::addRow("budget_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
+                        << dark << QString::fromLatin1(scene) << size;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, scene);
+        QFETCH(QSize, size);
+        start(size, dark);
+        BudgetManagePage *page = nullptr;
+        if (scene == "sample") {
+            page = open();
+        } else {
+            login();
+            if (scene == "empty") {
+                server->reply(kList, stat({}));
+                page = open();
+            } else {
+                page = openWithBudgets();
+                tap(child(page, "fullBudgetInk"));
+                if (scene == "edit")
+                    enterLimit("输入总预算额度", "800");
+            }
+        }
+        QTest::qWait(600);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+    }
+};
+
+QTEST_MAIN(TstBudgetPage)
+#include "tst_budget_page.moc"
