@@ -2,6 +2,7 @@
 
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
+#include "ui/base/decorations.h"
 #include "ui/category/category_item.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/theme_manager.h"
@@ -10,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -130,6 +133,7 @@ BudgetCategoryWidget::BudgetCategoryWidget(UserBudget budget, BudgetCategoryOpti
     : QWidget(parent), m_budget(std::move(budget))
 {
     setObjectName(QStringLiteral("budgetCategoryRow"));
+    m_isLast = options.isLast;
     const Category category = categoryOf(m_budget);
     const bool second = isSecondLevel(category);
 
@@ -189,6 +193,14 @@ BudgetCategoryWidget::BudgetCategoryWidget(UserBudget budget, BudgetCategoryOpti
     m_slidable = new PNSlidableRow(content, actions, options.actionExtentRatio);
     m_slidable->setObjectName(QStringLiteral("budgetCategorySlidable"));
     layout->addWidget(m_slidable);
+}
+
+void BudgetCategoryWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The last row is clipped to the card's rounded bottom, action pane included.
+    if (m_isLast)
+        setMask(QRegion(roundedPath(QRectF(rect()), {0, 0, kCardRadius, kCardRadius}).toFillPolygon().toPolygon()));
 }
 
 // ---- whole-book card

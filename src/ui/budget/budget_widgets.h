@@ -77,8 +77,12 @@ public:
 
     static constexpr QRgb kEditColor = 0xFFFF9138;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     UserBudget m_budget;
+    bool m_isLast = false;
     PNSlidableRow *m_slidable = nullptr;
     QWidget *m_content = nullptr;
     BudgetCircleProgressWidget *m_ringView = nullptr;
