@@ -5,6 +5,7 @@
 
 #include "core/bill/bill_saver.h"
 #include "core/db/db_provider.h"
+#include "core/sync/data_syncer.h"
 #include "core/utils/clock.h"
 #include "platform/host_channel.h"
 
@@ -108,7 +109,12 @@ private Q_SLOTS:
         f->storeAccounts();
         Clock::setNowMs(qint64(1735800000) * 1000);
     }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        // A save starts an upload of the pending bills; let it end before the next case.
+        QTRY_VERIFY_WITH_TIMEOUT(!DataSyncer::instance().isRunning(), 10000);
+        f.reset();
+    }
 
     void newBills_data()
     {
