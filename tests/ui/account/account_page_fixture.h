@@ -36,7 +36,7 @@ inline qint64 registeredAt()
     return QDateTime(QDate(2023, 4, 5), QTime(12, 0)).toSecsSinceEpoch();
 }
 
-struct UserSpec
+struct TestProfile
 {
     int platform = 6;
     QString email;
@@ -45,20 +45,20 @@ struct UserSpec
     QString avatar;
 };
 
-inline QJsonObject userJson(const UserSpec &spec)
+inline QJsonObject userJson(const TestProfile &profile)
 {
     QJsonObject out{{QStringLiteral("id"), QStringLiteral("u1")},
                     {QStringLiteral("name"), QStringLiteral("Ann")},
                     {QStringLiteral("time"), registeredAt()},
-                    {QStringLiteral("platform"), spec.platform}};
-    if (!spec.email.isEmpty())
-        out.insert(QStringLiteral("email"), spec.email);
-    if (!spec.phone.isEmpty())
-        out.insert(QStringLiteral("phone"), spec.phone);
-    if (!spec.weixinid.isEmpty())
-        out.insert(QStringLiteral("weixinid"), spec.weixinid);
-    if (!spec.avatar.isEmpty())
-        out.insert(QStringLiteral("avatar"), spec.avatar);
+                    {QStringLiteral("platform"), profile.platform}};
+    if (!profile.email.isEmpty())
+        out.insert(QStringLiteral("email"), profile.email);
+    if (!profile.phone.isEmpty())
+        out.insert(QStringLiteral("phone"), profile.phone);
+    if (!profile.weixinid.isEmpty())
+        out.insert(QStringLiteral("weixinid"), profile.weixinid);
+    if (!profile.avatar.isEmpty())
+        out.insert(QStringLiteral("avatar"), profile.avatar);
     return out;
 }
 

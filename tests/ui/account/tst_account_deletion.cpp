@@ -29,12 +29,12 @@ class TstAccountDeletion : public QObject
 
     void logIn(int platform)
     {
-        UserSpec spec{.platform = platform};
+        TestProfile profile{.platform = platform};
         if (platform == 2)
-            spec.phone = QStringLiteral("13800138000");
+            profile.phone = QStringLiteral("13800138000");
         else
-            spec.email = QStringLiteral("ann@example.com");
-        QVERIFY(logInAs(userJson(spec)));
+            profile.email = QStringLiteral("ann@example.com");
+        QVERIFY(logInAs(userJson(profile)));
     }
     template <typename T> T *push()
     {

@@ -25,9 +25,9 @@ class TstAccountInfoPage : public QObject
     std::unique_ptr<FakeServer> server;
     FakeSocialLogin *social = nullptr;
 
-    AccountInfoPage *open(const UserSpec &spec)
+    AccountInfoPage *open(const TestProfile &profile)
     {
-        if (!logInAs(userJson(spec)))
+        if (!logInAs(userJson(profile)))
             QTest::qFail("the user could not log in", __FILE__, __LINE__);
         auto *page = new AccountInfoPage;
         ui->navigator()->push(page);

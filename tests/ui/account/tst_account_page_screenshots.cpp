@@ -46,13 +46,13 @@ private Q_SLOTS:
         KV::saveSysString(QStringLiteral("local_device_id"), QStringLiteral("this-device"));
         Configs::getDeviceID();
         const bool phoneUser = scene == u"account_phone" || scene == u"delete_auth";
-        UserSpec spec{.platform = phoneUser ? 2 : 6,
+        TestProfile profile{.platform = phoneUser ? 2 : 6,
                       .email = phoneUser ? QString() : QStringLiteral("ann@example.com"),
                       .phone = QStringLiteral("13800138000"),
                       .avatar = RandomAvatarGenerator::builtInAddress(4)};
         if (scene == u"delete_auth")
-            spec.platform = 3;
-        QVERIFY(logInAs(userJson(spec)));
+            profile.platform = 3;
+        QVERIFY(logInAs(userJson(profile)));
 
         if (scene.startsWith(u"account") || scene == u"nickname" || scene == u"avatar_unfolded") {
             auto *page = new AccountInfoPage;
