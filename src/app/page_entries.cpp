@@ -1,9 +1,14 @@
 #include "app/page_entries.h"
 
+#include "ui/asset/debt/append_debt_page.h"
 #include "ui/asset/preview/asset_routes.h"
 #include "ui/asset/submit/choose_bank_sheet.h"
 #include "ui/base/base.h"
+#include "ui/bill/submit_bill_page.h"
+#include "ui/billview/bill_routes.h"
+#include "ui/category/category_stat_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
+#include "ui/refund/refund_submit_page.h"
 #include "ui/webview/tu_cao_page.h"
 #include "ui/webview/web_view_page.h"
 
@@ -14,4 +19,12 @@ void registerPageEntries()
         return new TuCaoPage(site, title, post);
     });
     AssetRoutes::setRepeatTaskTabPage([](int initialTab) { return new RepeatTaskTabPage(initialTab); });
+
+    // What bill rows, the bill detail sheet and the bill actions open.
+    BillRoutes::setEditBillPage(
+        [](const QWidget *context, const Bill &bill) { SubmitBillPage::open(context, {.editBill = bill}); });
+    BillRoutes::setAppendDebtPage([](const Bill &bill) { return new AppendDebtPage(std::nullopt, bill); });
+    BillRoutes::setRefundPages(&RefundSubmitPage::newRefund, &RefundSubmitPage::editRefund);
+    BillRoutes::setCategoryStatPage([](const Category &category) { return new CategoryStatPage(category); });
+    BillRoutes::setRepeatTaskTabPage([](int initialTab) { return new RepeatTaskTabPage(initialTab); });
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/bean/bill.h"
+#include "ui/billview/bill_view_helper.h"
+#include "ui/theme/text_style.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+// How a list shows its bill rows.
+struct BillRowOptions
+{
+    bool showDate = false;    // the date starts the detail line
+    bool fullDate = false;    // yyyy-MM-dd instead of MM-dd
+    bool checkMode = false;   // a checkbox replaces the type mark
+    bool isChecked = false;   // the checkbox's state
+    bool withBookMark = false; // the list is an account's: the bill's book is marked
+    bool withDivider = true;  // a thin line above the row
+};
+
+// Everything one bill row draws, taken from the bill once; the row widget and the list
+// delegate both paint from it, so a row looks the same wherever it is shown.
+struct BillRowContent
+{
+    enum class Arrangement {
+        PartsAndSecond, // title and amount; the detail parts and the second money line under them
+        PartsOnly,      // title over the detail line; the amount at the end
+        SecondOnly,     // title; the amount over the second money line at the end
+        Neither,        // mark, title, amount
+    };
+
+    bool missing = false; // no bill: "Error Data"
+    BillRowOptions options;
+    int type = -1;
+    QString title;
+    bool struck = false; // a reimbursed reimbursement bill
+    QString date;        // empty unless showDate
+    QString flagLabel;   // "不计入", "不计收支", "不计预算" or empty
+    QString thumbnailUrl; // the first image's thumbnail address, or empty
+    bool memberMark = false;
+    bool notSync = false; // waiting for upload: "[未同步]"
+    QString remark;
+    BillRowMoney money;
+    QString bookName; // shown only with the book mark
+    bool groupLast = false;
+
+    static BillRowContent fromBill(const Bill *bill, const BillRowOptions &options = {});
+
+    bool hasRemarkPart() const { return notSync || !remark.isEmpty(); }
+    bool hasParts() const;
+    bool hasSecondLine() const { return money.secondLine.has_value(); }
+    bool showsBookMark() const { return options.withBookMark && !bookName.isEmpty(); }
+    Arrangement arrangement() const;
+};
+
+// The geometry and drawing of a bill row; heights depend on the content only, never on the
+// width, so a long list measures its rows without laying out any text.
+namespace BillRowPainter {
+inline constexpr int kPaddingH = 16;
+inline constexpr int kPaddingV = 13;
+inline constexpr int kTitleLine = 22;
+inline constexpr int kDetailLine = 18;
+inline constexpr int kLineGap = 4;
+inline constexpr int kMarkSize = 5;
+inline constexpr int kCheckSize = 18;
+inline constexpr int kThumbSize = 12;
+inline constexpr int kMemberIconSize = 16;
+
+int height(const BillRowContent &content);
+// The thumbnail is drawn when given (not null).
+void paint(QPainter &painter, const QRect &rect, const BillRowContent &content, const QImage &thumbnail = QImage());
+// Where the checkbox of a row in check mode lies.
+QRect checkboxRect(const QRect &rect, const BillRowContent &content);
+} // namespace BillRowPainter
+
+// A group header: the title (over a hint, when there is one) and the total at the end, on a
+// card with rounded top corners, topMargin below what comes before it.
+struct GroupHeaderContent
+{
+    QString title;
+    QString total;
+    QString hint;
+    std::optional<TextStyle> titleTextStyle;
+    int topMargin = 12;
+};
+
+namespace GroupHeaderPainter {
+int height(const GroupHeaderContent &content);
+// pressed: the card's touch feedback.
+void paint(QPainter &painter, const QRect &rect, const GroupHeaderContent &content, bool pressed = false);
+// The card part of the header (below the top margin).
+QRect cardRect(const QRect &rect, const GroupHeaderContent &content);
+} // namespace GroupHeaderPainter
+
+// The small tag of a bill's book: hint-coloured text of size 12 in a 1-px border of the hint
+// colour at 0.2, corners 2. Its size for the text.
+QSize billBookTagSize(const QString &bookName);
+void paintBillBookTag(QPainter &painter, const QPointF &topLeft, const QString &bookName);
+// A small label of the hint colour (PNLabelWidget's look); its size.
+QSize smallLabelSize(const QString &text);
+void paintSmallLabel(QPainter &painter, const QPointF &topLeft, const QString &text);
