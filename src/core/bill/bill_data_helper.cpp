@@ -56,8 +56,8 @@ BillMoneyItems BillDataHelper::getDisplayMoney(const Bill &bill, bool withReal)
             if (base == curr->ss.value_or(QString())) {
                 const QString target = curr->ts.value_or(QString());
                 if (!target.isEmpty() && curr->tv.value_or(0.0) > 0)
-                    out.convertedText = QStringLiteral("≈") +
-                                        money(*curr->tv, type, CurrencyHelper::getCurrencySign(target));
+                    out.convertedText =
+                        QStringLiteral("≈") + money(*curr->tv, type, CurrencyHelper::getCurrencySign(target));
             } else {
                 out.convertedText = QStringLiteral("≈") + money(*curr->bv, type, CurrencyHelper::getCurrencySign(base));
             }

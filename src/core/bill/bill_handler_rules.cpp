@@ -74,9 +74,8 @@ std::optional<Bill> deleteBill(const Bill &bill, DbError *error)
     if (!ok) {
         if (!local)
             local.set(QStringLiteral("user_bill: the deletion was rolled back"));
-        qWarning().noquote() << QStringLiteral("======= 删除账单失败 %1: %2")
-                                    .arg(deleted.id.value_or(-1))
-                                    .arg(local.message());
+        qWarning().noquote()
+            << QStringLiteral("======= 删除账单失败 %1: %2").arg(deleted.id.value_or(-1)).arg(local.message());
         local.passTo(error);
         return std::nullopt;
     }

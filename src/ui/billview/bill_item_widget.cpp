@@ -4,6 +4,7 @@
 #include "core/money/money_formatter.h"
 #include "core/utils/device_utils.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/billview/bill_handler.h"
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/billview/bill_routes.h"
@@ -148,8 +149,7 @@ void BillItemWidget::onTap()
 
 BillItemWidget *buildBillItemRow(int index, const Bill *bill, qreal slideRatio, BillItemRowOptions options)
 {
-    return new BillItemWidget(index, bill ? std::optional<Bill>(*bill) : std::nullopt, slideRatio,
-                              std::move(options));
+    return new BillItemWidget(index, bill ? std::optional<Bill>(*bill) : std::nullopt, slideRatio, std::move(options));
 }
 
 // ---- group headers --------------------------------------------------------------------------------
@@ -269,8 +269,8 @@ private:
 
 QString dateAndRemark(const Bill &bill)
 {
-    QString text = bill.time ? QDateTime::fromSecsSinceEpoch(*bill.time).toString(QStringLiteral("yyyy-MM-dd"))
-                             : QString();
+    QString text =
+        bill.time ? QDateTime::fromSecsSinceEpoch(*bill.time).toString(QStringLiteral("yyyy-MM-dd")) : QString();
     const QString remark = bill.remark.value_or(QString());
     if (!remark.isEmpty())
         text += QLatin1Char(' ') + remark;
@@ -337,8 +337,9 @@ QWidget *previewRow(QWidget *leading, int leadingGap, QWidget *title, const QStr
     auto *end = new QVBoxLayout;
     end->setSpacing(2);
     const int type = bill.type.value_or(-1);
-    auto *moneyLabel = new StyledLabel(
-        money, [type] { return ThemeManager::current().textTheme.bodyLarge.withSize(16).withColor(getBillColor(type)); });
+    auto *moneyLabel = new StyledLabel(money, [type] {
+        return ThemeManager::current().textTheme.bodyLarge.withSize(16).withColor(getBillColor(type));
+    });
     moneyLabel->setObjectName(QStringLiteral("previewMoney"));
     end->addWidget(moneyLabel, 0, Qt::AlignRight);
     const QString desc = bill.descinfo.value_or(QString());

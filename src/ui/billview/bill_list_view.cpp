@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-BillListModel::BillListModel(QObject *parent) : QAbstractListModel(parent) {}
+BillListModel::BillListModel(QObject *parent) : QAbstractListModel(parent)
+{}
 
 void BillListModel::setList(std::shared_ptr<const AbsRangeBillList> list, BillRowOptions options)
 {
@@ -114,8 +115,7 @@ BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new Bil
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, &BillListView::onClicked);
-    connect(&BillThumbnailCache::instance(), &BillThumbnailCache::loaded, viewport(),
-            [this] { viewport()->update(); });
+    connect(&BillThumbnailCache::instance(), &BillThumbnailCache::loaded, viewport(), [this] { viewport()->update(); });
 }
 
 void BillListView::onClicked(const QModelIndex &index)

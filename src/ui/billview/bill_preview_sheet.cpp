@@ -139,7 +139,8 @@ void BillPreviewSheet::build()
     outer->setSpacing(0);
 
     // Title row with the actions.
-    auto *titleRow = new QHBoxLayout;
+    m_titleRow = new QWidget;
+    auto *titleRow = new QHBoxLayout(m_titleRow);
     titleRow->setContentsMargins(0, 0, 8, 0);
     titleRow->setSpacing(0);
     titleRow->addWidget(buildSheetTitle(S::bill_preview_title()));
@@ -196,9 +197,10 @@ void BillPreviewSheet::build()
          .titleTextStyle = theme().textTheme.bodyMedium.withSize(14).withColor(theme().errorColor)});
     remove->setObjectName(QStringLiteral("previewDelete"));
     titleRow->addWidget(remove);
-    outer->addLayout(titleRow);
+    outer->addWidget(m_titleRow);
 
     auto *content = new QWidget;
+    m_content = content;
     content->setObjectName(QStringLiteral("previewContent"));
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 16);
@@ -207,6 +209,8 @@ void BillPreviewSheet::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As high as what it shows, up to what the sheet or dialog allows.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -225,19 +229,21 @@ void BillPreviewSheet::build()
             return theme().textTheme.bodyLarge.withSize(16).withWeight(700).withColor(getBillColor(type));
         });
         total->setObjectName(QStringLiteral("previewTotal"));
-        v->addWidget(total, 0, Qt::AlignRight);
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->addWidget(total);
         m_moneyTexts << items.totalText;
         if (items.convertedText) {
-            v->addWidget(plainLabel(*items.convertedText, [] { return theme().textTheme.bodySmall; }), 0,
-                         Qt::AlignRight);
+            QLabel *converted = plainLabel(*items.convertedText, [] { return theme().textTheme.bodySmall; });
+            converted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->addWidget(converted);
             m_moneyTexts << *items.convertedText;
         }
         if (!items.extraTexts.isEmpty()) {
             const QString extra = items.extraTexts.join(QStringLiteral(", "));
             QLabel *label = plainLabel(extra, [] { return theme().textTheme.bodySmall; });
             label->setWordWrap(true);
-            label->setAlignment(Qt::AlignRight);
-            v->addWidget(label, 0, Qt::AlignRight);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            v->addWidget(label);
             m_moneyTexts << extra;
         }
         QString flag;
@@ -270,8 +276,8 @@ void BillPreviewSheet::build()
     if (m_bill.category) {
         const Category category = *m_bill.category;
         addTextRow(
-            S::category(), m_bill.getTitle(),
-            [nav, category] { BillRoutes::openCategoryStatPage(nav(), category); }, true);
+            S::category(), m_bill.getTitle(), [nav, category] { BillRoutes::openCategoryStatPage(nav(), category); },
+            true);
     } else {
         addTextRow(S::category(), m_bill.getTitle());
     }
@@ -318,6 +324,7 @@ void BillPreviewSheet::build()
         auto *h = new QHBoxLayout(thumbs);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
+        h->addStretch(1);
         for (int i = 0; i < keys.size(); ++i) {
             h->addWidget(buildBillImageItem(keys.at(i), size, radius, gap, [self, addresses, i] {
                 if (self)
@@ -360,15 +367,29 @@ void BillPreviewSheet::build()
     }
 }
 
+int BillPreviewSheet::heightForWidth(int width) const
+{
+    const int content =
+        m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    return m_titleRow->sizeHint().height() + content;
+}
+
+QSize BillPreviewSheet::sizeHint() const
+{
+    const int width = qMax(m_content->sizeHint().width(), m_titleRow->sizeHint().width());
+    return QSize(width, heightForWidth(qMax(width, this->width())));
+}
+
 QWidget *BillPreviewSheet::addRow(const QString &label, QWidget *value, std::function<void()> onTap)
 {
     auto *row = new TapRow(std::move(onTap));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(16, 10, 16, 10);
     h->setSpacing(16);
-    QLabel *title = plainLabel(label, [] { return theme().textTheme.bodyMedium.withSize(14).withColor(theme().hintColor); });
+    QLabel *title =
+        plainLabel(label, [] { return theme().textTheme.bodyMedium.withSize(14).withColor(theme().hintColor); });
     h->addWidget(title, 0, Qt::AlignTop);
-    h->addWidget(value, 1, Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(value, 1);
     m_column->addWidget(row);
     m_rows << qMakePair(label, QString());
     return row;
@@ -381,11 +402,10 @@ QWidget *BillPreviewSheet::addTextRow(const QString &label, const QString &value
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
-    h->addStretch(1);
     QLabel *text = plainLabel(value, [] { return theme().textTheme.bodyMedium.withSize(14); });
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    h->addWidget(text, 0);
+    h->addWidget(text, 1);
     if (withArrow)
         h->addWidget(buildArrowIndicator());
     QWidget *row = addRow(label, box, std::move(onTap));
@@ -494,4 +514,6 @@ QCoro::Task<> BillPreviewSheet::loadRefundSection()
         for (const Bill &bill : std::as_const(refunds))
             addBillRow(bill);
     }
+    m_content->adjustSize();
+    updateGeometry();
 }

@@ -33,6 +33,12 @@ public:
     // The texts of the money row's right column, top to bottom.
     QStringList moneyTexts() const { return m_moneyTexts; }
 
+    // As high as everything it shows at its width (the sheet or dialog caps it and scrolls the
+    // rest).
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -50,6 +56,8 @@ private:
     QList<Bill> m_refunds;
     Section m_section = Section::None;
     bool m_loadStarted = false;
+    QWidget *m_titleRow = nullptr;
+    QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     QVBoxLayout *m_sectionBox = nullptr;
     QList<QPair<QString, QString>> m_rows;

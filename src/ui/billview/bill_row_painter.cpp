@@ -103,8 +103,8 @@ const QPixmap &memberIcon(qreal dpr)
     const qint64 key = qRound64(dpr * 100);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, tintedPixmap(Icons::people(), QSize(BillRowPainter::kMemberIconSize,
-                                                                   BillRowPainter::kMemberIconSize),
+        it = cache.insert(key, tintedPixmap(PNIcons::people(),
+                                            QSize(BillRowPainter::kMemberIconSize, BillRowPainter::kMemberIconSize),
                                             dpr, QColor::fromRgba(0xFF9E9E9E)));
     return *it;
 }
@@ -155,8 +155,9 @@ qreal drawParts(QPainter &p, const BillRowContent &c, qreal x, qreal top, qreal 
     }
     if (c.memberMark) {
         const qreal s = BillRowPainter::kMemberIconSize;
-        p.drawPixmap(QRectF(x, top + (line - s) / 2, s, s), memberIcon(p.device() ? p.device()->devicePixelRatioF() : 1),
-                     QRectF(QPointF(0, 0), QSizeF(memberIcon(p.device() ? p.device()->devicePixelRatioF() : 1).size())));
+        p.drawPixmap(
+            QRectF(x, top + (line - s) / 2, s, s), memberIcon(p.device() ? p.device()->devicePixelRatioF() : 1),
+            QRectF(QPointF(0, 0), QSizeF(memberIcon(p.device() ? p.device()->devicePixelRatioF() : 1).size())));
         x += s + 4;
     }
     if (c.notSync) {
@@ -239,8 +240,8 @@ BillRowContent BillRowContent::fromBill(const Bill *bill, const BillRowOptions &
     c.struck = bill->hasBaoxiaoed();
     if (options.showDate && bill->time) {
         const QDateTime t = QDateTime::fromSecsSinceEpoch(*bill->time);
-        c.date = t.toString(options.fullDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd")) +
-                 QLatin1Char(' ');
+        c.date =
+            t.toString(options.fullDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd")) + QLatin1Char(' ');
     }
     c.flagLabel = flagLabelOf(*bill);
     if (bill->hasImages())
@@ -288,7 +289,8 @@ void paint(QPainter &p, const QRect &rect, const BillRowContent &c, const QImage
     p.fillPath(frame, t.cardColor);
     if (c.options.withDivider) {
         p.setPen(QPen(t.dividerColor, 0.5));
-        p.drawLine(QPointF(rect.left() + kPaddingH, rect.top() + 0.25), QPointF(rect.right() + 1 - kPaddingH, rect.top() + 0.25));
+        p.drawLine(QPointF(rect.left() + kPaddingH, rect.top() + 0.25),
+                   QPointF(rect.right() + 1 - kPaddingH, rect.top() + 0.25));
     }
     const qreal left = rect.left() + kPaddingH;
     const qreal right = rect.right() + 1 - kPaddingH;

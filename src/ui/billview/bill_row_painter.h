@@ -15,12 +15,12 @@ class QPainter;
 // How a list shows its bill rows.
 struct BillRowOptions
 {
-    bool showDate = false;    // the date starts the detail line
-    bool fullDate = false;    // yyyy-MM-dd instead of MM-dd
-    bool checkMode = false;   // a checkbox replaces the type mark
-    bool isChecked = false;   // the checkbox's state
+    bool showDate = false;     // the date starts the detail line
+    bool fullDate = false;     // yyyy-MM-dd instead of MM-dd
+    bool checkMode = false;    // a checkbox replaces the type mark
+    bool isChecked = false;    // the checkbox's state
     bool withBookMark = false; // the list is an account's: the bill's book is marked
-    bool withDivider = true;  // a thin line above the row
+    bool withDivider = true;   // a thin line above the row
 };
 
 // Everything one bill row draws, taken from the bill once; the row widget and the list
@@ -38,9 +38,9 @@ struct BillRowContent
     BillRowOptions options;
     int type = -1;
     QString title;
-    bool struck = false; // a reimbursed reimbursement bill
-    QString date;        // empty unless showDate
-    QString flagLabel;   // "不计入", "不计收支", "不计预算" or empty
+    bool struck = false;  // a reimbursed reimbursement bill
+    QString date;         // empty unless showDate
+    QString flagLabel;    // "不计入", "不计收支", "不计预算" or empty
     QString thumbnailUrl; // the first image's thumbnail address, or empty
     bool memberMark = false;
     bool notSync = false; // waiting for upload: "[未同步]"

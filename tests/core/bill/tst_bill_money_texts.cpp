@@ -72,87 +72,91 @@ private Q_SLOTS:
 
         for (const QString lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
             const bool zh = lang == QLatin1String("zh");
-            auto tag = [&](const char *name) { return QStringLiteral("%1 %2").arg(QLatin1String(name), lang).toUtf8(); };
+            auto tag = [&](const char *name) {
+                return QStringLiteral("%1 %2").arg(QLatin1String(name), lang).toUtf8();
+            };
             auto tr = [zh](const char *chinese, const char *english) {
                 return QString::fromUtf8(zh ? chinese : english);
             };
             Bill plain = bill(1, Bill::SPEND, 12.5);
-            QTest::newRow(tag("plain spending")) << lang << plain << false << "-12.50"
-                                                 << "-12.50"
-                                                 << "-12.50" << 0 << QStringList() << QString() << QString();
+            QTest::newRow(tag("plain spending").constData())
+                << lang << plain << false << "-12.50"
+                << "-12.50"
+                << "-12.50" << 0 << QStringList() << QString() << QString();
             Bill coupon = bill(1, Bill::SPEND, 95);
             withFee(coupon, -5);
-            QTest::newRow(tag("coupon")) << lang << coupon << false << "-100.00"
-                                         << "-100.00"
-                                         << "-95.00" << 0
-                                         << QStringList{tr("优惠5.00", "Coupon 5.00"), tr("实际支出95.00", "实际支出 95.00")}
-                                         << QString() << QString();
-            QTest::newRow(tag("coupon, several currencies")) << lang << coupon << true << "-¥100.00"
-                                                             << "-¥100.00"
-                                                             << "-¥95.00" << 0
-                                                             << QStringList{tr("优惠¥5.00", "Coupon ¥5.00"),
-                                                                            tr("实际支出¥95.00", "实际支出 ¥95.00")}
-                                                             << QString() << QString();
+            QTest::newRow(tag("coupon").constData())
+                << lang << coupon << false << "-100.00"
+                << "-100.00"
+                << "-95.00" << 0 << QStringList{tr("优惠5.00", "Coupon 5.00"), tr("实际支出95.00", "实际支出 95.00")}
+                << QString() << QString();
+            QTest::newRow(tag("coupon, several currencies").constData())
+                << lang << coupon << true << "-¥100.00"
+                << "-¥100.00"
+                << "-¥95.00" << 0
+                << QStringList{tr("优惠¥5.00", "Coupon ¥5.00"), tr("实际支出¥95.00", "实际支出 ¥95.00")} << QString()
+                << QString();
             Bill fee = bill(1, Bill::SPEND, 98);
             withFee(fee, 2);
-            QTest::newRow(tag("fee on a spending"))
+            QTest::newRow(tag("fee on a spending").constData())
                 << lang << fee << false << "-100.00"
                 << "-100.00"
                 << "-98.00" << 0 << QStringList{tr("手续费2.00", "Fee 2.00"), tr("实际支出98.00", "实际支出 98.00")}
                 << QString() << QString();
             Bill transfer = bill(1, Bill::TRANSFER, 100);
             withFee(transfer, 1);
-            QTest::newRow(tag("fee on a transfer"))
+            QTest::newRow(tag("fee on a transfer").constData())
                 << lang << transfer << false << "101.00"
                 << "101.00"
                 << "100.00" << 2 << QStringList{tr("手续费1.00", "Fee 1.00"), tr("实际转出100.00", "实际转出 100.00")}
                 << QString() << QString();
-            QTest::newRow(tag("refunded in full"))
+            QTest::newRow(tag("refunded in full").constData())
                 << lang << refundedBy(100, {100}) << false << "-100.00"
                 << "-0.00"
-                << "-0.00" << 0
-                << QStringList{tr("已全额退款", "Fully refunded"), tr("实际支出0.00", "实际支出 0.00")} << QString()
-                << QString();
-            QTest::newRow(tag("refunded in part, two refunds"))
+                << "-0.00" << 0 << QStringList{tr("已全额退款", "Fully refunded"), tr("实际支出0.00", "实际支出 0.00")}
+                << QString() << QString();
+            QTest::newRow(tag("refunded in part, two refunds").constData())
                 << lang << refundedBy(100, {20, 10.5}) << false << "-100.00"
                 << "-69.50"
                 << "-69.50" << 0
-                << QStringList{tr("已退款30.50", "Refunded 30.50"), tr("实际支出69.50", "实际支出 69.50")}
-                << QString() << QString();
+                << QStringList{tr("已退款30.50", "Refunded 30.50"), tr("实际支出69.50", "实际支出 69.50")} << QString()
+                << QString();
             // The row keeps the spending's sign; the colour (displayType) turns to income.
-            QTest::newRow(tag("refunded beyond the amount"))
+            QTest::newRow(tag("refunded beyond the amount").constData())
                 << lang << refundedBy(100, {105}) << false << "-100.00"
                 << "-5.00"
                 << "+5.00" << 1
-                << QStringList{tr("已退款105.00", "Refunded 105.00"), tr("实际收入5.00", "实际收入 5.00")}
-                << QString() << QString();
+                << QStringList{tr("已退款105.00", "Refunded 105.00"), tr("实际收入5.00", "实际收入 5.00")} << QString()
+                << QString();
             Bill custom = bill(1, Bill::BAOXIAO, 100);
             reimbursed(custom, 120);
-            QTest::newRow(tag("custom reimbursed amount")) << lang << custom << false << "100.00"
-                                                           << "100.00"
-                                                           << "100.00" << 5 << QStringList() << QString() << "120.00";
+            QTest::newRow(tag("custom reimbursed amount").constData())
+                << lang << custom << false << "100.00"
+                << "100.00"
+                << "100.00" << 5 << QStringList() << QString() << "120.00";
             Bill whole = bill(1, Bill::BAOXIAO, 100);
             reimbursed(whole);
-            QTest::newRow(tag("reimbursed with its own amount")) << lang << whole << false << "100.00"
-                                                                 << "100.00"
-                                                                 << "100.00" << 5 << QStringList() << QString()
-                                                                 << QString();
+            QTest::newRow(tag("reimbursed with its own amount").constData())
+                << lang << whole << false << "100.00"
+                << "100.00"
+                << "100.00" << 5 << QStringList() << QString() << QString();
             // Entered as 10 dollars, booked as 72 on a yuan account of a yuan user.
             Bill dollars = bill(1, Bill::SPEND, 72);
             inCurrency(dollars, QStringLiteral("USD"), 10, QStringLiteral("CNY"), 72);
             dollars.extra->curr->ts = QStringLiteral("CNY");
-            QTest::newRow(tag("another currency")) << lang << dollars << false << "-$10.00"
-                                                   << "-$10.00"
-                                                   << "-$10.00" << 0 << QStringList() << "≈-¥72.00" << QString();
+            QTest::newRow(tag("another currency").constData())
+                << lang << dollars << false << "-$10.00"
+                << "-$10.00"
+                << "-$10.00" << 0 << QStringList() << "≈-¥72.00" << QString();
             // Entered in the base currency on a dollar account: the account's amount is shown.
             Bill toDollars = bill(1, Bill::INCOME, 10);
             inCurrency(toDollars, QStringLiteral("CNY"), 72, QStringLiteral("CNY"), 72);
             toDollars.extra->curr->ts = QStringLiteral("USD");
             toDollars.extra->curr->tv = 10;
-            QTest::newRow(tag("base currency into another")) << lang << toDollars << false << "+¥72.00"
-                                                             << "+¥72.00"
-                                                             << "+¥72.00" << 1 << QStringList() << "≈+$10.00"
-                                                             << QString();
+            QTest::newRow(tag("base currency into another").constData())
+                << lang << toDollars << false << "+¥72.00"
+                << "+¥72.00"
+                << "+¥72.00" << 1 << QStringList() << "≈+$10.00" << QString();
         }
     }
 
@@ -203,18 +207,18 @@ private Q_SLOTS:
                                                                     {Bill::DEBT_LEND, Target::AppendDebtPage},
                                                                     {Bill::REFUND, Target::RefundEdit},
                                                                     {8, Target::None}}) {
-            QTest::addRow("type %d", type) << withUser(bill(1, type, 10), QStringLiteral("u1")) << QString()
-                                           << int(target);
+            QTest::addRow("type %d", type)
+                << withUser(bill(1, type, 10), QStringLiteral("u1")) << QString() << int(target);
         }
         for (int type : {Bill::DEBT_COLLECT, Bill::DEBT_REPAY, Bill::INTEREST_EXPENSE, Bill::INTEREST_INCOME})
             QTest::addRow("debt type %d", type) << bill(1, type, 10) << debt << none;
         Bill reimbursedBill = bill(1, Bill::BAOXIAO, 10);
         reimbursed(reimbursedBill);
         QTest::newRow("reimbursed") << reimbursedBill << done << int(Target::SubmitBillPage);
-        QTest::newRow("another member's") << withUser(bill(1, Bill::SPEND, 10), QStringLiteral("u2")) << other
-                                          << int(Target::SubmitBillPage);
-        QTest::newRow("recorded without a login") << withUser(bill(1, Bill::SPEND, 10), QString()) << other
-                                                  << int(Target::SubmitBillPage);
+        QTest::newRow("another member's")
+            << withUser(bill(1, Bill::SPEND, 10), QStringLiteral("u2")) << other << int(Target::SubmitBillPage);
+        QTest::newRow("recorded without a login")
+            << withUser(bill(1, Bill::SPEND, 10), QString()) << other << int(Target::SubmitBillPage);
         QTest::newRow("no user id") << withUser(bill(1, Bill::SPEND, 10), std::nullopt) << QString()
                                     << int(Target::SubmitBillPage);
         // Another member's interest bill: the owner rule comes first.

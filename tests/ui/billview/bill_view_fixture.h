@@ -25,7 +25,11 @@
 #include "ui/billview/bill_routes.h"
 #include "ui/widget/loading_dialog.h"
 
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace BillView {
 
@@ -123,15 +127,16 @@ struct Fixture
     // Routes that record what they were asked to open instead of opening it.
     void recordRoutes()
     {
-        BillRoutes::setEditBillPage([this](const QWidget *, const Bill &b) {
-            pages.log << QStringLiteral("edit %1").arg(b.id.value_or(-1));
-        });
+        BillRoutes::setEditBillPage(
+            [this](const QWidget *, const Bill &b) { pages.log << QStringLiteral("edit %1").arg(b.id.value_or(-1)); });
         BillRoutes::setAppendDebtPage([this](const Bill &b) -> QWidget * {
             pages.log << QStringLiteral("debt %1").arg(b.id.value_or(-1));
             return nullptr;
         });
         BillRoutes::setRefundPages(
-            [this](const QWidget *, const Bill &b) { pages.log << QStringLiteral("new refund %1").arg(b.id.value_or(-1)); },
+            [this](const QWidget *, const Bill &b) {
+                pages.log << QStringLiteral("new refund %1").arg(b.id.value_or(-1));
+            },
             [this](const QWidget *, const Bill &b, const std::optional<Bill> &source) {
                 pages.log << QStringLiteral("edit refund %1 of %2")
                                  .arg(b.id.value_or(-1))
@@ -141,6 +146,26 @@ struct Fixture
         BillRoutes::setImagePreviewPage([this](const QWidget *, const QStringList &addresses, int index, bool save) {
             pages.log << QStringLiteral("preview %1 of %2 %3").arg(index).arg(addresses.size()).arg(save);
         });
+    }
+
+    // The address of a picture the local server serves (a tinted square with a stripe), for the
+    // images of bills: an image key that is an address is used as it is.
+    QString servedImage(const QString &name, const QColor &color)
+    {
+        QImage image(240, 240, QImage::Format_ARGB32);
+        image.fill(color);
+        QPainter p(&image);
+        p.fillRect(QRect(0, 150, 240, 50), QColor(255, 255, 255, 160));
+        p.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        FakeReply reply;
+        reply.body = bytes;
+        reply.contentType = "image/png";
+        server->serveFile(QStringLiteral("/img/") + name, reply);
+        return server->baseUrl() + QStringLiteral("img/") + name;
     }
 
     Navigator *navigator() const { return ui.navigator(); }

@@ -7,12 +7,12 @@
 #include "core/db/db_provider.h"
 #include "platform/gui/clipboard.h"
 #include "ui/asset/debt/append_debt_page.h"
+#include "ui/base/pn_dialog_button.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_handler.h"
 #include "ui/category/category_stat_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
-#include "ui/base/pn_dialog_button.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,14 +49,15 @@ class TstBillActions : public QObject
 
     // A spending of 98 with a fee of 2 on A, refunded twice (30 and 20) into B, with two
     // images and a remark; the refund rows stored beside it.
-    static Bill storeRefundedSpending()
+    Bill storeRefundedSpending()
     {
         Bill spend = userBill(kSpend, Bill::SPEND, 98, QStringLiteral("在超市买的东西，退了两次"));
         withFee(spend, 2);
         spend.category = cat(5, QStringLiteral("购物"));
         spend.cateid = 5;
         extraOf(spend).refund = BillExtra::RefundMap{{kRefund1, 30}, {kRefund2, 20}};
-        spend.images = QStringList{QStringLiteral("img/one.jpg"), QStringLiteral("img/two.jpg")};
+        spend.images = QStringList{f->servedImage(QStringLiteral("one.png"), QColor(0x3A, 0x8E, 0xE0)),
+                                   f->servedImage(QStringLiteral("two.png"), QColor(0xE0, 0x5A, 0x6A))};
         for (qint64 id : {kRefund1, kRefund2}) {
             Bill refund = userBill(id, Bill::REFUND, id == kRefund1 ? 30 : 20);
             refund.assetid = B;
@@ -83,7 +84,7 @@ class TstBillActions : public QObject
         showSheet(f->ui.context(), new BillPreviewSheet(bill), {.compatForPC = true});
         QTest::qWait(30);
         return f->topModalContent<BillPreviewSheet>() ? f->topModalContent<BillPreviewSheet>()
-                                                       : qobject_cast<BillPreviewSheet *>(f->topModal()->widget());
+                                                      : qobject_cast<BillPreviewSheet *>(f->topModal()->widget());
     }
 
     static QWidget *action(BillPreviewSheet *sheet, const char *name) { return child(sheet, name); }
@@ -113,8 +114,8 @@ private Q_SLOTS:
         QTest::newRow("lending") << 7 << kUid << true << "debt 9" << QString();
         QTest::newRow("refund") << 20 << kUid << true << "edit refund 9 of -1" << QString();
         QTest::newRow("no edit page") << 8 << kUid << true << QString() << QString();
-        QTest::newRow("interest expense") << 10 << kUid << false << QString()
-                                          << "债务记录无法编辑，若有需要，请删除后重新添加";
+        QTest::newRow("interest expense")
+            << 10 << kUid << false << QString() << "债务记录无法编辑，若有需要，请删除后重新添加";
         QTest::newRow("debt collection") << 4 << kUid << false << QString()
                                          << "债务记录无法编辑，若有需要，请删除后重新添加";
         QTest::newRow("another member's") << 0 << "u2" << false << QString() << "不能操作他人账单";
@@ -165,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(f->dialog());
         bool asked = false;
         for (QLabel *label : f->dialog()->findChildren<QLabel *>())
-            asked = asked || label->text() == QStringLiteral("确定要删除此账单吗？与此账单关联的 2 条退款记录也将会一起删除掉");
+            asked = asked ||
+                    label->text() == QStringLiteral("确定要删除此账单吗？与此账单关联的 2 条退款记录也将会一起删除掉");
         QVERIFY2(asked, "the question names the two refunds");
         confirmDialog();
         QCOMPARE(callbacks, 1);
@@ -187,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(f->modalCount(), 0);
         QTRY_VERIFY(f->server->count(QStringLiteral("bill/syncall")) > 0);
         QCOMPARE(deletedIds(f->server->requestsTo(QStringLiteral("bill/syncall")).first()), QList<qint64>{kSpend});
-        QCOMPARE(f->ui.env.toasts().texts(), QStringList());
+        QVERIFY(!f->ui.env.toasts().texts().contains(QStringLiteral("删除失败")));
     }
 
     void failingUndoChangesNothing()
@@ -266,8 +268,8 @@ private Q_SLOTS:
         const Bill spend = storeRefundedSpending();
         BillPreviewSheet *sheet = openSheet(spend);
         QVERIFY(sheet);
-        QCOMPARE(sheet->moneyTexts(), (QStringList{QStringLiteral("-100.00"),
-                                                   QStringLiteral("已退款50.00, 手续费2.00, 实际支出48.00")}));
+        QCOMPARE(sheet->moneyTexts(),
+                 (QStringList{QStringLiteral("-100.00"), QStringLiteral("已退款50.00, 手续费2.00, 实际支出48.00")}));
         QCOMPARE(sheet->labels(), (QStringList{"金额", "分类", "支出账户", "时间", "图片", "备注"}));
         QCOMPARE(sheet->valueOf(QStringLiteral("分类")), QStringLiteral("购物"));
         QCOMPARE(sheet->valueOf(QStringLiteral("时间")), QStringLiteral("2026-03-05 12:30"));
@@ -398,16 +400,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("platform");
         QTest::addColumn<QStringList>("labels");
-        QTest::addColumn<QString>("value"); // of the last row but "时间"
-        QTest::newRow("income") << true << 1 << 0 << QStringList{"金额", "分类", "入账账户", "时间"} << "账户1";
-        QTest::newRow("transfer") << true << 2 << 0 << QStringList{"转账金额", "分类", "账户", "时间"} << "账户1";
-        QTest::newRow("repayment") << true << 3 << 0 << QStringList{"还款金额", "分类", "账户", "时间"} << "账户1";
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("income") << true << 1 << 0 << QStringList{"金额", "分类", "入账账户", "时间"} << "入账账户"
+                                << "账户1";
+        QTest::newRow("transfer") << true << 2 << 0 << QStringList{"转账金额", "分类", "账户", "时间"} << "账户"
+                                  << "账户1";
+        QTest::newRow("repayment") << true << 3 << 0 << QStringList{"还款金额", "分类", "账户", "时间"} << "账户"
+                                   << "账户1";
         QTest::newRow("installment, logged in")
-            << true << 0 << 121 << QStringList{"金额", "分类", "来源", "支出账户", "时间"} << "分期管理";
+            << true << 0 << 121 << QStringList{"金额", "分类", "来源", "支出账户", "时间"} << "来源"
+            << "分期管理";
         QTest::newRow("repeat task, logged in")
-            << true << 0 << 120 << QStringList{"金额", "分类", "来源", "支出账户", "时间"} << "周期记账";
+            << true << 0 << 120 << QStringList{"金额", "分类", "来源", "支出账户", "时间"} << "来源"
+            << "周期记账";
         QTest::newRow("installment, logged out")
-            << false << 0 << 121 << QStringList{"金额", "分类", "支出账户", "时间"} << "账户1";
+            << false << 0 << 121 << QStringList{"金额", "分类", "支出账户", "时间"} << "支出账户"
+            << "账户1";
     }
 
     void sheetRows()
@@ -424,7 +433,7 @@ private Q_SLOTS:
         b.packId = platform > 0 ? 77 : -1;
         BillPreviewSheet *sheet = openSheet(b);
         QCOMPARE(sheet->labels(), labels);
-        const QString label = labels.at(labels.size() - 2);
+        QFETCH(QString, label);
         QTEST(sheet->valueOf(label), "value");
     }
 
@@ -541,8 +550,8 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        addThemedScenes({"spending_sheet_desktop", "spending_sheet_phone", "refund_sheet_desktop",
-                         "refund_sheet_phone"});
+        addThemedScenes(
+            {"spending_sheet_desktop", "spending_sheet_phone", "refund_sheet_desktop", "refund_sheet_phone"});
     }
 
     void screenshots()

@@ -8,6 +8,8 @@
 #include "core/bill/bill_data_helper.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_view_helper.h"
+#include "ui/theme/bill_color.h"
+#include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_slidable_row.h"
 
 #include <QMenu>
@@ -36,7 +38,7 @@ class TstBillRows : public QObject
     std::unique_ptr<Fixture> f;
 
     // One bill of every arrangement and detail part, newest first on one day.
-    static QList<Bill> dayOfBills()
+    QList<Bill> dayOfBills()
     {
         QList<Bill> out;
         Bill neither = userBill(11, Bill::SPEND, 23);
@@ -52,7 +54,7 @@ class TstBillRows : public QObject
         withFee(both, -5);
         both.category = cat(3, QStringLiteral("购物"));
         withFlag(both, 3);
-        both.images = QStringList{QStringLiteral("img/a.jpg")};
+        both.images = QStringList{f->servedImage(QStringLiteral("a.png"), QColor(0xE0, 0x7A, 0x3A))};
         Bill refunded = userBill(15, Bill::SPEND, 100, QStringLiteral("退了"));
         withRefund(refunded, 105);
         refunded.category = cat(1, QStringLiteral("餐饮"));
@@ -85,30 +87,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secondLine");
         QTest::addColumn<QString>("parts"); // date|flag|thumb|member|sync|remark
 
+        f = std::make_unique<Fixture>();
         const QList<Bill> day = dayOfBills();
+        f.reset();
         QTest::newRow("neither") << RowCase{day[0], {}} << int(Arr::Neither) << "-23.00" << QString() << "";
         QTest::newRow("parts only") << RowCase{day[1], {}} << int(Arr::PartsOnly) << "+5000.00" << QString()
                                     << "remark";
-        QTest::newRow("second line only, transfer with fee")
-            << RowCase{day[2], {}} << int(Arr::SecondOnly) << "101.00"
-            << "账户1->账户2(手续费1.00)"
-            << "";
-        QTest::newRow("parts and second line")
-            << RowCase{day[3], {}} << int(Arr::PartsAndSecond) << "-100.00"
-            << "账户1(优惠5.00)"
-            << "flag 不计入|thumb|remark";
+        QTest::newRow("second line only, transfer with fee") << RowCase{day[2], {}} << int(Arr::SecondOnly) << "101.00"
+                                                             << "账户1->账户2(手续费1.00)"
+                                                             << "";
+        QTest::newRow("parts and second line") << RowCase{day[3], {}} << int(Arr::PartsAndSecond) << "-100.00"
+                                               << "账户1(优惠5.00)"
+                                               << "flag 不计入|thumb|remark";
         QTest::newRow("refunded beyond") << RowCase{day[4], {}} << int(Arr::PartsAndSecond) << "-5.00"
                                          << "账户1(已退款105.00)"
                                          << "remark";
         QTest::newRow("waiting for upload, no remark")
             << RowCase{day[5], {}} << int(Arr::PartsOnly) << "-8.00" << QString() << "sync";
-        QTest::newRow("another member's") << RowCase{day[6], {}} << int(Arr::PartsOnly) << "-30.00" << QString()
-                                          << "member|remark";
-        QTest::newRow("custom reimbursed") << RowCase{day[7], {}} << int(Arr::Neither) << "120.00/100.00"
-                                           << QString() << "";
+        QTest::newRow("another member's")
+            << RowCase{day[6], {}} << int(Arr::PartsOnly) << "-30.00" << QString() << "member|remark";
+        QTest::newRow("custom reimbursed")
+            << RowCase{day[7], {}} << int(Arr::Neither) << "120.00/100.00" << QString() << "";
         Bill dated = day[0];
-        QTest::newRow("with date") << RowCase{dated, {.showDate = true}} << int(Arr::PartsOnly) << "-23.00"
-                                   << QString() << "date 03-05 ";
+        QTest::newRow("with date") << RowCase{dated, {.showDate = true}} << int(Arr::PartsOnly) << "-23.00" << QString()
+                                   << "date 03-05 ";
         QTest::newRow("with full date") << RowCase{dated, {.fullDate = true, .showDate = true}} << int(Arr::PartsOnly)
                                         << "-23.00" << QString() << "date 2026-03-05 ";
     }
@@ -331,9 +333,8 @@ private Q_SLOTS:
         QCOMPARE(header->content().total, QStringLiteral("支:12.50"));
         QCOMPARE(header->height(), 44);
         int clicks = 0;
-        BillGroupHeader *withHint =
-            buildCommonGroup(QStringLiteral("标题"), QStringLiteral("100"), {.hint = QStringLiteral("提示"),
-                                                                          .onClick = [&] { ++clicks; }});
+        BillGroupHeader *withHint = buildCommonGroup(QStringLiteral("标题"), QStringLiteral("100"),
+                                                     {.hint = QStringLiteral("提示"), .onClick = [&] { ++clicks; }});
         withHint->resize(300, withHint->height());
         QCOMPARE(withHint->height(), 12 + 44 + 16);
         tap(withHint, QPoint(150, 40));
@@ -361,8 +362,9 @@ private Q_SLOTS:
         option.rect = QRect(0, 0, 400, 10);
         for (int row = 0; row < list->size(); ++row) {
             const QModelIndex index = view->model()->index(row, 0);
-            const int expected = list->isGroupAt(row) ? buildBillGroup(*list->groupAt(row))->height()
-                                                      : buildBillItemRow(row, list->billAt(row), 0.5)->rowView()->height();
+            const int expected = list->isGroupAt(row)
+                                     ? buildBillGroup(*list->groupAt(row))->height()
+                                     : buildBillItemRow(row, list->billAt(row), 0.5)->rowView()->height();
             QCOMPARE(delegate.sizeHint(option, index).height(), expected);
         }
         // The last bill of the day ends the group with rounded corners.
@@ -389,33 +391,31 @@ private Q_SLOTS:
         imported.time = QDateTime(QDate(2026, 3, 5), QTime(9, 0)).toSecsSinceEpoch();
         imported.remark = QStringLiteral("早饭");
         imported.catename = QStringLiteral("早餐");
-        imported.images = QStringList{QStringLiteral("k1")};
+        const QString k1 = f->servedImage(QStringLiteral("k1.png"), Qt::darkCyan);
+        imported.images = QStringList{k1};
         QWidget *row = buildImportBillItemRow(imported);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("previewTitle"))->text(), QStringLiteral("早餐"));
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("previewMoney"))->text(), QStringLiteral("12.50"));
         QCOMPARE(row->findChild<ElidedLabel *>()->text(), QStringLiteral("2026-03-05 早饭"));
         bool thumb = false;
         for (QWidget *w : row->findChildren<QWidget *>())
-            thumb = thumb || (w->property("imageKey").toString() == QLatin1String("k1") && w->width() == 24);
+            thumb = thumb || (w->property("imageKey").toString() == k1 && w->width() == 24);
         QVERIFY2(thumb, "a 22-px thumbnail with its 2-px margin");
         delete row;
 
         Bill plan = userBill(2, Bill::SPEND, 300);
-        plan.images = QStringList{QStringLiteral("k2")};
+        const QString k2 = f->servedImage(QStringLiteral("k2.png"), Qt::darkCyan);
+        plan.images = QStringList{k2};
         QWidget *planRow = buildInstallmentPlanBillItemRow(plan, 2, true);
         QCOMPARE(planRow->findChild<QLabel *>(QStringLiteral("previewMoney"))->text(), QStringLiteral("-300.00"));
         bool small = false;
         for (QWidget *w : planRow->findChildren<QWidget *>())
-            small = small || (w->property("imageKey").toString() == QLatin1String("k2") && w->height() == 12);
+            small = small || (w->property("imageKey").toString() == k2 && w->height() == 12);
         QVERIFY(small);
         delete planRow;
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<QSize>("size");
-        addThemedScenes({"day_group_desktop", "day_group_phone"});
-    }
+    void screenshots_data() { addThemedScenes({"day_group_desktop", "day_group_phone"}); }
 
     void screenshots()
     {
@@ -444,8 +444,8 @@ private Q_SLOTS:
         v->addWidget(buildCommonGroup(QStringLiteral("查账本"), QString(), {.hint = QStringLiteral("账户中的账单")}));
         auto withBook = dated;
         withBook.bookName = QStringLiteral("家庭账本");
-        v->addWidget(buildBillItemRow(0, &withBook, 0.5,
-                                      {.asset = account(A, 0), .fullDate = true, .showDate = true, .withDivider = false}));
+        v->addWidget(buildBillItemRow(
+            0, &withBook, 0.5, {.asset = account(A, 0), .fullDate = true, .showDate = true, .withDivider = false}));
         v->addStretch(1);
         gotoPage(f->ui.context(), page);
         QTest::qWait(80);
