@@ -6,6 +6,7 @@
 #include "ui/base/base.h"
 #include "ui/bill/calculate_panel.h"
 #include "ui/bill/choose_category_page.h"
+#include "ui/bill/transfer_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/theme_manager.h"
@@ -252,12 +253,17 @@ QWidget *SubmitBillPage::buildPage(int index)
         type = m_state->editBill()->type.value_or(Bill::SPEND);
         initCateId = m_state->editBill()->cateid.value_or(-1);
     }
-    if (isTransferType(type)) {
-        auto *placeholder = new QWidget;
-        placeholder->setObjectName(QStringLiteral("transferPage"));
-        return placeholder;
-    }
     QPointer<SubmitBillPage> self(this);
+    if (isTransferType(type)) {
+        TransferPage::Options transfer;
+        transfer.initInAssetId = m_state->isEdit() ? -1 : m_options.transferInAssetId.value_or(-1);
+        transfer.bill = m_state->editBill();
+        transfer.onHuanKuanChanged = [self](bool mark) {
+            if (self)
+                self->m_state->onHuanKuanChanged(mark);
+        };
+        return new TransferPage(form(), std::move(transfer));
+    }
     return new ChooseCategoryPage(form(), type == Bill::INCOME ? 1 : 0, initCateId,
                                   [self](const std::optional<Category> &category) {
                                       if (self)
