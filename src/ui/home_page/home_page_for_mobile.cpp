@@ -3,6 +3,7 @@
 #include "core/account/account_manager.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/config/vibrate.h"
+#include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
@@ -31,6 +32,7 @@
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/refresh_buttons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -118,6 +120,46 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+};
+
+// The navigation drawer over its owner: the side on the left, at most 304 wide and leaving 56
+// of the owner uncovered, over the scrim, which fills the drawer and closes it on a tap.
+class HomeDrawer : public QWidget
+{
+public:
+    HomeDrawer(QWidget *owner, std::function<void()> onClose) : QWidget(owner)
+    {
+        setObjectName(QStringLiteral("homeDrawer"));
+        m_scrim = new DrawerScrim(std::move(onClose), this);
+        m_scrim->setObjectName(QStringLiteral("homeDrawerScrim"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        setGeometry(owner->rect());
+    }
+
+    // Places the side, made inside the drawer, and shows the drawer over its owner.
+    void open(MainLeftSide *side)
+    {
+        auto *layout = static_cast<QHBoxLayout *>(this->layout());
+        side->setFixedWidth(qMin(304, qMax(0, parentWidget()->width() - 56)));
+        layout->addWidget(side);
+        layout->addStretch(1);
+        m_scrim->setGeometry(rect());
+        m_scrim->lower();
+        show();
+        raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_scrim->setGeometry(rect());
+    }
+
+private:
+    DrawerScrim *m_scrim;
 };
 } // namespace
 
@@ -419,24 +461,10 @@ void HomePageForMobile::openDrawer()
 {
     if (m_drawer)
         return;
-    auto *drawer = new QWidget(this);
-    drawer->setObjectName(QStringLiteral("homeDrawer"));
-    auto *scrim = new DrawerScrim([this] { closeDrawer(); }, drawer);
-    scrim->setObjectName(QStringLiteral("homeDrawerScrim"));
+    auto *drawer = new HomeDrawer(this, [this] { closeDrawer(); });
     m_drawerSide = new MainLeftSide([this](const QString &key) { _switchPage(key); }, drawer);
-    auto *layout = new QHBoxLayout(drawer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const int width = qMin(304, qMax(0, this->width() - 56));
-    m_drawerSide->setFixedWidth(width);
-    layout->addWidget(m_drawerSide);
-    layout->addStretch(1);
+    drawer->open(m_drawerSide);
     m_drawer = drawer;
-    drawer->setGeometry(rect());
-    scrim->setGeometry(drawer->rect());
-    scrim->lower();
-    drawer->show();
-    drawer->raise();
 }
 
 void HomePageForMobile::closeDrawer()
@@ -492,7 +520,11 @@ HomePageForTablet::HomePageForTablet(QWidget *parent) : QWidget(parent)
 void HomePageForTablet::rebuildAppBar()
 {
     dropLater(m_appBar);
-    m_appBar = new PNAppBar({.automaticallyImplyLeading = false,
+    QWidget *drawerButton = PNAppBar::buildSimpleBarAction(
+        [this] { openDrawer(); },
+        {.iconAsset = QStringLiteral("assets/icons/ic_appbar_drawer.png"), .tooltips = kOpenDrawerTooltip});
+    drawerButton->setObjectName(QStringLiteral("homeDrawerButton"));
+    m_appBar = new PNAppBar({.leading = drawerButton,
                              .titleWidget = buildHomeMonthTitle(),
                              .actions = {buildCalendarAction(this), buildStatAction(this)},
                              .withDivider = true,
@@ -519,6 +551,42 @@ void HomePageForTablet::rebuildFab()
 void HomePageForTablet::placeFab()
 {
     placeBottomCentre(this, m_fab, 16);
+    if (m_drawer) {
+        m_drawer->setGeometry(rect());
+        m_drawer->raise();
+    }
+}
+
+void HomePageForTablet::openDrawer()
+{
+    if (m_drawer)
+        return;
+    QPointer<HomePageForTablet> self(this);
+    auto *drawer = new HomeDrawer(this, [this] { closeDrawer(); });
+    m_drawerSide = new MainLeftSide(
+        [self](const QString &key) {
+            // A pick switches the window's navigation as the permanent side does. The switch is
+            // sent once the side's own reaction has ended: it may replace this page.
+            if (!self || !self->m_drawer)
+                return;
+            self->closeDrawer();
+            QTimer::singleShot(0, qApp, [key] {
+                EventBus::instance().sendEvent(QString::fromLatin1(Events::homePageSwitch), QStringList{key});
+            });
+        },
+        drawer);
+    drawer->open(m_drawerSide);
+    m_drawer = drawer;
+}
+
+void HomePageForTablet::closeDrawer()
+{
+    if (!m_drawer)
+        return;
+    m_drawer->hide();
+    m_drawer->deleteLater();
+    m_drawer = nullptr;
+    m_drawerSide = nullptr;
 }
 
 void HomePageForTablet::resizeEvent(QResizeEvent *event)

@@ -133,8 +133,9 @@ private:
 };
 
 // The "bills" page on the right of the tablet arrangement in portrait and of the narrow
-// landscape arrangement: the month title with the calendar and statistics actions, the month
-// list and the add button.
+// landscape arrangement: the app bar with the drawer button, the month title and the calendar
+// and statistics actions; the month list and the add button; the navigation drawer, whose pick
+// switches the window's navigation as the permanent side does.
 class HomePageForTablet : public QWidget
 {
     Q_OBJECT
@@ -144,6 +145,11 @@ public:
     PNAppBar *appBar() const { return m_appBar; }
     MainBillListForMobile *billList() const { return m_billList; }
     PNFabButton *addButton() const { return m_fab; }
+    // The drawer's side; null while the drawer is closed.
+    MainLeftSide *drawerSide() const { return m_drawerSide; }
+    bool isDrawerOpen() const { return m_drawer; }
+    void openDrawer();
+    void closeDrawer();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -156,6 +162,8 @@ private:
     QPointer<PNAppBar> m_appBar;
     MainBillListForMobile *m_billList;
     QPointer<PNFabButton> m_fab;
+    QPointer<QWidget> m_drawer;
+    QPointer<MainLeftSide> m_drawerSide;
     EventScope m_events;
 };
 

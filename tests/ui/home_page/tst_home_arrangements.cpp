@@ -377,6 +377,62 @@ private Q_SLOTS:
         QVERIFY(!phone->isDrawerOpen());
     }
 
+    // The tablet home's app bar opens the drawer; a pick there switches the window's navigation
+    // as the permanent side does, the scrim closes it.
+    void tabletDrawer_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("600 x 800, tablet") << QSize(600, 800);
+        QTest::newRow("499 x 400, narrow landscape") << QSize(499, 400);
+    }
+    void tabletDrawer()
+    {
+        QFETCH(QSize, size);
+        make(size);
+        HomePage *home = world->open();
+        auto *bills = qobject_cast<MainRightSide *>(rightPage());
+        QVERIFY(bills);
+        QPointer<HomePageForTablet> tablet = qobject_cast<HomePageForTablet *>(bills->page());
+        QVERIFY(tablet);
+        auto *button = child<QWidget>(tablet->appBar(), "homeDrawerButton");
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("打开导航菜单"));
+        QCOMPARE(tablet->appBar()->leadingWidget(), button);
+
+        tap(button);
+        QVERIFY(tablet->isDrawerOpen());
+        MainLeftSide *drawer = tablet->drawerSide();
+        QVERIFY(drawer->isVisible());
+        QCOMPARE(drawer->itemKeys(), home->side()->itemKeys());
+        QCOMPARE(drawer->mapTo(tablet, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(drawer->height(), tablet->height());
+        QVERIFY(drawer->width() <= qMin(304, tablet->width() - 56));
+        QWidget *scrim = child<QWidget>(tablet, "homeDrawerScrim");
+        QCOMPARE(scrim->size(), tablet->size());
+        tap(scrim, QPoint(tablet->width() - 10, tablet->height() / 2));
+        QVERIFY(!tablet->isDrawerOpen());
+        QCOMPARE(home->currentPageKey(), QStringLiteral("bills"));
+
+        tap(button);
+        tap(tablet->drawerSide()->item(QStringLiteral("cards")));
+        QVERIFY(!tablet || !tablet->isDrawerOpen());
+        QTRY_COMPARE(home->currentPageKey(), QStringLiteral("cards"));
+        QCOMPARE(home->side()->selectedKey(), QStringLiteral("cards"));
+        QVERIFY(qobject_cast<CardManage *>(rightPage()));
+        QCOMPARE(world->topPage(), static_cast<QWidget *>(home)); // nothing pushed over the home page
+
+        // Back on the bills page, the drawer's own "主页" changes nothing.
+        tap(home->side()->item(QStringLiteral("bills")));
+        QTRY_VERIFY(qobject_cast<MainRightSide *>(rightPage()));
+        tablet = qobject_cast<HomePageForTablet *>(qobject_cast<MainRightSide *>(rightPage())->page());
+        QVERIFY(tablet);
+        tap(child<QWidget>(tablet->appBar(), "homeDrawerButton"));
+        tap(tablet->drawerSide()->item(QStringLiteral("bills")));
+        QTest::qWait(20);
+        QCOMPARE(home->currentPageKey(), QStringLiteral("bills"));
+        QVERIFY(tablet);
+    }
+
     void monthTitleSetsTheShownMonth()
     {
         make(QSize(375, 812));
