@@ -302,6 +302,75 @@ void bindMonth(QSqlQuery &q, const Data &d)
     q.bindValue(4, Bill::STATUS_DELETED);
 }
 
+// What the spending bills among full bill rows (the bill's columns first, then its category's)
+// use of budgets: by category, a second-level category's use counted for its parent too.
+// Returns the whole-book sum.
+double readBudgetUse(QSqlQuery &bills, QHash<qint64, double> &used)
+{
+    // The first column of a name is the bill's.
+    const QSqlRecord record = bills.record();
+    const int type = record.indexOf(QStringLiteral("type"));
+    const int money = record.indexOf(QStringLiteral("money"));
+    const int cateid = record.indexOf(QStringLiteral("cateid"));
+    const int parent = record.indexOf(QStringLiteral("parentid"));
+    double total = 0;
+    readAll(bills, [&](const QVariantList &row) {
+        const int t = row.at(type).toInt();
+        if (t != Bill::SPEND && t != Bill::INTEREST_EXPENSE && t != Bill::BAOXIAO)
+            return;
+        const double m = row.at(money).toDouble();
+        used[row.at(cateid).toLongLong()] += m;
+        if (const qint64 p = row.at(parent).toLongLong(); p > 0)
+            used[p] += m;
+        total += m;
+    });
+    return total;
+}
+
+// The default book's budgets of a year, as the data set has them for every month: the whole
+// book and the first five categories. Stored once per run, under ids of their own.
+bool storeYearBudgets(benchmark::State &state, const DateFilter &year)
+{
+    static bool stored = false;
+    if (stored)
+        return true;
+    QList<UserBudget> list;
+    for (int k = 0; k <= 5; ++k) {
+        UserBudget budget(Book::DEFAULT_BOOK_ID, k == 0 ? UserBudget::FLAG_FULL : UserBudget::FLAG_CATEGORY,
+                          k == 0 ? 96000.0 : 12000.0, UserBudget::TYPE_YEAR, UserBudget::buildTypeInfo(year),
+                          BenchDataGenerator::userId());
+        budget.budgetId = 900000000 + year.year() * 10 + k;
+        if (k > 0)
+            budget.cateid = k;
+        list << budget;
+    }
+    DbError error;
+    if (!UserBudgetDao().saveBudgetList(BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID, year, list, &error))
+        return fail(state, QStringLiteral("year budgets: ") + error.message());
+    stored = true;
+    return true;
+}
+
+// How many of the user's bills (not deleted) lie in the range, of the default book or, with
+// categories, of those categories in any book.
+qint64 countBills(const TimeRangeInSec &range, const QList<qint64> &categories = {})
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(DBProvider::database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE userid=? AND time>=? AND time<? AND status!=? AND ") +
+              (categories.isEmpty() ? QStringLiteral("bookid=-1")
+                                    : QStringLiteral("cateid IN (") + marks.join(u',') + u')'));
+    q.addBindValue(BenchDataGenerator::userId());
+    q.addBindValue(range.start);
+    q.addBindValue(range.end + 1);
+    q.addBindValue(int(Bill::STATUS_DELETED));
+    for (const qint64 id : categories)
+        q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 // The bills of the sync result waiting for upload again, as before the upload.
 bool makeSyncPending(benchmark::State &state, const Data &d)
 {
@@ -607,24 +676,8 @@ QList<Measured> operations(Data &d, const Options &options)
                  bindMonth(bills, d);
                  if (!exec(state, bills))
                      break;
-                 // The first column of a name is the bill's.
-                 const QSqlRecord record = bills.record();
-                 const int type = record.indexOf(QStringLiteral("type"));
-                 const int money = record.indexOf(QStringLiteral("money"));
-                 const int cateid = record.indexOf(QStringLiteral("cateid"));
-                 const int parent = record.indexOf(QStringLiteral("parentid"));
                  QHash<qint64, double> used;
-                 double total = 0;
-                 readAll(bills, [&](const QVariantList &row) {
-                     const int t = row.at(type).toInt();
-                     if (t != Bill::SPEND && t != Bill::INTEREST_EXPENSE && t != Bill::BAOXIAO)
-                         return;
-                     const double m = row.at(money).toDouble();
-                     used[row.at(cateid).toLongLong()] += m;
-                     if (const qint64 p = row.at(parent).toLongLong(); p > 0)
-                         used[p] += m;
-                     total += m;
-                 });
+                 const double total = readBudgetUse(bills, used);
                  budgets.bindValue(0, BenchDataGenerator::userId());
                  budgets.bindValue(1, Book::DEFAULT_BOOK_ID);
                  budgets.bindValue(2, 1);
@@ -634,6 +687,129 @@ QList<Measured> operations(Data &d, const Options &options)
                  const int budgetRows = readAll(budgets);
                  benchmark::DoNotOptimize(total);
                  benchmark::DoNotOptimize(budgetRows);
+             }
+         }});
+
+    // ---- the budgets of a year with the amounts used
+    DateFilter year;
+    year.setYearFilter(d.month.year(), false);
+    const TimeRangeInSec yearRange = BookConfig::getTimeRangeByDateFilter(year, d.book.config);
+    list.append(
+        {{QStringLiteral("budget usage of a year"), number(countBills(yearRange)) + QStringLiteral(" bills"), 0, {}},
+         [&d, year](benchmark::State &state) {
+             if (!storeYearBudgets(state, year))
+                 return;
+             const UserBudgetDao dao;
+             for (auto _ : state) {
+                 DbError error;
+                 const BudgetStat stat = dao.listByDateFilter(BenchDataGenerator::userId(), d.book, year, &error);
+                 if (error || stat.list.size() != 6) {
+                     fail(state, QStringLiteral("year budget usage: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(stat.list.size());
+             }
+         },
+         [year, yearRange](benchmark::State &state) {
+             if (!storeYearBudgets(state, year))
+                 return;
+             QSqlQuery bills;
+             QSqlQuery budgets;
+             if (!prepare(state, bills, monthListSql()) ||
+                 !prepare(state, budgets,
+                          QStringLiteral("SELECT * FROM user_budget WHERE userid=? AND bookid=? AND type=? AND "
+                                         "typeinfo=? ORDER BY flag, sort, createtime")))
+                 return;
+             for (auto _ : state) {
+                 bills.bindValue(0, BenchDataGenerator::userId());
+                 bills.bindValue(1, Book::DEFAULT_BOOK_ID);
+                 bills.bindValue(2, yearRange.start);
+                 bills.bindValue(3, yearRange.end + 1);
+                 bills.bindValue(4, Bill::STATUS_DELETED);
+                 if (!exec(state, bills))
+                     break;
+                 QHash<qint64, double> used;
+                 const double total = readBudgetUse(bills, used);
+                 budgets.bindValue(0, BenchDataGenerator::userId());
+                 budgets.bindValue(1, Book::DEFAULT_BOOK_ID);
+                 budgets.bindValue(2, UserBudget::TYPE_YEAR);
+                 budgets.bindValue(3, QString::number(year.year()));
+                 if (!exec(state, budgets))
+                     break;
+                 const int budgetRows = readAll(budgets);
+                 benchmark::DoNotOptimize(total);
+                 benchmark::DoNotOptimize(budgetRows);
+             }
+         }});
+
+    // ---- the amount used of one parent category's budget in the month: its bills and those of
+    // its second-level categories (the spending category whose family has the most bills then)
+    std::optional<Category> parent;
+    QList<qint64> family;
+    qint64 familyBills = -1;
+    const QList<Category> categories = BenchDataGenerator::categories();
+    for (const Category &candidate : categories) {
+        if (candidate.type != 0 || candidate.level != 1)
+            continue;
+        QList<qint64> ids;
+        for (const Category &c : categories) {
+            if (c.id == candidate.id || c.parentid == candidate.id)
+                ids << *c.id;
+        }
+        if (const qint64 n = countBills(d.range, ids); n > familyBills) {
+            parent = candidate;
+            family = ids;
+            familyBills = n;
+        }
+    }
+    list.append(
+        {{QStringLiteral("budget usage of a parent category"),
+          number(familyBills) + QStringLiteral(" bills in ") + number(family.size()) +
+              QStringLiteral(" categories"),
+          0,
+          {}},
+         [&d, parent](benchmark::State &state) {
+             if (!parent) {
+                 fail(state, QStringLiteral("no spending category in the data set"));
+                 return;
+             }
+             const UserBudgetDao dao;
+             for (auto _ : state) {
+                 UserBudget budget = UserBudget::newCategoryBudget(
+                     BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID, UserBudget::TYPE_MONTH,
+                     UserBudget::buildTypeInfo(d.month), 1000, *parent, 0, 0);
+                 DbError error;
+                 if (!dao.loadCateBudgetStat(BenchDataGenerator::userId(), d.month, budget, &error)) {
+                     fail(state, QStringLiteral("category budget usage: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(budget.used);
+             }
+         },
+         [&d, family](benchmark::State &state) {
+             QStringList marks;
+             for (qsizetype i = 0; i < family.size(); ++i)
+                 marks << QStringLiteral("?");
+             // The default book's category bills are the user's in any book, as stored.
+             QSqlQuery q;
+             if (family.isEmpty() ||
+                 !prepare(state, q,
+                          QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                         "WHERE b.userid=? AND b.time>=? AND b.time<? AND b.status!=? AND "
+                                         "b.cateid IN (") +
+                              marks.join(u',') + QStringLiteral(") ORDER BY b.time DESC")))
+                 return;
+             for (auto _ : state) {
+                 q.bindValue(0, BenchDataGenerator::userId());
+                 q.bindValue(1, d.range.start);
+                 q.bindValue(2, d.range.end + 1);
+                 q.bindValue(3, Bill::STATUS_DELETED);
+                 for (qsizetype i = 0; i < family.size(); ++i)
+                     q.bindValue(int(4 + i), family.at(i));
+                 if (!exec(state, q))
+                     break;
+                 QHash<qint64, double> used;
+                 benchmark::DoNotOptimize(readBudgetUse(q, used));
              }
          }});
 
