@@ -17,6 +17,7 @@
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_slidable_row.h"
 
+#include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,6 +146,26 @@ void BillItemWidget::onTap()
     if (!m_options.canClick || !m_bill)
         return;
     showSheet(this, new BillPreviewSheet(*m_bill), {.compatForPC = true});
+}
+
+void BillItemWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_slidable)
+        return;
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    QScrollBar *bar = area ? area->verticalScrollBar() : nullptr;
+    if (!bar || bar == m_watchedScroll)
+        return;
+    if (m_watchedScroll)
+        disconnect(m_watchedScroll, nullptr, this, nullptr);
+    m_watchedScroll = bar;
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        if (m_slidable->isOpen())
+            m_slidable->close();
+    });
 }
 
 BillItemWidget *buildBillItemRow(int index, const Bill *bill, qreal slideRatio, BillItemRowOptions options)

@@ -6,6 +6,8 @@
 #include "core/bean/import_pack.h"
 #include "ui/billview/bill_row_painter.h"
 
+#include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <functional>
@@ -73,12 +75,17 @@ public:
     // What a tap does: the detail sheet, when the row can be clicked.
     void onTap();
 
+protected:
+    // Once in a scrolling list, the open action pane closes when the list scrolls.
+    void showEvent(QShowEvent *event) override;
+
 private:
     int m_index;
     std::optional<Bill> m_bill;
     BillItemRowOptions m_options;
     BillRowView *m_view = nullptr;
     PNSlidableRow *m_slidable = nullptr;
+    QPointer<QScrollBar> m_watchedScroll;
 };
 
 // The row of a bill (none: an "Error Data" row).

@@ -14,6 +14,7 @@
 
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace BillView;
 using namespace BillFixtures;
@@ -251,6 +252,34 @@ private Q_SLOTS:
         expected << QStringLiteral("edit 7");
         QCOMPARE(f->pages.log, expected);
         QVERIFY2(f->dialog(), "the delete action asks first");
+        DeviceInfo::setInstance(nullptr);
+    }
+
+    void swipePaneClosesWhenTheListScrolls()
+    {
+        f = std::make_unique<Fixture>(QSize(375, 812));
+        Fixture::setOs(OsKind::Android);
+        auto *content = new QWidget;
+        auto *v = new QVBoxLayout(content);
+        QList<Bill> bills;
+        for (int i = 0; i < 30; ++i)
+            bills << userBill(i + 1, Bill::SPEND, 10 + i);
+        QList<BillItemWidget *> rows;
+        for (int i = 0; i < bills.size(); ++i) {
+            rows << buildBillItemRow(i, &bills[i], 0.7);
+            v->addWidget(rows.last());
+        }
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        gotoPage(f->ui.context(), scroll);
+        QTest::qWait(30);
+        PNSlidableRow *first = rows.first()->slidable();
+        QVERIFY(first);
+        first->setOffset(-first->paneWidth());
+        QVERIFY(first->isOpen());
+        scroll->verticalScrollBar()->setValue(40);
+        QTRY_VERIFY(!first->isOpen());
         DeviceInfo::setInstance(nullptr);
     }
 
