@@ -50,8 +50,14 @@ if(PENNORA_LOCAL_BUILD)
 else()
     set(PENNORA_OBJECT_UPLOAD_URL "${PENNORA_PUBLIC_OBJECT_UPLOAD_URL}")
 endif()
-set(PENNORA_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
-    "Base address of bill images in the object store")
+# Bill images are shown from the object store; a local build shows them from the local server.
+set(PENNORA_PUBLIC_BILL_IMAGE_HOST "https://bimg.pennora.app/" CACHE STRING
+    "Base address of bill images in the object store of a release build")
+if(PENNORA_LOCAL_BUILD)
+    set(PENNORA_BILL_IMAGE_HOST "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/objects/")
+else()
+    set(PENNORA_BILL_IMAGE_HOST "${PENNORA_PUBLIC_BILL_IMAGE_HOST}")
+endif()
 set(PENNORA_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING
     "Folder of the category icons of the sample budgets shown while nobody is signed in")
 set(PENNORA_RESOURCE_HOST "https://img.pennora.app/static/res/" CACHE STRING

@@ -134,6 +134,24 @@ private Q_SLOTS:
         QCOMPARE(get(QStringLiteral("/objects/../pennora-local.db")).status, 404);
     }
 
+    // A bill image: a token of kind 1 for the user, the key of the user, stored as kind 1 and
+    // served under the full-size and the thumbnail style the client asks for.
+    void billImages()
+    {
+        const QString t = token(ann, 1);
+        QVERIFY(!t.isEmpty());
+        const QString key = keyOf(ann.id);
+        QCOMPARE(upload(key, t).status, 200);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT kind FROM objects WHERE key=?"), {key}).toInt(), 1);
+        for (const QString &style : {QStringLiteral("!webporigin"), QStringLiteral("!webpsmall240")}) {
+            const LocalServer::Answer served = get(QStringLiteral("/objects/") + key + style);
+            QCOMPARE(served.status, 200);
+            QCOMPARE(served.body, kJpeg);
+        }
+        // Bob's token does not write Ann's key.
+        QCOMPARE(upload(keyOf(ann.id), token(bob, 1)).status, 403);
+    }
+
     // What the store refuses; nothing is stored then.
     void refusals_data()
     {

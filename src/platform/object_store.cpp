@@ -35,8 +35,9 @@ void ObjectStore::setInstance(std::unique_ptr<ObjectStore> store)
     serviceSlot<ObjectStore>() = std::move(store);
 }
 
-HttpObjectStore::HttpObjectStore(QUrl uploadUrl)
-    : m_url(uploadUrl.isEmpty() ? QUrl(QString::fromUtf8(BuildSettings::objectUploadUrl)) : std::move(uploadUrl))
+HttpObjectStore::HttpObjectStore(QUrl uploadUrl, int stallTimeoutMs)
+    : m_url(uploadUrl.isEmpty() ? QUrl(QString::fromUtf8(BuildSettings::objectUploadUrl)) : std::move(uploadUrl)),
+      m_stallTimeoutMs(stallTimeoutMs > 0 ? stallTimeoutMs : kTransferTimeoutMs)
 {}
 
 HttpObjectStore::~HttpObjectStore()
@@ -95,7 +96,7 @@ QCoro::Task<ObjectUploadResult> HttpObjectStore::upload(QString filePath, QStrin
     form->append(filePart);
 
     QNetworkRequest request(m_url);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(m_stallTimeoutMs);
     QPointer<QNetworkReply> reply = manager()->post(request, form);
     form->setParent(reply);
     if (onProgress) {
@@ -113,11 +114,13 @@ QCoro::Task<ObjectUploadResult> HttpObjectStore::upload(QString filePath, QStrin
     reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
+    if (status != 200) {
         if (status == 0)
             co_return ObjectUploadResult::failed(QStringLiteral("no answer (%1)").arg(int(reply->error())));
         co_return ObjectUploadResult::failed(QStringLiteral("refused, HTTP %1").arg(status));
     }
+    if (reply->error() != QNetworkReply::NoError)
+        co_return ObjectUploadResult::failed(QStringLiteral("the answer broke off (%1)").arg(int(reply->error())));
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QJsonValue stored = answer.value(QStringLiteral("key"));
     if (!stored.isString() || stored.toString().isEmpty())

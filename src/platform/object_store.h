@@ -49,8 +49,10 @@ public:
 };
 
 // The store's HTTP upload: a multipart form of "key", "token" and "file" posted to the
-// upload address; a 2xx answer with a JSON object whose "key" is a text is a stored object.
-// Redirects are not followed, so the token goes to the upload address only.
+// upload address; an answer with HTTP status 200 and a JSON object whose "key" is a text is a
+// stored object. Any other status, a network error or an upload that stalls (neither sends
+// nor receives for the stall time) is a failure. Redirects are not followed, so the token goes
+// to the upload address only.
 class HttpObjectStore : public ObjectStore
 {
 public:
@@ -60,7 +62,7 @@ public:
     static constexpr int kTransferTimeoutMs = 60000;
 
     // The build's upload address when none is given.
-    explicit HttpObjectStore(QUrl uploadUrl = QUrl());
+    explicit HttpObjectStore(QUrl uploadUrl = QUrl(), int stallTimeoutMs = kTransferTimeoutMs);
     ~HttpObjectStore() override;
 
     const QUrl &uploadUrl() const { return m_url; }
@@ -76,6 +78,7 @@ private:
     QNetworkAccessManager *manager();
 
     QUrl m_url;
+    int m_stallTimeoutMs;
     QNetworkAccessManager *m_manager = nullptr;
 };
 

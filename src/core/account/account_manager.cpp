@@ -6,6 +6,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
+#include "core/network/upload_token_cache.h"
 #include "core/utils/test_reset.h"
 #include "core/utils/toast.h"
 #include "platform/credential_store.h"
@@ -222,6 +223,7 @@ bool AccountManager::onLogout()
     if (lockSwitchOff())
         lockSwitchOff()();
     UserApiConfigs::resetUserCaches();
+    UploadTokenCache::clear(); // the next user fetches a token of their own
     m_token.clear();
     _finishLogout();
     return true;

@@ -58,9 +58,9 @@ public:
     // True when a user is logged in; otherwise shows toastMsg (or "请先登录") and is false.
     bool checkLogin(const QString &toastMsg = QString());
 
-    // Ends the session on the device: the local lock off, the per-user caches dropped, the
-    // token dropped and removed, then the user cleared, the current book reloaded, the stored
-    // user removed and "account.change" false sent once. Returns at once, before the last
+    // Ends the session on the device: the local lock off, the per-user caches and the cached
+    // upload token dropped, the token dropped and removed, then the user cleared, the current
+    // book reloaded, the stored user removed and "account.change" false sent once. Returns at once, before the last
     // steps have run. Nothing happens when nobody is logged in or a logout is under way.
     bool onLogout();
     bool isLoggingOut() const { return m_loggingOut; }

@@ -59,9 +59,63 @@ QCoro::Task<ImagePickResult> DesktopImagePicker::pickImage(QWidget *context, QSt
     co_return copyPicture(files.first(), copyDir);
 }
 
+QCoro::Task<ImagesPickResult> DesktopImagePicker::pickImages(QWidget *context, bool multiple, ImagePickOptions)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(window, QString(), start, imagesFilter());
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return ImagesPickResult::cancelled();
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return ImagesPickResult::cancelled();
+    co_return ImagesPickResult::picked(files);
+}
+
+QCoro::Task<ImagePickResult> DesktopImagePicker::takePhoto(QWidget *, ImagePickOptions)
+{
+    co_return ImagePickResult::failed(QStringLiteral("this device has no camera"));
+}
+
+QCoro::Task<ImagesPickResult> FakeImagePicker::pickImages(QWidget *, bool multiple, ImagePickOptions options)
+{
+    ++pickCount;
+    calls.append({QStringLiteral("images"), multiple, options});
+    if (answers.isEmpty())
+        co_return ImagesPickResult::cancelled();
+    const Answer answer = answers.takeFirst();
+    if (answer.status == ImagePickResult::Status::Failed)
+        co_return ImagesPickResult::failed(QStringLiteral("picking failed"));
+    if (answer.status == ImagePickResult::Status::Cancelled)
+        co_return ImagesPickResult::cancelled();
+    co_return ImagesPickResult::picked(multiple ? answer.sources : answer.sources.mid(0, 1));
+}
+
+QCoro::Task<ImagePickResult> FakeImagePicker::takePhoto(QWidget *, ImagePickOptions options)
+{
+    ++pickCount;
+    calls.append({QStringLiteral("photo"), false, options});
+    if (answers.isEmpty())
+        co_return ImagePickResult::cancelled();
+    const Answer answer = answers.takeFirst();
+    if (answer.status == ImagePickResult::Status::Failed)
+        co_return ImagePickResult::failed(QStringLiteral("no camera"));
+    if (answer.status == ImagePickResult::Status::Cancelled)
+        co_return ImagePickResult::cancelled();
+    co_return ImagePickResult::picked(answer.source);
+}
+
 QCoro::Task<ImagePickResult> FakeImagePicker::pickImage(QWidget *, QString copyDir)
 {
     ++pickCount;
+    calls.append({QStringLiteral("image"), false, {}});
     if (answers.isEmpty())
         co_return ImagePickResult::cancelled();
     const Answer answer = answers.takeFirst();

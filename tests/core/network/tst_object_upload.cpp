@@ -7,6 +7,7 @@
 #include "test_env.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("utoken"));
     }
 
-    // Anything but a 2xx answer naming a key is a failure without a key; a redirect is not
+    // Anything but a 200 answer naming a key is a failure without a key; a redirect is not
     // followed (the token would go elsewhere).
     void failures_data()
     {
@@ -129,6 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("refused token") << 401 << QByteArray(R"({"error":"bad token tok-1"})") << "refused, HTTP 401";
         QTest::newRow("server error") << 500 << QByteArray("oops") << "refused, HTTP 500";
+        QTest::newRow("created, not 200") << 201 << QByteArray(R"({"key":"u1_abc"})") << "refused, HTTP 201";
+        QTest::newRow("no content") << 204 << QByteArray() << "refused, HTTP 204";
         QTest::newRow("no key") << 200 << QByteArray(R"({"hash":"h"})") << "the answer names no key";
         QTest::newRow("empty key") << 200 << QByteArray(R"({"key":""})") << "the answer names no key";
         QTest::newRow("key of another type") << 200 << QByteArray(R"({"key":5})") << "the answer names no key";
@@ -154,6 +157,22 @@ private Q_SLOTS:
         QCOMPARE(result.error, error);
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(!result.error.contains(QStringLiteral("tok-1")));
+    }
+
+    // A store that takes the form and never answers is given up after the stall time: a failure,
+    // not a wait without end.
+    void stalledUploadFails()
+    {
+        const QString path = writeFile(QStringLiteral("a.jpg"), "bytes");
+        server->handlePost(QStringLiteral("/upload"), [](const RecordedRequest &) { return FakeReply::never(); });
+        HttpObjectStore store(uploadUrl(), 300);
+        QElapsedTimer clock;
+        clock.start();
+        const ObjectUploadResult result =
+            QCoro::waitFor(store.upload(path, QStringLiteral("u1_abc"), QStringLiteral("tok-1")));
+        QVERIFY(!result.isSuccess());
+        QVERIFY2(result.error.startsWith(QStringLiteral("no answer")), qPrintable(result.error));
+        QVERIFY(clock.elapsed() < 10000);
     }
 
     // What never leaves the device: a missing or oversized file, an upload address that is not
