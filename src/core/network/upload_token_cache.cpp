@@ -27,7 +27,8 @@ QCoro::Task<bool> UploadTokenCache::store(QString uid, QString token)
     KV::removeSys(kTimeKey);
     KV::saveSysString(kUserKey, uid);
     const qint64 fetchedAt = Clock::nowSeconds();
-    if (!co_await CredentialStore::instance().write(kTokenKey, token))
+    const bool written = co_await CredentialStore::instance().write(kTokenKey, token);
+    if (!written)
         co_return false;
     if (KV::getSysString(kUserKey) != uid)
         co_return false; // another user's fetch, or a logout, came in meanwhile

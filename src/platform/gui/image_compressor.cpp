@@ -4,26 +4,14 @@
 
 #include <QBuffer>
 #include <QCoroSignal>
-#include <QCoroThread>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QThread>
 
 #include <cmath>
 
 namespace {
-// Runs the work on a worker thread and completes with its result.
-QCoro::Task<std::optional<QByteArray>> onWorker(std::function<std::optional<QByteArray>()> work)
-{
-    auto result = std::make_shared<std::optional<QByteArray>>();
-    std::unique_ptr<QThread> thread(QThread::create([work = std::move(work), result] { *result = work(); }));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    co_return *result;
-}
-
 std::optional<QByteArray> encode(const QImage &image, const char *format, int quality)
 {
     QByteArray out;
@@ -99,14 +87,13 @@ std::optional<QByteArray> ImageCompressor::compressPicture(const QString &path, 
 
 QCoro::Task<std::optional<QByteArray>> DesktopImageCompressor::compressBytes(QByteArray bytes, int quality)
 {
-    co_return co_await onWorker([bytes, quality] { return reencodeJpeg(bytes, quality); });
+    co_return reencodeJpeg(bytes, quality);
 }
 
 QCoro::Task<std::optional<QByteArray>> DesktopImageCompressor::compressFile(QString path, int quality, int minWidth,
                                                                             int minHeight, CompressFormat format)
 {
-    co_return co_await onWorker(
-        [path, quality, minWidth, minHeight, format] { return compressPicture(path, quality, minWidth, minHeight, format); });
+    co_return compressPicture(path, quality, minWidth, minHeight, format);
 }
 
 void FakeImageCompressor::release()
@@ -132,7 +119,8 @@ QCoro::Task<bool> FakeImageCompressor::waitAndCheck()
 QCoro::Task<std::optional<QByteArray>> FakeImageCompressor::compressBytes(QByteArray bytes, int quality)
 {
     calls.append({QStringLiteral("bytes"), QString(), quality, 0, 0, CompressFormat::Jpeg});
-    if (!co_await waitAndCheck())
+    const bool go = co_await waitAndCheck();
+    if (!go)
         co_return std::nullopt;
     co_return reencodeJpeg(bytes, quality);
 }
@@ -141,7 +129,8 @@ QCoro::Task<std::optional<QByteArray>> FakeImageCompressor::compressFile(QString
                                                                          int minHeight, CompressFormat format)
 {
     calls.append({QStringLiteral("file"), path, quality, minWidth, minHeight, format});
-    if (!co_await waitAndCheck())
+    const bool go = co_await waitAndCheck();
+    if (!go)
         co_return std::nullopt;
     co_return compressPicture(path, quality, minWidth, minHeight, format);
 }

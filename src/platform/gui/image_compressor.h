@@ -13,8 +13,7 @@
 // The format of a phone's compressed picture.
 enum class CompressFormat { Jpeg, WebP };
 
-// Makes pictures smaller before they are uploaded. The work runs beside the UI thread; the
-// caller awaits the bytes.
+// Makes pictures smaller before they are uploaded; the caller awaits the bytes.
 class ImageCompressor
 {
 public:
@@ -43,7 +42,7 @@ public:
     static QSize scaledSize(const QSize &picture, int minWidth, int minHeight);
 };
 
-// Decodes and encodes with the toolkit's image codecs on a short-lived worker thread.
+// Decodes and encodes with the toolkit's image codecs.
 class DesktopImageCompressor : public ImageCompressor
 {
 public:

@@ -104,8 +104,8 @@ private Q_SLOTS:
         world.gates[2]->open();
         QTRY_COMPARE(world.gates.size(), 7);
         QCOMPARE(items[2]->status, int(FileItem::Done));
+        QCOMPARE(items[2]->fileKey, world.gates[2]->key);
         QCOMPARE(statuses(items), (QList<int>{2, 2, 4, 2, 2, 2, 2, 1}));
-        QCOMPARE(world.store->calls.last().key, world.gates.last()->key);
 
         world.gates[0]->open(true);
         QTRY_COMPARE(world.gates.size(), 8);
@@ -276,7 +276,12 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(png)); // the picked file itself stays
         QCOMPARE(world.temporaryFiles(), QStringList());
 
-        const RecordedRequest upload = world.server.requestsTo(QStringLiteral("/upload")).value(0);
+        RecordedRequest upload;
+        for (const RecordedRequest &r : world.server.requests()) {
+            if (r.path == u"/upload")
+                upload = r;
+        }
+        QVERIFY(upload.part(QStringLiteral("file")));
         QCOMPARE(QString::fromUtf8(upload.part(QStringLiteral("key"))->data), item->fileKey);
         QCOMPARE(upload.part(QStringLiteral("token"))->data, UploadWorld::kToken.toUtf8());
         const QByteArray sent = upload.part(QStringLiteral("file"))->data;

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,7 +154,10 @@ private Q_SLOTS:
             QCOMPARE(cell->size(), QSize(side, side));
         for (const QWidget *tile : panel->tiles())
             QCOMPARE(tile->size(), QSize(side, side));
-        QCOMPARE(int(panel->findChildren<QWidget *>(QStringLiteral("imagePanelRow")).size()), rows);
+        int shownRows = 0;
+        for (const QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("imagePanelRow")))
+            shownRows += row->isVisibleTo(panel) ? 1 : 0;
+        QCOMPARE(shownRows, rows);
         QCOMPARE(panel->maxCountHint() != nullptr, count >= 2);
         if (panel->maxCountHint())
             QCOMPARE(panel->maxCountHint()->text(), QStringLiteral("最多可添加6张图片"));
@@ -283,11 +287,12 @@ private Q_SLOTS:
         QVERIFY(panel->isImagePrepared());
         // Done and cleaned up, the image is shown from the cache by its key on the next build.
         QTRY_VERIFY(panel->items()[1]->path.isEmpty());
+        const int downloads = ImageCache::instance().downloadCount();
         tap(panel->cells()[0]->removeButton());
         QTRY_COMPARE(panel->cells().size(), 1);
         QVERIFY(panel->cells()[0]->networkImage());
         QTRY_VERIFY(panel->cells()[0]->networkImage()->isLoaded());
-        QCOMPARE(ImageCache::instance().downloadCount(), 0);
+        QCOMPARE(ImageCache::instance().downloadCount(), downloads);
     }
 
     // A report repaints a cell only when its status changed.

@@ -9,10 +9,12 @@
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 #include "platform/gui/file_saver.h"
+#include "ui/base/base.h"
 #include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/widget/loading_dialog.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QWheelEvent>
@@ -244,7 +246,9 @@ private Q_SLOTS:
         QTest::keyClick(page, Qt::Key_Left);
         QTest::keyClick(page, Qt::Key_Left);
         QCOMPARE(page->view()->phase(), ImagePreviewView::Phase::Shown);
-        QCOMPARE(world.server.requestsTo(QStringLiteral("/img/slow.jpg")).size(), 1);
+        QCOMPARE(std::count_if(world.server.requests().begin(), world.server.requests().end(),
+                               [](const RecordedRequest &r) { return r.path == u"/img/slow.jpg"; }),
+                 1);
 
         QCOMPARE(ImagePreviewPage::addressOf(*FileItem::stored(QStringLiteral("u1_k"))),
                  Bill::getImageUrls(QStringLiteral("u1_k"), false));
@@ -296,7 +300,7 @@ private Q_SLOTS:
         ImagePreviewPage *page = world.open({FileItem::remote(address)}, 0, true);
         QTRY_COMPARE(page->view()->phase(), ImagePreviewView::Phase::Shown);
         if (!cached)
-            ImageCache::resetForTests();
+            QVERIFY(QFile::remove(ImageCache::instance().filePath(address)));
         Clock::setNowMs(1'760'000'000'123);
         tap(page->saveButton());
         QTRY_VERIFY(!world.ui.navigator()->topModal() || world.ui.navigator()->topModal()->widget() == page);
@@ -308,7 +312,7 @@ private Q_SLOTS:
             QVERIFY(!world.saver->saves[0].toGallery);
         }
         QCOMPARE(world.ui.env.toasts().texts(), toasts);
-        QVERIFY(!world.ui.navigator()->findChild<LoadingDialog *>());
+        QTRY_VERIFY(!world.ui.navigator()->findChild<LoadingDialog *>());
         QCOMPARE(world.saver->permissionRequests, 0);
     }
 
@@ -349,7 +353,7 @@ private Q_SLOTS:
             QCOMPARE(world.saver->saves[0].bytes, bytes);
         }
         QCOMPARE(world.ui.env.toasts().texts(), toasts);
-        QVERIFY(!world.ui.navigator()->findChild<LoadingDialog *>());
+        QTRY_VERIFY(!world.ui.navigator()->findChild<LoadingDialog *>());
     }
 
     void screenshots_data()

@@ -89,21 +89,21 @@ QList<ImageItem> ImagePanelState::buildCells(const QList<FileItemPtr> &items, bo
 {
     QList<ImageItem> cells;
     for (const FileItemPtr &item : items)
-        cells.append({item});
+        cells.append(ImageItem{item});
     const int count = int(items.size());
     if (count <= 4) {
         if (supportVibrate)
-            cells.append({nullptr, true});
-        cells.append({nullptr, false, true});
+            cells.append(ImageItem{nullptr, true});
+        cells.append(ImageItem{nullptr, false, true});
     } else if (count == 5) {
         if (supportVibrate)
-            cells.append({nullptr, false, false, true});
+            cells.append(ImageItem{nullptr, false, false, true});
         else
-            cells.append({nullptr, false, true});
+            cells.append(ImageItem{nullptr, false, true});
     }
     if (count >= 4) {
         while (cells.size() < kMaxImages)
-            cells.append({});
+            cells.append(ImageItem{});
     }
     return cells;
 }
@@ -511,7 +511,9 @@ void ImagePanelWidget::_chooseImageSource()
         },
         true);
     gallery->setObjectName(QStringLiteral("imageSourceGallery"));
-    *handle = showSimpleDialog(this, {new PNSimpleDialogTitle(S::common_option()), camera, gallery});
+    auto *cancel = new PNSimpleDialogOptionCancel;
+    cancel->setObjectName(QStringLiteral("imageSourceCancel"));
+    *handle = showSimpleDialog(this, {new PNSimpleDialogTitle(S::common_option()), camera, gallery, cancel});
 }
 
 void ImagePanelWidget::_processImage(const QStringList &paths)

@@ -430,6 +430,9 @@ bool ImagePreviewPage::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Wheel:
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)

@@ -101,7 +101,7 @@ QCoro::Task<std::unique_ptr<QTemporaryFile>> ImageFileProcess::preProcessFile(Fi
     }
     if (!bytes || bytes->isEmpty()) {
         qWarning().noquote() << "========= compress: nothing came of it; the picked file is uploaded";
-        co_return nullptr;
+        co_return std::unique_ptr<QTemporaryFile>();
     }
     std::unique_ptr<QTemporaryFile> file = createFile(*bytes);
     if (file)
@@ -141,13 +141,18 @@ QCoro::Task<void> ImageFileSuccessInterceptor::onUploadSuccess(FileItemPtr item)
     const QString key = item->fileKey;
     if (path.isEmpty() || key.isEmpty())
         co_return;
+    // Addresses and flags are named: g++ 12 mishandles temporaries inside co_await expressions.
+    LocalFileCacheManager cache;
+    const std::optional<QString> storeKey = key;
+    const QString thumbnail = Bill::getImageUrls(storeKey, true);
+    const QString fullSize = Bill::getImageUrls(storeKey, false);
     if (!DeviceUtils::isPCDevice()) {
-        const std::optional<QByteArray> small =
-            co_await ImageCompressor::instance().compressFile(path, 60, 240, 240, mobileFormat());
+        const CompressFormat format = mobileFormat();
+        const std::optional<QByteArray> small = co_await ImageCompressor::instance().compressFile(path, 60, 240, 240, format);
         if (small && !small->isEmpty())
-            co_await LocalFileCacheManager().cacheImageData(*small, Bill::getImageUrls(key, true));
+            co_await cache.cacheImageData(*small, thumbnail);
     }
-    co_await LocalFileCacheManager().cacheImage(path, Bill::getImageUrls(key, false));
+    co_await cache.cacheImage(path, fullSize);
 }
 
 // ---- FileUploadProcessor ------------------------------------------------------------------------
@@ -252,19 +257,22 @@ QCoro::Task<void> FileUploadProcessor::runSingleTask(QString token, std::shared_
     QElapsedTimer timer;
     timer.start();
 
-    std::unique_ptr<QTemporaryFile> temporary = co_await getFileProcessor(item)->preProcessFile(item);
+    // Named: g++ 12 destroys a temporary of a co_await expression twice.
+    const std::unique_ptr<AbsFileProcessor> processor = getFileProcessor(item);
+    std::unique_ptr<QTemporaryFile> temporary = co_await processor->preProcessFile(item);
     if (!guard)
         co_return;
     if (temporary)
         item->path = temporary->fileName();
 
-    const bool success = co_await uploader->startUpload(token, [guard](const FileItemPtr &reported, double value) {
+    const UploadProgressListener onProgress = [guard](const FileItemPtr &reported, double value) {
         if (!guard)
             return;
         reported->status = FileItem::Uploading;
         reported->percent = value;
         guard->notify(reported);
-    });
+    };
+    const bool success = co_await uploader->startUpload(token, onProgress);
     if (!guard)
         co_return;
     item->status = success ? FileItem::Done : FileItem::Failed;
@@ -279,8 +287,10 @@ QCoro::Task<void> FileUploadProcessor::_onTaskFinished(FileItemPtr item, bool su
                                                        std::unique_ptr<QTemporaryFile> temporary)
 {
     QPointer guard(this);
-    if (success)
-        co_await ImageFileSuccessInterceptor().onUploadSuccess(item);
+    if (success) {
+        ImageFileSuccessInterceptor interceptor;
+        co_await interceptor.onUploadSuccess(item);
+    }
     // The temporary file goes now; the picked file itself is never deleted.
     temporary.reset();
     item->path.clear();
