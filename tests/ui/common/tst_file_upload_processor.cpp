@@ -145,7 +145,9 @@ private Q_SLOTS:
         QTRY_VERIFY(first->status == FileItem::Done && second->status == FileItem::Done);
         QTest::qWait(50);
         QCOMPARE(world.store->calls.size(), 2);
-        QCOMPARE(compressor->calls.size(), 2);
+        const auto compressions = std::count_if(compressor->calls.begin(), compressor->calls.end(),
+                                                [](const FakeImageCompressor::Call &c) { return c.kind == u"bytes"; });
+        QCOMPARE(compressions, 2);
         QVERIFY(first->fileKey != second->fileKey);
         QCOMPARE(QImage::fromData(world.store->calls[0].bytes).size(), QSize(40, 30));
         QCOMPARE(QImage::fromData(world.store->calls[1].bytes).size(), QSize(20, 20));
@@ -293,6 +295,10 @@ private Q_SLOTS:
         QVERIFY(qAbs(middle.red() - 200) < 8 && qAbs(middle.green() - 40) < 8 && qAbs(middle.blue() - 40) < 8);
 
         QCOMPARE(ImageCache::instance().lookup(Bill::getImageUrls(item->fileKey, false)), std::optional<QByteArray>(sent));
+        // Rows ask for the thumbnail address: a small JPEG is there too.
+        const std::optional<QByteArray> thumbnail = ImageCache::instance().lookup(Bill::getImageUrls(item->fileKey, true));
+        QVERIFY(thumbnail);
+        QCOMPARE(format(*thumbnail), QByteArray("jpeg"));
         for (const QString &line : std::as_const(g_log))
             QVERIFY2(!line.contains(UploadWorld::kToken), qPrintable(line));
         for (const QString &toast : world.env.toasts().texts())

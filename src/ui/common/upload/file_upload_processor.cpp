@@ -146,12 +146,12 @@ QCoro::Task<void> ImageFileSuccessInterceptor::onUploadSuccess(FileItemPtr item)
     const std::optional<QString> storeKey = key;
     const QString thumbnail = Bill::getImageUrls(storeKey, true);
     const QString fullSize = Bill::getImageUrls(storeKey, false);
-    if (!DeviceUtils::isPCDevice()) {
-        const CompressFormat format = mobileFormat();
-        const std::optional<QByteArray> small = co_await ImageCompressor::instance().compressFile(path, 60, 240, 240, format);
-        if (small && !small->isEmpty())
-            co_await cache.cacheImageData(*small, thumbnail);
-    }
+    // Bill rows and the detail sheet ask for the thumbnail address on every system, so desktops
+    // keep a small copy too (as JPEG).
+    const CompressFormat format = DeviceUtils::isPCDevice() ? CompressFormat::Jpeg : mobileFormat();
+    const std::optional<QByteArray> small = co_await ImageCompressor::instance().compressFile(path, 60, 240, 240, format);
+    if (small && !small->isEmpty())
+        co_await cache.cacheImageData(*small, thumbnail);
     co_await cache.cacheImage(path, fullSize);
 }
 

@@ -82,8 +82,8 @@ public:
 };
 
 // After a successful upload the picture goes into the image cache under its full-size address
-// (and, on phones and tablets, a small copy under its thumbnail address), so bill rows and the
-// detail sheet show it without downloading it.
+// and a small copy (quality 60, at least 240 × 240) under its thumbnail address, so bill rows
+// and the detail sheet show it without downloading it.
 class ImageFileSuccessInterceptor : public AbsFileSuccessInterceptor
 {
 public:
