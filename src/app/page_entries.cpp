@@ -7,6 +7,7 @@
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_routes.h"
 #include "ui/category/category_stat_page.h"
+#include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/webview/tu_cao_page.h"
@@ -27,4 +28,11 @@ void registerPageEntries()
     BillRoutes::setRefundPages(&RefundSubmitPage::newRefund, &RefundSubmitPage::editRefund);
     BillRoutes::setCategoryStatPage([](const Category &category) { return new CategoryStatPage(category); });
     BillRoutes::setRepeatTaskTabPage([](int initialTab) { return new RepeatTaskTabPage(initialTab); });
+    BillRoutes::setImagePreviewPage(
+        [](const QWidget *context, const QStringList &addresses, int index, bool withSave) {
+            QList<FileItemPtr> items;
+            for (const QString &address : addresses)
+                items << FileItem::remote(address);
+            ImagePreviewPage::open(context, items, index, withSave);
+        });
 }
