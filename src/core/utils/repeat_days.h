@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonArray>
+#include <QString>
+
+#include <optional>
+
+// Which calendar days a repeat rule runs on. Days are dates of one time zone; nothing here counts
+// hours, so a change of daylight-saving time moves no run. The program's display of the next run
+// and the local server's booking of runs both decide with these functions.
+//
+// Rules ("type" and its values):
+// - "day": every day;
+// - "week": the listed weekdays, 1 Monday to 7 Sunday;
+// - "month": the listed days of the month, 32 the last day; a day a month lacks (29 to 31) is no
+//   run in that month;
+// - "year": the listed dates "M-D"; a date a year lacks (2-29 in a common year) is no run in it;
+// - "bystep": every n days from the start (n below 1 counts as 1).
+// No day before the start is a run day; the start itself is one when the rule names it (for
+// "day" and "bystep" always). Week and month values may be numbers or texts of whole numbers.
+namespace RepeatDays {
+
+// Whether the rule is one these functions schedule: a known type with the values it needs.
+bool isSchedulable(const QString &type, const QJsonArray &values);
+
+// Whether the day is a run day of the rule for a task started on the start day.
+bool isRunDay(const QString &type, const QJsonArray &values, const QDate &start, const QDate &day);
+
+// The first run day after `after` (not on it) and not before the start; none for a rule that
+// is not schedulable or that names no day within the next nine years (2-31).
+std::optional<QDate> nextRunDay(const QString &type, const QJsonArray &values, const QDate &start,
+                                const QDate &after);
+
+// A whole number read from a number or from a text holding one; none otherwise.
+std::optional<int> readInt(const QJsonValue &value);
+
+} // namespace RepeatDays
