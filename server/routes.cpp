@@ -80,6 +80,10 @@ const QList<Route> kRoutes = {
     {"asset/visible", Access::User, &AssetController::visible},
     {"asset/reorder", Access::User, &AssetController::reorder},
 
+    {"repeat_task/submit", Access::User, &RepeatTaskController::submit},
+    {"repeat_task/toggle", Access::User, &RepeatTaskController::toggle},
+    {"repeat_task/delete", Access::User, &RepeatTaskController::remove},
+
     {"usercard/mycards", Access::User, &UserCardController::list},
     {"usercard/submit", Access::User, &UserCardController::submit},
     {"usercard/delete", Access::User, &UserCardController::remove},

@@ -196,5 +196,35 @@ CREATE TABLE objects (
     created_ms INTEGER NOT NULL
 )
 )"),
+        // 6: repeat tasks with the runs booked for them (one per task and day), and the one sequence
+        // of pack ids that repeat tasks, installment plans and import packs draw from.
+        QStringLiteral(R"(
+CREATE TABLE pack_ids (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    kind TEXT NOT NULL,
+    created_ms INTEGER NOT NULL
+);
+CREATE TABLE repeat_tasks (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    bookid INTEGER NOT NULL,
+    type INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 1,
+    count INTEGER NOT NULL DEFAULT 0,
+    packid INTEGER NOT NULL,
+    data TEXT NOT NULL,
+    createtime INTEGER NOT NULL,
+    updatetime INTEGER NOT NULL,
+    checked_day TEXT
+);
+CREATE INDEX repeat_tasks_user ON repeat_tasks(userid, status);
+CREATE TABLE repeat_runs (
+    taskid INTEGER NOT NULL,
+    day TEXT NOT NULL,
+    billid INTEGER NOT NULL,
+    booked_ms INTEGER NOT NULL,
+    PRIMARY KEY (taskid, day)
+)
+)"),
     };
 }

@@ -5,6 +5,7 @@
 #include "base/signature.h"
 
 #include <QString>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
     qint64 nowSec() const { return nowMs() / 1000; }
     // Moves the server's clock (tests of code expiry and sign windows).
     void shiftClock(qint64 ms) { m_clockShiftMs += ms; }
+    // The zone whose calendar days the server counts (repeat tasks): the system's unless set.
+    QTimeZone zone() const { return m_zone.isValid() ? m_zone : QTimeZone::systemTimeZone(); }
+    void setZone(const QTimeZone &zone) { m_zone = zone; }
 
     // A line for the person at the console (verification codes): printed and logged.
     void console(const QString &line) const;
@@ -52,5 +56,6 @@ private:
     Database m_db;
     QString m_baseUrl;
     qint64 m_clockShiftMs = 0;
+    QTimeZone m_zone;
     std::function<void(const QString &)> m_consoleSink;
 };

@@ -113,3 +113,9 @@ ApiReply submit(ApiCall &call);  // usercard/submit
 ApiReply remove(ApiCall &call);  // usercard/delete
 ApiReply reorder(ApiCall &call); // usercard/reorder
 } // namespace UserCardController
+
+namespace RepeatTaskController {
+ApiReply submit(ApiCall &call); // repeat_task/submit
+ApiReply toggle(ApiCall &call); // repeat_task/toggle
+ApiReply remove(ApiCall &call); // repeat_task/delete
+} // namespace RepeatTaskController
