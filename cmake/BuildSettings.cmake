@@ -27,6 +27,8 @@ set(PENNORA_SUPPORT_MESSENGER_MESSAGE "请添加客服微信号 pennora_support�
     "Message shown when no verification code arrives: asks the user to contact the support account")
 
 # Help pages and images the server may replace through its device configuration.
+set(PENNORA_DOCS_HOST "https://docs.pennora.app/" CACHE STRING
+    "Host of the documentation pages (the bill flag help page lies under it)")
 set(PENNORA_SHAREBOOK_GUIDE_URL "https://www.pennora.app/help/sharebook.html" CACHE STRING
     "Help page on sharing a book")
 set(PENNORA_REPEATTASK_GUIDE_URL "https://www.pennora.app/help/repeattask.html" CACHE STRING
