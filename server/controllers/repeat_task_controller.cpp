@@ -2,8 +2,8 @@
 // today; switching a task off books what was due before; deleting a task keeps its bills.
 
 #include "base/ids.h"
-#include "controllers/books.h"
 #include "controllers/bills.h"
+#include "controllers/books.h"
 #include "controllers/controllers.h"
 #include "controllers/repeat_tasks.h"
 #include "core/utils/repeat_days.h"
@@ -21,8 +21,7 @@ constexpr int kMaxPastDays = 3660;
 
 QJsonObject ownTask(ApiCall &call, qint64 id)
 {
-    const std::optional<QJsonObject> row =
-        call.db().row(QStringLiteral("SELECT * FROM repeat_tasks WHERE id=?"), {id});
+    const std::optional<QJsonObject> row = call.db().row(QStringLiteral("SELECT * FROM repeat_tasks WHERE id=?"), {id});
     if (!row)
         throw ApiError::notFound(QStringLiteral("周期任务不存在"));
     if (row->value(QStringLiteral("userid")).toString() != call.userId())
@@ -129,9 +128,8 @@ ApiReply RepeatTaskController::submit(ApiCall &call)
     qint64 id = task.integer(QStringLiteral("id"), 0);
     if (id > 0) {
         ownTask(call, id);
-        call.db().exec(
-            QStringLiteral("UPDATE repeat_tasks SET bookid=?, type=?, data=?, updatetime=? WHERE id=?"),
-            {bookid, type, dataText, call.nowSec(), id});
+        call.db().exec(QStringLiteral("UPDATE repeat_tasks SET bookid=?, type=?, data=?, updatetime=? WHERE id=?"),
+                       {bookid, type, dataText, call.nowSec(), id});
     } else {
         id = Ids::newRecordId(call.db(), "repeat_tasks", "id", call.nowMs());
         const qint64 packId = Packs::nextId(call, QStringLiteral("repeattask"));

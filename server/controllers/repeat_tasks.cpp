@@ -56,24 +56,14 @@ qint64 bookRun(ApiCall &call, const QJsonObject &task, const QJsonObject &data, 
         QStringLiteral("INSERT INTO bills (id, userid, bookid, type, remark, money, cateid, time, createtime, "
                        "updatetime, assetid, fromid, targetid, extra, packid, platform, images, changed_ms) "
                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {id,
-         userId,
-         task.value(QStringLiteral("bookid")).toInteger(),
-         type,
-         remark && !remark->isEmpty() ? QVariant(*remark) : QVariant(),
-         d.number(QStringLiteral("money"), 0),
-         transfer ? 0 : d.integer(QStringLiteral("cateid"), 0),
-         time,
-         call.nowSec(),
-         call.nowSec(),
-         transfer ? -1 : fromId,
-         transfer ? QVariant(fromId) : QVariant(),
+        {id, userId, task.value(QStringLiteral("bookid")).toInteger(), type,
+         remark && !remark->isEmpty() ? QVariant(*remark) : QVariant(), d.number(QStringLiteral("money"), 0),
+         transfer ? 0 : d.integer(QStringLiteral("cateid"), 0), time, call.nowSec(), call.nowSec(),
+         transfer ? -1 : fromId, transfer ? QVariant(fromId) : QVariant(),
          transfer ? QVariant(d.integer(QStringLiteral("targetid"), -1)) : QVariant(),
          extra.isEmpty() ? QVariant() : QVariant(Json::compact(extra)),
-         task.value(QStringLiteral("packid")).toInteger(),
-         RepeatTasks::kPlatform,
-         images && !images->isEmpty() ? QVariant(Json::compact(*images)) : QVariant(),
-         call.nowMs()});
+         task.value(QStringLiteral("packid")).toInteger(), RepeatTasks::kPlatform,
+         images && !images->isEmpty() ? QVariant(Json::compact(*images)) : QVariant(), call.nowMs()});
     call.db().exec(QStringLiteral("INSERT INTO repeat_runs (taskid, day, billid, booked_ms) VALUES (?,?,?,?)"),
                    {taskId, day.toString(Qt::ISODate), id, bookedMs});
     if (const std::optional<QJsonObject> bill = call.db().row(QStringLiteral("SELECT * FROM bills WHERE id=?"), {id}))
@@ -121,9 +111,9 @@ QList<qint64> RepeatTasks::bookTask(ApiCall &call, qint64 taskId)
     const QDate today = RepeatTasks::today(call);
     const std::optional<QJsonObject> end = d.object(QStringLiteral("end"));
     const qint64 endCount = end ? JsonIn(*end).integer(QStringLiteral("count"), 0) : 0;
-    const QDate endDate =
-        end && endCount < 1 ? QDate::fromString(JsonIn(*end).text(QStringLiteral("date"), QString()), Qt::ISODate)
-                            : QDate();
+    const QDate endDate = end && endCount < 1
+                              ? QDate::fromString(JsonIn(*end).text(QStringLiteral("date"), QString()), Qt::ISODate)
+                              : QDate();
     int count = task->value(QStringLiteral("count")).toInt();
     int status = kRunning;
 
@@ -148,11 +138,11 @@ QList<qint64> RepeatTasks::bookTask(ApiCall &call, qint64 taskId)
     if ((endCount >= 1 && count >= endCount) || (endDate.isValid() && today >= endDate) ||
         !RepeatDays::isSchedulable(type, values))
         status = kFinished;
-    call.db().exec(QStringLiteral("UPDATE repeat_tasks SET count=?, status=?, checked_day=?, updatetime=? WHERE id=?"),
-                   {count, status, today.toString(Qt::ISODate),
-                    booked.isEmpty() && status == kRunning ? task->value(QStringLiteral("updatetime")).toInteger()
-                                                           : call.nowSec(),
-                    taskId});
+    call.db().exec(
+        QStringLiteral("UPDATE repeat_tasks SET count=?, status=?, checked_day=?, updatetime=? WHERE id=?"),
+        {count, status, today.toString(Qt::ISODate),
+         booked.isEmpty() && status == kRunning ? task->value(QStringLiteral("updatetime")).toInteger() : call.nowSec(),
+         taskId});
     return booked;
 }
 

@@ -17,10 +17,10 @@ const QTimeZone kZone("Asia/Shanghai");
 
 QJsonObject account(const QString &name, double money)
 {
-    return {{QStringLiteral("name"), name},       {QStringLiteral("money"), money},
-            {QStringLiteral("type"), 1},          {QStringLiteral("stype"), 11},
-            {QStringLiteral("incount"), 1},       {QStringLiteral("status"), 0},
-            {QStringLiteral("lastpaytime"), -1},  {QStringLiteral("currency"), QStringLiteral("CNY")},
+    return {{QStringLiteral("name"), name},      {QStringLiteral("money"), money},
+            {QStringLiteral("type"), 1},         {QStringLiteral("stype"), 11},
+            {QStringLiteral("incount"), 1},      {QStringLiteral("status"), 0},
+            {QStringLiteral("lastpaytime"), -1}, {QStringLiteral("currency"), QStringLiteral("CNY")},
             {QStringLiteral("icon"), QString()}};
 }
 
@@ -32,13 +32,18 @@ QJsonObject rule(const QString &type, const QJsonArray &values = {})
 // The form's data object: a spending of 30 at 08:05 unless changed.
 QJsonObject data(const QString &start, const QJsonObject &repeat, qint64 cateid, qint64 fromid)
 {
-    return {{QStringLiteral("start"), start},   {QStringLiteral("end"), QJsonValue()},
-            {QStringLiteral("repeat"), repeat}, {QStringLiteral("cateid"), cateid},
-            {QStringLiteral("fromid"), fromid}, {QStringLiteral("targetid"), QJsonValue()},
+    return {{QStringLiteral("start"), start},
+            {QStringLiteral("end"), QJsonValue()},
+            {QStringLiteral("repeat"), repeat},
+            {QStringLiteral("cateid"), cateid},
+            {QStringLiteral("fromid"), fromid},
+            {QStringLiteral("targetid"), QJsonValue()},
             {QStringLiteral("remark"), QStringLiteral("房租")},
             {QStringLiteral("images"), QJsonValue()},
-            {QStringLiteral("bookid"), -1},     {QStringLiteral("money"), 30},
-            {QStringLiteral("fee"), 0},         {QStringLiteral("time"), QStringLiteral("08:05")},
+            {QStringLiteral("bookid"), -1},
+            {QStringLiteral("money"), 30},
+            {QStringLiteral("fee"), 0},
+            {QStringLiteral("time"), QStringLiteral("08:05")},
             {QStringLiteral("category"), QJsonValue()},
             {QStringLiteral("billflag"), 0}};
 }
@@ -77,10 +82,9 @@ class TstServerRepeatTasks : public QObject
     }
     qint64 newAccount(const TestUser &as, const QString &name, double money)
     {
-        const TestReply reply = f->call(QStringLiteral("asset/submit"),
-                                        {{QStringLiteral("uid"), as.id},
-                                         {QStringLiteral("v"), ServerFixture::json(account(name, money))}},
-                                        as);
+        const TestReply reply = f->call(
+            QStringLiteral("asset/submit"),
+            {{QStringLiteral("uid"), as.id}, {QStringLiteral("v"), ServerFixture::json(account(name, money))}}, as);
         return reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
     }
     TestReply submit(const TestUser &as, const QJsonObject &body)
@@ -164,12 +168,13 @@ private Q_SLOTS:
     {
         const QJsonObject body = task(0, data(QStringLiteral("2024-06-01"), rule(QStringLiteral("day")), food, cash));
         const QJsonObject a = submit(ann, body).data.value(QStringLiteral("task")).toObject();
-        const QJsonObject b = submit(bob, task(0, data(QStringLiteral("2024-06-01"), rule(QStringLiteral("day")),
-                                                       categories(*f, bob, -1, 0).at(0).toObject().value(
-                                                           QStringLiteral("id")).toInteger(),
-                                                       -1)))
-                                  .data.value(QStringLiteral("task"))
-                                  .toObject();
+        const QJsonObject b =
+            submit(
+                bob,
+                task(0, data(QStringLiteral("2024-06-01"), rule(QStringLiteral("day")),
+                             categories(*f, bob, -1, 0).at(0).toObject().value(QStringLiteral("id")).toInteger(), -1)))
+                .data.value(QStringLiteral("task"))
+                .toObject();
         QVERIFY(a.value(QStringLiteral("packid")).toInteger() > 0);
         QCOMPARE(b.value(QStringLiteral("packid")).toInteger(), a.value(QStringLiteral("packid")).toInteger() + 1);
         QVERIFY(a.value(QStringLiteral("id")).toInteger() != b.value(QStringLiteral("id")).toInteger());
@@ -205,11 +210,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("end");
         QTest::addColumn<int>("bills");
         QTest::addColumn<int>("status");
-        QTest::newRow("after 2 runs") << QJsonObject{{QStringLiteral("count"), 2}, {QStringLiteral("date"), QJsonValue()}}
+        QTest::newRow("after 2 runs") << QJsonObject{{QStringLiteral("count"), 2},
+                                                     {QStringLiteral("date"), QJsonValue()}}
                                       << 2 << -1;
-        QTest::newRow("after yesterday")
-            << QJsonObject{{QStringLiteral("count"), -1}, {QStringLiteral("date"), QStringLiteral("2024-05-19")}} << 5
-            << -1;
+        QTest::newRow("after yesterday") << QJsonObject{{QStringLiteral("count"), -1},
+                                                        {QStringLiteral("date"), QStringLiteral("2024-05-19")}}
+                                         << 5 << -1;
         QTest::newRow("after today, today included")
             << QJsonObject{{QStringLiteral("count"), -1}, {QStringLiteral("date"), QStringLiteral("2024-05-20")}} << 6
             << -1;
@@ -280,8 +286,11 @@ private Q_SLOTS:
     {
         QJsonObject d = data(QStringLiteral("2024-05-19"), rule(QStringLiteral("day")), food, cash);
         d.insert(QStringLiteral("end"), QJsonObject{{QStringLiteral("count"), 1}});
-        const qint64 id =
-            submit(ann, task(0, d)).data.value(QStringLiteral("task")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 id = submit(ann, task(0, d))
+                              .data.value(QStringLiteral("task"))
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toInteger();
         QCOMPARE(f->db().value(QStringLiteral("SELECT status FROM repeat_tasks")).toInt(), -1);
         QCOMPARE(byId(QStringLiteral("repeat_task/toggle"), ann, id).ec, 200);
         QCOMPARE(f->db().value(QStringLiteral("SELECT status FROM repeat_tasks")).toInt(), 0);
@@ -309,7 +318,8 @@ private Q_SLOTS:
             submit(ann, task(0, data(QStringLiteral("2024-04-01"), rule(QStringLiteral("month"), {31}), food, cash)));
         QCOMPARE(reply.ec, 200);
         QCOMPARE(reply.data.value(QStringLiteral("bills")).toArray().size(), 0);
-        const qint64 packId = reply.data.value(QStringLiteral("task")).toObject().value(QStringLiteral("packid")).toInteger();
+        const qint64 packId =
+            reply.data.value(QStringLiteral("task")).toObject().value(QStringLiteral("packid")).toInteger();
         setNow(QStringLiteral("2024-05-31 00:30"));
         listAccounts(ann);
         QCOMPARE(billTimes(packId), QStringList{"2024-05-31 08:05"});
@@ -325,8 +335,10 @@ private Q_SLOTS:
         QTest::newRow("no start") << 0 << QJsonObject{{QStringLiteral("start"), QJsonValue()}};
         QTest::newRow("start not a date") << 0 << QJsonObject{{QStringLiteral("start"), QStringLiteral("2024-02-30")}};
         QTest::newRow("no rule") << 0 << QJsonObject{{QStringLiteral("repeat"), QJsonValue()}};
-        QTest::newRow("unknown rule") << 0 << QJsonObject{{QStringLiteral("repeat"), rule(QStringLiteral("hour"), {1})}};
-        QTest::newRow("week without days") << 0 << QJsonObject{{QStringLiteral("repeat"), rule(QStringLiteral("week"))}};
+        QTest::newRow("unknown rule") << 0
+                                      << QJsonObject{{QStringLiteral("repeat"), rule(QStringLiteral("hour"), {1})}};
+        QTest::newRow("week without days")
+            << 0 << QJsonObject{{QStringLiteral("repeat"), rule(QStringLiteral("week"))}};
         QTest::newRow("spending without category") << 0 << QJsonObject{{QStringLiteral("cateid"), QJsonValue()}};
         QTest::newRow("income without category") << 1 << QJsonObject{{QStringLiteral("cateid"), 0}};
         QTest::newRow("reimbursement without category") << 5 << QJsonObject{{QStringLiteral("cateid"), -1}};
@@ -336,7 +348,8 @@ private Q_SLOTS:
         QTest::newRow("unknown type") << 4 << QJsonObject{};
         QTest::newRow("bad time") << 0 << QJsonObject{{QStringLiteral("time"), QStringLiteral("25:00")}};
         QTest::newRow("money not a number") << 0 << QJsonObject{{QStringLiteral("money"), QStringLiteral("x")}};
-        QTest::newRow("end that ends never") << 0 << QJsonObject{{QStringLiteral("end"), QJsonObject{{QStringLiteral("count"), 0}}}};
+        QTest::newRow("end that ends never")
+            << 0 << QJsonObject{{QStringLiteral("end"), QJsonObject{{QStringLiteral("count"), 0}}}};
     }
     void badInputStoresNothing()
     {
@@ -361,14 +374,17 @@ private Q_SLOTS:
                 .toObject();
         const qint64 id = saved.value(QStringLiteral("id")).toInteger();
         const qint64 bobFood = categories(*f, bob, -1, 0).at(0).toObject().value(QStringLiteral("id")).toInteger();
-        QCOMPARE(submit(bob, task(0, data(QStringLiteral("2024-05-01"), rule(QStringLiteral("day")), bobFood, -1), id)).ec,
-                 403);
+        QCOMPARE(
+            submit(bob, task(0, data(QStringLiteral("2024-05-01"), rule(QStringLiteral("day")), bobFood, -1), id)).ec,
+            403);
         QCOMPARE(byId(QStringLiteral("repeat_task/toggle"), bob, id).ec, 403);
         QCOMPARE(byId(QStringLiteral("repeat_task/delete"), bob, id).ec, 403);
         // Ann's accounts and categories are not Bob's to use.
-        QCOMPARE(submit(bob, task(0, data(QStringLiteral("2024-05-20"), rule(QStringLiteral("day")), food, -1))).ec, 400);
-        QCOMPARE(submit(bob, task(0, data(QStringLiteral("2024-05-20"), rule(QStringLiteral("day")), bobFood, cash))).ec,
+        QCOMPARE(submit(bob, task(0, data(QStringLiteral("2024-05-20"), rule(QStringLiteral("day")), food, -1))).ec,
                  400);
+        QCOMPARE(
+            submit(bob, task(0, data(QStringLiteral("2024-05-20"), rule(QStringLiteral("day")), bobFood, cash))).ec,
+            400);
         QCOMPARE(taskRows(), 1);
         QCOMPARE(f->db().value(QStringLiteral("SELECT status FROM repeat_tasks")).toInt(), 1);
         QCOMPARE(billRows(), 1);

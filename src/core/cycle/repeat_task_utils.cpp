@@ -75,8 +75,8 @@ QString getRepeatDescription(const std::optional<RepeatConfig> &config)
     if (type == u"bystep") {
         if (values.isEmpty())
             return S::repeattask_repeat_bystep();
-        return S::repeattask_repeat_bystep_prefix() + QLatin1Char(' ') + plainText(values.first()) +
-               QLatin1Char(' ') + S::repeattask_repeat_bystep_suffix();
+        return S::repeattask_repeat_bystep_prefix() + QLatin1Char(' ') + plainText(values.first()) + QLatin1Char(' ') +
+               S::repeattask_repeat_bystep_suffix();
     }
     QString head;
     if (type == u"day")
@@ -100,8 +100,8 @@ QString getRepeatEnd(const std::optional<RepeatEnd> &end)
     if (!end)
         return S::repeattask_end_never();
     if (end->count >= 1) {
-        return S::repeattask_end_by_count_prefix() + QLatin1Char(' ') + QString::number(end->count) +
-               QLatin1Char(' ') + S::repeattask_end_by_count_suffix();
+        return S::repeattask_end_by_count_prefix() + QLatin1Char(' ') + QString::number(end->count) + QLatin1Char(' ') +
+               S::repeattask_end_by_count_suffix();
     }
     if (end->byDate()) {
         return S::repeattask_end_by_date_prefix() + QLatin1Char(' ') + *end->date + QLatin1Char(' ') +

@@ -91,8 +91,7 @@ bool isRunDay(const QString &type, const QJsonArray &values, const QDate &start,
     return false;
 }
 
-std::optional<QDate> nextRunDay(const QString &type, const QJsonArray &values, const QDate &start,
-                                const QDate &after)
+std::optional<QDate> nextRunDay(const QString &type, const QJsonArray &values, const QDate &start, const QDate &after)
 {
     if (!start.isValid() || !after.isValid() || !isSchedulable(type, values))
         return std::nullopt;

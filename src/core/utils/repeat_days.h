@@ -29,8 +29,7 @@ bool isRunDay(const QString &type, const QJsonArray &values, const QDate &start,
 
 // The first run day after `after` (not on it) and not before the start; none for a rule that
 // is not schedulable or that names no day within the next nine years (2-31).
-std::optional<QDate> nextRunDay(const QString &type, const QJsonArray &values, const QDate &start,
-                                const QDate &after);
+std::optional<QDate> nextRunDay(const QString &type, const QJsonArray &values, const QDate &start, const QDate &after);
 
 // A whole number read from a number or from a text holding one; none otherwise.
 std::optional<int> readInt(const QJsonValue &value);

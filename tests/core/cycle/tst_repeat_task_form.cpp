@@ -250,10 +250,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("out");
         QTest::addColumn<double>("in");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("transfer with a fee") << 2 << 101.0 << 1.0 << 101.0 << 100.0
-                                             << "手续费 1.00，实际转出 101.00，转入 100.00";
-        QTest::newRow("repayment with a coupon") << 3 << 100.0 << -4.0 << 96.0 << 100.0
-                                                 << "优惠 4.00，实际转出 96.00，转入 100.00";
+        QTest::newRow("transfer with a fee")
+            << 2 << 101.0 << 1.0 << 101.0 << 100.0 << "手续费 1.00，实际转出 101.00，转入 100.00";
+        QTest::newRow("repayment with a coupon")
+            << 3 << 100.0 << -4.0 << 96.0 << 100.0 << "优惠 4.00，实际转出 96.00，转入 100.00";
         QTest::newRow("transfer plain") << 2 << 50.0 << 0.0 << 50.0 << 50.0 << "";
         QTest::newRow("spending with a coupon") << 0 << 100.0 << -1.0 << 99.0 << 100.0 << "优惠 1.00，实际支出 99.00";
         QTest::newRow("spending plain") << 0 << 100.0 << 0.0 << 100.0 << 100.0 << "";

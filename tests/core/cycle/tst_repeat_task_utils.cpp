@@ -67,12 +67,10 @@ private Q_SLOTS:
             {"day, null values", rule("day", {}, false), "2024-05-01", "2024-05-25 10:00", "2024-05-26"},
             {"week after today's weekday", rule("week", {1, 3}), "2024-01-01", "2024-05-14 10:00", "2024-05-15"},
             {"week wraps to next week", rule("week", {1, 3}), "2024-01-01", "2024-05-15 10:00", "2024-05-20"},
-            {"week value as text", rule("week", {QStringLiteral("3")}), "2024-01-01", "2024-05-14 10:00",
-             "2024-05-15"},
+            {"week value as text", rule("week", {QStringLiteral("3")}), "2024-01-01", "2024-05-14 10:00", "2024-05-15"},
             {"week, start ahead on a run day", rule("week", {6}), "2024-06-01", "2024-05-14 10:00", "2024-06-01"},
             {"month 15 and last", rule("month", {15, 32}), "2024-01-01", "2024-02-10 10:00", "2024-02-15"},
-            {"month last of a leap February", rule("month", {15, 32}), "2024-01-01", "2024-02-20 10:00",
-             "2024-02-29"},
+            {"month last of a leap February", rule("month", {15, 32}), "2024-01-01", "2024-02-20 10:00", "2024-02-29"},
             {"month last from 31 January", rule("month", {32}), "2024-01-01", "2024-01-31 10:00", "2024-02-29"},
             {"month last, common year", rule("month", {32}), "2023-01-01", "2023-01-31 10:00", "2023-02-28"},
             {"month 31 skips April", rule("month", {31}), "2024-01-01", "2024-04-15 10:00", "2024-05-31"},
@@ -83,14 +81,14 @@ private Q_SLOTS:
             {"month 31, start in June", rule("month", {31}), "2024-06-15", "2024-05-25 10:00", "2024-07-31"},
             {"month value as text", rule("month", {QStringLiteral("20")}), "2024-01-01", "2024-05-14 10:00",
              "2024-05-20"},
-            {"year earliest candidate", rule("year", {QStringLiteral("3-15"), QStringLiteral("12-25")}),
-             "2024-01-01", "2024-06-01 10:00", "2024-12-25"},
-            {"year date of today has passed", rule("year", {QStringLiteral("6-1")}), "2024-01-01",
-             "2024-06-01 10:00", "2025-06-01"},
+            {"year earliest candidate", rule("year", {QStringLiteral("3-15"), QStringLiteral("12-25")}), "2024-01-01",
+             "2024-06-01 10:00", "2024-12-25"},
+            {"year date of today has passed", rule("year", {QStringLiteral("6-1")}), "2024-01-01", "2024-06-01 10:00",
+             "2025-06-01"},
             {"year 2-29 waits for a leap year", rule("year", {QStringLiteral("2-29")}), "2024-01-01",
              "2025-03-01 10:00", "2028-02-29"},
-            {"year never before the start", rule("year", {QStringLiteral("7-1")}), "2025-01-01",
-             "2024-06-01 10:00", "2025-07-01"},
+            {"year never before the start", rule("year", {QStringLiteral("7-1")}), "2025-01-01", "2024-06-01 10:00",
+             "2025-07-01"},
             {"year date no year has", rule("year", {QStringLiteral("2-31")}), "2024-01-01", "2024-06-01 10:00", ""},
             {"year without values", rule("year"), "2024-01-01", "2024-06-01 10:00", ""},
             {"step from a past start", rule("bystep", {10}), "2024-05-01", "2024-05-25 12:00", "2024-05-31"},
@@ -149,23 +147,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("days");
-        QTest::newRow("day from its start") << "day" << QJsonArray() << "2024-05-03" << "2024-05-01" << "2024-05-05"
-                                            << QStringList{"2024-05-03", "2024-05-04", "2024-05-05"};
-        QTest::newRow("month 31 in spring")
-            << "month" << QJsonArray{31} << "2024-01-01" << "2024-01-01" << "2024-06-30"
-            << QStringList{"2024-01-31", "2024-03-31", "2024-05-31"};
+        QTest::newRow("day from its start") << "day" << QJsonArray() << "2024-05-03"
+                                            << "2024-05-01"
+                                            << "2024-05-05" << QStringList{"2024-05-03", "2024-05-04", "2024-05-05"};
+        QTest::newRow("month 31 in spring") << "month" << QJsonArray{31} << "2024-01-01"
+                                            << "2024-01-01"
+                                            << "2024-06-30" << QStringList{"2024-01-31", "2024-03-31", "2024-05-31"};
         QTest::newRow("month 29 and last in February")
-            << "month" << QJsonArray{29, 32} << "2023-01-01" << "2023-02-01" << "2024-03-01"
+            << "month" << QJsonArray{29, 32} << "2023-01-01"
+            << "2023-02-01"
+            << "2024-03-01"
             << QStringList{"2023-02-28", "2023-03-29", "2023-03-31", "2023-04-29", "2023-04-30", "2023-05-29",
                            "2023-05-31", "2023-06-29", "2023-06-30", "2023-07-29", "2023-07-31", "2023-08-29",
                            "2023-08-31", "2023-09-29", "2023-09-30", "2023-10-29", "2023-10-31", "2023-11-29",
                            "2023-11-30", "2023-12-29", "2023-12-31", "2024-01-29", "2024-01-31", "2024-02-29"};
-        QTest::newRow("step 3") << "bystep" << QJsonArray{3} << "2024-02-27" << "2024-02-01" << "2024-03-08"
-                                << QStringList{"2024-02-27", "2024-03-01", "2024-03-04", "2024-03-07"};
-        QTest::newRow("year 2-29") << "year" << QJsonArray{QStringLiteral("2-29")} << "2023-01-01" << "2023-01-01"
+        QTest::newRow("step 3") << "bystep" << QJsonArray{3} << "2024-02-27"
+                                << "2024-02-01"
+                                << "2024-03-08" << QStringList{"2024-02-27", "2024-03-01", "2024-03-04", "2024-03-07"};
+        QTest::newRow("year 2-29") << "year" << QJsonArray{QStringLiteral("2-29")} << "2023-01-01"
+                                   << "2023-01-01"
                                    << "2024-12-31" << QStringList{"2024-02-29"};
-        QTest::newRow("week Sunday") << "week" << QJsonArray{7} << "2024-05-01" << "2024-05-01" << "2024-05-14"
-                                     << QStringList{"2024-05-05", "2024-05-12"};
+        QTest::newRow("week Sunday") << "week" << QJsonArray{7} << "2024-05-01"
+                                     << "2024-05-01"
+                                     << "2024-05-14" << QStringList{"2024-05-05", "2024-05-12"};
     }
     void runDays()
     {
@@ -203,8 +207,7 @@ private Q_SLOTS:
         QTest::newRow("week without values") << rule("week") << "每周";
         QTest::newRow("month with the last day") << rule("month", {1, 15, 32}) << "每月(1,15,月末)";
         QTest::newRow("month value as text") << rule("month", {QStringLiteral("32")}) << "每月(32)";
-        QTest::newRow("year") << rule("year", {QStringLiteral("3-15"), QStringLiteral("12-25")})
-                              << "每年(3-15,12-25)";
+        QTest::newRow("year") << rule("year", {QStringLiteral("3-15"), QStringLiteral("12-25")}) << "每年(3-15,12-25)";
         QTest::newRow("step") << rule("bystep", {7}) << "每 7 天";
         QTest::newRow("step without value") << rule("bystep") << "每N天";
         QTest::newRow("other type") << rule("hour", {QStringLiteral("x")}) << "(x)";
@@ -243,10 +246,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("single digits") << "8:5" << "08:05";
-        QTest::newRow("already two digits") << "21:30" << "21:30";
-        QTest::newRow("not numbers") << "8:xx" << "8:xx";
-        QTest::newRow("three parts") << "8:5:1" << "8:5:1";
+        QTest::newRow("single digits") << "8:5"
+                                       << "08:05";
+        QTest::newRow("already two digits") << "21:30"
+                                            << "21:30";
+        QTest::newRow("not numbers") << "8:xx"
+                                     << "8:xx";
+        QTest::newRow("three parts") << "8:5:1"
+                                     << "8:5:1";
     }
     void time()
     {

@@ -105,11 +105,14 @@ struct Fixture
         QVERIFY(AssetDao().insert(account(1, QStringLiteral("现金"), 1000)));
         QVERIFY(AssetDao().insert(account(2, QStringLiteral("银行卡"), 500)));
         recordExpire(ThrottleKeys::assetList);
-        ManagePresenter::storeServerLists(-1, -1,
-                                          {{cat(11, QStringLiteral("餐饮"), 0, -1), cat(12, QStringLiteral("交通"), 0, -1)},
-                                           {cat(21, QStringLiteral("工资"), 1, -1)}});
-        ManagePresenter::storeServerLists(7, -1, {{cat(71, QStringLiteral("住宿"), 0, 7)}, {cat(81, QStringLiteral("奖金"), 1, 7)}});
-        for (const char *name : {Events::assetRefreshForce, Events::billMainRefreshLocal, Events::repeattaskRefreshLoc}) {
+        ManagePresenter::storeServerLists(
+            -1, -1,
+            {{cat(11, QStringLiteral("餐饮"), 0, -1), cat(12, QStringLiteral("交通"), 0, -1)},
+             {cat(21, QStringLiteral("工资"), 1, -1)}});
+        ManagePresenter::storeServerLists(
+            7, -1, {{cat(71, QStringLiteral("住宿"), 0, 7)}, {cat(81, QStringLiteral("奖金"), 1, 7)}});
+        for (const char *name :
+             {Events::assetRefreshForce, Events::billMainRefreshLocal, Events::repeattaskRefreshLoc}) {
             const QString event = QString::fromLatin1(name);
             eventBus().addListener(event, [this, event](const QVariant &) { events << event; });
         }

@@ -5,8 +5,8 @@
 #include "repeat_page_fixture.h"
 
 #include "core/db/bill_dao.h"
-#include "ui/base/pn_dialog_button.h"
 #include "core/db/repeat_task_dao.h"
+#include "ui/base/pn_dialog_button.h"
 #include "ui/cycle/repeattask/repeat_task_repeat_picker.h"
 #include "ui/cycle/widget/bill_money_input_dialog.h"
 #include "ui/widget/date_picker.h"
@@ -19,12 +19,12 @@ using namespace RepeatPage;
 namespace {
 QJsonObject serverBill(qint64 id, double money, qint64 packId)
 {
-    return {{QStringLiteral("id"), id},          {QStringLiteral("userid"), QStringLiteral("u1")},
-            {QStringLiteral("bookid"), -1},      {QStringLiteral("type"), 2},
-            {QStringLiteral("money"), money},    {QStringLiteral("time"), 1716167100},
-            {QStringLiteral("status"), 1},       {QStringLiteral("fromid"), 1},
-            {QStringLiteral("targetid"), 2},     {QStringLiteral("packid"), packId},
-            {QStringLiteral("platform"), 120},   {QStringLiteral("extra"), QJsonObject{{QStringLiteral("transfee"), 1}}}};
+    return {{QStringLiteral("id"), id},        {QStringLiteral("userid"), QStringLiteral("u1")},
+            {QStringLiteral("bookid"), -1},    {QStringLiteral("type"), 2},
+            {QStringLiteral("money"), money},  {QStringLiteral("time"), 1716167100},
+            {QStringLiteral("status"), 1},     {QStringLiteral("fromid"), 1},
+            {QStringLiteral("targetid"), 2},   {QStringLiteral("packid"), packId},
+            {QStringLiteral("platform"), 120}, {QStringLiteral("extra"), QJsonObject{{QStringLiteral("transfee"), 1}}}};
 }
 
 // The server's answer to a save: the task it was sent with an id, and the bills.
@@ -129,9 +129,10 @@ class TstRepeatTaskSubmitPage : public QObject
     }
     QJsonObject sentData() const
     {
-        const QJsonObject task = QJsonDocument::fromJson(
-                                     f->server.requestsTo(QStringLiteral("repeat_task/submit")).last().formValue(
-                                         QStringLiteral("v")).toUtf8())
+        const QJsonObject task = QJsonDocument::fromJson(f->server.requestsTo(QStringLiteral("repeat_task/submit"))
+                                                             .last()
+                                                             .formValue(QStringLiteral("v"))
+                                                             .toUtf8())
                                      .object();
         return task.value(QStringLiteral("data")).toObject();
     }
@@ -189,11 +190,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("receivingRow");
-        QTest::newRow("spending") << "支出" << "餐饮" << "扣款账户" << false;
-        QTest::newRow("income") << "收入" << "工资" << "入账账户" << false;
-        QTest::newRow("reimbursement") << "报销" << "交通" << "扣款账户" << false;
-        QTest::newRow("transfer") << "转账" << "" << "转出账户" << true;
-        QTest::newRow("repayment") << "信用卡还款" << "" << "转出账户" << true;
+        QTest::newRow("spending") << "支出"
+                                  << "餐饮"
+                                  << "扣款账户" << false;
+        QTest::newRow("income") << "收入"
+                                << "工资"
+                                << "入账账户" << false;
+        QTest::newRow("reimbursement") << "报销"
+                                       << "交通"
+                                       << "扣款账户" << false;
+        QTest::newRow("transfer") << "转账"
+                                  << ""
+                                  << "转出账户" << true;
+        QTest::newRow("repayment") << "信用卡还款"
+                                   << ""
+                                   << "转出账户" << true;
     }
     void accountTitlesByType()
     {
@@ -274,8 +285,9 @@ private Q_SLOTS:
         QVERIFY(stored);
         QCOMPARE(stored->packId, 77);
         QCOMPARE(BillDao().listAll().size(), 2);
-        QCOMPARE(f->events, (QStringList{QStringLiteral("asset.refresh_force"), QStringLiteral("bill.main_refresh_local"),
-                                        QStringLiteral("repeattask_refresh_loc")}));
+        QCOMPARE(f->events,
+                 (QStringList{QStringLiteral("asset.refresh_force"), QStringLiteral("bill.main_refresh_local"),
+                              QStringLiteral("repeattask_refresh_loc")}));
         QCOMPARE(f->server.requests().size(), 1);
     }
 
@@ -309,8 +321,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("coupon");
         QTest::addColumn<QString>("fee");
         QTest::addColumn<double>("feeAfter");
-        QTest::newRow("a fee goes") << "" << "1" << 0.0;
-        QTest::newRow("a coupon stays") << "2" << "" << -2.0;
+        QTest::newRow("a fee goes") << ""
+                                    << "1" << 0.0;
+        QTest::newRow("a coupon stays") << "2"
+                                        << "" << -2.0;
     }
     void switchingTransferToSpendingDropsTheFee()
     {
@@ -393,9 +407,8 @@ private Q_SLOTS:
         QTest::qWait(30);
         tap(page->saveButton());
         QTRY_VERIFY(!pageOpen(page));
-        const QJsonObject sent = QJsonDocument::fromJson(
-                                     f->server.last().formValue(QStringLiteral("v")).toUtf8())
-                                     .object();
+        const QJsonObject sent =
+            QJsonDocument::fromJson(f->server.last().formValue(QStringLiteral("v")).toUtf8()).object();
         QCOMPARE(sent.value(QStringLiteral("id")).toInteger(), 555);
         const QJsonObject data = sent.value(QStringLiteral("data")).toObject();
         QCOMPARE(data.value(QStringLiteral("time")).toString(), QStringLiteral("08:05"));
@@ -416,8 +429,7 @@ private Q_SLOTS:
     void suspendAsksOnlyWhenRunning()
     {
         QJsonArray bills{serverBill(9003, 100, 77)};
-        f->server.reply(QStringLiteral("repeat_task/toggle"),
-                        FakeReply::envelope({{QStringLiteral("bills"), bills}}));
+        f->server.reply(QStringLiteral("repeat_task/toggle"), FakeReply::envelope({{QStringLiteral("bills"), bills}}));
         RepeatTaskSubmitPage *page = f->open(storedTask(2, 1));
         tap(page->suspendButton());
         QTest::qWait(30);
@@ -431,12 +443,14 @@ private Q_SLOTS:
         QCOMPARE(page->task()->status, 0);
         QCOMPARE(RepeatTaskDao().findById(555)->status, 0);
         QCOMPARE(BillDao().listAll().size(), 1);
-        QCOMPARE(f->events, (QStringList{QStringLiteral("asset.refresh_force"), QStringLiteral("bill.main_refresh_local"),
-                                        QStringLiteral("repeattask_refresh_loc")}));
+        QCOMPARE(f->events,
+                 (QStringList{QStringLiteral("asset.refresh_force"), QStringLiteral("bill.main_refresh_local"),
+                              QStringLiteral("repeattask_refresh_loc")}));
         QCOMPARE(page->suspendButton()->findChild<QLabel *>()->text(), QStringLiteral("已暂停"));
         QVERIFY(pageOpen(page));
         // Resuming asks nothing.
-        f->server.reply(QStringLiteral("repeat_task/toggle"), FakeReply::envelope({{QStringLiteral("bills"), QJsonArray()}}));
+        f->server.reply(QStringLiteral("repeat_task/toggle"),
+                        FakeReply::envelope({{QStringLiteral("bills"), QJsonArray()}}));
         tap(page->suspendButton());
         QTRY_COMPARE(f->server.count(QStringLiteral("repeat_task/toggle")), 2);
         QTRY_COMPARE(page->task()->status, 1);
@@ -491,7 +505,8 @@ private Q_SLOTS:
 
     void aRefusalStoresNothing()
     {
-        f->server.reply(QStringLiteral("repeat_task/submit"), FakeReply::envelope({}, 400, QStringLiteral("请选择重复周期")));
+        f->server.reply(QStringLiteral("repeat_task/submit"),
+                        FakeReply::envelope({}, 400, QStringLiteral("请选择重复周期")));
         RepeatTaskSubmitPage *page = f->open(storedTask(0, 1));
         QTRY_VERIFY(page->isLoaded());
         tap(page->saveButton());
@@ -532,8 +547,8 @@ private Q_SLOTS:
             f.reset();
             f = std::make_unique<Fixture>(size, dark);
             UserApiConfigs::updateUserSwitch(QStringLiteral("billtimeon"), 1);
-            RepeatTaskSubmitPage *page = f->open(scene == u"form_new" ? std::nullopt
-                                                                      : std::optional<RepeatTask>(storedTask(2, 0)));
+            RepeatTaskSubmitPage *page =
+                f->open(scene == u"form_new" ? std::nullopt : std::optional<RepeatTask>(storedTask(2, 0)));
             if (page->task())
                 QTRY_VERIFY(page->isLoaded());
             QTest::qWait(150);

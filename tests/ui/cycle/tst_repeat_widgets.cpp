@@ -5,11 +5,11 @@
 
 #include "core/utils/toast.h"
 #include "ui/base/base.h"
+#include "ui/base/pn_dialog_button.h"
 #include "ui/billflag/bill_flag_dialog.h"
 #include "ui/cycle/repeattask/repeat_task_repeat_picker.h"
 #include "ui/cycle/widget/bill_flag_setting_widget.h"
 #include "ui/cycle/widget/bill_money_input_dialog.h"
-#include "ui/base/pn_dialog_button.h"
 #include "ui/widget/date_wheel_dialog.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_labels.h"
@@ -82,7 +82,9 @@ private Q_SLOTS:
     void flagRowFollowsTheSheet()
     {
         QList<std::pair<bool, int>> calls;
-        auto *row = new BillFlagSettingWidget(std::nullopt, 0, [&calls](bool on, int flag) { calls.append({on, flag}); });
+        auto *row = new BillFlagSettingWidget(std::nullopt, 0, [&calls](bool on, int flag) {
+            calls.append({on, flag});
+        });
         gotoPage(ui->context(), row);
         QTest::qWait(20);
         // Both bits: the label follows.
@@ -135,13 +137,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("totalText");
         QTest::addColumn<QString>("couponText"); // null: no field
         QTest::addColumn<QString>("feeText");    // null: no field
-        QTest::newRow("spending with a coupon") << 0 << 100.0 << -1.0 << "100" << "1" << QString();
-        QTest::newRow("spending 12.5") << 0 << 12.5 << 0.0 << "12.50" << "" << QString();
-        QTest::newRow("spending 12") << 0 << 12.0 << 0.0 << "12" << "" << QString();
+        QTest::newRow("spending with a coupon") << 0 << 100.0 << -1.0 << "100"
+                                                << "1" << QString();
+        QTest::newRow("spending 12.5") << 0 << 12.5 << 0.0 << "12.50"
+                                       << "" << QString();
+        QTest::newRow("spending 12") << 0 << 12.0 << 0.0 << "12"
+                                     << "" << QString();
         QTest::newRow("income") << 1 << 30.0 << 0.0 << "30" << QString() << QString();
-        QTest::newRow("transfer with a fee") << 2 << 1001.0 << 1.0 << "1001" << "" << "1";
-        QTest::newRow("repayment with a coupon") << 3 << 100.0 << -4.0 << "100" << "4" << "";
-        QTest::newRow("no type yet, nothing") << -1 << 0.0 << 0.0 << "" << "" << QString();
+        QTest::newRow("transfer with a fee") << 2 << 1001.0 << 1.0 << "1001"
+                                             << ""
+                                             << "1";
+        QTest::newRow("repayment with a coupon") << 3 << 100.0 << -4.0 << "100"
+                                                 << "4"
+                                                 << "";
+        QTest::newRow("no type yet, nothing") << -1 << 0.0 << 0.0 << ""
+                                              << "" << QString();
     }
     void moneyDialogOpening()
     {
@@ -175,16 +185,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast"); // empty: delivered
         QTest::addColumn<double>("outTotal");
         QTest::addColumn<double>("outFee");
-        QTest::newRow("empty total") << 0 << "" << "" << QString() << "请输入金额" << 0.0 << 0.0;
-        QTest::newRow("zero total") << 0 << "0" << "" << QString() << "请输入金额" << 0.0 << 0.0;
-        QTest::newRow("unreadable total") << 0 << "." << "" << QString() << "请输入金额" << 0.0 << 0.0;
-        QTest::newRow("spending coupon") << 0 << "100" << "1" << QString() << "" << 100.0 << -1.0;
-        QTest::newRow("coupon above the total") << 0 << "50" << "60" << QString() << "优惠金额不能大于总金额" << 0.0 << 0.0;
-        QTest::newRow("fee equal to the total") << 2 << "100" << "" << "100" << "" << 100.0 << 100.0;
-        QTest::newRow("fee above the total") << 2 << "100" << "" << "100.01" << "手续费不能大于转出总金额" << 0.0 << 0.0;
-        QTest::newRow("transfer fee") << 2 << "1001" << "" << "1" << "" << 1001.0 << 1.0;
-        QTest::newRow("transfer neither") << 2 << "1001" << "" << "" << "" << 1001.0 << 0.0;
-        QTest::newRow("repayment coupon") << 3 << "100" << "4" << "" << "" << 100.0 << -4.0;
+        QTest::newRow("empty total") << 0 << ""
+                                     << "" << QString() << "请输入金额" << 0.0 << 0.0;
+        QTest::newRow("zero total") << 0 << "0"
+                                    << "" << QString() << "请输入金额" << 0.0 << 0.0;
+        QTest::newRow("unreadable total") << 0 << "."
+                                          << "" << QString() << "请输入金额" << 0.0 << 0.0;
+        QTest::newRow("spending coupon") << 0 << "100"
+                                         << "1" << QString() << "" << 100.0 << -1.0;
+        QTest::newRow("coupon above the total") << 0 << "50"
+                                                << "60" << QString() << "优惠金额不能大于总金额" << 0.0 << 0.0;
+        QTest::newRow("fee equal to the total") << 2 << "100"
+                                                << ""
+                                                << "100"
+                                                << "" << 100.0 << 100.0;
+        QTest::newRow("fee above the total") << 2 << "100"
+                                             << ""
+                                             << "100.01"
+                                             << "手续费不能大于转出总金额" << 0.0 << 0.0;
+        QTest::newRow("transfer fee") << 2 << "1001"
+                                      << ""
+                                      << "1"
+                                      << "" << 1001.0 << 1.0;
+        QTest::newRow("transfer neither") << 2 << "1001"
+                                          << ""
+                                          << ""
+                                          << "" << 1001.0 << 0.0;
+        QTest::newRow("repayment coupon") << 3 << "100"
+                                          << "4"
+                                          << ""
+                                          << "" << 100.0 << -4.0;
         QTest::newRow("income total only") << 1 << "30.5" << QString() << QString() << "" << 30.5 << 0.0;
     }
     void moneyDialogConfirm()
@@ -287,8 +317,8 @@ private Q_SLOTS:
         QTest::newRow("month last day") << QStringList{"monthChip_32", "monthChip_1"} << "month"
                                         << std::optional<QJsonArray>(QJsonArray{1, 32}) << "";
         QTest::newRow("seven weekdays are every day")
-            << QStringList{"repeatTypeChip_week", "weekChip_1", "weekChip_2", "weekChip_3", "weekChip_4",
-                           "weekChip_5", "weekChip_6", "weekChip_7"}
+            << QStringList{"repeatTypeChip_week", "weekChip_1", "weekChip_2", "weekChip_3",
+                           "weekChip_4",          "weekChip_5", "weekChip_6", "weekChip_7"}
             << "day" << std::optional<QJsonArray>() << "";
         QTest::newRow("weekdays sorted") << QStringList{"repeatTypeChip_week", "weekChip_5", "weekChip_1"} << "week"
                                          << std::optional<QJsonArray>(QJsonArray{1, 5}) << "";
@@ -448,10 +478,8 @@ private Q_SLOTS:
         rule.value = QJsonArray{1, 3};
         const RepeatConfig before = rule;
         int calls = 0;
-        RepeatTaskRepeatPicker *picker =
-            RepeatTaskRepeatPicker::show(ui->context(), rule, [&calls](const QString &, const std::optional<QJsonArray> &) {
-                ++calls;
-            });
+        RepeatTaskRepeatPicker *picker = RepeatTaskRepeatPicker::show(
+            ui->context(), rule, [&calls](const QString &, const std::optional<QJsonArray> &) { ++calls; });
         QTest::qWait(30);
         tap(picker->valueChip(QStringLiteral("1")));
         tap(picker->valueChip(QStringLiteral("6")));

@@ -20,8 +20,8 @@
 #include <algorithm>
 
 namespace {
-const QStringList kTypes{QStringLiteral("day"), QStringLiteral("week"), QStringLiteral("month"),
-                         QStringLiteral("year"), QStringLiteral("bystep")};
+const QStringList kTypes{QStringLiteral("day"), QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("year"),
+                         QStringLiteral("bystep")};
 
 QStringList weekNames()
 {
@@ -42,7 +42,10 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return {width() > 0 ? width() : 320, heightForWidth(width() > 0 ? width() : 320)}; }
+    QSize sizeHint() const override
+    {
+        return {width() > 0 ? width() : 320, heightForWidth(width() > 0 ? width() : 320)};
+    }
     QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 320)}; }
 
 protected:
@@ -127,8 +130,7 @@ QLabel *buildHintLabel(const QString &text)
 }
 } // namespace
 
-RepeatTaskRepeatPicker::RepeatTaskRepeatPicker(std::optional<RepeatConfig> config, OnConfirm onConfirm,
-                                               QWidget *parent)
+RepeatTaskRepeatPicker::RepeatTaskRepeatPicker(std::optional<RepeatConfig> config, OnConfirm onConfirm, QWidget *parent)
     : QWidget(parent), m_onConfirm(std::move(onConfirm))
 {
     setObjectName(QStringLiteral("repeatTaskRepeatPicker"));
@@ -142,13 +144,13 @@ RepeatTaskRepeatPicker::RepeatTaskRepeatPicker(std::optional<RepeatConfig> confi
 
     // The header.
     auto *header = new QHBoxLayout;
-    auto *title = new StyledLabel(S::repeattask_repeat(), [] {
-        return ThemeManager::current().textTheme.titleMedium.withWeight(700);
-    });
+    auto *title = new StyledLabel(S::repeattask_repeat(),
+                                  [] { return ThemeManager::current().textTheme.titleMedium.withWeight(700); });
     title->setObjectName(QStringLiteral("repeatPickerTitle"));
     header->addWidget(title, 1);
-    auto *confirm = new ProcessButton(S::common_confirm(), [this] { _onConfirm(); },
-                                      {.fullWidth = false, .withElevation = false});
+    auto *confirm = new ProcessButton(
+        S::common_confirm(), [this] { _onConfirm(); },
+        {.textColor = ThemeManager::current().scheme.secondary, .fullWidth = false, .withElevation = false});
     confirm->setObjectName(QStringLiteral("repeatPickerConfirm"));
     m_confirm = confirm;
     header->addWidget(confirm);
@@ -303,8 +305,8 @@ QWidget *RepeatTaskRepeatPicker::_buildWeekLayout()
 QWidget *RepeatTaskRepeatPicker::_buildMonthLayout()
 {
     const bool landscape = width() > 0 && window() && window()->width() > window()->height();
-    auto *grid = new PNGridView({.columns = 7, .aspectRatio = landscape ? 2.0 : 1.2, .mainAxisSpacing = 2,
-                                 .crossAxisSpacing = 2});
+    auto *grid = new PNGridView(
+        {.columns = 7, .aspectRatio = landscape ? 2.0 : 1.2, .mainAxisSpacing = 2, .crossAxisSpacing = 2});
     grid->setObjectName(QStringLiteral("repeatMonthGrid"));
     const QJsonArray values = m_values.value(QStringLiteral("month"));
     QList<QWidget *> cells;
@@ -334,8 +336,8 @@ QWidget *RepeatTaskRepeatPicker::_buildYearLayout()
     const QJsonArray values = m_values.value(QStringLiteral("year"));
     if (!values.isEmpty()) {
         const bool mobile = window() ? Responsive::isMobile(QSizeF(window()->size())) : true;
-        auto *grid = new PNGridView({.columns = mobile ? 3 : 4, .aspectRatio = 3.5, .mainAxisSpacing = 8,
-                                     .crossAxisSpacing = 8});
+        auto *grid = new PNGridView(
+            {.columns = mobile ? 3 : 4, .aspectRatio = 3.5, .mainAxisSpacing = 8, .crossAxisSpacing = 8});
         grid->setObjectName(QStringLiteral("repeatYearGrid"));
         QList<QWidget *> cells;
         for (const QJsonValue &v : values) {
@@ -370,8 +372,9 @@ QWidget *RepeatTaskRepeatPicker::_buildYearLayout()
     row->addWidget(m_yearDay);
     row->addWidget(wheelLabel(QStringLiteral("日")));
     row->addStretch(1);
-    auto *add = new ProcessButton(S::common_add_with_plus(), [this] { _addYear(); },
-                                  {.fullWidth = false, .withElevation = false});
+    auto *add = new ProcessButton(
+        S::common_add_with_plus(), [this] { _addYear(); },
+        {.textColor = ThemeManager::current().scheme.secondary, .fullWidth = false, .withElevation = false});
     add->setObjectName(QStringLiteral("repeatYearAdd"));
     m_yearAdd = add;
     row->addWidget(add);

@@ -99,8 +99,7 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
     layout->setSpacing(0);
     AppTheme::AppBarOptions bar;
     if (m_task) {
-        m_deleteAction =
-            PNAppBar::buildSimpleBarAction([this] { _startDelete(); }, {.title = S::common_delete()});
+        m_deleteAction = PNAppBar::buildSimpleBarAction([this] { _startDelete(); }, {.title = S::common_delete()});
         m_deleteAction->setObjectName(QStringLiteral("repeatDeleteAction"));
         bar.actions << m_deleteAction;
     }
@@ -243,9 +242,11 @@ QWidget *RepeatTaskSubmitPage::buildRows()
     const QString toSelect = S::common_to_select();
     const auto longRow = [&](const char *name, const QString &title, const QString &subtitle, const QString &value,
                              bool chosen, std::function<void()> onTap) {
-        auto *row = new ListTileWithLongTrailing(
-            {.title = title, .subtitle = subtitle, .trailingText = value, .onTap = std::move(onTap),
-             .trailingStyle = valueStyle(chosen)});
+        auto *row = new ListTileWithLongTrailing({.title = title,
+                                                  .subtitle = subtitle,
+                                                  .trailingText = value,
+                                                  .onTap = std::move(onTap),
+                                                  .trailingStyle = valueStyle(chosen)});
         row->setObjectName(QString::fromLatin1(name));
         if (row->trailingPart())
             row->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
@@ -263,7 +264,7 @@ QWidget *RepeatTaskSubmitPage::buildRows()
             [this] { _chooseRepeat(); });
     longRow("repeatEndRow", S::repeattask_end(),
             m_form.end && m_form.end->byDate() && m_form.end->count < 1 ? S::repeattaks_end_by_date_include()
-                                                                          : QString(),
+                                                                        : QString(),
             getRepeatEnd(m_form.end), true, [this] { _chooseEnd(); });
     column->addWidget(gap(12));
 
@@ -286,8 +287,8 @@ QWidget *RepeatTaskSubmitPage::buildRows()
         column->addWidget(buildAccountRow(true));
 
     const QString sign = CurrencySigns::getCurrencySign(m_form.fromAsset ? m_form.fromAsset->currency() : QString());
-    longRow("repeatMoneyRow", S::repeattask_money(), QString(),
-            formatMoney(m_form.total, {.currencySign = sign}), true, [this] { _inputMoney(); });
+    longRow("repeatMoneyRow", S::repeattask_money(), QString(), formatMoney(m_form.total, {.currencySign = sign}), true,
+            [this] { _inputMoney(); });
     const QString moneyHint = RepeatTaskForm::getMoneyHintText(m_form.type, m_form.total, m_form.fee, sign);
     if (!moneyHint.isEmpty()) {
         QString text = moneyHint;
@@ -323,11 +324,12 @@ QWidget *RepeatTaskSubmitPage::buildAccountRow(bool receiving)
     valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->setSpacing(0);
     if (!asset) {
-        valueRow->addWidget(new ElidedLabel(S::common_to_select(), [] { return valueStyle(false); }, Qt::AlignRight),
+        valueRow->addWidget(new ElidedLabel(
+                                S::common_to_select(), [] { return valueStyle(false); }, Qt::AlignRight),
                             1);
     } else {
-        valueRow->addWidget(new ElidedLabel(asset->name.value_or(QString()), [] { return valueStyle(true); },
-                                            Qt::AlignRight),
+        valueRow->addWidget(new ElidedLabel(
+                                asset->name.value_or(QString()), [] { return valueStyle(true); }, Qt::AlignRight),
                             1);
         const auto [out, in] = RepeatTaskForm::getMoneyForAsset(m_form.type, m_form.total, m_form.fee);
         const double amount = receiving ? in : out;
@@ -344,13 +346,11 @@ QWidget *RepeatTaskSubmitPage::buildAccountRow(bool receiving)
             valueRow->addWidget(money);
         }
     }
-    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     trailing << value << buildArrowIndicator();
     auto *row = new ListTileWithLongTrailing(
         {.title = title, .onTap = [this, receiving] { _chooseAccount(receiving); }, .trailingWidgets = trailing});
     row->setObjectName(QString::fromLatin1(name));
-    if (row->trailingPart())
-        row->trailingPart()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return row;
 }
 
@@ -367,8 +367,8 @@ QWidget *RepeatTaskSubmitPage::buildButtons()
         options.loading = m_toggling;
         options.bgColor = suspended ? kSuspendedColor : ThemeManager::current().scheme.secondary;
         options.fullWidth = false;
-        m_suspendButton = new ProcessButton(suspended ? S::status_suspend() : S::repeattask_suspend(),
-                                            [this] { _startToggle(); }, options);
+        m_suspendButton = new ProcessButton(
+            suspended ? S::status_suspend() : S::repeattask_suspend(), [this] { _startToggle(); }, options);
         m_suspendButton->setObjectName(QStringLiteral("repeatSuspendButton"));
         m_suspendButton->setMinimumButtonSize(QSize(96, 36));
         row->addWidget(m_suspendButton);
@@ -417,13 +417,14 @@ void RepeatTaskSubmitPage::_chooseStartDate()
 void RepeatTaskSubmitPage::_chooseRepeat()
 {
     dropRemarkFocus();
-    RepeatTaskRepeatPicker::show(this, m_form.repeat, [this](const QString &type, const std::optional<QJsonArray> &values) {
-        RepeatConfig config;
-        config.type = type;
-        config.value = values;
-        m_form.repeat = config;
-        rebuild();
-    });
+    RepeatTaskRepeatPicker::show(this, m_form.repeat,
+                                 [this](const QString &type, const std::optional<QJsonArray> &values) {
+                                     RepeatConfig config;
+                                     config.type = type;
+                                     config.value = values;
+                                     m_form.repeat = config;
+                                     rebuild();
+                                 });
 }
 
 void RepeatTaskSubmitPage::_chooseEnd()
@@ -531,13 +532,13 @@ void RepeatTaskSubmitPage::_chooseType()
     dropRemarkFocus();
     static const QList<int> kTypes{Bill::SPEND, Bill::INCOME, Bill::BAOXIAO, Bill::TRANSFER, Bill::CREDIT_REPAY};
     auto sheet = std::make_shared<QPointer<QWidget>>();
-    auto *options = new SimpleOptionListSheet(
-        {S::spend(), S::income(), S::baoxiao(), S::tranfser(), S::credit_huankuan()}, S::str_type(),
-        [this, sheet](int index, const QString &) {
-            closeSheet(sheet);
-            if (index >= 0 && index < kTypes.size())
-                onTypeChosen(kTypes[index]);
-        });
+    auto *options =
+        new SimpleOptionListSheet({S::spend(), S::income(), S::baoxiao(), S::tranfser(), S::credit_huankuan()},
+                                  S::str_type(), [this, sheet](int index, const QString &) {
+                                      closeSheet(sheet);
+                                      if (index >= 0 && index < kTypes.size())
+                                          onTypeChosen(kTypes[index]);
+                                  });
     options->setObjectName(QStringLiteral("repeatTypeSheet"));
     *sheet = options;
     showSheet(this, options);
@@ -563,12 +564,13 @@ void RepeatTaskSubmitPage::_chooseCategory()
     const qint64 bookId = m_form.book ? m_form.book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
     const int categoryType = m_form.type == Bill::INCOME ? 1 : 0;
     auto sheet = std::make_shared<QPointer<QWidget>>();
-    auto *categories = new ChooseCategorySheetWidget(
-        S::choose_category(), bookId, 2, categoryType, [this, sheet](const Category &category, const std::optional<Book> &) {
-            closeSheet(sheet);
-            m_form.category = category;
-            rebuild();
-        });
+    auto *categories =
+        new ChooseCategorySheetWidget(S::choose_category(), bookId, 2, categoryType,
+                                      [this, sheet](const Category &category, const std::optional<Book> &) {
+                                          closeSheet(sheet);
+                                          m_form.category = category;
+                                          rebuild();
+                                      });
     *sheet = categories;
     showSheet(this, categories);
 }
@@ -651,8 +653,8 @@ QCoro::Task<> RepeatTaskSubmitPage::_onSave()
         co_return;
     m_form.remark = m_remark->text();
     const QString nowTime = currentTimeText();
-    const RepeatTaskBuildResult built = RepeatTaskForm::buildTask(
-        m_form, m_task, Clock::nowSeconds(), AccountManager::instance().userId(), nowTime);
+    const RepeatTaskBuildResult built =
+        RepeatTaskForm::buildTask(m_form, m_task, Clock::nowSeconds(), AccountManager::instance().userId(), nowTime);
     if (!built.task) {
         toast(built.error);
         co_return;
@@ -704,9 +706,9 @@ void RepeatTaskSubmitPage::_startToggle()
     dropRemarkFocus();
     QPointer<RepeatTaskSubmitPage> guard(this);
     showDialogReact(this, S::common_tips(), S::repeattask_suspend_confirm(), {.confirmCallback = [guard] {
-                                                                                  if (guard)
-                                                                                      guard->_toggle();
-                                                                              }});
+                        if (guard)
+                            guard->_toggle();
+                    }});
 }
 
 QCoro::Task<> RepeatTaskSubmitPage::_toggle()

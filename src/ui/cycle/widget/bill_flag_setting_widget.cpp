@@ -20,9 +20,8 @@ BillFlagSettingWidget::BillFlagSettingWidget(std::optional<int> flag, int billTy
     m_trailing->setContentsMargins(0, 0, 0, 0);
     m_trailing->setSpacing(4);
     m_trailing->addWidget(buildArrowIndicator());
-    auto *tile = new PNListTile({.title = S::bill_flag_title(), .trailing = trailing, .onTap = [this] {
-                                     _openSheet();
-                                 }});
+    auto *tile =
+        new PNListTile({.title = S::bill_flag_title(), .trailing = trailing, .onTap = [this] { _openSheet(); }});
     tile->setObjectName(QStringLiteral("billFlagSettingTile"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

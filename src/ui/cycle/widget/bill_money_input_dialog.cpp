@@ -61,9 +61,8 @@ BillMoneyInputDialog::BillMoneyInputDialog(int type, MoneyPair money, OnResult o
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new StyledLabel(S::money_input_dialog_title(), [] {
-        return ThemeManager::current().textTheme.titleMedium.withWeight(700);
-    });
+    auto *title = new StyledLabel(S::money_input_dialog_title(),
+                                  [] { return ThemeManager::current().textTheme.titleMedium.withWeight(700); });
     title->setObjectName(QStringLiteral("moneyDialogTitle"));
     titles->addWidget(title);
     if (withFee && withCoupon) {
@@ -163,8 +162,7 @@ BillMoneyInputDialog::BillMoneyInputDialog(int type, MoneyPair money, OnResult o
         m_total->setText(amountText(total));
 }
 
-BillMoneyInputDialog *BillMoneyInputDialog::show(const QWidget *context, int type, MoneyPair money,
-                                                 OnResult onResult)
+BillMoneyInputDialog *BillMoneyInputDialog::show(const QWidget *context, int type, MoneyPair money, OnResult onResult)
 {
     auto *content = new BillMoneyInputDialog(type, money, std::move(onResult));
     PNDialogReact::Options options;
@@ -219,10 +217,9 @@ void BillMoneyInputDialog::_showTips()
                   : S::coupon_hint_spend() + QLatin1Char('\n') + S::coupon_eg_1(),
          ApiConfigs::getResourceUrl(QStringLiteral("ic_tips_coupon.svg"))},
     };
-    auto *sheet = new TileTipsListSheet(S::common_tips(), items,
-                                        {.confirmText = S::common_i_see(), .onConfirm = [](QWidget *sheet) {
-                                             closeRoute(sheet);
-                                         }});
+    auto *sheet = new TileTipsListSheet(
+        S::common_tips(), items,
+        {.confirmText = S::common_i_see(), .onConfirm = [](QWidget *sheet) { closeRoute(sheet); }});
     sheet->setObjectName(QStringLiteral("moneyTipsSheet"));
     showSheet(this, sheet);
 }
