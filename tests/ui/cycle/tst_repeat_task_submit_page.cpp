@@ -264,6 +264,17 @@ private Q_SLOTS:
                  QStringLiteral("手续费 ¥1.00，实际转出 ¥101.00，转入 ¥100.00"));
         page->remarkField()->setFocus();
         QTest::keyClicks(page->remarkField(), QStringLiteral(" rent "));
+        // A row of the device that waits for upload stays as it is.
+        Bill pending;
+        pending.id = 9002;
+        pending.userid = QStringLiteral("u1");
+        pending.bookId = -1;
+        pending.type = 0;
+        pending.money = 5;
+        pending.time = 1716167100;
+        pending.status = 2;
+        pending.remark = QStringLiteral("本机");
+        QVERIFY(BillDao().insert(pending));
 
         tap(page->saveButton());
         QTRY_COMPARE(f->server.count(QStringLiteral("repeat_task/submit")), 1);
@@ -285,6 +296,9 @@ private Q_SLOTS:
         QVERIFY(stored);
         QCOMPARE(stored->packId, 77);
         QCOMPARE(BillDao().listAll().size(), 2);
+        QCOMPARE(BillDao().findById(9002)->remark, QStringLiteral("本机"));
+        QCOMPARE(BillDao().findById(9002)->status, 2);
+        QCOMPARE(BillDao().findById(9001)->money, 100.0);
         QCOMPARE(f->events,
                  (QStringList{QStringLiteral("asset.refresh_force"), QStringLiteral("bill.main_refresh_local"),
                               QStringLiteral("repeattask_refresh_loc")}));
