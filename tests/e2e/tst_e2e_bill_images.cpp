@@ -1,0 +1,105 @@
+// Bill images against the real local server: a picture picked into the image panel is
+// compressed, uploaded with a bill-image token of the server's, served back by the server
+// under its key, and kept in the image cache so it is shown without a download.
+
+#include "../ui/ui_fixture.h"
+#include "e2e_helpers.h"
+
+#include "core/bean/bill.h"
+#include "core/config/configs.h"
+#include "core/kv/kv.h"
+#include "core/network/image_cache.h"
+#include "core/network/upload_token_cache.h"
+#include "platform/gui/image_picker.h"
+#include "platform/object_store.h"
+#include "ui/base/base.h"
+#include "ui/common/imagepanel/image_panel_widget.h"
+#include "ui/common/upload/file_upload_processor.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+QByteArray httpGet(const QString &address)
+{
+    QNetworkAccessManager manager;
+    auto task = [&]() -> QCoro::Task<QByteArray> {
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(address)));
+        co_await reply;
+        reply->deleteLater();
+        co_return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    };
+    return QCoro::waitFor(task());
+}
+} // namespace
+
+class TstE2eBillImages : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<UiFixture> ui;
+    std::unique_ptr<LocalServerProcess> server;
+    E2eUser ann;
+
+private Q_SLOTS:
+    void init()
+    {
+        ui = std::make_unique<UiFixture>(QSize(1200, 700));
+        server = std::make_unique<LocalServerProcess>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+        ann = E2e::registerUser(*server, QStringLiteral("ann@example.com"));
+        QVERIFY(E2e::actAs(ann));
+        ObjectStore::setInstance(std::make_unique<HttpObjectStore>(QUrl(server->baseUrl() + QStringLiteral("upload"))));
+    }
+    void cleanup()
+    {
+        FileUploadProcessor::resetForTests();
+        ImagePicker::setInstance(nullptr);
+        ObjectStore::setInstance(nullptr);
+        server.reset();
+        ui.reset();
+    }
+
+    void pickedImageIsStoredAndServed()
+    {
+        QImage picture(90, 60, QImage::Format_RGB32);
+        picture.fill(QColor(220, 60, 60));
+        const QString png = ui->env.path(QStringLiteral("receipt.png"));
+        QVERIFY(picture.save(png, "PNG"));
+        auto picker = std::make_unique<FakeImagePicker>();
+        picker->pickFiles({png});
+        ImagePicker::setInstance(std::move(picker));
+
+        auto *panel = new ImagePanelWidget;
+        gotoPage(ui->context(), panel);
+        QTRY_VERIFY(panel->isVisible());
+        QSignalSpy cleaned(&FileUploadProcessor::instance(), &FileUploadProcessor::taskCleanedUp);
+        tap(panel->tiles().value(0));
+        QTRY_COMPARE(panel->items().size(), 1);
+        QVERIFY(!panel->isImagePrepared());
+        QTRY_COMPARE_WITH_TIMEOUT(cleaned.size(), 1, 15000);
+        QVERIFY(panel->isImagePrepared());
+        const std::optional<QStringList> keys = panel->getImageKeys();
+        QVERIFY(keys && keys->size() == 1);
+        const QString key = keys->first();
+        QVERIFY(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(ann.id()) + QStringLiteral("_[0-9a-f]{32}$"))
+                    .match(key)
+                    .hasMatch());
+        // The token came from the server and is kept for Ann.
+        QCOMPARE(KV::getSysString(UploadTokenCache::kUserKey), ann.id());
+
+        // The server serves the JPEG that the PNG became, in both styles.
+        const QByteArray served = httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"));
+        QVERIFY(served.startsWith("\xFF\xD8"));
+        QCOMPARE(QImage::fromData(served).size(), QSize(90, 60));
+        QCOMPARE(httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webpsmall240")), served);
+        // The cache holds it under the full-size address: no download to show it.
+        QCOMPARE(ImageCache::instance().lookup(Bill::getImageUrls(key, false)), std::optional<QByteArray>(served));
+    }
+};
+
+QTEST_MAIN(TstE2eBillImages)
+#include "tst_e2e_bill_images.moc"
