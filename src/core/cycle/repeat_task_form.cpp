@@ -33,6 +33,7 @@ RepeatTaskFormValues fromTask(const RepeatTask &task)
     if (d.time)
         form.time = normalizeRepeatTime(*d.time);
     form.billFlag = d.billflag;
+    form.images = d.images;
     return form;
 }
 
@@ -79,8 +80,7 @@ RepeatTaskBuildResult buildTask(const RepeatTaskFormValues &form, const std::opt
     }
 
     data.fee = fee;
-    if (form.images)
-        data.images = form.images;
+    data.images = form.images;
     const QString remark = form.remark.trimmed();
     data.remark = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);
     data.billflag = form.billFlag;

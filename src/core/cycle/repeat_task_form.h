@@ -28,8 +28,8 @@ struct RepeatTaskFormValues
     std::optional<QString> time; // HH:mm
     int billFlag = 0;
     QString remark;
-    // The storage keys of the images to keep; none leaves the task's images as they are (none
-    // for a new task).
+    // The storage keys of the panel's images that are in the store, in order; none when the
+    // panel holds no image.
     std::optional<QStringList> images;
 };
 

@@ -7,6 +7,7 @@
 #include "core/db/bill_dao.h"
 #include "core/db/repeat_task_dao.h"
 #include "ui/base/pn_dialog_button.h"
+#include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/cycle/repeattask/repeat_task_repeat_picker.h"
 #include "ui/cycle/widget/bill_money_input_dialog.h"
 #include "ui/widget/date_picker.h"
@@ -429,6 +430,48 @@ private Q_SLOTS:
         QCOMPARE(data.value(QStringLiteral("start")).toString(), QStringLiteral("2024-05-01"));
         QCOMPARE(data.value(QStringLiteral("money")).toDouble(), 99.0);
         QCOMPARE(data.value(QStringLiteral("fee")).toDouble(), -1.0);
+    }
+
+    // The image row opens and closes the panel; a save sends the keys of the images in the
+    // store, in order, without those still waiting or uploading.
+    void imagesOfTheTask()
+    {
+        f->server.handle(QStringLiteral("repeat_task/submit"),
+                         [](const RecordedRequest &request) { return savedReply(request, {}); });
+        RepeatTask task = storedTask(0, 1);
+        task.data->images = QStringList{QStringLiteral("k1"), QStringLiteral("k2")};
+        RepeatTaskSubmitPage *page = f->open(task);
+        QVERIFY(!page->imagePanel()->isVisible());
+        QCOMPARE(page->imagePanel()->items().size(), 2);
+        QVERIFY(shownTexts(page->imageRow()).contains(QStringLiteral("账单图片")));
+        QVERIFY(shownTexts(page->imageRow()).join(QString()).contains(QStringLiteral("2")));
+        tap(page->imageRow());
+        QTest::qWait(30);
+        QVERIFY(page->isImagePanelOpen());
+        QVERIFY(page->imagePanel()->isVisible());
+        auto waiting = FileItem::picked(QStringLiteral("/tmp/not-uploaded.jpg"));
+        waiting->status = FileItem::Uploading;
+        page->imagePanel()->state().mutableItems().append(waiting);
+        tap(page->saveButton());
+        QTRY_VERIFY(!pageOpen(page));
+        QCOMPARE(sentData().value(QStringLiteral("images")).toArray(),
+                 (QJsonArray{QStringLiteral("k1"), QStringLiteral("k2")}));
+    }
+
+    void aTaskWithoutImagesSendsNone()
+    {
+        f->server.handle(QStringLiteral("repeat_task/submit"),
+                         [](const RecordedRequest &request) { return savedReply(request, {}); });
+        RepeatTaskSubmitPage *page = f->open(storedTask(0, 1));
+        QVERIFY(page->imagePanel()->items().isEmpty());
+        tap(page->imageRow());
+        QTest::qWait(30);
+        tap(page->imageRow());
+        QTest::qWait(30);
+        QVERIFY(!page->imagePanel()->isVisible());
+        tap(page->saveButton());
+        QTRY_VERIFY(!pageOpen(page));
+        QVERIFY(sentData().value(QStringLiteral("images")).isNull());
     }
 
     void aDelayedLoadAfterClosingChangesNothing()

@@ -25,6 +25,7 @@
 #include "ui/base/pn_dialog_react.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/category/choose_category_sheet.h"
+#include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/cycle/repeattask/repeat_task_repeat_picker.h"
 #include "ui/cycle/widget/bill_flag_setting_widget.h"
 #include "ui/cycle/widget/bill_money_input_dialog.h"
@@ -134,6 +135,22 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
         });
         column->addWidget(m_flagRow);
     }
+
+    // The images: a row that opens or closes the panel under it; the panel exists while closed.
+    m_imageRowBox = new QVBoxLayout;
+    m_imageRowBox->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_imageRowBox);
+    QList<FileItemPtr> initialImages;
+    if (m_task && m_task->data && m_task->data->images) {
+        for (const QString &key : *m_task->data->images)
+            initialImages << FileItem::stored(key);
+    }
+    m_imagePanel = new ImagePanelWidget(initialImages);
+    m_imagePanel->setObjectName(QStringLiteral("repeatImagePanel"));
+    m_imagePanel->setVisible(false);
+    connect(m_imagePanel, &ImagePanelWidget::imagesChanged, this, [this] { rebuildImageRow(); });
+    column->addWidget(m_imagePanel);
+    rebuildImageRow();
 
     m_buttonsBox = new QVBoxLayout;
     m_buttonsBox->setContentsMargins(0, 0, 0, 0);
@@ -377,6 +394,30 @@ QWidget *RepeatTaskSubmitPage::buildButtons()
     m_saveButton->setObjectName(QStringLiteral("repeatSaveButton"));
     row->addWidget(m_saveButton, 1);
     return box;
+}
+
+void RepeatTaskSubmitPage::rebuildImageRow()
+{
+    if (m_imageRow) {
+        m_imageRow->hide();
+        m_imageRow->setObjectName(QString());
+        m_imageRow->deleteLater();
+    }
+    auto *row = new ListTileWithLongTrailing(
+        {.title = S::bill_image_title(),
+         .onTap = [this] { _toggleImagePanel(); },
+         .trailingWidgets = {ImagePanelWidget::buildImageIndicator(m_imagePanel, m_imageOpen)}});
+    row->setObjectName(QStringLiteral("repeatImageRow"));
+    m_imageRow = row;
+    m_imageRowBox->addWidget(row);
+}
+
+void RepeatTaskSubmitPage::_toggleImagePanel()
+{
+    dropRemarkFocus();
+    m_imageOpen = !m_imageOpen;
+    m_imagePanel->setVisible(m_imageOpen);
+    rebuildImageRow();
 }
 
 void RepeatTaskSubmitPage::dropRemarkFocus()
@@ -652,6 +693,9 @@ QCoro::Task<> RepeatTaskSubmitPage::_onSave()
     if (m_saving)
         co_return;
     m_form.remark = m_remark->text();
+    // The keys of the images already in the store (waiting or uploading ones are left out);
+    // none for an empty panel.
+    m_form.images = m_imagePanel->getImageKeys();
     const QString nowTime = currentTimeText();
     const RepeatTaskBuildResult built =
         RepeatTaskForm::buildTask(m_form, m_task, Clock::nowSeconds(), AccountManager::instance().userId(), nowTime);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class BillFlagSettingWidget;
+class ImagePanelWidget;
 class ProcessButton;
 class PNTextField;
 class QLabel;
@@ -52,6 +53,9 @@ public:
     ProcessButton *saveButton() const { return m_saveButton; }
     ProcessButton *suspendButton() const { return m_suspendButton; }
     QWidget *deleteAction() const { return m_deleteAction; }
+    QWidget *imageRow() const { return m_imageRow; }
+    ImagePanelWidget *imagePanel() const { return m_imagePanel; }
+    bool isImagePanelOpen() const { return m_imageOpen; }
 
     void _chooseStartDate();
     void _chooseRepeat();
@@ -64,6 +68,7 @@ public:
     void _chooseAccount(bool receiving);
     void _inputMoney();
     void _chooseTime();
+    void _toggleImagePanel();
     QCoro::Task<> _onSave();
     void _startToggle();
     QCoro::Task<> _toggle();
@@ -85,6 +90,7 @@ private:
     QWidget *buildButtons();
     QWidget *buildAccountRow(bool receiving);
     void dropRemarkFocus();
+    void rebuildImageRow();
 
     std::optional<RepeatTask> m_task;
     RepeatTaskFormValues m_form;
@@ -103,4 +109,8 @@ private:
     ProcessButton *m_saveButton = nullptr;
     ProcessButton *m_suspendButton = nullptr;
     QWidget *m_deleteAction = nullptr;
+    QVBoxLayout *m_imageRowBox = nullptr;
+    QWidget *m_imageRow = nullptr;
+    ImagePanelWidget *m_imagePanel = nullptr;
+    bool m_imageOpen = false;
 };
