@@ -17,8 +17,11 @@
 #include "ui/widget/pn_ink_well.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -106,6 +109,7 @@ PNMonthCalendar::PNMonthCalendar(const QDate &first, const QDate &last, const QD
     setMinimumSize(280, kHeaderHeight + kWeekdayHeight + 6 * kMinCellHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize PNMonthCalendar::sizeHint() const
@@ -282,6 +286,45 @@ void PNMonthCalendar::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void PNMonthCalendar::keyPressEvent(QKeyEvent *event)
+{
+    QDate next;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next = m_selected.addDays(-1);
+        break;
+    case Qt::Key_Right:
+        next = m_selected.addDays(1);
+        break;
+    case Qt::Key_Up:
+        next = m_selected.addDays(-7);
+        break;
+    case Qt::Key_Down:
+        next = m_selected.addDays(7);
+        break;
+    case Qt::Key_PageUp:
+        next = m_selected.addMonths(-1);
+        break;
+    case Qt::Key_PageDown:
+        next = m_selected.addMonths(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        if (m_selected.isValid() && m_selected >= m_first && m_selected <= m_last)
+            Q_EMIT dayPicked(m_selected);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!m_selected.isValid())
+        return;
+    setSelectedDate(qBound(m_first, next, qMax(m_first, m_last)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Time wheel and dialog
 
@@ -434,6 +477,23 @@ DatePickerWidget::DatePickerWidget(DatePickerOptions options, QWidget *parent)
     });
 }
 
+void DatePickerWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the route that shows the panel has placed the focus.
+    QPointer guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard)
+            guard->focusCalendar();
+    });
+}
+
+void DatePickerWidget::focusCalendar()
+{
+    if (m_calendar && isVisible() && !m_calendar->hasFocus())
+        m_calendar->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget *DatePickerWidget::quickChip(const QString &name) const
 {
     return m_quickRow ? m_quickRow->findChild<QWidget *>(QStringLiteral("pnQuick_") + name) : nullptr;
@@ -465,6 +525,8 @@ void DatePickerWidget::rebuild()
     m_quickRow = m_options.showQuickDays ? buildQuickRow() : nullptr;
     if (m_quickRow)
         m_body->addWidget(m_quickRow);
+    if (m_calendar && isVisible())
+        focusCalendar();
 }
 
 void DatePickerWidget::rebuildQuickRow()

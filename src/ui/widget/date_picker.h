@@ -36,7 +36,8 @@ QDate quickDay(int daysBack, const QDateTime &now);
 // A month calendar from a first to a last date: the month and year with buttons to the
 // months before and after (within the range), the weekday letters, and the days; the
 // selected day filled in the accent colour, today outlined. Days outside the range cannot
-// be chosen.
+// be chosen. From the keyboard, the arrows move the selection by a day or a week, Page Up and
+// Page Down by a month, and Enter or Space picks the selected day.
 class PNMonthCalendar : public QWidget
 {
     Q_OBJECT
@@ -62,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QDate dateAt(const QPoint &pos) const;
@@ -131,8 +133,13 @@ public:
     QWidget *confirmButton() const { return m_confirm; }
     QWidget *cancelButton() const { return m_cancel; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
+    // The keys go to the calendar while the panel shows the days.
+    void focusCalendar();
     QWidget *buildQuickRow();
     void rebuildQuickRow();
     QWidget *buildQuickItem(const QString &name, const QString &label, bool marked, std::function<void()> onTap);
