@@ -683,7 +683,7 @@ qint64 SubmitBillState::selectedBookId() const
 
 // ---- currency ---------------------------------------------------------------------------------
 
-void SubmitBillState::onCurrencyChipTap()
+bool SubmitBillState::onCurrencyChipTap()
 {
     const int type = m_form->billTypeProvider.value();
     const std::optional<CurrencyValues> &values = m_form->currencyValueProvider.value();
@@ -691,27 +691,28 @@ void SubmitBillState::onCurrencyChipTap()
     if (values && values->srcSymbol) {
         if (m_view)
             m_view->openCurrencyDialog(type, out, *values);
-        return;
+        return true;
     }
     if (isTransferType(type)) {
         const std::optional<Asset> &in = m_form->inAssetProvider.value();
         if (!out) {
             toast(S::error_no_transfer_out_asset());
-            return;
+            return true;
         }
         if (!in) {
             toast(S::error_no_transfer_in_asset());
-            return;
+            return true;
         }
         if (out->isBaseCurrency() && in->isBaseCurrency()) {
             toast(S::no_need_currency_convert());
-            return;
+            return false;
         }
         onChooseCurrency(out->currency());
-        return;
+        return true;
     }
     if (m_view)
         m_view->openCurrencyListSheet();
+    return true;
 }
 
 void SubmitBillState::onChooseCurrency(const QString &srcSymbol)

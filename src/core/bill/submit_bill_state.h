@@ -84,6 +84,7 @@ public:
     void start();
     // The page is gone: late lookups and further saves are ignored.
     void close();
+    bool isClosed() const { return m_closed; }
 
     // ---- switches read at start
 
@@ -170,8 +171,9 @@ public:
 
     // ---- currency
 
-    // The currency chip's tap.
-    void onCurrencyChipTap();
+    // The currency chip's tap. False when the transfer's accounts need no conversion ("无需转换
+    // 汇率"), so the page leaves its focus as it is.
+    bool onCurrencyChipTap();
     // Starts a conversion from the source code: the dialog opens on the page's values.
     void onChooseCurrency(const QString &srcSymbol);
     // A confirmed conversion.

@@ -2,17 +2,27 @@
 
 #include "core/account/account_manager.h"
 #include "core/bean/current_book.h"
+#include "core/config/vibrate.h"
 #include "core/i18n/s.h"
+#include "core/utils/device_utils.h"
+#include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
+#include "ui/bill/add_bill_chips.h"
 #include "ui/bill/calculate_panel.h"
 #include "ui/bill/choose_category_page.h"
+#include "ui/bill/submit_bill_rows.h"
 #include "ui/bill/transfer_page.h"
 #include "ui/category/category_manage_page.h"
+#include "ui/currency/currency_convert_dialog.h"
+#include "ui/currency/currency_list_sheets.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/date_picker.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_icons.h"
+#include "ui/widget/tips_sheets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,10 +57,7 @@ public:
     bool current = false;
     QColor color;
 
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + 24, PNAppBar::kHeight};
-    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 24, PNAppBar::kHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -170,8 +177,36 @@ SubmitBillPage::SubmitBillPage(SubmitBillOptions options, QWidget *parent)
     m_pages->setObjectName(QStringLiteral("submitBillPages"));
     layout->addWidget(m_pages, 1);
 
-    m_remarkRow = buildRemarkRow();
-    layout->addWidget(m_remarkRow);
+    // The remark and amount row, with the fee or coupon input line over it.
+    m_inputArea = new SubmitInputArea(values, this);
+    m_remarkRow = new SubmitRemarkAndMoneyWidget(values,
+                                                 {.onAmountTap =
+                                                      [self] {
+                                                          if (self)
+                                                              self->_onClick();
+                                                      },
+                                                  .onCurrencyTap =
+                                                      [self] {
+                                                          if (self && self->m_state->onCurrencyChipTap())
+                                                              self->_onClick();
+                                                      }},
+                                                 m_inputArea);
+    m_remark = m_remarkRow->remarkField();
+    m_feeLine = new SubmitTransFeeLayout(*m_state, m_inputArea);
+    m_feeLine->setOnTap([self] {
+        if (self)
+            self->_onClick();
+    });
+    m_inputArea->setRows(m_remarkRow, m_feeLine);
+    layout->addWidget(m_inputArea);
+
+    buildChipRow();
+    layout->addWidget(m_chipRow);
+    // On a desktop computer the chips keep the keypad's key gap below them.
+    m_chipGap = new QWidget(this);
+    m_chipGap->setFixedHeight(0);
+    m_chipGap->setVisible(DeviceUtils::isPCDevice());
+    layout->addWidget(m_chipGap);
 
     m_keypad = new CalculatePanel(m_state->keypad(), this);
     auto *keypadBox = new QWidget(this);
@@ -182,13 +217,8 @@ SubmitBillPage::SubmitBillPage(SubmitBillOptions options, QWidget *parent)
 
     ensurePage(m_currentIndex);
     connect(&values.billTypeProvider, &ChangeNotifier::changed, this, [this] { refreshType(); });
-    connect(&values.moneyProvider, &ChangeNotifier::changed, this,
-            [this] { m_amount->setText(form().moneyProvider.value()); });
-    connect(&values.remark, &ChangeNotifier::changed, this, [this] {
-        if (m_remark->text() != form().remark.value())
-            m_remark->setText(form().remark.value());
-    });
     refreshType();
+    refreshMargins();
 }
 
 SubmitBillPage::~SubmitBillPage()
@@ -196,30 +226,101 @@ SubmitBillPage::~SubmitBillPage()
     m_state->close();
 }
 
-QWidget *SubmitBillPage::buildRemarkRow()
+QLineEdit *SubmitBillPage::remarkField() const
 {
-    auto *row = new QWidget(this);
-    row->setObjectName(QStringLiteral("submitRemarkRow"));
-    row->setMinimumHeight(56);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 0, 12, 0);
-    h->setSpacing(12);
-    m_remark = new QLineEdit(row);
-    m_remark->setObjectName(QStringLiteral("submitRemarkField"));
-    m_remark->setPlaceholderText(S::input_bill_remark_hint());
-    m_remark->setFrame(false);
-    m_remark->setText(form().remark.value());
-    m_remark->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    connect(m_remark, &QLineEdit::textChanged, this, [this](const QString &text) { form().remark.set(text, false); });
-    h->addWidget(m_remark, 1);
-    m_amount = new QLabel(form().moneyProvider.value(), row);
-    m_amount->setObjectName(QStringLiteral("submitAmount"));
-    QFont f = m_amount->font();
-    f.setPixelSize(24);
-    m_amount->setFont(f);
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    h->addWidget(m_amount);
-    return row;
+    return m_remark;
+}
+
+QLabel *SubmitBillPage::amountLabel() const
+{
+    return m_remarkRow->amountLabel();
+}
+
+void SubmitBillPage::buildChipRow()
+{
+    // The chips in their order; a chip that does not apply hides itself and takes no space.
+    QPointer<SubmitBillPage> self(this);
+    SubmitBillForm &values = form();
+    m_chipRow = new SubmitBillChipRow(this);
+    m_chipRow->setOnFreeTap([self] {
+        if (self)
+            self->_onClick();
+    });
+
+    QWidget *row = m_chipRow->content();
+    m_assetChip = new SubmitBillAssetWidget(
+        values, m_state->showAsset(),
+        [self] {
+            if (!self)
+                return;
+            self->_onClick();
+            self->m_state->_showChooseAssetSheet();
+        },
+        row);
+    m_chipRow->appendChip(m_assetChip);
+
+    m_bookChip = new SubmitBillBookWidget(
+        values,
+        [self](QWidget *sheet) {
+            if (!self)
+                return;
+            self->_onClick();
+            self->showPageSheet(sheet, {});
+        },
+        row);
+    m_chipRow->appendChip(m_bookChip);
+
+    m_dateChip = new AddBillActionChip({.onTap =
+                                            [self] {
+                                                if (self)
+                                                    self->_showDatePicker();
+                                            },
+                                        .tooltip = S::bill_time()},
+                                       row);
+    m_dateChip->setObjectName(QStringLiteral("submitBillDateChip"));
+    const auto refreshDate = [this] {
+        const QString text = m_state->printDate();
+        m_dateChip->setLabel(text);
+        m_dateChip->setSemanticsLabel(S::bill_time() + u' ' + text);
+    };
+    connect(&values.dateNotifier, &ChangeNotifier::changed, m_dateChip, refreshDate);
+    refreshDate();
+    m_chipRow->appendChip(m_dateChip);
+
+    m_baoxiaoChip = new SubmitBaoXaioWidget(
+        values,
+        [self](bool selected) {
+            if (self && self->m_state->onBaoxiaoSelected(selected))
+                self->_onClick();
+        },
+        row);
+    m_chipRow->appendChip(m_baoxiaoChip);
+
+    m_feeChip = new FeeChipWidget(
+        values,
+        [self] {
+            if (!self)
+                return;
+            self->m_state->onFeeChipTap();
+            self->_scrollChipsLayout(self->m_feeChip, self->form().feeCheckProvider.value());
+            self->_onClick();
+        },
+        row);
+    m_chipRow->appendChip(m_feeChip);
+
+    if (m_state->couponOn()) {
+        m_couponChip = new CouponChipWidget(
+            values,
+            [self] {
+                if (!self)
+                    return;
+                self->m_state->onCouponChipTap();
+                self->_scrollChipsLayout(self->m_couponChip, self->form().couponCheckProvider.value());
+                self->_onClick();
+            },
+            row);
+        m_chipRow->appendChip(m_couponChip);
+    }
 }
 
 ChooseCategoryPage *SubmitBillPage::categoryPage(int index) const
@@ -284,24 +385,169 @@ void SubmitBillPage::selectTab(int index)
 void SubmitBillPage::refreshType()
 {
     const int type = form().billTypeProvider.value();
-    const QColor color = getBillColor(type, ThemeManager::current().dark);
-    m_amount->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     m_keypad->setBillType(type);
     if (m_tabs)
         m_tabs->setBillType(type);
     m_addCateAction->setVisible(!isTransferType(type));
 }
 
+void SubmitBillPage::refreshMargins()
+{
+    const int margin = m_keypad->buttonMargin();
+    m_chipRow->setMargin(margin);
+    m_chipGap->setFixedHeight(margin);
+}
+
+void SubmitBillPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshMargins();
+}
+
 void SubmitBillPage::_onClick()
 {
+    // The remark gives the keys back to the keypad.
     if (m_remark->hasFocus())
         setFocus(Qt::OtherFocusReason);
+}
+
+void SubmitBillPage::takeBackFocus()
+{
+    if (!isVisible() || m_state->isClosed())
+        return;
+    // Another sheet or dialog opened in the meantime keeps the keys.
+    if (Navigator *navigator = Navigator::of(this); navigator && navigator->topModal())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused == this || (focused && isAncestorOf(focused) && focused->isVisible()))
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+RouteHandle SubmitBillPage::showPageSheet(QWidget *content, SheetOptions options)
+{
+    RouteHandle handle = showSheet(this, content, options);
+    if (Route *route = handle.route()) {
+        QPointer<SubmitBillPage> self(this);
+        connect(route, &Route::closed, this, [self] {
+            // After the navigator has given the focus back to what held it before.
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->takeBackFocus();
+            });
+        });
+    }
+    return handle;
+}
+
+void SubmitBillPage::_scrollChipsLayout(QWidget *chip, bool opening)
+{
+    m_chipRow->scrollChipIntoView(chip, opening);
+}
+
+void SubmitBillPage::_showDatePicker()
+{
+    _onClick();
+    QPointer<SubmitBillPage> self(this);
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    DatePickerOptions options;
+    options.initialDate = form().dateNotifier.value();
+    options.showTime = m_state->billTimeOn();
+    options.showQuickDays = true;
+    options.onConfirm = [self, sheet](const QDateTime &picked) {
+        // The sheet closes at once; the day's lookup sets the time when it is done.
+        if (*sheet)
+            closeRoute(*sheet);
+        if (self)
+            self->m_state->onDatePicked(picked);
+    };
+    options.onCancel = [sheet] {
+        if (*sheet)
+            closeRoute(*sheet);
+    };
+    auto *picker = new DatePickerWidget(options);
+    picker->setObjectName(QStringLiteral("submitBillDatePicker"));
+    *sheet = picker;
+    showPageSheet(picker, {});
 }
 
 void SubmitBillPage::closePage()
 {
     m_state->close();
     closeRoute(this);
+}
+
+void SubmitBillPage::showFeeLine()
+{
+    m_feeLine->showLine();
+}
+
+void SubmitBillPage::hideFeeLine()
+{
+    // The other input may still be open: the line stays for it.
+    if (!form().feeCheckProvider.value() && !form().couponCheckProvider.value())
+        m_feeLine->hideLine();
+}
+
+void SubmitBillPage::openAssetChooser(const QString &title, qint64 selectedAssetId)
+{
+    QPointer<SubmitBillPage> self(this);
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto *chooser = new ChooseAssetSheetWidget(
+        [self, sheet](const std::optional<Asset> &asset) {
+            if (!self)
+                return;
+            if (*sheet)
+                closeRoute(*sheet);
+            self->m_state->onAssetChosen(asset);
+        },
+        {.canChooseNull = true, .choosedAssetId = selectedAssetId, .title = title});
+    chooser->setObjectName(QStringLiteral("submitBillAssetSheet"));
+    *sheet = chooser;
+    showPageSheet(chooser, {});
+}
+
+void SubmitBillPage::openCurrencyDialog(int billType, const std::optional<Asset> &account, const CurrencyValues &values)
+{
+    QPointer<SubmitBillPage> self(this);
+    RouteHandle handle = CurrencyConvertDialog::show(this, billType, account, values, [self](const CurrencyValues &v) {
+        if (self)
+            self->m_state->_onSetCurrency(v);
+    });
+    if (Route *route = handle.route()) {
+        connect(route, &Route::closed, this, [self] {
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->takeBackFocus();
+            });
+        });
+    }
+}
+
+void SubmitBillPage::openCurrencyListSheet()
+{
+    QPointer<SubmitBillPage> self(this);
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto *chooser = new SelectedCurrencyListSheet(S::currency_manage_title(), [self, sheet](const Currency &currency) {
+        if (*sheet)
+            closeRoute(*sheet);
+        if (self)
+            self->m_state->onChooseCurrency(currency.symbol.value_or(QString()));
+    });
+    chooser->setObjectName(QStringLiteral("submitBillCurrencySheet"));
+    *sheet = chooser;
+    showPageSheet(chooser, {});
+}
+
+void SubmitBillPage::showCouponTips()
+{
+    TipsSheetButtons buttons;
+    buttons.confirmText = S::common_i_see();
+    buttons.onConfirm = [](QWidget *sheet) { closeRoute(sheet); };
+    auto *tips = new IndexTipsListSheet(
+        S::coupon(), QStringList{S::coupon_tips_rules(), S::coupon_eg_1(), S::coupon_eg_2()}, std::move(buttons));
+    tips->setObjectName(QStringLiteral("submitBillCouponTips"));
+    showPageSheet(tips, {});
 }
 
 void SubmitBillPage::onStateEnded()

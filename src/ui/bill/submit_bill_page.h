@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bill/submit_bill_state.h"
+#include "ui/base/base.h"
 #include "ui/base/base_state.h"
 
 #include <QAbstractButton>
@@ -11,13 +12,23 @@
 #include <functional>
 #include <memory>
 
+class AddBillActionChip;
 class CalculatePanel;
 class ChooseCategoryPage;
+class CouponChipWidget;
+class FeeChipWidget;
 class PNAppBar;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QHBoxLayout;
+class SubmitBaoXaioWidget;
+class SubmitBillAssetWidget;
+class SubmitBillBookWidget;
+class SubmitBillChipRow;
+class SubmitInputArea;
+class SubmitRemarkAndMoneyWidget;
+class SubmitTransFeeLayout;
 
 // How bill entry opens: a new bill (preset with a time, a type and accounts) or a bill to edit.
 using SubmitBillOptions = SubmitBillParams;
@@ -43,8 +54,10 @@ private:
 };
 
 // The bill entry page: the type tabs (or the edit title), the category grids and the transfer
-// form built on demand and kept, the remark and amount row, the chip row and the keypad.
-// Hardware keys reach the keypad unless the remark field holds the focus.
+// form built on demand and kept, the remark and amount row (or the fee or coupon input line
+// over it), the chip row and the keypad. Hardware keys reach the keypad unless the remark
+// field holds the focus; Space opens a focused chip; the focus comes back to the page when a
+// sheet it opened closes.
 class SubmitBillPage : public QWidget, public BaseState, public SubmitBillView
 {
     Q_OBJECT
@@ -62,9 +75,17 @@ public:
     QWidget *page(int index) const { return m_pageWidgets[index]; }
     ChooseCategoryPage *categoryPage(int index) const;
     CalculatePanel *keypad() const { return m_keypad; }
-    QLineEdit *remarkField() const { return m_remark; }
-    QLabel *amountLabel() const { return m_amount; }
-    QWidget *remarkRow() const { return m_remarkRow; }
+    QLineEdit *remarkField() const;
+    QLabel *amountLabel() const;
+    SubmitRemarkAndMoneyWidget *remarkRow() const { return m_remarkRow; }
+    SubmitTransFeeLayout *feeLine() const { return m_feeLine; }
+    SubmitBillChipRow *chipRow() const { return m_chipRow; }
+    SubmitBillAssetWidget *assetChip() const { return m_assetChip; }
+    SubmitBillBookWidget *bookChip() const { return m_bookChip; }
+    AddBillActionChip *dateChip() const { return m_dateChip; }
+    SubmitBaoXaioWidget *baoxiaoChip() const { return m_baoxiaoChip; }
+    FeeChipWidget *feeChip() const { return m_feeChip; }
+    CouponChipWidget *couponChip() const { return m_couponChip; }
 
     // Moves to the tab (a tap on it, Ctrl+Tab).
     void selectTab(int index);
@@ -72,21 +93,37 @@ public:
     // Opens bill entry as a new page on the navigator of the context.
     static void open(const QWidget *context, SubmitBillOptions options = {});
 
+    // The date chip's tap: the date picker sheet.
+    void _showDatePicker();
+    // Scrolls the chip row so that the chip is in view (opening: 28 more room after it).
+    void _scrollChipsLayout(QWidget *chip, bool opening = false);
+    // Shows a sheet over the page; when it closes, the keys come back to the page.
+    RouteHandle showPageSheet(QWidget *content, SheetOptions options);
+
     // SubmitBillView
     void closePage() override;
+    void showFeeLine() override;
+    void hideFeeLine() override;
+    void openAssetChooser(const QString &title, qint64 selectedAssetId) override;
+    void openCurrencyDialog(int billType, const std::optional<Asset> &account, const CurrencyValues &values) override;
+    void openCurrencyListSheet() override;
+    void showCouponTips() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void onStateEnded() override;
 
 private:
     QWidget *ensurePage(int index);
     QWidget *buildPage(int index);
-    QWidget *buildRemarkRow();
+    void buildChipRow();
     void refreshType();
+    void refreshMargins();
     void _onClick();
+    void takeBackFocus();
 
     SubmitBillOptions m_options;
     std::unique_ptr<SubmitBillState> m_state;
@@ -96,9 +133,18 @@ private:
     QStackedWidget *m_pages = nullptr;
     QPointer<QWidget> m_pageWidgets[3];
     int m_currentIndex = 0;
-    QWidget *m_remarkRow = nullptr;
+    SubmitRemarkAndMoneyWidget *m_remarkRow = nullptr;
+    SubmitTransFeeLayout *m_feeLine = nullptr;
+    SubmitInputArea *m_inputArea = nullptr;
+    SubmitBillChipRow *m_chipRow = nullptr;
+    QWidget *m_chipGap = nullptr;
+    SubmitBillAssetWidget *m_assetChip = nullptr;
+    SubmitBillBookWidget *m_bookChip = nullptr;
+    AddBillActionChip *m_dateChip = nullptr;
+    SubmitBaoXaioWidget *m_baoxiaoChip = nullptr;
+    FeeChipWidget *m_feeChip = nullptr;
+    CouponChipWidget *m_couponChip = nullptr;
     QLineEdit *m_remark = nullptr;
-    QLabel *m_amount = nullptr;
     CalculatePanel *m_keypad = nullptr;
     bool m_focusedOnce = false;
 };

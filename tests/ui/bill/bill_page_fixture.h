@@ -110,6 +110,8 @@ struct Fixture
     {
         auto *page = new SubmitBillPage(std::move(options));
         gotoPage(ui.context(), page);
+        // The keys reach the page only once the window is active.
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&ui.window)); }();
         QTest::qWait(50);
         return page;
     }
@@ -138,6 +140,17 @@ struct Fixture
     }
 
     QList<Bill> bills() const { return BillDao().listAll(); }
+
+    // The widget of the type in the topmost sheet or dialog; null when none is open.
+    template <typename T> T *top() const
+    {
+        const Route *route = ui.navigator()->topModal();
+        if (!route || !route->widget())
+            return nullptr;
+        if (auto *self = qobject_cast<T *>(route->widget()))
+            return self;
+        return route->widget()->findChild<T *>();
+    }
 
     UiFixture ui;
     std::unique_ptr<FakeServer> server;
