@@ -456,9 +456,18 @@ bool BillDao::clearMonthBillList(const QString &userId, qint64 bookId, const Dat
     return !local.passTo(error);
 }
 
-bool BillDao::clear(const QString &userId, const DateFilter &date, const BookFilter &books,
-                    const BookMemberFilter &members, DbError *error) const
+bool BillDao::replaceStatBills(const QString &userId, const DateFilter &date, const BookFilter &books,
+                               const BookMemberFilter &members, const std::optional<BookConfig> &config,
+                               const QList<Bill> &bills, DbError *error) const
 {
+    return runInTransaction([&] { return clear(userId, date, books, members, error, config) && saveAll(bills, error); },
+                            error);
+}
+
+bool BillDao::clear(const QString &userId, const DateFilter &date, const BookFilter &books,
+                    const BookMemberFilter &members, DbError *error, const std::optional<BookConfig> &config) const
+{
+    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, config);
     const QStringList memberIds = members.asSet();
     QVariantList memberArgs;
     for (const QString &id : memberIds)
@@ -467,7 +476,7 @@ bool BillDao::clear(const QString &userId, const DateFilter &date, const BookFil
     for (const qint64 bookId : bookIdsOf(books)) {
         Condition c;
         c.book(userId, bookId)
-            .period(date.getStartDayInSec(), date.getEndDayInSec())
+            .period(range)
             .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
         if (!memberIds.isEmpty())
             c.add(QStringLiteral("userid IN (") + placeholders(memberIds.size()) + u')', memberArgs);

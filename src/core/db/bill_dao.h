@@ -117,11 +117,18 @@ public:
     // Deletes the synced bills of a book's period (by the period setting).
     bool clearMonthBillList(const QString &userId, qint64 bookId, const DateFilter &date,
                             const std::optional<BookConfig> &config, DbError *error = nullptr) const;
-    // Deletes the synced bills of each chosen book in the calendar range of the date filter,
-    // only the chosen members' when any are chosen. A book that fails is logged and the next
-    // one follows; false (with the first error) when any failed.
+    // Deletes the synced bills of each chosen book in the range of the date filter (a month
+    // filter under the period setting when one is given, else calendar periods), only the
+    // chosen members' when any are chosen. A book that fails is logged and the next one
+    // follows; false (with the first error) when any failed.
     bool clear(const QString &userId, const DateFilter &date, const BookFilter &books, const BookMemberFilter &members,
-               DbError *error = nullptr) const;
+               DbError *error = nullptr, const std::optional<BookConfig> &config = std::nullopt) const;
+    // The statistics' bills of a period: clear (with the period setting), then saveAll of the
+    // server's bills and their categories, in one transaction. Bills waiting for upload stay
+    // as they are.
+    bool replaceStatBills(const QString &userId, const DateFilter &date, const BookFilter &books,
+                          const BookMemberFilter &members, const std::optional<BookConfig> &config,
+                          const QList<Bill> &bills, DbError *error = nullptr) const;
 
     // Applies the server's answer to an upload (of bill/syncall, or the one that comes with
     // the month list). sent is what the upload carried. A row named as new or changed is

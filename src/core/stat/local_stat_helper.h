@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/bean/bill.h"
+#include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/date_filter.h"
+#include "core/bean/statistics/time_range_statistics.h"
+
+#include <QList>
+
+#include <QCoroTask>
+
+class BaseFilter;
+
+// The statistics of a period computed from the bills stored on the device, in the form the
+// server's statistics call returns. One pass over the bills, newest first; every amount is a
+// plain sum in the base currency at full precision. Keeps nothing between calls.
+//
+// Days are calendar days of the program's time zone: a custom range gets day rows when it
+// covers at most 365 days, and the day averages divide by the days from the period's first
+// day (the oldest bill's day for a period without a start) through today or the period's last
+// day, whichever comes first.
+class LocalStatHelper
+{
+public:
+    // Takes the last date filter, book filter and member filter of the list; without a date
+    // filter, a book filter or a chosen book, the all-zero statistics. With chosen members,
+    // only their bills count.
+    QCoro::Task<TimeRangeStatistics> stat(QList<const BaseFilter *> filters);
+    // The statistics of the bills (newest first by time) for the period of the date filter
+    // under the books' shared period setting. Category and member rows are not ordered.
+    QCoro::Task<TimeRangeStatistics> processStat(DateFilter date, BookFilter books, QList<Bill> bills);
+
+    // The same work without a wait; processStat hands over to it.
+    static TimeRangeStatistics compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills);
+    // Every total, average and count 0, no rows.
+    static TimeRangeStatistics emptyStatistics();
+    // The bills stat reads: the chosen books' of the period, not deleted, with their
+    // categories, combined newest first; narrowed to the members' when any are chosen.
+    static QList<Bill> loadBills(const DateFilter &date, const BookFilter &books, const QStringList &memberIds);
+};
