@@ -84,6 +84,7 @@ const QList<Route> kRoutes = {
     {"repeat_task/toggle", Access::User, &RepeatTaskController::toggle},
     {"repeat_task/delete", Access::User, &RepeatTaskController::remove},
 
+    {"stat/full2", Access::User, &StatController::full},
     {"usercard/mycards", Access::User, &UserCardController::list},
     {"usercard/submit", Access::User, &UserCardController::submit},
     {"usercard/delete", Access::User, &UserCardController::remove},

@@ -1,6 +1,7 @@
 // bill/*: the month list with the upload of pending changes, the bulk upload ("syncall"), and the
 // bill lists behind statistics, search, accounts, plans and reimbursement.
 
+#include "controllers/bill_queries.h"
 #include "controllers/bill_sync.h"
 #include "controllers/bills.h"
 #include "controllers/books.h"
@@ -11,22 +12,7 @@
 
 #include <QJsonArray>
 
-namespace {
-constexpr int kPageSize = 50;
-
-// A condition on the bill table (alias "b") with its values.
-struct Query
-{
-    QStringList parts;
-    QVariantList values;
-
-    void add(const QString &part, const QVariantList &partValues = {})
-    {
-        parts << part;
-        values += partValues;
-    }
-    QString where() const { return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")); }
-};
+namespace BillQueries {
 
 // The bills of the books: the user's own rows of the default book, every row of a shared book.
 void addBooks(Query &query, const QList<Books::Access> &books, const QString &userId)
@@ -81,6 +67,12 @@ void addDate(ApiCall &call, Query &query, const JsonIn &flts)
         query.add(QStringLiteral("b.time>=? AND b.time<=?"), {range.start, range.end});
     }
 }
+
+} // namespace BillQueries
+
+namespace {
+using namespace BillQueries;
+constexpr int kPageSize = 50;
 
 void addTypes(Query &query, const JsonIn &flts)
 {

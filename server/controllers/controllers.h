@@ -119,3 +119,7 @@ ApiReply submit(ApiCall &call); // repeat_task/submit
 ApiReply toggle(ApiCall &call); // repeat_task/toggle
 ApiReply remove(ApiCall &call); // repeat_task/delete
 } // namespace RepeatTaskController
+
+namespace StatController {
+ApiReply full(ApiCall &call); // stat/full2
+} // namespace StatController

@@ -3,6 +3,7 @@
 #include "ui/asset/debt/append_debt_page.h"
 #include "ui/asset/preview/asset_routes.h"
 #include "ui/asset/submit/choose_bank_sheet.h"
+#include "ui/baoxiao/bx_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_routes.h"
@@ -10,6 +11,7 @@
 #include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
+#include "ui/statistics/stat_routes.h"
 #include "ui/webview/tu_cao_page.h"
 #include "ui/webview/web_view_page.h"
 
@@ -35,4 +37,5 @@ void registerPageEntries()
                 items << FileItem::remote(address);
             ImagePreviewPage::open(context, items, index, withSave);
         });
+    StatRoutes::setBxManagePage([](int initialTab) { return new BxManagePage(initialTab); });
 }

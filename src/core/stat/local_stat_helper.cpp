@@ -34,8 +34,8 @@ struct CateTree
         CategoryStat row;
         row.category = make();
         parents.append(std::move(row));
-        children.append({});
-        childIndex.append({});
+        children.append(QList<CategoryStat>());
+        childIndex.append(QHash<qint64, qsizetype>());
         parentIndex.insert(id, parents.size() - 1);
         return parents.size() - 1;
     }

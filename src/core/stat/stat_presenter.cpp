@@ -41,8 +41,9 @@ QCoro::Task<void> StatPresenterImpl::refresh(DateFilter date, BookFilter books, 
     QPointer guard(this);
     const bool login = CurrentUser::isLogin();
     if (!login || !force) {
-        std::optional<TimeRangeStatistics> local =
-            co_await LocalStatHelper().stat({&date, &books, &members});
+        QList<const BaseFilter *> filters;
+        filters << &date << &books << &members;
+        std::optional<TimeRangeStatistics> local = co_await LocalStatHelper().stat(filters);
         if (!guard || generation != m_generation)
             co_return;
         if (local)
@@ -62,8 +63,9 @@ QCoro::Task<void> StatPresenterImpl::loadFromAPI(DateFilter date, BookFilter boo
     if (config && !config->range().isEmpty())
         range = config->range();
     const QString userId = CurrentUser::id();
-    APIResult result = co_await StatAPI::full(userId, {&date, &books, &members}, range,
-                                              UserApiConfigs::getBaseCurrency());
+    QList<const BaseFilter *> filters;
+    filters << &date << &books << &members;
+    APIResult result = co_await StatAPI::full(userId, filters, range, UserApiConfigs::getBaseCurrency());
     if (!guard || generation != m_generation)
         co_return;
     const auto *parsed = result.isSuccess() ? result.dataAs<std::optional<TimeRangeStatistics>>() : nullptr;

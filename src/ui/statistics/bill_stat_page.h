@@ -1,20 +1,90 @@
 #pragma once
 
+#include "core/bean/statistics/time_range_statistics.h"
+#include "core/stat/stat_presenter.h"
+
+#include <QPointer>
 #include <QWidget>
 
-// The statistics page, opened for a month (year and month above 0) or for the period chosen
-// last (0 and 0). For now it holds the month it was opened for; the statistics come with
-// their own page.
-class BillStatPage : public QWidget
+#include <memory>
+
+class BillStatFilterList;
+class PNAppBar;
+class PNRefreshAppBarButton;
+class PNRefreshIndicator;
+class QScrollArea;
+class QVBoxLayout;
+class StatFilterActionButtonForMobile;
+class StatProviders;
+class StatTopItemsWidget;
+
+// The statistics page: for the shared period, books and members the summary, the category rows
+// and the day or month table, loaded from the device first and then, for a logged-in user, from
+// the server. Opened for a month (year and month above 0), or for the period chosen last.
+// Compact windows show the period title with arrows and the filter action; wider windows the
+// filter column beside the statistics.
+class BillStatPage : public QWidget, public StatView
 {
     Q_OBJECT
 public:
     explicit BillStatPage(int year = 0, int month = 0, QWidget *parent = nullptr);
+    ~BillStatPage() override;
 
     int year() const { return m_year; }
     int month() const { return m_month; }
 
+    void onGetData(const std::optional<TimeRangeStatistics> &statistics) override;
+    // The phone filter page's answer.
+    void onGetFilter(const DateFilter *date, const BookFilter *books, const BookMemberFilter *members);
+    void onFilterChanged();
+    void _refresh(bool force);
+
+    // Phone windows held upright, or widths from 500 to 767.
+    static bool isCompact(const QSize &window);
+
+    const TimeRangeStatistics &statistics() const { return m_stat; }
+    int categoryKind() const { return m_kind; }
+    void setCategoryKind(int kind);
+    bool forceFlag() const { return m_force; }
+    bool compact() const { return m_compact; }
+    StatProviders &providers() const { return *m_providers; }
+    StatPresenterImpl *presenter() const { return m_presenter.get(); }
+    PNAppBar *appBar() const { return m_appBar; }
+    PNRefreshAppBarButton *refreshButton() const { return m_refreshButton; }
+    StatFilterActionButtonForMobile *filterButton() const { return m_filterButton; }
+    BillStatFilterList *filterList() const { return m_filterList; }
+    StatTopItemsWidget *summary() const { return m_summary; }
+    QWidget *listBody() const { return m_body; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void buildFrame();
+    void rebuildList();
+    QCoro::Task<> runRefresh();
+    void onClickCateStat(const CategoryStat &row, int index);
+    void showBillsOfCategory(const CategoryStat &row);
+
     int m_year;
     int m_month;
+    std::shared_ptr<StatProviders> m_providers;
+    std::unique_ptr<StatPresenterImpl> m_presenter;
+    TimeRangeStatistics m_stat;
+    int m_kind = 0;
+    bool m_force = false;
+    bool m_compact = false;
+    bool m_built = false;
+
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_frame;
+    PNAppBar *m_appBar = nullptr;
+    PNRefreshAppBarButton *m_refreshButton = nullptr;
+    StatFilterActionButtonForMobile *m_filterButton = nullptr;
+    BillStatFilterList *m_filterList = nullptr;
+    PNRefreshIndicator *m_indicator = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPointer<QWidget> m_body;
+    StatTopItemsWidget *m_summary = nullptr;
 };
