@@ -190,7 +190,7 @@ ApiReply StatController::full(ApiCall &call)
         const int type = bill.value(QStringLiteral("type")).toInt();
         const qint64 time = bill.value(QStringLiteral("time")).toInteger();
         oldest = time;
-        const bool counted = !(Bills::flagBits(bill.value(QStringLiteral("extra"))) & 1);
+        const bool counted = !(extra.value(QStringLiteral("flag")).toInt() & 1);
         const double m = moneyInBase(bill, extra, baseCurrency);
         const double f = extra.value(QStringLiteral("transfee")).toDouble();
         const QString userId = bill.value(QStringLiteral("userid")).toString();

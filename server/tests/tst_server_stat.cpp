@@ -75,9 +75,9 @@ private Q_SLOTS:
         QTest::newRow("March 2024") << QJsonObject{{"month", "2024,3"}, {"books", "-1"}} << QString()
                                     << "70 200 500 2 0 -40 1 1" << "03-06:0/0/0,03-05:70/200/2" << 4;
         QTest::newRow("a book month from the 6th") << QJsonObject{{"month", "2024,3"}, {"books", "-1"}} << "m6"
-                                                   << "0 0 500 2 0 -40 0 0" << "03-06:0/0/0" << 2;
+                                                   << "1000 0 500 2 0 -40 1 0" << "04-02:1000/0/1,03-06:0/0/0" << 3;
         QTest::newRow("the year 2024") << QJsonObject{{"year", "2024"}, {"books", "-1"}} << QString()
-                                       << "1070 200 500 2 0 -40 2 1" << "4:1000/0/1,3:70/200/2,平均:535/100/1" << 5;
+                                       << "1070 200 500 2 0 -40 2 1" << "4月:1000/0/1,3月:70/200/2,平均:535/100/1" << 5;
         QTest::newRow("one day range") << QJsonObject{{"date", QStringLiteral("%1,%2").arg(at(3, 5, 0)).arg(at(3, 5, 23))}, {"books", "-1"}}
                                        << QString() << "70 200 0 0 0 0 1 1" << "03-05:70/200/2" << 2;
     }

@@ -53,8 +53,13 @@ struct Condition
     // The rows of one book: the default book's by user and book, another book's by book.
     Condition &book(const QString &userId, qint64 bookId)
     {
-        if (bookId == Book::DEFAULT_BOOK_ID)
-            add(QStringLiteral("userid=?"), userId);
+        if (bookId == Book::DEFAULT_BOOK_ID) {
+            // Without a login the bills recorded without one: no user id, stored empty or null.
+            if (userId.isEmpty())
+                add(QStringLiteral("(userid IS NULL OR userid='')"));
+            else
+                add(QStringLiteral("userid=?"), userId);
+        }
         return add(QStringLiteral("bookid=?"), bookId);
     }
     // From start to end, both seconds included.

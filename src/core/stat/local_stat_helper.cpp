@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -268,12 +269,10 @@ TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookF
         if (c.level == 2 && c.parentid.value_or(0) > 0) {
             const qint64 parentId = *c.parentid;
             const qsizetype p = tree.parentRow(parentId, [&] {
-                auto it = parentCache.constFind(parentId);
-                if (it == parentCache.constEnd()) {
-                    std::optional<Category> found = categoryDao.findById(parentId);
-                    it = parentCache.insert(parentId, found);
-                }
-                return *it ? **it : emptyParentCategory(parentId, spending);
+                auto it = parentCache.find(parentId);
+                if (it == parentCache.end())
+                    it = parentCache.insert(parentId, categoryDao.findById(parentId));
+                return it.value() ? *it.value() : emptyParentCategory(parentId, spending);
             });
             addToCateRow(tree.childRow(p, bill.cateid.value_or(c.id.value_or(0)), c), billType, amount);
             CategoryStat &parent = tree.parents[p];

@@ -34,6 +34,11 @@ QString money(double value)
 {
     return formatMoney(value);
 }
+
+QCoro::Task<> nothingToRun()
+{
+    co_return;
+}
 } // namespace
 
 BillStatPage::BillStatPage(int year, int month, QWidget *parent)
@@ -120,10 +125,7 @@ void BillStatPage::buildFrame()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_indicator = new PNRefreshIndicator(m_scroll, [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->runRefresh();
-    });
+    m_indicator = new PNRefreshIndicator(m_scroll, [self]() { return self ? self->runRefresh() : nothingToRun(); });
     auto *bodyRow = new QHBoxLayout;
     bodyRow->setContentsMargins(12, 0, 12, 0);
     bodyRow->setSpacing(12);
@@ -286,6 +288,10 @@ void BillStatPage::showBillsOfCategory(const CategoryStat &row)
 void BillStatPage::_refresh(bool force)
 {
     m_force = force;
+    if (!m_built) {
+        m_compact = isCompact(Responsive::windowSize(this).toSize());
+        buildFrame();
+    }
     if (!m_indicator)
         return;
     if (m_indicator->isRefreshing()) {

@@ -73,7 +73,7 @@ Bill stored(qint64 id, double money, int day, int status = Bill::STATUS_SYNCED, 
 
 QJsonObject billJson(qint64 id, double money, int day)
 {
-    return QJsonObject{{"id", QString::number(id)},
+    return QJsonObject{{"id", id},
                        {"userid", kMe},
                        {"bookid", -1},
                        {"type", 0},

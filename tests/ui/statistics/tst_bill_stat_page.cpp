@@ -26,12 +26,14 @@
 #include "ui/widget/filter_panel.h"
 #include "ui/widget/month_chooser.h"
 #include "ui/widget/pn_app_bar.h"
+#include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_grid_view.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTimeZone>
+#include <QVBoxLayout>
 
 using namespace BillFixtures;
 
@@ -215,8 +217,9 @@ private Q_SLOTS:
         auto sheetFor = [&](const QString &cell) {
             g_sheets.clear();
             tap(page->summary()->cell(cell));
-            QTRY_VERIFY(ui->navigator()->findChild<QLabel *>(QStringLiteral("recordedSheet")));
-            closeRoute(ui->navigator()->findChild<QLabel *>(QStringLiteral("recordedSheet")));
+            QTRY_VERIFY(ui->navigator()->topModal());
+            QVERIFY(topModal(ui->navigator())->findChild<QLabel *>(QStringLiteral("recordedSheet")));
+            ui->navigator()->topModal()->close();
             QTRY_VERIFY(!topModal(ui->navigator()));
         };
         using Kind = StatBillSheetRequest::Kind;
@@ -284,7 +287,7 @@ private Q_SLOTS:
         ChooseMonthWidget *chooser = nullptr;
         QTRY_VERIFY((chooser = ui->navigator()->findChild<ChooseMonthWidget *>()));
         QCOMPARE(chooser->latestYear(), 2026);
-        tap(chooser->fullYearButton());
+        tap(chooser->fullYearButton()->findChild<PNSecondaryButton *>());
         QTRY_COMPARE(title->titleText(), QStringLiteral("2024全年"));
         QTRY_COMPARE(tableRows(page), (QStringList{"12月|510.00|92.00|+418.00", "3月|0.00|40.00|-40.00",
                                                    "平均|255.00|66.00|+189.00"}));

@@ -313,8 +313,8 @@ StatFilterBookList::StatFilterBookList(bool applyImmediately, StatFilterWorkingV
     confirm->setObjectName(QStringLiteral("statFilterBookConfirm"));
     m_confirm = confirm;
     row->addWidget(confirm);
-    m_arrowDown = new PNIcons::PNIconView(PNIcons::arrowDown(), 18, [] { return ThemeManager::current().hintColor; });
-    m_arrowRight = new PNIcons::PNIconView(PNIcons::arrowRight(), 18, [] { return ThemeManager::current().hintColor; });
+    m_arrowDown = new PNIconView(PNIcons::arrowDown(), 18, [] { return ThemeManager::current().hintColor; });
+    m_arrowRight = new PNIconView(PNIcons::arrowRight(), 18, [] { return ThemeManager::current().hintColor; });
     row->addWidget(m_arrowDown);
     row->addWidget(m_arrowRight);
     column->addWidget(header);

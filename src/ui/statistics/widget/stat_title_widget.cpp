@@ -39,7 +39,7 @@ QWidget *arrowButton(const QIcon &icon, std::function<void()> onTap, const char 
     well->setSurface([] { return QColor(Qt::transparent); }, CornerRadii::all(16));
     auto *row = new QHBoxLayout(well);
     row->setContentsMargins(8, 8, 8, 8);
-    row->addWidget(new PNIcons::PNIconView(icon, 20, [] { return ThemeManager::current().appBarIconColor; }));
+    row->addWidget(new PNIconView(icon, 20, [] { return ThemeManager::current().appBarIconColor; }));
     well->setOnTap(std::move(onTap));
     return well;
 }
@@ -74,7 +74,7 @@ StatTitleWidget::StatTitleWidget(std::shared_ptr<StatProviders> providers, QWidg
     applyTextStyle(m_title, [] { return ThemeManager::current().appBarTitleTextStyle; });
     applyTextStyle(m_range, [] { return buildHintTextStyle(); });
     titleRow->addLayout(texts);
-    m_down = new PNIcons::PNIconView(PNIcons::arrowDown(), 18, [] { return ThemeManager::current().appBarIconColor; });
+    m_down = new PNIconView(PNIcons::arrowDown(), 18, [] { return ThemeManager::current().appBarIconColor; });
     titleRow->addWidget(m_down);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
