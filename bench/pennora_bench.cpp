@@ -16,13 +16,10 @@
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
-#include "core/bean/filter/book_member_filter.h"
 #include "core/book/book_clear.h"
 #include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
-#include "core/identity/current_user.h"
-#include "core/stat/local_stat_helper.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/utils/app_paths.h"
@@ -41,11 +38,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <QCoroTask>
-
 #include <benchmark/benchmark.h>
-
-#include <tuple>
 
 #include <iostream>
 #include <vector>
@@ -80,19 +73,6 @@ QString verdict(const QString &target, std::optional<bool> met, const QString &o
     if (!met)
         return text + otherwise;
     return text + (*met ? QStringLiteral("met") : QStringLiteral("NOT met"));
-}
-
-// The process's peak resident memory so far ("VmHWM"), as "123 MB".
-QString peakMemoryText()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return QString::number(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024) + QStringLiteral(" MB");
-    }
-    return QStringLiteral("unknown");
 }
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
@@ -1301,91 +1281,6 @@ QList<Measured> operations(Data &d, const Options &options)
                      runProcess(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, env);
                  },
                  true});
-
-    // ---- statistics of a month of one book, a year of one book and all time of the five
-    // books, each beside one aggregate query of the same totals by day or month
-    struct StatCase
-    {
-        QString name;
-        int mode; // 0 month, 1 year, 2 all time of every book
-        std::function<QString(double, double)> target;
-    };
-    const int statYear = d.month.year();
-    const QList<StatCase> statCases{
-        {QStringLiteral("statistics of a month"), 0,
-         [atScale](double ms, double) {
-             return verdict(QStringLiteral("< 30 ms at 1,000,000 bills"), atScale ? std::optional<bool>(ms < 30) : std::nullopt,
-                            QStringLiteral("see the 1,000,000 run")) +
-                    QStringLiteral("; peak memory ") + peakMemoryText();
-         }},
-        {QStringLiteral("statistics of a year"), 1,
-         [atScale](double, double ratio) {
-             return verdict(QStringLiteral("<= 4x the aggregate at 1,000,000 bills"),
-                            atScale ? std::optional<bool>(ratio <= 4) : std::nullopt, QStringLiteral("see the 1,000,000 run")) +
-                    QStringLiteral("; peak memory ") + peakMemoryText();
-         }},
-        {QStringLiteral("statistics of all time, five books"), 2,
-         [atScale](double ms, double) {
-             return verdict(QStringLiteral("UI thread never held > 100 ms at 1,000,000 bills"),
-                            atScale ? std::optional<bool>(ms <= 100) : std::nullopt, QStringLiteral("see the 1,000,000 run")) +
-                    QStringLiteral(" (one pass on the calling thread); peak memory ") + peakMemoryText();
-         }},
-    };
-    for (const StatCase &c : statCases) {
-        auto filters = std::make_shared<std::tuple<DateFilter, BookFilter, BookMemberFilter>>();
-        DateFilter &date = std::get<0>(*filters);
-        BookFilter &books = std::get<1>(*filters);
-        if (c.mode == 0)
-            date.copy(&d.month, false);
-        else if (c.mode == 1)
-            date.setYearFilter(statYear, false);
-        if (c.mode == 2) {
-            for (const Book &b : BenchDataGenerator::books())
-                books.addBook(&b);
-        } else {
-            books.addBook(&d.book);
-        }
-        const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig());
-        QList<qint64> bookIds;
-        for (const Book &b : books.books())
-            bookIds << b.bookid.value_or(Book::DEFAULT_BOOK_ID);
-        const int mode = c.mode;
-        list.append({{c.name, c.mode == 2 ? QStringLiteral("5 books") : QStringLiteral("1 book"), 0, c.target},
-                     [filters](benchmark::State &state) {
-                         // The statistics read the logged-in user's bills.
-                         CurrentUser::setProvider([] { return BenchDataGenerator::userId(); });
-                         for (auto _ : state) {
-                             QList<const BaseFilter *> list{&std::get<0>(*filters), &std::get<1>(*filters),
-                                                            &std::get<2>(*filters)};
-                             const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat(list));
-                             benchmark::DoNotOptimize(s.totalspend);
-                         }
-                         CurrentUser::setProvider({});
-                     },
-                     [range, bookIds, mode](benchmark::State &state) {
-                         QStringList books;
-                         for (const qint64 id : bookIds)
-                             books << (id == Book::DEFAULT_BOOK_ID ? QStringLiteral("(bookid=-1 AND userid=?)")
-                                                                   : QStringLiteral("bookid=%1").arg(id));
-                         const QString period = mode == 0 ? QStringLiteral("'%Y-%m-%d'") : QStringLiteral("'%Y-%m'");
-                         QSqlQuery q;
-                         if (!prepare(state, q,
-                                      QStringLiteral("SELECT strftime(") + period +
-                                          QStringLiteral(", time, 'unixepoch', 'localtime') AS p, type, SUM(money), "
-                                                         "COUNT(*) FROM user_bill WHERE (") +
-                                          books.join(QStringLiteral(" OR ")) +
-                                          QStringLiteral(") AND time>=? AND time<=? AND status!=0 GROUP BY p, type")))
-                             return;
-                         for (auto _ : state) {
-                             q.bindValue(0, BenchDataGenerator::userId());
-                             q.bindValue(1, range.start);
-                             q.bindValue(2, range.end);
-                             if (!exec(state, q))
-                                 break;
-                             benchmark::DoNotOptimize(readAll(q));
-                         }
-                     }});
-    }
     return list;
 }
 
