@@ -1,11 +1,18 @@
 // Bill images against the real local server: a picture picked into the image panel is
 // compressed, uploaded with a bill-image token of the server's, served back by the server
-// under its key, and kept in the image cache so it is shown without a download.
+// under its key, and kept in the image cache so it is shown without a download; a bill saved
+// from the entry page with a picked picture stores its key, and the server keeps it.
 
 #include "../ui/ui_fixture.h"
 #include "e2e_helpers.h"
 
+#include "core/account/login_completion.h"
 #include "core/bean/bill.h"
+#include "core/bean/billlist/month_bill_list.h"
+#include "core/category/category_presenter.h"
+#include "core/db/bill_dao.h"
+#include "core/network/api/bill_api.h"
+#include "core/utils/clock.h"
 #include "core/config/configs.h"
 #include "core/kv/kv.h"
 #include "core/network/image_cache.h"
@@ -13,6 +20,9 @@
 #include "platform/gui/image_picker.h"
 #include "platform/object_store.h"
 #include "ui/base/base.h"
+#include "ui/bill/choose_category_page.h"
+#include "ui/bill/submit_bill_image_chip.h"
+#include "ui/bill/submit_bill_page.h"
 #include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/common/upload/file_upload_processor.h"
 
@@ -98,6 +108,71 @@ private Q_SLOTS:
         QCOMPARE(httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webpsmall240")), served);
         // The cache holds it under the full-size address: no download to show it.
         QCOMPARE(ImageCache::instance().lookup(Bill::getImageUrls(key, false)), std::optional<QByteArray>(served));
+    }
+
+    // The entry page: a picture picked into its panel; Enter while it uploads is refused with
+    // "图片还在上传中"; once uploaded, Enter closes the panel and stores the bill with the
+    // key; the upload marks it synced, the server lists it with the key and serves the image.
+    void billFromTheEntryPageKeepsItsImage()
+    {
+        QVERIFY(QCoro::waitFor(LoginCompletion::_onPreLogin(ann.user, ann.token)));
+        ManagePresenter presenter;
+        QCoro::waitFor(presenter.refresh(-1, 0));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 160, 90));
+        const QString png = ui->env.path(QStringLiteral("lunch.png"));
+        QVERIFY(picture.save(png, "PNG"));
+        auto picker = std::make_unique<FakeImagePicker>();
+        picker->pickFiles({png});
+        ImagePicker::setInstance(std::move(picker));
+
+        QVERIFY(QTest::qWaitForWindowActive(&ui->window));
+        SubmitBillPage::open(ui->context());
+        QPointer<SubmitBillPage> page;
+        QTRY_VERIFY((page = qobject_cast<SubmitBillPage *>(ui->navigator()->pages().last())));
+        QTRY_VERIFY_WITH_TIMEOUT(page->categoryPage(0)->state().isLoaded(), 10000);
+        QTRY_VERIFY(QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget()));
+        for (const char c : QByteArray("18"))
+            QTest::keyClick(QApplication::focusWidget(), c);
+
+        QVERIFY(page->imageChip());
+        tap(page->imageChip());
+        QTRY_VERIFY(page->imagePanel() && page->imagePanel()->isVisible());
+        QSignalSpy cleaned(&FileUploadProcessor::instance(), &FileUploadProcessor::taskCleanedUp);
+        tap(page->imagePanel()->tiles().value(0));
+        QTRY_COMPARE(page->imagePanel()->items().size(), 1);
+        if (!page->imagePanel()->isImagePrepared()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(ui->env.toasts().texts().contains(QStringLiteral("图片还在上传中")));
+            QVERIFY(page->imagePanel());
+            QVERIFY(BillDao().listAll().isEmpty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(cleaned.size(), 1, 15000);
+        QVERIFY(page->imagePanel()->isImagePrepared());
+        const QString key = page->imagePanel()->items().first()->fileKey;
+        QVERIFY(!key.isEmpty());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QList<Bill> bills = BillDao().listAll();
+        QCOMPARE(bills.size(), 1);
+        const Bill bill = bills.first();
+        QCOMPARE(bill.images, std::optional<QStringList>(QStringList{key}));
+        QCOMPARE(bill.money, std::optional<double>(18));
+        QTRY_VERIFY(!page);
+
+        QTRY_COMPARE_WITH_TIMEOUT(BillDao().findById(*bill.id, false)->status, std::optional<int>(Bill::STATUS_SYNCED),
+                                  10000);
+        const QDate day = Clock::fromSeconds(*bill.time).date();
+        const APIResult month =
+            QCoro::waitFor(BillAPI::list(ann.id(), -1, day.year(), day.month(), std::nullopt, {}, {}, false));
+        const auto *list = month.dataAs<std::shared_ptr<MonthBillList>>();
+        QVERIFY(list && *list);
+        const QList<Bill> listed = (*list)->dayList.bills();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().images, std::optional<QStringList>(QStringList{key}));
+        const QByteArray served = httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"));
+        QVERIFY(served.startsWith("\xFF\xD8"));
+        QCOMPARE(QImage::fromData(served).size(), QSize(64, 48));
     }
 };
 

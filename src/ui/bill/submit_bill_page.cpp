@@ -5,14 +5,17 @@
 #include "core/config/vibrate.h"
 #include "core/i18n/s.h"
 #include "core/utils/device_utils.h"
+#include "core/utils/toast.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
 #include "ui/bill/add_bill_chips.h"
 #include "ui/bill/calculate_panel.h"
 #include "ui/bill/choose_category_page.h"
+#include "ui/bill/submit_bill_image_chip.h"
 #include "ui/bill/submit_bill_rows.h"
 #include "ui/bill/transfer_page.h"
 #include "ui/category/category_manage_page.h"
+#include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/currency/currency_convert_dialog.h"
 #include "ui/currency/currency_list_sheets.h"
 #include "ui/theme/bill_color.h"
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -208,15 +212,26 @@ SubmitBillPage::SubmitBillPage(SubmitBillOptions options, QWidget *parent)
     m_chipGap->setVisible(DeviceUtils::isPCDevice());
     layout->addWidget(m_chipGap);
 
+    // The keypad's area; the open image panel takes it over.
     m_keypad = new CalculatePanel(m_state->keypad(), this);
     auto *keypadBox = new QWidget(this);
-    auto *keypadLayout = new QVBoxLayout(keypadBox);
-    keypadLayout->setContentsMargins(0, 0, 0, 0);
-    keypadLayout->addWidget(m_keypad);
+    keypadBox->setObjectName(QStringLiteral("submitBillKeypadArea"));
+    m_keypadStack = new QStackedLayout(keypadBox);
+    m_keypadStack->setContentsMargins(0, 0, 0, 0);
+    m_keypadStack->addWidget(m_keypad);
     layout->addWidget(keypadBox);
 
     ensurePage(m_currentIndex);
     connect(&values.billTypeProvider, &ChangeNotifier::changed, this, [this] { refreshType(); });
+    // The panel follows the open flag (a saved "again" closes it); the page's images follow the
+    // keys (an edited bill's at start, none after a saved "again").
+    connect(&values.imageCheckNotifier, &ChangeNotifier::changed, this, [this] { refreshImagePanel(); });
+    connect(&values.imageKeys, &ChangeNotifier::changed, this, [this] {
+        syncImageItems();
+        refreshImageChip();
+    });
+    syncImageItems();
+    refreshImageChip();
     refreshType();
     refreshMargins();
 }
@@ -295,6 +310,16 @@ void SubmitBillPage::buildChipRow()
         },
         row);
     m_chipRow->appendChip(m_baoxiaoChip);
+
+    if (m_state->billImageOn()) {
+        m_imageChip = new SubmitBillImageChip(
+            [self] {
+                if (self)
+                    self->_switchImage();
+            },
+            row);
+        m_chipRow->appendChip(m_imageChip);
+    }
 
     m_feeChip = new FeeChipWidget(
         values,
@@ -406,9 +431,84 @@ void SubmitBillPage::resizeEvent(QResizeEvent *event)
 
 void SubmitBillPage::_onClick()
 {
-    // The remark gives the keys back to the keypad.
+    // The remark gives the keys back to the keypad; an open image panel closes (when it may).
     if (m_remark->hasFocus())
         setFocus(Qt::OtherFocusReason);
+    if (form().imageCheckNotifier.value())
+        _switchImage();
+}
+
+ImagePanelWidget *SubmitBillPage::imagePanel() const
+{
+    return m_imagePanel;
+}
+
+bool SubmitBillPage::_switchImage()
+{
+    vibrate_click();
+    if (m_remark->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    const bool open = form().imageCheckNotifier.value();
+    std::optional<QStringList> keys;
+    if (open) {
+        if (!m_imagePanel || !m_imagePanel->isImagePrepared()) {
+            toast(S::bill_image_is_uploading());
+            return false;
+        }
+        m_imageItems = m_imagePanel->items();
+        QStringList taken;
+        for (const FileItemPtr &item : std::as_const(m_imageItems)) {
+            if (!item->fileKey.isEmpty())
+                taken << item->fileKey;
+        }
+        keys = taken;
+    }
+    m_state->setImagePanelOpen(!open, keys);
+    // The flag may not have changed (the panel was already in that state): show it anyway.
+    refreshImagePanel();
+    refreshImageChip();
+    _scrollChipsLayout(m_imageChip, !open);
+    return true;
+}
+
+void SubmitBillPage::syncImageItems()
+{
+    // The keys change here when the state sets them (a start, a close of the panel, a cleared
+    // form); the page's images already match after a close of the panel.
+    const QStringList keys = form().imageKeys.value();
+    QStringList have;
+    for (const FileItemPtr &item : std::as_const(m_imageItems))
+        have << item->fileKey;
+    if (have == keys)
+        return;
+    m_imageItems.clear();
+    for (const QString &key : keys)
+        m_imageItems << FileItem::stored(key);
+}
+
+void SubmitBillPage::refreshImageChip()
+{
+    if (m_imageChip)
+        m_imageChip->refresh(int(m_imageItems.size()), form().imageCheckNotifier.value());
+}
+
+void SubmitBillPage::refreshImagePanel()
+{
+    const bool open = form().imageCheckNotifier.value() && m_state->billImageOn();
+    if (open && !m_imagePanel) {
+        // A new panel on the page's images each time it opens.
+        m_imagePanel = new ImagePanelWidget(m_imageItems);
+        m_imagePanel->setObjectName(QStringLiteral("submitBillImagePanel"));
+        m_keypadStack->addWidget(m_imagePanel);
+        m_keypadStack->setCurrentWidget(m_imagePanel);
+    } else if (!open && m_imagePanel) {
+        m_keypadStack->setCurrentWidget(m_keypad);
+        m_keypadStack->removeWidget(m_imagePanel);
+        m_imagePanel->hide();
+        m_imagePanel->deleteLater();
+        m_imagePanel = nullptr;
+    }
+    refreshImageChip();
 }
 
 void SubmitBillPage::takeBackFocus()
@@ -590,6 +690,14 @@ void SubmitBillPage::keyPressEvent(QKeyEvent *event)
         }
         QWidget::keyPressEvent(event);
         return;
+    }
+    // The open panel covers the keypad's save key: Enter first closes it, with its upload
+    // check; a refused close saves nothing.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && form().imageCheckNotifier.value() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->accept();
+        if (event->isAutoRepeat() || !_switchImage())
+            return;
     }
     CalculatePanelState::HardwareKey key;
     key.key = event->key();

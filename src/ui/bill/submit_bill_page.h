@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bill/submit_bill_state.h"
+#include "ui/common/upload/file_item.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
 
@@ -17,15 +18,18 @@ class CalculatePanel;
 class ChooseCategoryPage;
 class CouponChipWidget;
 class FeeChipWidget;
+class ImagePanelWidget;
 class PNAppBar;
 class QLabel;
 class QLineEdit;
+class QStackedLayout;
 class QStackedWidget;
 class QHBoxLayout;
 class SubmitBaoXaioWidget;
 class SubmitBillAssetWidget;
 class SubmitBillBookWidget;
 class SubmitBillChipRow;
+class SubmitBillImageChip;
 class SubmitInputArea;
 class SubmitRemarkAndMoneyWidget;
 class SubmitTransFeeLayout;
@@ -86,12 +90,22 @@ public:
     SubmitBaoXaioWidget *baoxiaoChip() const { return m_baoxiaoChip; }
     FeeChipWidget *feeChip() const { return m_feeChip; }
     CouponChipWidget *couponChip() const { return m_couponChip; }
+    // The image chip (null without bill images) and the image panel while it is open.
+    SubmitBillImageChip *imageChip() const { return m_imageChip; }
+    ImagePanelWidget *imagePanel() const;
+    // The page's images: what the panel held when it was last closed (an edited bill's at start).
+    const QList<FileItemPtr> &imageItems() const { return m_imageItems; }
 
     // Moves to the tab (a tap on it, Ctrl+Tab).
     void selectTab(int index);
 
     // Opens bill entry as a new page on the navigator of the context.
     static void open(const QWidget *context, SubmitBillOptions options = {});
+
+    // The image chip's tap: opens the image panel over the keypad, or closes it when every
+    // image of it is uploaded (the page then takes its images); otherwise "图片还在上传中" and
+    // the panel stays. False when the close was refused.
+    bool _switchImage();
 
     // The date chip's tap: the date picker sheet.
     void _showDatePicker();
@@ -124,6 +138,9 @@ private:
     void refreshMargins();
     void _onClick();
     void takeBackFocus();
+    void refreshImagePanel();
+    void refreshImageChip();
+    void syncImageItems();
 
     SubmitBillOptions m_options;
     std::unique_ptr<SubmitBillState> m_state;
@@ -144,6 +161,10 @@ private:
     SubmitBaoXaioWidget *m_baoxiaoChip = nullptr;
     FeeChipWidget *m_feeChip = nullptr;
     CouponChipWidget *m_couponChip = nullptr;
+    SubmitBillImageChip *m_imageChip = nullptr;
+    QStackedLayout *m_keypadStack = nullptr;
+    QPointer<ImagePanelWidget> m_imagePanel;
+    QList<FileItemPtr> m_imageItems;
     QLineEdit *m_remark = nullptr;
     CalculatePanel *m_keypad = nullptr;
     bool m_focusedOnce = false;

@@ -95,9 +95,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("chips");
         QTest::newRow("spending") << true << true << 0
-                                  << QStringList{"AssetChip", "BookChip", "DateChip", "BaoxiaoChip", "CouponChip"};
-        QTest::newRow("income") << true << true << 1 << QStringList{"AssetChip", "BookChip", "DateChip"};
-        QTest::newRow("transfer") << true << true << 2 << QStringList{"BookChip", "DateChip", "FeeChip", "CouponChip"};
+                                  << QStringList{"AssetChip", "BookChip", "DateChip", "BaoxiaoChip", "ImageChip", "CouponChip"};
+        QTest::newRow("income") << true << true << 1 << QStringList{"AssetChip", "BookChip", "DateChip", "ImageChip"};
+        QTest::newRow("transfer")
+            << true << true << 2 << QStringList{"BookChip", "DateChip", "ImageChip", "FeeChip", "CouponChip"};
         QTest::newRow("spending, switches off")
             << false << false << 0 << QStringList{"AssetChip", "BookChip", "DateChip"};
         QTest::newRow("transfer, coupons off") << false << false << 2 << QStringList{"BookChip", "DateChip", "FeeChip"};
@@ -113,6 +114,8 @@ private Q_SLOTS:
         f->storeCategories();
         UserApiConfigs::updateUserSwitch(QStringLiteral("baoxiaoon"), baoxiao ? 1 : 0);
         UserApiConfigs::updateUserSwitch(QStringLiteral("couponon"), coupon ? 1 : 0);
+        // Bill images go with the coupon switch in these rows.
+        UserApiConfigs::updateUserSwitch(QStringLiteral("billimageon"), coupon ? 1 : 0);
         SubmitBillPage *page = openLoaded();
         QVERIFY(page);
         page->selectTab(tab);
@@ -132,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(page);
         const QStringList chips = shownChips(page);
         QCOMPARE(chips.first(), QStringLiteral("DateChip"));
-        for (const char *absent : {"AssetChip", "BookChip", "BaoxiaoChip", "FeeChip"})
+        for (const char *absent : {"AssetChip", "BookChip", "BaoxiaoChip", "FeeChip", "ImageChip"})
             QVERIFY2(!chips.contains(QLatin1String(absent)), absent);
     }
 
