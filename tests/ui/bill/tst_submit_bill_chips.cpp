@@ -535,6 +535,8 @@ private Q_SLOTS:
         f->logIn();
         f->storeCategories();
         UserApiConfigs::updateUserSwitch(QStringLiteral("couponon"), 1);
+        // Without the image chip, the coupon chip is the one that starts inside the row's edge.
+        UserApiConfigs::updateUserSwitch(QStringLiteral("billimageon"), 0);
         KV::saveUserBool(SubmitBillState::KEY_COUPON_TIPS, true);
         Book book = *CurrentBook::book();
         book.name = QStringLiteral("一个名字很长很长很长很长很长很长的账本");
