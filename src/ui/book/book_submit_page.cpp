@@ -320,7 +320,9 @@ QCoro::Task<> BookSubmitPage::_startChooseImage()
 
     // 6. The new cover, shown from the cache without a download.
     const QString address = Book::buildCoverImageUrl(*key);
-    if (!co_await LocalFileCacheManager().cacheImage(*cropped, address))
+    LocalFileCacheManager cache;
+    const bool cached = co_await cache.cacheImage(*cropped, address);
+    if (!cached)
         qWarning().noquote() << "========= the uploaded cover could not be cached";
     if (!guard || generation != m_imageGeneration)
         co_return;

@@ -243,7 +243,9 @@ QCoro::Task<> AvatarChangeWidget::_pickAndUpload()
 
     // The new avatar, shown from the cache without a download.
     const QString address = RandomAvatarGenerator::assembleUploadUserAvatar(*key);
-    if (!co_await LocalFileCacheManager().cacheImage(*cropped, address))
+    LocalFileCacheManager cache;
+    const bool cached = co_await cache.cacheImage(*cropped, address);
+    if (!cached)
         qWarning().noquote() << "========= avatar: the uploaded picture could not be cached";
     if (!guard || generation != m_generation || routeClosed())
         co_return;
