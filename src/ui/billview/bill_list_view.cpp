@@ -28,12 +28,20 @@ void BillListModel::setList(std::shared_ptr<const AbsRangeBillList> list, BillRo
 
 int BillListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_list ? 0 : int(m_list->size());
+    if (parent.isValid() || !m_list)
+        return 0;
+    const int n = int(m_list->size());
+    return n > 0 && m_footerHeight > 0 ? n + 1 : n;
+}
+
+bool BillListModel::isFooter(int row) const
+{
+    return m_footerHeight > 0 && m_list && row == m_list->size() && row > 0;
 }
 
 QVariant BillListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || role != Qt::DisplayRole || isFooter(index.row()))
         return QVariant();
     if (isGroup(index.row()))
         return groupContent(index.row()).title;
@@ -67,6 +75,8 @@ const GroupHeaderContent &BillListModel::groupContent(int row) const
             slot->title = group->getTitle();
             slot->total = group->getTotal();
         }
+        if (row == 0 && m_firstGroupTopMargin)
+            slot->topMargin = *m_firstGroupTopMargin;
     }
     return *slot;
 }
@@ -74,7 +84,7 @@ const GroupHeaderContent &BillListModel::groupContent(int row) const
 void BillListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const BillListModel *>(index.model());
-    if (!model)
+    if (!model || model->isFooter(index.row()))
         return;
     if (model->isGroup(index.row())) {
         GroupHeaderPainter::paint(*painter, option.rect, model->groupContent(index.row()));
@@ -96,6 +106,8 @@ QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     if (!model)
         return QSize();
     const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    if (model->isFooter(index.row()))
+        return QSize(width, model->footerHeight());
     if (model->isGroup(index.row()))
         return QSize(width, GroupHeaderPainter::height(model->groupContent(index.row())));
     return QSize(width, BillRowPainter::height(model->billContent(index.row())));
@@ -120,7 +132,7 @@ BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new Bil
 
 void BillListView::onClicked(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || m_model->isFooter(index.row()))
         return;
     if (m_model->isGroup(index.row())) {
         Q_EMIT groupClicked(index.row());

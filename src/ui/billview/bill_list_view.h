@@ -22,6 +22,14 @@ public:
     // Shows the list (the model keeps it); rows of bills get the options.
     void setList(std::shared_ptr<const AbsRangeBillList> list, BillRowOptions options = {});
     const AbsRangeBillList *list() const { return m_list.get(); }
+    // The space above the header of the first row (the others keep theirs); from the next
+    // setList on.
+    void setFirstGroupTopMargin(int margin) { m_firstGroupTopMargin = margin; }
+    // An empty last row of that height after a non-empty list (the list footer's space); 0
+    // for none. From the next setList on.
+    void setFooterHeight(int height) { m_footerHeight = height; }
+    bool isFooter(int row) const;
+    int footerHeight() const { return m_footerHeight; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -34,6 +42,8 @@ public:
 private:
     std::shared_ptr<const AbsRangeBillList> m_list;
     BillRowOptions m_options;
+    std::optional<int> m_firstGroupTopMargin;
+    int m_footerHeight = 0;
     mutable std::vector<std::unique_ptr<BillRowContent>> m_bills;
     mutable std::vector<std::unique_ptr<GroupHeaderContent>> m_groups;
 };

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,7 +146,8 @@ MainDashBoardPage::MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, Q
     layout->addWidget(new PNRefreshIndicator(m_scroll, std::move(onRefresh)));
 }
 
-HomePageForPC::HomePageForPC(QWidget *parent) : QWidget(parent), m_data(homeDataProvider())
+HomePageForPC::HomePageForPC(QWidget *parent)
+    : QWidget(parent), m_data(homeDataProvider()), m_presenter(new RangeBillListPresenterImpl(this, this))
 {
     setObjectName(QStringLiteral("homePageForPC"));
     auto *layout = new QVBoxLayout(this);
@@ -223,9 +225,8 @@ BaseState::EventMap HomePageForPC::initEventBus()
             m_data->update(*bill);
     });
     events.emplace_back(QString::fromLatin1(Events::billDelete), [this](const QVariant &payload) {
-        // The gadget's data follows a removal once the month's loading is in place.
-        if (const auto bill = billOf(payload))
-            m_data->remove(*bill);
+        if (const auto bill = billOf(payload); bill && m_data->remove(*bill))
+            m_presenter->refreshWidget(homeTimeProvider());
     });
     events.emplace_back(QString::fromLatin1(Events::categoryDelete), refresh);
     events.emplace_back(QString::fromLatin1(Events::categoryUpdate), refresh);
@@ -239,14 +240,28 @@ BaseState::EventMap HomePageForPC::initEventBus()
 }
 
 void HomePageForPC::onStateStarted()
-{}
+{
+    // The first load once the page has been drawn.
+    QTimer::singleShot(0, this, [this] { (void)_autoRefresh(false, true); });
+}
 
 QCoro::Task<> HomePageForPC::_autoRefresh(bool force, bool isInitRefresh)
 {
-    // The month's loading (local tables first, then the server) comes with the month lists.
-    Q_UNUSED(force);
-    Q_UNUSED(isInitRefresh);
-    co_return;
+    if (m_refreshButton)
+        m_refreshButton->startRefresh();
+    QPointer guard(this);
+    co_await m_presenter->startRefresh(DateFilter(homeTimeProvider()), force, isInitRefresh);
+    if (!guard)
+        co_return;
+}
+
+void HomePageForPC::onGetData(std::optional<MonthBillList> list, bool fromLocal)
+{
+    Q_UNUSED(fromLocal);
+    if (m_refreshButton)
+        m_refreshButton->stopRefresh();
+    if (list)
+        m_data->updateBillList(std::move(*list));
 }
 
 void HomePageForPC::_scrollToTop()
@@ -286,7 +301,7 @@ void HomePageForPC::rebuildBody()
         row->setContentsMargins(12, 0, 0, 0);
         row->setSpacing(0);
         row->addWidget(new MainDashBoardPage([this]() -> QCoro::Task<> { return _autoRefresh(true); }), 5);
-        m_billList = new MainBillListForPC;
+        m_billList = new MainBillListForPC([this]() -> QCoro::Task<> { return _autoRefresh(true); });
         row->addWidget(m_billList, 3);
     }
     body->setObjectName(QStringLiteral("homePageForPCBody"));
@@ -351,8 +366,8 @@ void HomePageForPC::resizeEvent(QResizeEvent *event)
 QDateTime HomePageForPC::newBillTime() const
 {
     const DateFilter &month = homeTimeProvider();
-    const int day = (m_billList ? m_billList->selectedDay() : std::nullopt).value_or(1);
-    const QDate date(month.year(), month.month(), qMin(day, QDate(month.year(), month.month(), 1).daysInMonth()));
+    const std::optional<QDate> selected = m_billList ? m_billList->getSelectedDate() : std::nullopt;
+    const QDate date = selected.value_or(QDate(month.year(), month.month(), 1));
     const QTime now = Clock::now().time();
     return Clock::localDateTime(date, QTime(now.hour(), now.minute(), now.second()));
 }

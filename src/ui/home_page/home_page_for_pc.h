@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bill/range_bill_list_presenter.h"
 #include "ui/base/base_state.h"
 #include "ui/home_page/main_bill_list.h"
 #include "ui/widget/decoration_widgets.h"
@@ -53,7 +54,7 @@ private:
 // statistics link and the search box; the dashboards beside the month list for a logged-in
 // user, the login tips otherwise; the add and refresh buttons. It keeps the loaded month in
 // HomePageData and patches it on bill events.
-class HomePageForPC : public QWidget, public BaseState
+class HomePageForPC : public QWidget, public BaseState, public RangeBillListView
 {
     Q_OBJECT
 public:
@@ -72,9 +73,14 @@ public:
     PNFabButton *addButton() const { return m_addButton; }
     PNRefreshFloatingActionButton *refreshButton() const { return m_refreshButton; }
 
-    // The bill time of a new bill from the add button: the shown month, the day selected in the
-    // month list (1 when none) and the current time of day.
+    // The bill time of a new bill from the add button: the date of the day selected in the
+    // month list's calendar (the 1st of the shown month when none) and the current time of day.
     QDateTime newBillTime() const;
+
+    RangeBillListPresenterImpl *presenter() const { return m_presenter; }
+    // The presenter's result: a list replaces the loaded month; none (a failed load) only
+    // stops the spinner.
+    void onGetData(std::optional<MonthBillList> list, bool fromLocal) override;
 
 protected:
     EventMap initEventBus() override;
@@ -90,6 +96,7 @@ private:
     void _scrollToTop();
 
     std::shared_ptr<HomePageData> m_data;
+    RangeBillListPresenterImpl *m_presenter = nullptr;
     PNAppBar *m_appBar = nullptr;
     QWidget *m_searchBox = nullptr;
     QWidget *m_statAction = nullptr;

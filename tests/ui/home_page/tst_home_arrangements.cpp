@@ -14,9 +14,11 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/card/list/card_manage.h"
+#include "ui/home_page/calendar_data_dashboard.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_page_for_mobile.h"
 #include "ui/home_page/home_page_for_pc.h"
+#include "ui/home_page/main_bill_list.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/home_page/main_right_content.h"
@@ -500,9 +502,19 @@ private Q_SLOTS:
         QVERIFY(add.right() > pc->width() - 80);
         QVERIFY(add.bottom() > pc->height() - 80);
 
+        // The calendar selects today's day when it starts in the current month and keeps the
+        // selection across months; without a selected day the entry opens on the 1st.
         homeTimeProvider().setMonthFilter(2025, 1, true);
         tap(pc->addButton());
         auto *entry = qobject_cast<SubmitBillPage *>(world->topPage());
+        QVERIFY(entry);
+        QCOMPARE(*entry->options().billTime, Clock::localDateTime(QDate(2025, 1, 20), QTime(14, 25, 36)));
+        world->ui.navigator()->pop();
+        QTest::mouseClick(pc->billList()->calendar()->grid(), Qt::LeftButton, {},
+                          pc->billList()->calendar()->grid()->cellRect(20).center());
+        QCOMPARE(pc->billList()->selectedDay(), std::nullopt);
+        tap(pc->addButton());
+        entry = qobject_cast<SubmitBillPage *>(world->topPage());
         QVERIFY(entry);
         QCOMPARE(*entry->options().billTime, Clock::localDateTime(QDate(2025, 1, 1), QTime(14, 25, 36)));
         world->ui.navigator()->pop();

@@ -1,0 +1,178 @@
+#include "core/bill/range_bill_list_presenter.h"
+
+#include "core/bean/book.h"
+#include "core/bean/book_config.h"
+#include "core/bill/refresh_widget_kit.h"
+#include "core/book/book_manager.h"
+#include "core/budget/budget_manage_presenter.h"
+#include "core/db/bill_dao.h"
+#include "core/db/local_month_bill_list.h"
+#include "core/db/user_budget_dao.h"
+#include "core/identity/current_user.h"
+#include "core/kv/throttle.h"
+#include "core/network/api/bill_api.h"
+#include "core/sync/data_syncer.h"
+#include "core/utils/clock.h"
+#include "platform/device_info.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+qint64 bookIdOf(const std::optional<Book> &book)
+{
+    return book && book->bookid ? *book->bookid : Book::DEFAULT_BOOK_ID;
+}
+
+std::optional<BookConfig> configOf(const std::optional<Book> &book)
+{
+    return book ? book->config : std::nullopt;
+}
+
+std::optional<QString> rangeOf(const std::optional<Book> &book)
+{
+    if (book && book->config && !book->config->range().isEmpty())
+        return book->config->range();
+    return std::nullopt;
+}
+
+// The logged-in user's id, or the empty text (never a null one, which would match no row of
+// the bills recorded without a login).
+QString userIdOrEmpty()
+{
+    const QString id = CurrentUser::id();
+    return id.isNull() ? QString(QLatin1String("")) : id;
+}
+
+// The current book; the default book before the book manager has chosen one.
+Book bookOrDefault(const std::optional<Book> &book)
+{
+    if (book)
+        return *book;
+    Book fallback;
+    fallback.bookid = Book::DEFAULT_BOOK_ID;
+    return fallback;
+}
+
+DateFilter monthFilter(int year, int month)
+{
+    DateFilter filter;
+    filter.setMonthFilter(year, month, false);
+    return filter;
+}
+} // namespace
+
+RangeBillListPresenterImpl::RangeBillListPresenterImpl(RangeBillListView *view, QObject *parent)
+    : QObject(parent), IPresenter<RangeBillListView>(view)
+{
+}
+
+QString RangeBillListPresenterImpl::_getRefreshTimeKey(qint64 bookId, int year, int month,
+                                                       const std::optional<BookConfig> &config)
+{
+    return ThrottleKeys::mainBillRefresh(bookId, year, month, config ? config->range() : QString());
+}
+
+qint64 RangeBillListPresenterImpl::getRefreshInterval(const DateFilter &filter) const
+{
+    return ThrottleIntervals::mainBillRefresh(filter.year(), filter.month());
+}
+
+QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bool force, bool isInitRefresh)
+{
+    const quint64 generation = ++m_generation;
+    const bool withBudget = enableBudgetEntry();
+    if (!CurrentUser::isLogin()) {
+        _loadFromDB(withBudget, filter);
+        co_return;
+    }
+    if (!force)
+        _loadFromDB(withBudget, filter);
+
+    const std::optional<Book> book = BookManager::instance().currentBook();
+    const QList<Bill> pending = BillDao().listUnSync(CurrentUser::id());
+    bool ask = false;
+    if (isInitRefresh && book && book->membercount > 1 && DeviceInfo::instance().os() == OsKind::IOS)
+        ask = true;
+    else if (force)
+        ask = true;
+    else if (!pending.isEmpty())
+        ask = true;
+    else
+        ask = isExpired(_getRefreshTimeKey(bookIdOf(book), filter.year(), filter.month(), configOf(book)),
+                        getRefreshInterval(filter));
+    if (ask)
+        co_await _loadFromAPI(withBudget, std::move(filter), generation);
+}
+
+bool RangeBillListPresenterImpl::_loadFromDB(bool withBudget, const DateFilter &filter)
+{
+    const std::optional<Book> &book = BookManager::instance().currentBook();
+    DbError error;
+    std::optional<MonthBillList> list =
+        LocalMonthBillList::load(userIdOrEmpty(), bookOrDefault(book), filter, withBudget, &error);
+    if (!list) {
+        qWarning().noquote() << "month list read failed:" << error.message();
+        return false;
+    }
+    if (RangeBillListView *v = view())
+        v->onGetData(std::move(list), true);
+    return true;
+}
+
+QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, DateFilter filter, quint64 generation)
+{
+    // The request is for the user and book of this moment: its answer is stored for them even
+    // when the session or the current book changes while it is out.
+    const QString userId = CurrentUser::id();
+    const std::optional<Book> book = BookManager::instance().currentBook();
+    const qint64 bookId = bookIdOf(book);
+    const std::optional<BookConfig> config = configOf(book);
+    const SyncSet<Bill> sent = DataSyncer::instance().loadUnSyncData(userId);
+
+    QPointer<RangeBillListPresenterImpl> guard(this);
+    APIResult result = co_await BillAPI::list(userId, bookId, filter.year(), filter.month(), rangeOf(book),
+                                              sent.changes, sent.deletions, withBudget);
+    const bool reachesView = guard && isCurrent(generation);
+    // The month list's reply keeps its data shared (a grouped list is not copied).
+    const auto *shared = result.isSuccess() ? result.dataAs<std::shared_ptr<MonthBillList>>() : nullptr;
+    MonthBillList *data = shared ? shared->get() : nullptr;
+    if (!data) {
+        if (reachesView) {
+            if (RangeBillListView *v = view())
+                v->onGetData(std::nullopt, false);
+        }
+        co_return;
+    }
+
+    BillDao dao;
+    DbError error;
+    const std::optional<SyncDataSet> billSync = data->syncResult ? data->syncResult->bill : std::nullopt;
+    bool stored = dao.saveSyncResult(billSync, sent, &error);
+    if (stored)
+        stored = dao.saveMonthBillList(userId, bookId, data->dayList.bills(), filter, config, &error);
+    if (stored)
+        recordExpire(_getRefreshTimeKey(bookId, filter.year(), filter.month(), config));
+    else
+        qWarning().noquote() << "month list store failed:" << error.message();
+
+    if (data->budgets) {
+        const DateFilter month = monthFilter(filter.year(), filter.month());
+        UserBudgetDao().saveBudgetList(userId, bookId, month, data->budgets->budgets());
+    }
+    if (!reachesView)
+        co_return;
+    if (RangeBillListView *v = view())
+        v->onGetData(std::move(*data), false);
+    if (guard)
+        refreshWidget(filter);
+}
+
+void RangeBillListPresenterImpl::refreshWidget(const DateFilter &filter)
+{
+    const TimeRangeInSec range =
+        BookConfig::getTimeRangeByDateFilter(filter, configOf(BookManager::instance().currentBook()));
+    const qint64 now = Clock::nowSeconds();
+    if (range.start <= now && now < range.end)
+        (void)refreshWidgetKit();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/bean/billlist/abs_bill_group.h"
+
+#include <QDate>
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppBarChoseMonthWidget;
+class HomePageData;
+class QLabel;
+
+// The amount lines of one calendar cell.
+namespace CalendarValueItemBuilderDetails {
+struct Line
+{
+    QString text;
+    QColor color;
+};
+// "-spend" and "+income" of the day group (whole amounts without fraction digits); a line
+// only for an amount above 0; none without a group.
+QList<Line> build(const AbsBillGroup *group, bool selected);
+} // namespace CalendarValueItemBuilderDetails
+
+// The grid of the month's days: one cell per day after the weekday offset (weeks start on
+// Monday), each with its number and its amount lines; a tap on a day cell reports the day.
+class CalendarDayGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CalendarDayGrid(QWidget *parent = nullptr);
+
+    void setMonth(int year, int month, int selectedDay, QHash<int, const AbsBillGroup *> groups);
+    // Width to height of a cell for the window width.
+    static qreal cellRatio(int windowWidth);
+    int offset() const { return m_offset; }
+    int days() const { return m_days; }
+    // The cell of a day of the month; empty for another number.
+    QRect cellRect(int day) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void dayTapped(int day);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QSizeF cellSize(int width) const;
+
+    int m_offset = 0;
+    int m_days = 0;
+    int m_selected = -1;
+    QHash<int, const AbsBillGroup *> m_groups;
+};
+
+// The month calendar above the desktop month list: the month switcher, the weekday names and
+// the grid of the shown month's days with each day's spend and income. A tap selects (or, on
+// the selected day, deselects) a day and reports it; the switcher sets the home page's shown
+// month. It follows the desktop home's month data.
+class CalendarDataDashBoard : public QWidget
+{
+    Q_OBJECT
+public:
+    using OnDayTap = std::function<void(int year, int month, int day)>;
+
+    CalendarDataDashBoard(std::shared_ptr<HomePageData> data, OnDayTap onDayTap, QWidget *parent = nullptr);
+
+    // The selected day of the month; -1 when deselected.
+    int selectedDay() const { return m_selectedDay; }
+    // The date a cell stands for: day d of the shown month, or, for a book whose month starts
+    // on day D, day d < D of the following calendar month (where the period's days lie).
+    static QDate dateOfCell(int year, int month, int day);
+
+    CalendarDayGrid *grid() const { return m_grid; }
+    QWidget *previousButton() const { return m_previous; }
+    QWidget *nextButton() const { return m_next; }
+    AppBarChoseMonthWidget *monthTitle() const { return m_title; }
+
+    // Sets the shown month of the home page.
+    static void _callbackMonthChanged(int year, int month);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void onDay(int day);
+
+    std::shared_ptr<HomePageData> m_data;
+    OnDayTap m_onDayTap;
+    int m_selectedDay = 1;
+    QWidget *m_previous = nullptr;
+    QWidget *m_next = nullptr;
+    QWidget *m_titleHolder = nullptr;
+    AppBarChoseMonthWidget *m_title = nullptr;
+    CalendarDayGrid *m_grid = nullptr;
+};

@@ -1,0 +1,286 @@
+#include "home_fixture.h"
+
+#include "core/db/bill_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "ui/base/navigator.h"
+#include "ui/bill/submit_bill_page.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/home_page/calendar_data_dashboard.h"
+#include "ui/home_page/home_page_data.h"
+#include "ui/home_page/home_page_for_pc.h"
+#include "ui/home_page/home_time_provider.h"
+#include "ui/home_page/main_bill_list.h"
+#include "ui/home_page/main_right_content.h"
+#include "ui/widget/refresh_buttons.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollBar>
+
+namespace {
+const QString kList = QStringLiteral("bill/list");
+
+qint64 at(int month, int day, int hour = 10)
+{
+    return Clock::localDateTime(QDate(2024, month, day), QTime(hour, 0)).toSecsSinceEpoch();
+}
+
+Bill bill(qint64 id, double money, qint64 time, int status = Bill::STATUS_SYNCED, int type = 0)
+{
+    Bill b;
+    b.id = id;
+    b.userid = QStringLiteral("u1");
+    b.bookId = -1;
+    b.cateid = 10;
+    b.type = type;
+    b.money = money;
+    b.status = status;
+    b.time = time;
+    b.updatetime = 100;
+    return b;
+}
+
+QJsonObject monthJson(int month, const QList<Bill> &bills)
+{
+    QJsonArray list;
+    for (const Bill &b : bills)
+        list.append(b.toJson().toJsonObject());
+    return QJsonObject{{"year", 2024}, {"month", month}, {"list", list}};
+}
+
+// The ids of the bills a model shows, in row order.
+QString shownIds(const BillListModel *model)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const Bill *b = model->billAt(row))
+            out << QString::number(b->id.value_or(0));
+    return out.join(u',');
+}
+
+QString storedIds()
+{
+    QStringList out;
+    for (const Bill &b : BillDao().listAll({}, {}, {.orderCols = {{QStringLiteral("id"), true}}}))
+        out << QStringLiteral("%1/%2").arg(b.id.value_or(0)).arg(b.status.value_or(-1));
+    return out.join(u' ');
+}
+} // namespace
+
+class TstHomeMonthLists : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<HomeWorld> world;
+
+    // The world of the desktop home at 1200 × 700 on 20 May 2024, 12:00, logged in.
+    void makeWorld()
+    {
+        world = std::make_unique<HomeWorld>(QSize(1200, 700));
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
+    }
+
+    HomePageForPC *desktop() const
+    {
+        auto *side = qobject_cast<MainRightSide *>(world->home->rightContent()->page());
+        return side ? qobject_cast<HomePageForPC *>(side->page()) : nullptr;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        world.reset();
+        Clock::setNowMs(std::nullopt);
+    }
+
+    // The local month shows at once in calendar and list; the server's month then replaces it,
+    // and the table holds the server's rows beside the bill still waiting for upload.
+    void theLocalMonthThenTheServers()
+    {
+        makeWorld();
+        QVERIFY(BillDao().insert(bill(101, 120, at(5, 3))));
+        QVERIFY(BillDao().insert(bill(102, 12.5, at(5, 4), Bill::STATUS_PENDING)));
+        world->server.reply(kList, FakeReply::drip(FakeReply::envelope(monthJson(5, {bill(201, 30, at(5, 6))})).body,
+                                                   60, 16));
+        world->open();
+        auto *pc = desktop();
+        QVERIFY(pc);
+        MainBillListForPC *list = pc->billList();
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("102,101"));
+        CalendarDayGrid *grid = list->calendar()->grid();
+        QCOMPARE(grid->days(), 31);
+        QCOMPARE(grid->offset(), 2); // 1 May 2024 is a Wednesday
+        QCOMPARE(CalendarValueItemBuilderDetails::build(pc->data().list().dayList.dayGroupAt(2), false).first().text,
+                 QStringLiteral("-120"));
+
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("201"));
+        QCOMPARE(storedIds(), QStringLiteral("102/2 201/1"));
+        const RecordedRequest sent = world->server.requestsTo(kList).first();
+        QCOMPARE(sent.formValue("year"), QStringLiteral("2024"));
+        QCOMPARE(sent.formValue("month"), QStringLiteral("5"));
+        const QJsonArray changes = QJsonDocument::fromJson(sent.formValue("changelist").toUtf8()).array();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first()["id"].toInteger(), 102);
+    }
+
+    // A tap on a day selects it and scrolls the list to its header; a second tap deselects it.
+    void calendarTapsSelectAndScroll()
+    {
+        makeWorld();
+        QList<Bill> month;
+        for (int day = 1; day <= 20; ++day)
+            for (int i = 0; i < 3; ++i)
+                month << bill(1000 + day * 10 + i, 5 + i, at(5, day, 8 + i));
+        world->server.reply(kList, FakeReply::envelope(monthJson(5, month)));
+        world->open();
+        auto *pc = desktop();
+        MainBillListForPC *list = pc->billList();
+        QTRY_COMPARE(pc->data().list().dayList.bills().size(), 60);
+        QCOMPARE(list->selectedDay(), 20); // today
+        CalendarDayGrid *grid = list->calendar()->grid();
+        QScrollBar *bar = list->listView()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(3).center());
+        QCOMPARE(list->selectedDay(), 3);
+        QTRY_VERIFY(bar->value() > 0);
+        const int row = int(*pc->data().list().dayList.getGroupIndex(at(5, 3)));
+        QTRY_COMPARE(list->listView()->visualRect(list->listView()->billModel()->index(row)).top(), 0);
+
+        // A day without bills leaves the list where it is.
+        const int before = bar->value();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(25).center());
+        QCOMPARE(list->selectedDay(), 25);
+        QTest::qWait(700);
+        QCOMPARE(bar->value(), before);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(25).center());
+        QCOMPARE(list->selectedDay(), std::nullopt);
+
+        // The add button opens entry on the selected day.
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(7).center());
+        tap(pc->addButton());
+        auto *entry = qobject_cast<SubmitBillPage *>(world->topPage());
+        QVERIFY(entry);
+        QCOMPARE(entry->options().billTime->date(), QDate(2024, 5, 7));
+    }
+
+    // The month arrows change the shown month, which loads that month from the server.
+    void monthArrowsLoadAnotherMonth()
+    {
+        makeWorld();
+        world->server.handle(kList, [](const RecordedRequest &request) {
+            const int month = request.formValue("month").toInt();
+            return FakeReply::envelope(monthJson(month, {bill(month * 100, 9, at(month, 2))}));
+        });
+        world->open();
+        auto *pc = desktop();
+        MainBillListForPC *list = pc->billList();
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("500"));
+        tap(list->calendar()->previousButton());
+        QCOMPARE(homeTimeProvider().month(), 4);
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("400"));
+        QCOMPARE(world->server.requestsTo(kList).last().formValue("month"), QStringLiteral("4"));
+        QCOMPARE(list->calendar()->grid()->days(), 30);
+        tap(list->calendar()->nextButton());
+        QCOMPARE(homeTimeProvider().month(), 5);
+    }
+
+    // The refresh button forces a server load even with a fresh month key; bill events patch
+    // the list in place.
+    void refreshButtonAndBillEvents()
+    {
+        makeWorld();
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_5"));
+        QVERIFY(BillDao().insert(bill(101, 120, at(5, 3))));
+        world->server.reply(kList, FakeReply::envelope(monthJson(5, {bill(201, 30, at(5, 6))})));
+        world->open();
+        auto *pc = desktop();
+        MainBillListForPC *list = pc->billList();
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("101"));
+        QTest::qWait(100);
+        QCOMPARE(world->server.count(kList), 0);
+
+        tap(pc->refreshButton());
+        QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("201"));
+        QCOMPARE(world->server.count(kList), 1);
+        QTRY_VERIFY(!pc->refreshButton()->isRefreshing());
+
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billAdd), QVariant::fromValue(bill(301, 7, at(5, 9))));
+        QCOMPARE(shownIds(list->listView()->billModel()), QStringLiteral("301,201"));
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billAdd), QVariant::fromValue(bill(302, 7, at(4, 9))));
+        QCOMPARE(shownIds(list->listView()->billModel()), QStringLiteral("301,201"));
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billDelete),
+                                       QVariant::fromValue(bill(201, 30, at(5, 6))));
+        QCOMPARE(shownIds(list->listView()->billModel()), QStringLiteral("301"));
+    }
+
+    // A tap on a day header opens entry for a spending 2 s after the day's newest bill.
+    void aDayHeaderOpensEntry()
+    {
+        makeWorld();
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_5"));
+        QVERIFY(BillDao().insert(bill(101, 120, Clock::localDateTime(QDate(2024, 5, 3), QTime(18, 30)).toSecsSinceEpoch())));
+        world->open();
+        auto *pc = desktop();
+        BillListView *view = pc->billList()->listView();
+        QTRY_COMPARE(shownIds(view->billModel()), QStringLiteral("101"));
+        QVERIFY(view->billModel()->isGroup(0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->billModel()->index(0)).center());
+        auto *entry = qobject_cast<SubmitBillPage *>(world->topPage());
+        QVERIFY(entry);
+        QCOMPARE(*entry->options().billTime, Clock::localDateTime(QDate(2024, 5, 3), QTime(18, 30, 2)));
+        QCOMPARE(entry->options().initType, 0);
+    }
+
+    // Pulls less than 2 s apart: the second is refused with a toast.
+    void pullsAreThrottled()
+    {
+        makeWorld();
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_5"));
+        world->server.reply(kList, FakeReply::envelope(monthJson(5, {})));
+        world->open();
+        auto *pc = desktop();
+        MainBillListForPC *list = pc->billList();
+        QVERIFY(list->emptyView()->isVisible());
+        QVERIFY(!list->listView()->isVisible());
+        QCoro::waitFor(list->pullToRefresh());
+        QCOMPARE(world->server.count(kList), 1);
+        Clock::setNowMs(Clock::nowMs() + 1500);
+        QCoro::waitFor(list->pullToRefresh());
+        QCOMPARE(world->server.count(kList), 1);
+        QCOMPARE(world->ui.env.toasts().texts().last(), QStringLiteral("请勿频繁刷新"));
+        Clock::setNowMs(Clock::nowMs() + 500);
+        QCoro::waitFor(list->pullToRefresh());
+        QCOMPARE(world->server.count(kList), 2);
+    }
+
+    // For a book whose month starts on the 10th, cell 5 stands for 5 June: selecting it gives
+    // that date, and the list scrolls to that day.
+    void cellsBeforeTheStartDayBelongToTheNextMonth()
+    {
+        makeWorld();
+        Book book;
+        book.bookid = 81;
+        book.name = QStringLiteral("家");
+        book.userid = QStringLiteral("u1");
+        book.visible = 1;
+        BookConfig config;
+        config.setRangeValue(QStringLiteral("m10"));
+        book.config = config;
+        QVERIFY(BookManager::instance().switchBook(book, false));
+        homeTimeProvider().setMonthFilter(2024, 5, false);
+        QCOMPARE(CalendarDataDashBoard::dateOfCell(2024, 5, 5), QDate(2024, 6, 5));
+        QCOMPARE(CalendarDataDashBoard::dateOfCell(2024, 5, 10), QDate(2024, 5, 10));
+        QCOMPARE(CalendarDataDashBoard::dateOfCell(2024, 12, 3), QDate(2025, 1, 3));
+        world->server.reply(kList, FakeReply::envelope(QJsonObject{}, 500, QStringLiteral("busy")));
+        world->open();
+        auto *pc = desktop();
+        MainBillListForPC *list = pc->billList();
+        CalendarDayGrid *grid = list->calendar()->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(5).center());
+        QCOMPARE(list->getSelectedDate(), QDate(2024, 6, 5));
+    }
+};
+
+QTEST_MAIN(TstHomeMonthLists)
+#include "tst_home_month_lists.moc"
