@@ -1,0 +1,191 @@
+#include "home_fixture.h"
+
+#include "core/db/bill_dao.h"
+#include "platform/gui/app_lifecycle.h"
+#include "ui/bill/submit_bill_page.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/home_page/calendar_data_dashboard.h"
+#include "ui/home_page/home_page_for_mobile.h"
+#include "ui/home_page/home_page_for_pc.h"
+#include "ui/home_page/main_bill_list.h"
+#include "ui/home_page/main_right_content.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+const QString kList = QStringLiteral("bill/list");
+
+qint64 at(int day, int hour = 10, int minute = 0)
+{
+    return Clock::localDateTime(QDate(2024, 5, day), QTime(hour, minute)).toSecsSinceEpoch();
+}
+
+Bill bill(qint64 id, double money, qint64 time, const QString &user = QStringLiteral("u1"), int type = 0)
+{
+    Bill b;
+    b.id = id;
+    b.userid = user;
+    b.bookId = -1;
+    b.cateid = 10;
+    b.type = type;
+    b.money = money;
+    b.status = Bill::STATUS_SYNCED;
+    b.time = time;
+    b.updatetime = 100;
+    b.remark = QStringLiteral("午饭");
+    return b;
+}
+
+QStringList kinds(const MainBillListForMobile *list)
+{
+    QStringList out;
+    for (const auto &[kind, row] : list->headRows()) {
+        switch (kind) {
+        case HeadItem::HeaderCard: out << "header"; break;
+        case HeadItem::LoginTips: out << "login"; break;
+        case HeadItem::BudgetCard: out << "budget"; break;
+        case HeadItem::WeeklyCard: out << "weekly"; break;
+        case HeadItem::BaoXiaoCard: out << "baoxiao"; break;
+        case HeadItem::EmptyText: out << "empty"; break;
+        case HeadItem::Welcome: out << "welcome"; break;
+        }
+    }
+    return out;
+}
+} // namespace
+
+class TstHomePhoneList : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<HomeWorld> world;
+    ManualAppLifecycle *lifecycle = nullptr;
+
+    // The phone home at 375 × 812 on 20 May 2024, 12:00.
+    MainBillListForMobile *openPhone(bool login, const QList<Bill> &local, bool dark = false)
+    {
+        world = std::make_unique<HomeWorld>(QSize(375, 812), login, dark);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
+        auto manual = std::make_unique<ManualAppLifecycle>();
+        lifecycle = manual.get();
+        AppLifecycle::setInstance(std::move(manual));
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_5"));
+        for (const Bill &b : local)
+            [&] { QVERIFY(BillDao().insert(b)); }();
+        world->server.reply(kList, FakeReply::envelope(QJsonObject{{"year", 2024}, {"month", 5}, {"list", QJsonArray()}}));
+        HomePageForMobile *phone = world->open()->phoneHome();
+        if (!phone)
+            return nullptr;
+        MainBillListForMobile *list = phone->billList();
+        [&] { QTRY_VERIFY(list->isLoaded()); }();
+        return list;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        world.reset();
+        AppLifecycle::setInstance(nullptr);
+        Clock::setNowMs(std::nullopt);
+    }
+
+    // The header rows by login and month; the budget and weekly cards are left out until
+    // their parts register them.
+    void headerRows_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<bool>("withBills");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("logged out, empty") << false << false << QStringList{"welcome"};
+        QTest::newRow("logged out, with bills") << false << true << QStringList{"header", "login"};
+        QTest::newRow("logged in, empty") << true << false << QStringList{"header", "empty"};
+        QTest::newRow("logged in, with bills") << true << true << QStringList{"header"};
+    }
+    void headerRows()
+    {
+        QFETCH(bool, login);
+        QFETCH(bool, withBills);
+        QFETCH(QStringList, rows);
+        const QString user = login ? QStringLiteral("u1") : QStringLiteral("");
+        QList<Bill> local;
+        if (withBills)
+            local << bill(101, 25, at(3), user) << bill(102, 8, at(3, 12), user);
+        MainBillListForMobile *list = openPhone(login, local);
+        QVERIFY(list);
+        QCOMPARE(kinds(list), rows);
+        QCOMPARE(list->isEmpty(), !withBills);
+        QCOMPARE(list->listView()->billModel()->rowCount(), withBills ? 3 : 0);
+        if (rows.contains("empty")) {
+            const QList<QLabel *> labels = list->headRows().last().second->findChildren<QLabel *>();
+            QCOMPARE(labels.first()->text(), QStringLiteral("本月还没有账单哦"));
+            QCOMPARE(labels.last()->text(), QStringLiteral("点击顶部可切换月份"));
+        }
+        // A logged-out user is never asked for the server.
+        if (!login)
+            QCOMPARE(world->server.count(kList), 0);
+    }
+
+    // A tap on a day header opens a spending entry 2 s after the day's newest bill.
+    void aDayHeaderOpensEntry()
+    {
+        MainBillListForMobile *list =
+            openPhone(true, {bill(101, 25, at(3, 9)), bill(102, 8, at(3, 18, 30))});
+        QVERIFY(list);
+        BillListView *view = list->listView();
+        QVERIFY(view->billModel()->isGroup(0));
+        list->scrollArea()->ensureWidgetVisible(view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->billModel()->index(0)).center());
+        auto *entry = qobject_cast<SubmitBillPage *>(world->topPage());
+        QVERIFY(entry);
+        QCOMPARE(*entry->options().billTime, Clock::localDateTime(QDate(2024, 5, 3), QTime(18, 30, 2)));
+        QCOMPARE(entry->options().initType, 0);
+    }
+
+    // Paused before midnight and resumed after it: one refresh 500 ms later; the same day: none.
+    void resumingOnAnotherDayRefreshesOnce()
+    {
+        MainBillListForMobile *list = openPhone(true, {});
+        QVERIFY(list);
+        const int before = world->server.count(kList);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(23, 59)).toMSecsSinceEpoch());
+        lifecycle->setState(AppLifecycleState::Paused);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(23, 59, 30)).toMSecsSinceEpoch());
+        lifecycle->setState(AppLifecycleState::Resumed);
+        QTest::qWait(700);
+        QCOMPARE(world->server.count(kList), before);
+
+        // The month's stamp has gone stale by then, so the refresh asks the server.
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(23, 59, 50)).toMSecsSinceEpoch());
+        lifecycle->setState(AppLifecycleState::Paused);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 21), QTime(6, 2)).toMSecsSinceEpoch());
+        lifecycle->setState(AppLifecycleState::Resumed);
+        QTest::qWait(200);
+        QCOMPARE(world->server.count(kList), before);
+        QTRY_COMPARE(world->server.count(kList), before + 1);
+        QTest::qWait(700);
+        QCOMPARE(world->server.count(kList), before + 1);
+    }
+
+    void shots_data() { addThemedScenes({"home_month_desktop", "home_month_phone"}); }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, scene);
+        const bool phone = scene == QLatin1String("home_month_phone");
+        world = std::make_unique<HomeWorld>(phone ? QSize(375, 812) : QSize(1200, 700), true, dark);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_5"));
+        int id = 100;
+        for (int day : {20, 18, 15, 9, 3})
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(BillDao().insert(bill(++id, 12.5 * (i + 1), at(day, 8 + i * 4), QStringLiteral("u1"), i == 2 ? 1 : 0)));
+        world->open();
+        QTest::qWait(300);
+        const QImage shot = saveWindowShot(world->ui.window);
+        QVERIFY(!shot.isNull());
+    }
+};
+
+QTEST_MAIN(TstHomePhoneList)
+#include "tst_home_phone_list.moc"
