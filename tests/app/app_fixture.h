@@ -37,7 +37,9 @@ struct AppFixture
     // of the home page sends nothing.
     static void quietStartDuties(const QString &uid = QString())
     {
-        for (const QString &key : {ThrottleKeys::refreshApiHost, ThrottleKeys::refreshClientConfigs})
+        const QDate today = Clock::now().date();
+        for (const QString &key : {ThrottleKeys::refreshApiHost, ThrottleKeys::refreshClientConfigs,
+                                   ThrottleKeys::mainBillRefresh(-1, today.year(), today.month())})
             KV::saveSysInt(uid.isEmpty() ? key : uid + u'_' + key, Clock::nowMs());
     }
 
