@@ -80,6 +80,7 @@ const QList<Route> kRoutes = {
     {"asset/visible", Access::User, &AssetController::visible},
     {"asset/reorder", Access::User, &AssetController::reorder},
 
+    {"repeat_task/list", Access::User, &RepeatTaskController::list},
     {"repeat_task/submit", Access::User, &RepeatTaskController::submit},
     {"repeat_task/toggle", Access::User, &RepeatTaskController::toggle},
     {"repeat_task/delete", Access::User, &RepeatTaskController::remove},

@@ -73,6 +73,8 @@ void addDate(ApiCall &call, Query &query, const JsonIn &flts)
 namespace {
 using namespace BillQueries;
 constexpr int kPageSize = 50;
+// The bills of one plan or task come in pages of this size.
+constexpr int kPackPageSize = 500;
 
 void addTypes(Query &query, const JsonIn &flts)
 {
@@ -100,14 +102,14 @@ QJsonObject listReply(const QJsonArray &bills, bool hasMore = false)
 }
 
 // One page of a list: a page number from 0.
-QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex)
+QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSize = kPageSize)
 {
     if (pageIndex < 0)
         throw ApiError::badInput(QStringLiteral("参数 page 无效"));
     const QString order =
-        QStringLiteral("b.time DESC, b.id DESC LIMIT %1 OFFSET %2").arg(kPageSize + 1).arg(pageIndex * kPageSize);
+        QStringLiteral("b.time DESC, b.id DESC LIMIT %1 OFFSET %2").arg(pageSize + 1).arg(pageIndex * pageSize);
     QJsonArray bills = Bills::list(call, query.where(), query.values, order);
-    const bool more = bills.size() > kPageSize;
+    const bool more = bills.size() > pageSize;
     if (more)
         bills.removeLast();
     return listReply(bills, more);
@@ -265,14 +267,17 @@ ApiReply BillController::listByAsset(ApiCall &call)
 
 ApiReply BillController::listByPack(ApiCall &call)
 {
+    // The bills a plan or a task booked carry its pack id; the ids come from one sequence, so the
+    // pack alone names them. Page 0 holds all of a pack's bills up to kPackPageSize.
     const qint64 packId = call.requireInt(QStringLiteral("did"));
     const QString kind = call.requireText(QStringLiteral("t"));
     if (kind != u"installment" && kind != u"repeattask")
         throw ApiError::badInput(QStringLiteral("参数 t 无效"));
+    if (packId <= 0)
+        throw ApiError::badInput(QStringLiteral("参数 did 无效"));
     Query query;
-    query.add(QStringLiteral("b.userid=? AND b.packid=? AND b.platform=?"),
-              {call.userId(), packId, kind == u"installment" ? 121 : 120});
-    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0)));
+    query.add(QStringLiteral("b.userid=? AND b.packid=?"), {call.userId(), packId});
+    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0), kPackPageSize));
 }
 
 ApiReply BillController::listBaoXiao(ApiCall &call)

@@ -115,6 +115,7 @@ ApiReply reorder(ApiCall &call); // usercard/reorder
 } // namespace UserCardController
 
 namespace RepeatTaskController {
+ApiReply list(ApiCall &call);   // repeat_task/list
 ApiReply submit(ApiCall &call); // repeat_task/submit
 ApiReply toggle(ApiCall &call); // repeat_task/toggle
 ApiReply remove(ApiCall &call); // repeat_task/delete

@@ -1,5 +1,6 @@
 // repeat_task/*: the user's repeat tasks. A save books at once the runs from the start through
-// today; switching a task off books what was due before; deleting a task keeps its bills.
+// today; switching a task off books what was due before; deleting a task keeps its bills. The
+// list comes in the order its filter names.
 
 #include "base/ids.h"
 #include "controllers/bills.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr int kMaxRemark = 200;
@@ -92,6 +94,24 @@ QJsonObject checkedData(ApiCall &call, int type, const QJsonObject &object, qint
     return object;
 }
 
+// The order of the list: "flts" {"sort": "<code>,<1 ascending|0 descending>"}. Codes 0 creation
+// time, 1 status, 2 count, 3 bill type; any other code (or none) is creation time, newest first.
+// The columns come from this table only.
+QString listOrder(ApiCall &call)
+{
+    const QString text = call.text(QStringLiteral("flts"));
+    const JsonIn flts(text.trimmed().isEmpty() ? QJsonObject() : Json::parseObject(text, QStringLiteral("flts")));
+    const QStringList sort = flts.text(QStringLiteral("sort"), QString()).split(u',');
+    bool codeOk = false;
+    const int code = sort.value(0).trimmed().toInt(&codeOk);
+    const bool asc = sort.value(1).trimmed() == u"1";
+    static const char *const kColumns[] = {"createtime", "status", "count", "type"};
+    QString order = QStringLiteral("createtime DESC");
+    if (codeOk && code >= 0 && code < int(std::size(kColumns)))
+        order = QLatin1String(kColumns[code]) + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return order + QStringLiteral(", id DESC");
+}
+
 QJsonObject reply(ApiCall &call, qint64 taskId, const QList<qint64> &booked)
 {
     const std::optional<QJsonObject> row =
@@ -111,6 +131,17 @@ QJsonObject reply(ApiCall &call, qint64 taskId, const QList<qint64> &booked)
             {QStringLiteral("bills"), bills}};
 }
 } // namespace
+
+ApiReply RepeatTaskController::list(ApiCall &call)
+{
+    // Due runs were booked before the call reached here (RepeatTasks::listsUserData).
+    QJsonArray tasks;
+    for (const QJsonObject &row :
+         call.db().rows(QStringLiteral("SELECT * FROM repeat_tasks WHERE userid=? ORDER BY ") + listOrder(call),
+                        {call.userId()}))
+        tasks.append(RepeatTasks::toJson(row));
+    return ApiReply::ok({{QStringLiteral("list"), tasks}});
+}
 
 ApiReply RepeatTaskController::submit(ApiCall &call)
 {

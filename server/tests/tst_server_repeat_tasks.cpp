@@ -1,11 +1,13 @@
 // repeat_task/*: saving a task books its runs from the start through today, due runs are booked
 // before the user's lists are read (each run once), suspending skips days for good, deleting
-// keeps the bills; bad input and the access rule.
+// keeps the bills; bad input and the access rule. The list in the order its filter names, and a
+// task's bills by their pack.
 
 #include "server_data_helpers.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
@@ -388,6 +390,214 @@ private Q_SLOTS:
         QCOMPARE(taskRows(), 1);
         QCOMPARE(f->db().value(QStringLiteral("SELECT status FROM repeat_tasks")).toInt(), 1);
         QCOMPARE(billRows(), 1);
+    }
+
+    // Four tasks of ann that differ in every order column: (name, type, createtime, count, status).
+    // A: spending, 0, 3 runs, running; B: income, 300, 1 run, suspended; C: transfer, 100, 2 runs,
+    // running; D: spending, 200, none yet (starts in June), running.
+    QHash<QString, qint64> fourTasks()
+    {
+        const qint64 salary = categories(*f, ann, -1, 1).at(0).toObject().value(QStringLiteral("id")).toInteger();
+        auto save = [&](int type, qint64 createtime, const QString &start, qint64 cate, qint64 from, qint64 to) {
+            QJsonObject d = data(start, rule(QStringLiteral("day")), cate, from);
+            d.insert(QStringLiteral("targetid"), to > 0 ? QJsonValue(to) : QJsonValue());
+            QJsonObject body = task(type, d);
+            body.insert(QStringLiteral("createtime"), createtime);
+            return submit(ann, body).data.value(QStringLiteral("task")).toObject().value(QStringLiteral("id")).toInteger();
+        };
+        QHash<QString, qint64> ids;
+        ids[QStringLiteral("A")] = save(0, 1700000000, QStringLiteral("2024-05-18"), food, cash, -1);
+        ids[QStringLiteral("B")] = save(1, 1700000300, QStringLiteral("2024-05-20"), salary, cash, -1);
+        ids[QStringLiteral("C")] = save(2, 1700000100, QStringLiteral("2024-05-19"), -1, cash, bank);
+        ids[QStringLiteral("D")] = save(0, 1700000200, QStringLiteral("2024-06-01"), food, cash, -1);
+        byId(QStringLiteral("repeat_task/toggle"), ann, ids[QStringLiteral("B")]);
+        return ids;
+    }
+    TestReply list(const TestUser &as, const std::optional<QString> &flts)
+    {
+        ServerFixture::Fields fields{{QStringLiteral("uid"), as.id}, {QStringLiteral("page"), QStringLiteral("0")}};
+        if (flts)
+            fields.append({QStringLiteral("flts"), *flts});
+        return f->call(QStringLiteral("repeat_task/list"), fields, as);
+    }
+    TestReply pack(const TestUser &as, qint64 packId, const QString &kind, int page = 0)
+    {
+        return f->call(QStringLiteral("bill/listbypack"),
+                       {{QStringLiteral("uid"), as.id},
+                        {QStringLiteral("did"), QString::number(packId)},
+                        {QStringLiteral("t"), kind},
+                        {QStringLiteral("page"), QString::number(page)}},
+                       as);
+    }
+    static QList<qint64> ids(const QJsonArray &list)
+    {
+        QList<qint64> out;
+        for (const QJsonValue &v : list)
+            out << v.toObject().value(QStringLiteral("id")).toInteger();
+        return out;
+    }
+
+    void theListComesInTheOrderTheFilterNames_data()
+    {
+        QTest::addColumn<QString>("flts"); // "-" sends none
+        QTest::addColumn<QString>("order");
+        QTest::newRow("no filter: newest first") << "-" << "BDCA";
+        QTest::newRow("empty filter") << "{}" << "BDCA";
+        QTest::newRow("created, ascending") << R"({"sort":"0,1"})" << "ACDB";
+        QTest::newRow("created, descending") << R"({"sort":"0,0"})" << "BDCA";
+        // Ties keep the newest task (highest id) first.
+        QTest::newRow("status, ascending") << R"({"sort":"1,1"})" << "BDCA";
+        QTest::newRow("status, descending") << R"({"sort":"1,0"})" << "DCAB";
+        QTest::newRow("count, descending") << R"({"sort":"2,0"})" << "ACBD";
+        QTest::newRow("count, ascending") << R"({"sort":"2,1"})" << "DBCA";
+        QTest::newRow("type, ascending") << R"({"sort":"3,1"})" << "DABC";
+        QTest::newRow("type, descending") << R"({"sort":"3,0"})" << "CBDA";
+        QTest::newRow("unknown code: created, newest first") << R"({"sort":"9,1"})" << "BDCA";
+        QTest::newRow("unreadable code") << R"({"sort":"count; DROP TABLE bills,1"})" << "BDCA";
+    }
+    void theListComesInTheOrderTheFilterNames()
+    {
+        QFETCH(QString, flts);
+        QFETCH(QString, order);
+        const QHash<QString, qint64> tasks = fourTasks();
+        const TestReply reply = list(ann, flts == u"-" ? std::nullopt : std::optional<QString>(flts));
+        QCOMPARE(reply.ec, 200);
+        QList<qint64> expected;
+        for (const QChar c : order)
+            expected << tasks.value(QString(c));
+        QCOMPARE(ids(reply.data.value(QStringLiteral("list")).toArray()), expected);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 3 + 1 + 2);
+    }
+
+    void aListedTaskHasTheClientsForm()
+    {
+        const QHash<QString, qint64> tasks = fourTasks();
+        const QJsonArray list = this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
+        const QJsonObject a = list.at(0).toObject();
+        QCOMPARE(a.value(QStringLiteral("id")).toInteger(), tasks.value(QStringLiteral("A")));
+        QCOMPARE(a.value(QStringLiteral("userid")).toString(), ann.id);
+        QCOMPARE(a.value(QStringLiteral("type")).toInt(), 0);
+        QCOMPARE(a.value(QStringLiteral("count")).toInt(), 3);
+        QCOMPARE(a.value(QStringLiteral("status")).toInt(), 1);
+        QCOMPARE(a.value(QStringLiteral("createtime")).toInteger(), 1700000000);
+        QVERIFY(a.value(QStringLiteral("packid")).toInteger() > 0);
+        const QJsonObject d = a.value(QStringLiteral("data")).toObject();
+        QCOMPARE(d.value(QStringLiteral("start")).toString(), QStringLiteral("2024-05-18"));
+        QCOMPARE(d.value(QStringLiteral("remark")).toString(), QStringLiteral("房租"));
+        QCOMPARE(d.value(QStringLiteral("money")).toDouble(), 30.0);
+        QCOMPARE(list.at(3).toObject().value(QStringLiteral("status")).toInt(), 0); // B, suspended
+    }
+
+    void dueRunsAreBookedBeforeTheList()
+    {
+        const QHash<QString, qint64> tasks = fourTasks();
+        setNow(QStringLiteral("2024-05-21 09:00"));
+        const QJsonArray list = this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
+        QCOMPARE(list.at(0).toObject().value(QStringLiteral("count")).toInt(), 4); // A ran on the 21st
+        QCOMPARE(list.at(3).toObject().value(QStringLiteral("count")).toInt(), 1); // B stays suspended
+    }
+
+    void eachUserListsOnlyTheirTasks()
+    {
+        fourTasks();
+        const TestReply bobs = list(bob, std::nullopt);
+        QCOMPARE(bobs.ec, 200);
+        QCOMPARE(bobs.data.value(QStringLiteral("list")).toArray().size(), 0);
+        // Bob's session asking with Ann's id is refused.
+        const TestReply asAnn =
+            f->call(QStringLiteral("repeat_task/list"), {{QStringLiteral("uid"), ann.id}}, bob);
+        QCOMPARE(asAnn.ec, 403);
+        QCOMPARE(list(ann, QStringLiteral("not json")).ec, 400);
+    }
+
+    void aPacksBillsComeNewestFirstWithoutDeletedOnes()
+    {
+        const QJsonObject saved =
+            submit(ann, task(0, data(QStringLiteral("2024-05-18"), rule(QStringLiteral("day")), food, cash)))
+                .data.value(QStringLiteral("task"))
+                .toObject();
+        const qint64 packId = saved.value(QStringLiteral("packid")).toInteger();
+        const QList<qint64> stored = [&] {
+            QList<qint64> out;
+            for (const QJsonObject &row : f->db().rows(
+                     QStringLiteral("SELECT id FROM bills WHERE packid=? ORDER BY time DESC"), {packId}))
+                out << row.value(QStringLiteral("id")).toInteger();
+            return out;
+        }();
+        QCOMPARE(stored.size(), 3);
+        // Another task's bill and a plain bill stay out; so does a deleted one.
+        submit(ann, task(0, data(QStringLiteral("2024-05-20"), rule(QStringLiteral("day")), food, cash)));
+        insertBill(*f, 42, ann.id, -1, food, 9, 1716000000);
+        f->db().exec(QStringLiteral("UPDATE bills SET deleted=1 WHERE id=?"), {stored.at(1)});
+
+        const TestReply reply = pack(ann, packId, QStringLiteral("repeattask"));
+        QCOMPARE(reply.ec, 200);
+        const QJsonArray bills = reply.data.value(QStringLiteral("list")).toArray();
+        QCOMPARE(ids(bills), QList<qint64>({stored.at(0), stored.at(2)}));
+        QCOMPARE(reply.data.value(QStringLiteral("hasmore")).toInt(), 0);
+        const QJsonObject newest = bills.at(0).toObject();
+        QCOMPARE(localTime(newest.value(QStringLiteral("time")).toInteger()), QStringLiteral("2024-05-20 08:05"));
+        QCOMPARE(newest.value(QStringLiteral("packid")).toInteger(), packId);
+        QCOMPARE(newest.value(QStringLiteral("status")).toInt(), 1);
+        QCOMPARE(newest.value(QStringLiteral("remark")).toString(), QStringLiteral("房租"));
+
+        // The pack is Ann's: Bob sees none of it, and asking with her id is refused.
+        QCOMPARE(pack(bob, packId, QStringLiteral("repeattask")).data.value(QStringLiteral("list")).toArray().size(),
+                 0);
+        QCOMPARE(f->call(QStringLiteral("bill/listbypack"),
+                         {{QStringLiteral("uid"), ann.id},
+                          {QStringLiteral("did"), QString::number(packId)},
+                          {QStringLiteral("t"), QStringLiteral("repeattask")}},
+                         bob)
+                     .ec,
+                 403);
+    }
+
+    void aPackAsksForItsKindAndId_data()
+    {
+        QTest::addColumn<QString>("did");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("ec");
+        QTest::newRow("repeat task") << "1" << "repeattask" << 200;
+        QTest::newRow("installment") << "1" << "installment" << 200;
+        QTest::newRow("other kind") << "1" << "import" << 400;
+        QTest::newRow("no kind") << "1" << "" << 400;
+        QTest::newRow("no pack") << "" << "repeattask" << 400;
+        QTest::newRow("pack 0") << "0" << "repeattask" << 400;
+        QTest::newRow("pack -1") << "-1" << "repeattask" << 400;
+        QTest::newRow("not a number") << "abc" << "repeattask" << 400;
+    }
+    void aPackAsksForItsKindAndId()
+    {
+        QFETCH(QString, did);
+        QFETCH(QString, kind);
+        QFETCH(int, ec);
+        const TestReply reply = f->call(QStringLiteral("bill/listbypack"),
+                                        {{QStringLiteral("uid"), ann.id},
+                                         {QStringLiteral("did"), did},
+                                         {QStringLiteral("t"), kind},
+                                         {QStringLiteral("page"), QStringLiteral("0")}},
+                                        ann);
+        QCOMPARE(reply.ec, ec);
+    }
+
+    void aPacksFirstPageHoldsFiveHundredBills()
+    {
+        const qint64 packId = 77;
+        for (int i = 0; i < 501; ++i) {
+            insertBill(*f, 1000 + i, ann.id, -1, food, 1, 1700000000 + i);
+            f->db().exec(QStringLiteral("UPDATE bills SET packid=? WHERE id=?"), {packId, 1000 + i});
+        }
+        const TestReply first = pack(ann, packId, QStringLiteral("repeattask"));
+        QCOMPARE(first.ec, 200);
+        const QJsonArray bills = first.data.value(QStringLiteral("list")).toArray();
+        QCOMPARE(bills.size(), 500);
+        QCOMPARE(bills.first().toObject().value(QStringLiteral("id")).toInteger(), 1500);
+        QCOMPARE(bills.last().toObject().value(QStringLiteral("id")).toInteger(), 1001);
+        QCOMPARE(first.data.value(QStringLiteral("hasmore")).toInt(), 1);
+        const TestReply second = pack(ann, packId, QStringLiteral("repeattask"), 1);
+        QCOMPARE(ids(second.data.value(QStringLiteral("list")).toArray()), QList<qint64>({1000}));
+        QCOMPARE(second.data.value(QStringLiteral("hasmore")).toInt(), 0);
     }
 };
 
