@@ -1,6 +1,7 @@
 // Repeat tasks against the real local server: a task started last month books its past runs,
 // which another device of the user sees in its month list; the form suspends, resumes and
-// deletes the task, and the bills stay.
+// deletes the task, and the bills stay. A device that never saw the tasks lists them on the plans
+// page, and a task's detail shows the bills it made.
 
 #include "../ui/ui_fixture.h"
 #include "e2e_helpers.h"
@@ -14,10 +15,17 @@
 #include "core/network/api/repeat_task_api.h"
 #include "core/network/parser/installment_parsers.h"
 #include "ui/base/base.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/cycle/repeat_task_tab_page.h"
+#include "ui/cycle/repeattask/repeat_task_detail_page.h"
+#include "ui/cycle/repeattask/repeat_task_item_widget.h"
+#include "ui/cycle/repeattask/repeat_task_list_page.h"
 #include "ui/cycle/repeattask/repeat_task_submit_page.h"
+#include "ui/widget/refresh_buttons.h"
 #include "ui/widget/pn_buttons.h"
 
 #include <QJsonArray>
+#include <QLabel>
 
 namespace {
 // The bills of a month of the default book that the task's pack made, as the server lists them.
@@ -34,6 +42,33 @@ QList<Bill> packBills(const QString &uid, const QDate &month, qint64 packId)
             out << bill;
     }
     return out;
+}
+// A daily spending task from the start day at 00:00; the saved task.
+std::optional<RepeatTask> saveDailyTask(const E2eUser &user, const Category &category, const QDate &start,
+                                        double money, const QString &remark)
+{
+    RepeatTask task;
+    task.userId = user.id();
+    task.createInSec = QDateTime::currentSecsSinceEpoch();
+    task.type = 0;
+    RepeatTaskData data;
+    data.start = start.toString(Qt::ISODate);
+    RepeatConfig rule;
+    rule.type = QStringLiteral("day");
+    data.repeat = rule;
+    data.cateid = category.id;
+    data.category = category;
+    data.fromid = -1;
+    data.bookid = -1;
+    data.money = money;
+    data.time = QStringLiteral("00:00");
+    data.remark = remark;
+    task.data = data;
+    const APIResult saved = QCoro::waitFor(RepeatTaskAPI::submit(user.id(), task));
+    const auto *bean = saved.dataAs<RepeatTaskSubmitBean>();
+    if (saved.ec != 200 || !bean || !bean->task)
+        return std::nullopt;
+    return bean->task;
 }
 } // namespace
 
@@ -123,6 +158,49 @@ private Q_SLOTS:
         // A deleted task books nothing more and cannot be toggled.
         const APIResult toggled = QCoro::waitFor(RepeatTaskAPI::toggle(ann.id(), *bean->task->taskId));
         QCOMPARE(toggled.ec, 404);
+    }
+
+    void theSavedTasksAreListedWithTheirBills()
+    {
+        const QList<Category> tree = ManagePresenter().loadList(-1, 0);
+        QVERIFY(!tree.isEmpty());
+        const QDate today = QDate::currentDate();
+        // Saved elsewhere: one task from four days ago, one from today.
+        const std::optional<RepeatTask> older =
+            saveDailyTask(ann, tree.first(), today.addDays(-3), 12.5, QStringLiteral("早餐"));
+        const std::optional<RepeatTask> newer = saveDailyTask(ann, tree.first(), today, 40, QStringLiteral("停车"));
+        QVERIFY(older && newer);
+        QVERIFY(RepeatTaskDao().listAll().isEmpty());
+
+        auto *plans = new RepeatTaskTabPage(1);
+        gotoPage(ui->context(), plans);
+        RepeatTaskListPage *list = plans->repeatTaskList();
+        QVERIFY(list);
+        QTRY_COMPARE(list->itemWidgets().size(), 2);
+        QTRY_VERIFY(!list->refreshIndicator()->isRefreshing());
+        QList<qint64> ids;
+        for (RepeatTaskItemWidget *item : list->itemWidgets())
+            ids << item->task().taskId.value_or(0);
+        // Newest first, as the table keeps them now.
+        QCOMPARE(ids, QList<qint64>({*newer->taskId, *older->taskId}));
+        QCOMPARE(RepeatTaskDao().listAll().size(), 2);
+        RepeatTaskItemWidget *olderRow = list->itemWidgets().at(1);
+        QCOMPARE(olderRow->moneyLabel()->text(), QStringLiteral("12.50"));
+        QCOMPARE(olderRow->task().count.value_or(0), 4);
+
+        tap(olderRow->menuButton());
+        QTest::qWait(30);
+        auto *detail = qobject_cast<RepeatTaskDetailPage *>(ui->navigator()->pages().last());
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->bills().bills().size(), 4);
+        QTRY_VERIFY(!detail->refreshIndicator()->isRefreshing());
+        QCOMPARE(detail->headerTitle(), QStringLiteral("账单记录(4条)"));
+        for (const Bill &bill : detail->bills().bills()) {
+            QCOMPARE(bill.packId, older->packId.value_or(0));
+            QCOMPARE(bill.remark.value_or(QString()), QStringLiteral("早餐"));
+        }
+        QCOMPARE(detail->bills().bills().first().time.value_or(0),
+                 QDateTime(today, QTime(0, 0)).toSecsSinceEpoch());
     }
 };
 

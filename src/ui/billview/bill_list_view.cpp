@@ -72,7 +72,7 @@ const GroupHeaderContent &BillListModel::groupContent(int row) const
     if (!slot) {
         slot = std::make_unique<GroupHeaderContent>();
         if (const AbsBillGroup *group = m_list->groupAt(row)) {
-            slot->title = group->getTitle();
+            slot->title = m_groupTitle ? m_groupTitle(*group) : group->getTitle();
             slot->total = group->getTotal();
         }
         if (row == 0 && m_firstGroupTopMargin)

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     // An empty last row of that height after a non-empty list (the list footer's space); 0
     // for none. From the next setList on.
     void setFooterHeight(int height) { m_footerHeight = height; }
+    // The title of each group header instead of the group's own; from the next setList on.
+    void setGroupTitle(std::function<QString(const AbsBillGroup &)> title) { m_groupTitle = std::move(title); }
     bool isFooter(int row) const;
     int footerHeight() const { return m_footerHeight; }
 
@@ -44,6 +47,7 @@ private:
     BillRowOptions m_options;
     std::optional<int> m_firstGroupTopMargin;
     int m_footerHeight = 0;
+    std::function<QString(const AbsBillGroup &)> m_groupTitle;
     mutable std::vector<std::unique_ptr<BillRowContent>> m_bills;
     mutable std::vector<std::unique_ptr<GroupHeaderContent>> m_groups;
 };

@@ -587,14 +587,15 @@ private Q_SLOTS:
     void billListingsUseAnIndex_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
+        QTest::addColumn<QString>("index"); // the index the plan must use; empty: any
+        QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
         QTest::newRow("month of the default book")
-            << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
-        QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC";
-        QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC";
+            << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
+        QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
+        QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC" << "";
         QTest::newRow("transfers of an account")
-            << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?";
-        QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC";
+            << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?" << "";
+        QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC" << "idx_user_bill_pack_set";
     }
     void billListingsUseAnIndex()
     {
@@ -610,6 +611,10 @@ private Q_SLOTS:
         QVERIFY(!plan.isEmpty());
         for (const QString &step : plan)
             QVERIFY2(!step.startsWith(QLatin1String("SCAN user_bill")), qPrintable(plan.join(u'\n')));
+        // A task's or plan's bills, also among a million others of the user, come by their pack.
+        QFETCH(QString, index);
+        if (!index.isEmpty())
+            QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX ") + index), qPrintable(plan.join(u'\n')));
     }
 };
 
