@@ -136,9 +136,8 @@ ApiReply RepeatTaskController::list(ApiCall &call)
 {
     // Due runs were booked before the call reached here (RepeatTasks::listsUserData).
     QJsonArray tasks;
-    for (const QJsonObject &row :
-         call.db().rows(QStringLiteral("SELECT * FROM repeat_tasks WHERE userid=? ORDER BY ") + listOrder(call),
-                        {call.userId()}))
+    for (const QJsonObject &row : call.db().rows(
+             QStringLiteral("SELECT * FROM repeat_tasks WHERE userid=? ORDER BY ") + listOrder(call), {call.userId()}))
         tasks.append(RepeatTasks::toJson(row));
     return ApiReply::ok({{QStringLiteral("list"), tasks}});
 }

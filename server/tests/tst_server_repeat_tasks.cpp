@@ -6,8 +6,8 @@
 #include "server_data_helpers.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
@@ -403,7 +403,11 @@ private Q_SLOTS:
             d.insert(QStringLiteral("targetid"), to > 0 ? QJsonValue(to) : QJsonValue());
             QJsonObject body = task(type, d);
             body.insert(QStringLiteral("createtime"), createtime);
-            return submit(ann, body).data.value(QStringLiteral("task")).toObject().value(QStringLiteral("id")).toInteger();
+            return submit(ann, body)
+                .data.value(QStringLiteral("task"))
+                .toObject()
+                .value(QStringLiteral("id"))
+                .toInteger();
         };
         QHash<QString, qint64> ids;
         ids[QStringLiteral("A")] = save(0, 1700000000, QStringLiteral("2024-05-18"), food, cash, -1);
@@ -441,19 +445,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("flts"); // "-" sends none
         QTest::addColumn<QString>("order");
-        QTest::newRow("no filter: newest first") << "-" << "BDCA";
-        QTest::newRow("empty filter") << "{}" << "BDCA";
-        QTest::newRow("created, ascending") << R"({"sort":"0,1"})" << "ACDB";
-        QTest::newRow("created, descending") << R"({"sort":"0,0"})" << "BDCA";
+        QTest::newRow("no filter: newest first") << "-"
+                                                 << "BDCA";
+        QTest::newRow("empty filter") << "{}"
+                                      << "BDCA";
+        QTest::newRow("created, ascending") << R"({"sort":"0,1"})"
+                                            << "ACDB";
+        QTest::newRow("created, descending") << R"({"sort":"0,0"})"
+                                             << "BDCA";
         // Ties keep the newest task (highest id) first.
-        QTest::newRow("status, ascending") << R"({"sort":"1,1"})" << "BDCA";
-        QTest::newRow("status, descending") << R"({"sort":"1,0"})" << "DCAB";
-        QTest::newRow("count, descending") << R"({"sort":"2,0"})" << "ACBD";
-        QTest::newRow("count, ascending") << R"({"sort":"2,1"})" << "DBCA";
-        QTest::newRow("type, ascending") << R"({"sort":"3,1"})" << "DABC";
-        QTest::newRow("type, descending") << R"({"sort":"3,0"})" << "CBDA";
-        QTest::newRow("unknown code: created, newest first") << R"({"sort":"9,1"})" << "BDCA";
-        QTest::newRow("unreadable code") << R"({"sort":"count; DROP TABLE bills,1"})" << "BDCA";
+        QTest::newRow("status, ascending") << R"({"sort":"1,1"})"
+                                           << "BDCA";
+        QTest::newRow("status, descending") << R"({"sort":"1,0"})"
+                                            << "DCAB";
+        QTest::newRow("count, descending") << R"({"sort":"2,0"})"
+                                           << "ACBD";
+        QTest::newRow("count, ascending") << R"({"sort":"2,1"})"
+                                          << "DBCA";
+        QTest::newRow("type, ascending") << R"({"sort":"3,1"})"
+                                         << "DABC";
+        QTest::newRow("type, descending") << R"({"sort":"3,0"})"
+                                          << "CBDA";
+        QTest::newRow("unknown code: created, newest first") << R"({"sort":"9,1"})"
+                                                             << "BDCA";
+        QTest::newRow("unreadable code") << R"({"sort":"count; DROP TABLE bills,1"})"
+                                         << "BDCA";
     }
     void theListComesInTheOrderTheFilterNames()
     {
@@ -472,7 +488,8 @@ private Q_SLOTS:
     void aListedTaskHasTheClientsForm()
     {
         const QHash<QString, qint64> tasks = fourTasks();
-        const QJsonArray list = this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
+        const QJsonArray list =
+            this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
         const QJsonObject a = list.at(0).toObject();
         QCOMPARE(a.value(QStringLiteral("id")).toInteger(), tasks.value(QStringLiteral("A")));
         QCOMPARE(a.value(QStringLiteral("userid")).toString(), ann.id);
@@ -492,7 +509,8 @@ private Q_SLOTS:
     {
         const QHash<QString, qint64> tasks = fourTasks();
         setNow(QStringLiteral("2024-05-21 09:00"));
-        const QJsonArray list = this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
+        const QJsonArray list =
+            this->list(ann, QStringLiteral(R"({"sort":"0,1"})")).data.value(QStringLiteral("list")).toArray();
         QCOMPARE(list.at(0).toObject().value(QStringLiteral("count")).toInt(), 4); // A ran on the 21st
         QCOMPARE(list.at(3).toObject().value(QStringLiteral("count")).toInt(), 1); // B stays suspended
     }
@@ -504,8 +522,7 @@ private Q_SLOTS:
         QCOMPARE(bobs.ec, 200);
         QCOMPARE(bobs.data.value(QStringLiteral("list")).toArray().size(), 0);
         // Bob's session asking with Ann's id is refused.
-        const TestReply asAnn =
-            f->call(QStringLiteral("repeat_task/list"), {{QStringLiteral("uid"), ann.id}}, bob);
+        const TestReply asAnn = f->call(QStringLiteral("repeat_task/list"), {{QStringLiteral("uid"), ann.id}}, bob);
         QCOMPARE(asAnn.ec, 403);
         QCOMPARE(list(ann, QStringLiteral("not json")).ec, 400);
     }
@@ -519,8 +536,8 @@ private Q_SLOTS:
         const qint64 packId = saved.value(QStringLiteral("packid")).toInteger();
         const QList<qint64> stored = [&] {
             QList<qint64> out;
-            for (const QJsonObject &row : f->db().rows(
-                     QStringLiteral("SELECT id FROM bills WHERE packid=? ORDER BY time DESC"), {packId}))
+            for (const QJsonObject &row :
+                 f->db().rows(QStringLiteral("SELECT id FROM bills WHERE packid=? ORDER BY time DESC"), {packId}))
                 out << row.value(QStringLiteral("id")).toInteger();
             return out;
         }();
@@ -558,14 +575,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("did");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("ec");
-        QTest::newRow("repeat task") << "1" << "repeattask" << 200;
-        QTest::newRow("installment") << "1" << "installment" << 200;
-        QTest::newRow("other kind") << "1" << "import" << 400;
-        QTest::newRow("no kind") << "1" << "" << 400;
-        QTest::newRow("no pack") << "" << "repeattask" << 400;
-        QTest::newRow("pack 0") << "0" << "repeattask" << 400;
-        QTest::newRow("pack -1") << "-1" << "repeattask" << 400;
-        QTest::newRow("not a number") << "abc" << "repeattask" << 400;
+        QTest::newRow("repeat task") << "1"
+                                     << "repeattask" << 200;
+        QTest::newRow("installment") << "1"
+                                     << "installment" << 200;
+        QTest::newRow("other kind") << "1"
+                                    << "import" << 400;
+        QTest::newRow("no kind") << "1"
+                                 << "" << 400;
+        QTest::newRow("no pack") << ""
+                                 << "repeattask" << 400;
+        QTest::newRow("pack 0") << "0"
+                                << "repeattask" << 400;
+        QTest::newRow("pack -1") << "-1"
+                                 << "repeattask" << 400;
+        QTest::newRow("not a number") << "abc"
+                                      << "repeattask" << 400;
     }
     void aPackAsksForItsKindAndId()
     {

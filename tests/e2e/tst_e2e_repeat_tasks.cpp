@@ -21,8 +21,8 @@
 #include "ui/cycle/repeattask/repeat_task_item_widget.h"
 #include "ui/cycle/repeattask/repeat_task_list_page.h"
 #include "ui/cycle/repeattask/repeat_task_submit_page.h"
-#include "ui/widget/refresh_buttons.h"
 #include "ui/widget/pn_buttons.h"
+#include "ui/widget/refresh_buttons.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -44,8 +44,8 @@ QList<Bill> packBills(const QString &uid, const QDate &month, qint64 packId)
     return out;
 }
 // A daily spending task from the start day at 00:00; the saved task.
-std::optional<RepeatTask> saveDailyTask(const E2eUser &user, const Category &category, const QDate &start,
-                                        double money, const QString &remark)
+std::optional<RepeatTask> saveDailyTask(const E2eUser &user, const Category &category, const QDate &start, double money,
+                                        const QString &remark)
 {
     RepeatTask task;
     task.userId = user.id();
@@ -199,8 +199,7 @@ private Q_SLOTS:
             QCOMPARE(bill.packId, older->packId.value_or(0));
             QCOMPARE(bill.remark.value_or(QString()), QStringLiteral("早餐"));
         }
-        QCOMPARE(detail->bills().bills().first().time.value_or(0),
-                 QDateTime(today, QTime(0, 0)).toSecsSinceEpoch());
+        QCOMPARE(detail->bills().bills().first().time.value_or(0), QDateTime(today, QTime(0, 0)).toSecsSinceEpoch());
     }
 };
 

@@ -34,8 +34,7 @@ std::optional<QList<Bill>> readPack(qint64 packId)
 
 RepeatTaskDetailPresenterImpl::RepeatTaskDetailPresenterImpl(RepeatTaskDetailView *view, QObject *parent)
     : QObject(parent), IPresenter<RepeatTaskDetailView>(view)
-{
-}
+{}
 
 QString RepeatTaskDetailPresenterImpl::refreshKey(qint64 packId)
 {

@@ -39,8 +39,8 @@ public:
 // A server answer that arrives after a newer load began (a refresh, a bill event) or after the
 // presenter (its page) ended stores and shows nothing.
 class RepeatTaskDetailPresenterImpl : public QObject,
-                                     public IPresenter<RepeatTaskDetailView>,
-                                     public RepeatTaskDetailPresenter
+                                      public IPresenter<RepeatTaskDetailView>,
+                                      public RepeatTaskDetailPresenter
 {
     Q_OBJECT
 public:

@@ -20,8 +20,7 @@ QString userIdOrEmpty()
 
 RepeatTaskListPresenterImpl::RepeatTaskListPresenterImpl(RepeatTaskListView *view, QObject *parent)
     : QObject(parent), IPresenter<RepeatTaskListView>(view), m_sortFilter(readSortSetting())
-{
-}
+{}
 
 SortFilter RepeatTaskListPresenterImpl::readSortSetting()
 {

@@ -41,8 +41,8 @@ public:
 // A server answer that arrives after a newer load began (a sort, a refresh, the change event)
 // or after the presenter (its page) ended stores and shows nothing.
 class RepeatTaskListPresenterImpl : public QObject,
-                                   public IPresenter<RepeatTaskListView>,
-                                   public RepeatTaskListPresenter
+                                    public IPresenter<RepeatTaskListView>,
+                                    public RepeatTaskListPresenter
 {
     Q_OBJECT
 public:

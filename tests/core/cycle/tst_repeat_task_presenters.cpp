@@ -37,8 +37,8 @@ QJsonObject taskJson(qint64 id, const QString &userid, int type, int count, int 
             {QStringLiteral("count"), count},
             {QStringLiteral("status"), status},
             {QStringLiteral("packid"), 100 + id},
-            {QStringLiteral("data"), QJsonObject{{QStringLiteral("start"), QStringLiteral("2025-01-01")},
-                                                 {QStringLiteral("money"), 10}}}};
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("start"), QStringLiteral("2025-01-01")}, {QStringLiteral("money"), 10}}}};
 }
 
 RepeatTask task(qint64 id, const QString &userid, int type, int count, int status, qint64 createtime)
@@ -48,18 +48,12 @@ RepeatTask task(qint64 id, const QString &userid, int type, int count, int statu
 
 QJsonObject billJson(qint64 id, qint64 packId, qint64 time, const QString &remark = QStringLiteral("房租"))
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("userid"), QStringLiteral("u1")},
-            {QStringLiteral("bookid"), -1},
-            {QStringLiteral("type"), 0},
-            {QStringLiteral("remark"), remark},
-            {QStringLiteral("money"), 30},
-            {QStringLiteral("status"), 1},
-            {QStringLiteral("cateid"), 0},
-            {QStringLiteral("time"), time},
-            {QStringLiteral("createtime"), time},
-            {QStringLiteral("updatetime"), time},
-            {QStringLiteral("packid"), packId}};
+    return {{QStringLiteral("id"), id},           {QStringLiteral("userid"), QStringLiteral("u1")},
+            {QStringLiteral("bookid"), -1},       {QStringLiteral("type"), 0},
+            {QStringLiteral("remark"), remark},   {QStringLiteral("money"), 30},
+            {QStringLiteral("status"), 1},        {QStringLiteral("cateid"), 0},
+            {QStringLiteral("time"), time},       {QStringLiteral("createtime"), time},
+            {QStringLiteral("updatetime"), time}, {QStringLiteral("packid"), packId}};
 }
 
 Bill bill(qint64 id, qint64 packId, qint64 time, int status = Bill::STATUS_SYNCED,

@@ -588,14 +588,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("index"); // the index the plan must use; empty: any
-        QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
+        QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
+                                         << "";
         QTest::newRow("month of the default book")
-            << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
-        QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC" << "";
-        QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC" << "";
+            << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
+            << "";
+        QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
+                                  << "";
+        QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC"
+                                 << "";
         QTest::newRow("transfers of an account")
-            << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?" << "";
-        QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC" << "idx_user_bill_pack_set";
+            << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?"
+            << "";
+        QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC"
+                              << "idx_user_bill_pack_set";
     }
     void billListingsUseAnIndex()
     {

@@ -50,8 +50,8 @@ QJsonObject taskJson(qint64 id, int status, int count = 3, int type = 0, double 
     } else {
         data.insert(QStringLiteral("cateid"), 11);
         data.insert(QStringLiteral("category"), QJsonObject{{QStringLiteral("id"), 11},
-                                                             {QStringLiteral("name"), QStringLiteral("餐饮")},
-                                                             {QStringLiteral("type"), 0}});
+                                                            {QStringLiteral("name"), QStringLiteral("餐饮")},
+                                                            {QStringLiteral("type"), 0}});
     }
     return {{QStringLiteral("id"), id},
             {QStringLiteral("userid"), QStringLiteral("u1")},
@@ -79,12 +79,17 @@ QJsonArray tasks(int n)
 
 QJsonObject billJson(qint64 id, qint64 packId, qint64 time, double money)
 {
-    return {{QStringLiteral("id"), id},         {QStringLiteral("userid"), QStringLiteral("u1")},
-            {QStringLiteral("bookid"), -1},     {QStringLiteral("type"), 0},
-            {QStringLiteral("money"), money},   {QStringLiteral("time"), time},
-            {QStringLiteral("status"), 1},      {QStringLiteral("cateid"), 11},
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("userid"), QStringLiteral("u1")},
+            {QStringLiteral("bookid"), -1},
+            {QStringLiteral("type"), 0},
+            {QStringLiteral("money"), money},
+            {QStringLiteral("time"), time},
+            {QStringLiteral("status"), 1},
+            {QStringLiteral("cateid"), 11},
             {QStringLiteral("remark"), QStringLiteral("房租")},
-            {QStringLiteral("packid"), packId}, {QStringLiteral("platform"), 120}};
+            {QStringLiteral("packid"), packId},
+            {QStringLiteral("platform"), 120}};
 }
 
 QList<qint64> shownIds(RepeatTaskListPage *list)
@@ -262,9 +267,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("bracket");
         QTest::addColumn<int>("bracketColourType");
-        QTest::newRow("fee") << 95.0 << 5.0 << "100.00" << "(手续费5.00)" << 0;
-        QTest::newRow("coupon") << 95.0 << -5.0 << "100.00" << "(优惠5.00)" << 1;
-        QTest::newRow("neither") << 95.0 << 0.0 << "95.00" << "" << -1;
+        QTest::newRow("fee") << 95.0 << 5.0 << "100.00"
+                             << "(手续费5.00)" << 0;
+        QTest::newRow("coupon") << 95.0 << -5.0 << "100.00"
+                                << "(优惠5.00)" << 1;
+        QTest::newRow("neither") << 95.0 << 0.0 << "95.00"
+                                 << "" << -1;
     }
     void theAmountShowsTheFeeOrCoupon()
     {

@@ -55,9 +55,8 @@ RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
     m_listView->setProperty("pnPrimaryScroll", true);
     m_listView->billModel()->setFooterHeight(kFooterHeight);
     QPointer<RepeatTaskDetailPage> self(this);
-    m_listView->billModel()->setGroupTitle([self](const AbsBillGroup &) {
-        return self ? self->headerTitle() : QString();
-    });
+    m_listView->billModel()->setGroupTitle(
+        [self](const AbsBillGroup &) { return self ? self->headerTitle() : QString(); });
     listColumn->addWidget(m_listView);
     m_stack->addWidget(listBox);
     auto *emptyBox = new QWidget;

@@ -150,16 +150,16 @@ QString RepeatTaskItemWidget::nextRunText(const RepeatTask &task)
         return QString();
     if (status != 1)
         return S::repeattask_not_run_anymore();
-    const std::optional<QDateTime> next =
-        getNextRepeatTime(task.data ? task.data->repeat : std::nullopt,
-                          task.data ? task.data->start.value_or(QString()) : QString());
+    const std::optional<QDateTime> next = getNextRepeatTime(
+        task.data ? task.data->repeat : std::nullopt, task.data ? task.data->start.value_or(QString()) : QString());
     if (!next)
         return S::not_support();
     const QDate day = next->date();
     return format2Date(day) + u'(' + getWeekInCN(day) + u')' + S::repeattast_next_time_suffix();
 }
 
-RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent) : PNInkWell(parent), m_task(std::move(task))
+RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent)
+    : PNInkWell(parent), m_task(std::move(task))
 {
     setObjectName(QStringLiteral("repeatTaskItem"));
     const BoxDecoration card = buildCardBg();
@@ -178,8 +178,8 @@ RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent) : P
     iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
     heading->addWidget(iconView);
     heading->addSpacing(8);
-    auto *title = label(titleText(m_task), [] { return ThemeManager::current().textTheme.bodyLarge.withSize(16); },
-                        "repeatTaskTitle");
+    auto *title = label(
+        titleText(m_task), [] { return ThemeManager::current().textTheme.bodyLarge.withSize(16); }, "repeatTaskTitle");
     heading->addWidget(title);
     const QString remark = m_task.data ? m_task.data->remark.value_or(QString()) : QString();
     if (!remark.isEmpty()) {
@@ -203,19 +203,22 @@ RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent) : P
     figures->setSpacing(0);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(label(S::repeattask_money(), [] { return buildHintTextStyle(); }, "repeatTaskMoneyCaption"));
+    left->addWidget(label(
+        S::repeattask_money(), [] { return buildHintTextStyle(); }, "repeatTaskMoneyCaption"));
     auto *amountRow = new QHBoxLayout;
     amountRow->setSpacing(0);
     const int type = m_task.type.value_or(0);
-    m_money = label(moneyText(m_task), [type] { return buildMoneyBoldText(getBillColor(type), 18); },
-                    "repeatTaskMoney");
+    m_money = label(
+        moneyText(m_task), [type] { return buildMoneyBoldText(getBillColor(type), 18); }, "repeatTaskMoney");
     amountRow->addWidget(m_money, 0, Qt::AlignBottom);
     const QString fee = feeText(m_task);
     if (!fee.isEmpty()) {
         const bool isFee = m_task.data && m_task.data->fee > 0;
         m_fee = label(
             fee,
-            [isFee] { return ThemeManager::current().textTheme.bodyMedium.withSize(14).withColor(getBillColor(isFee ? 0 : 1)); },
+            [isFee] {
+                return ThemeManager::current().textTheme.bodyMedium.withSize(14).withColor(getBillColor(isFee ? 0 : 1));
+            },
             "repeatTaskFee");
         amountRow->addWidget(m_fee, 0, Qt::AlignBottom);
     }
@@ -224,12 +227,13 @@ RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent) : P
     figures->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    auto *countCaption = label(S::repeattask_count(), [] { return buildHintTextStyle(); }, "repeatTaskCountCaption");
+    auto *countCaption = label(
+        S::repeattask_count(), [] { return buildHintTextStyle(); }, "repeatTaskCountCaption");
     countCaption->setAlignment(Qt::AlignRight);
     right->addWidget(countCaption);
-    auto *count = label(QString::number(m_task.count.value_or(0)),
-                        [] { return buildMoneyBoldText(ThemeManager::current().textTheme.bodyLarge.color, 18); },
-                        "repeatTaskCount");
+    auto *count = label(
+        QString::number(m_task.count.value_or(0)),
+        [] { return buildMoneyBoldText(ThemeManager::current().textTheme.bodyLarge.color, 18); }, "repeatTaskCount");
     count->setAlignment(Qt::AlignRight);
     right->addWidget(count);
     figures->addLayout(right);
@@ -247,12 +251,14 @@ RepeatTaskItemWidget::RepeatTaskItemWidget(RepeatTask task, QWidget *parent) : P
     texts->setSpacing(4);
     const QString rule = getRepeatDescription(m_task.data ? m_task.data->repeat : std::nullopt) + u' ' +
                          getRepeatEnd(m_task.data ? m_task.data->end : std::nullopt);
-    m_rule = label(rule, [] { return buildHintTextStyle(); }, "repeatTaskRule");
+    m_rule = label(
+        rule, [] { return buildHintTextStyle(); }, "repeatTaskRule");
     m_rule->setWordWrap(true);
     texts->addWidget(m_rule);
     const QString next = nextRunText(m_task);
     if (!next.isEmpty()) {
-        m_next = label(next, [] { return buildHintTextStyle(); }, "repeatTaskNextRun");
+        m_next = label(
+            next, [] { return buildHintTextStyle(); }, "repeatTaskNextRun");
         m_next->setWordWrap(true);
         texts->addWidget(m_next);
     }

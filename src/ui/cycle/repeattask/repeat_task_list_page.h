@@ -4,8 +4,8 @@
 #include "ui/base/base_state.h"
 #include "ui/base/navigator.h"
 
-#include <QList>
 #include "ui/widget/pn_buttons.h"
+#include <QList>
 
 #include <QPointer>
 #include <QWidget>

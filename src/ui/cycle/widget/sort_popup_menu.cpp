@@ -57,9 +57,10 @@ SortPopupMenu::SortPopupMenu(QStringList items, SortFilter current, std::functio
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text);
         if (chosen) {
-            auto *arrow = new PNIconView(PNIcons::asset(m_current.asc ? QStringLiteral("assets/icons/arrow_upward.svg")
-                                                                      : QStringLiteral("assets/icons/arrow_downward.svg")), 16,
-                                         [] { return ThemeManager::current().scheme.secondary; });
+            auto *arrow =
+                new PNIconView(PNIcons::asset(m_current.asc ? QStringLiteral("assets/icons/arrow_upward.svg")
+                                                            : QStringLiteral("assets/icons/arrow_downward.svg")),
+                               16, [] { return ThemeManager::current().scheme.secondary; });
             arrow->setObjectName(m_current.asc ? QStringLiteral("sortArrowUp") : QStringLiteral("sortArrowDown"));
             arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(arrow);
