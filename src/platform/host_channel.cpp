@@ -24,9 +24,10 @@ bool DesktopHostChannel::setMethodCallHandler(MethodCallHandler, QString *error)
     return false;
 }
 
-QCoro::Task<HostCallResult> FakeHostChannel::invokeMethod(QString method, QVariant)
+QCoro::Task<HostCallResult> FakeHostChannel::invokeMethod(QString method, QVariant arguments)
 {
     m_calls.append(method);
+    m_arguments.append(arguments);
     const auto it = m_answers.constFind(method);
     if (it == m_answers.constEnd())
         co_return HostCallResult::missing(QStringLiteral("no answer for ") + method);
@@ -50,4 +51,10 @@ bool FakeHostChannel::deliver(const QString &method, const QVariant &argument)
         return false;
     m_handler(method, argument);
     return true;
+}
+
+QVariant FakeHostChannel::lastArgument(const QString &method) const
+{
+    const qsizetype index = m_calls.lastIndexOf(method);
+    return index < 0 ? QVariant() : m_arguments.at(index);
 }

@@ -59,7 +59,7 @@ public:
 };
 
 // A host that tests play: canned answers per method (a missing method for any other), a record of
-// every call, and calls into the program on demand.
+// every call with its argument, and calls into the program on demand.
 class FakeHostChannel : public HostChannel
 {
 public:
@@ -71,6 +71,10 @@ public:
     void refuseHandlers(bool refuse) { m_refuseHandlers = refuse; }
     // The methods called, in order.
     const QStringList &calls() const { return m_calls; }
+    // The argument of each call, in the order of calls().
+    const QVariantList &callArguments() const { return m_arguments; }
+    // The argument of the last call of the method; an invalid value when it was not called.
+    QVariant lastArgument(const QString &method) const;
     bool hasHandler() const { return bool(m_handler); }
     // Calls into the program as the host would; false when no handler is installed.
     bool deliver(const QString &method, const QVariant &argument = QVariant());
@@ -78,6 +82,7 @@ public:
 private:
     QHash<QString, HostCallResult> m_answers;
     QStringList m_calls;
+    QVariantList m_arguments;
     MethodCallHandler m_handler;
     bool m_refuseHandlers = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/filter/date_filter.h"
+#include "core/book/book_month.h"
 
 #include <QPair>
 
@@ -9,11 +10,6 @@
 // lists, the cards and the statistics and calendar links read it and follow its changes;
 // only the month titles and the desktop calendar write it.
 DateFilter &homeTimeProvider();
-
-// The (year, month) of the current book's month in which now lies; callers pass today's
-// calendar year and month. A book whose month starts on day D shows the previous month until
-// day D; calendar months and the yearly setting show today's calendar month.
-QPair<int, int> checkMonth(int year, int month);
 
 // Puts the current book's month of today back into the shown month, with notification.
 void resetMonth();

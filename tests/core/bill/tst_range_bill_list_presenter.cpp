@@ -403,6 +403,7 @@ private Q_SLOTS:
         QFETCH(int, month);
         QFETCH(int, calls);
         login();
+        device->osKind = OsKind::IOS; // the gadget is iOS's
         RecordingView view;
         RangeBillListPresenterImpl presenter(&view);
         run(presenter, ::month(month), true);

@@ -7,6 +7,7 @@
 #include "core/db/db_provider.h"
 #include "core/sync/data_syncer.h"
 #include "core/utils/clock.h"
+#include "platform/device_info.h"
 #include "platform/host_channel.h"
 
 #include <QSqlQuery>
@@ -175,7 +176,12 @@ private Q_SLOTS:
         HostChannel::setInstance(std::unique_ptr<HostChannel>(&host));
 
         SubmitBillState &s = openWith(entry);
+        // Only iOS hosts have the gadget.
+        auto device = std::make_unique<FakeDeviceInfo>();
+        device->osKind = OsKind::IOS;
+        DeviceInfo::setInstance(std::move(device));
         tapKeys(s.keypad(), QStringLiteral("S"));
+        DeviceInfo::setInstance(nullptr);
 
         const auto bill = onlyBill();
         QVERIFY(bill);

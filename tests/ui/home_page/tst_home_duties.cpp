@@ -4,6 +4,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/config/user_api_configs.h"
 #include "core/money/currency_signs.h"
+#include "platform/device_info.h"
 #include "platform/host_channel.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/base/base.h"
@@ -59,8 +60,18 @@ private Q_SLOTS:
         world = std::make_unique<HomeWorld>(QSize(1200, 700), login);
         auto &host = *new FakeHostChannel;
         HostChannel::setInstance(std::unique_ptr<HostChannel>(&host));
+        // Only iOS hosts have the gadget: the device is one while the start duties run (the
+        // arrangement stays the desktop's).
+        auto dutiesOnIOS = [this] {
+            auto device = std::make_unique<FakeDeviceInfo>();
+            device->osKind = OsKind::IOS;
+            device->package = DesktopDeviceInfo().packageInfo(); // the build whose news were shown
+            DeviceInfo::setInstance(std::move(device));
+            waitDuties();
+            DeviceInfo::setInstance(nullptr);
+        };
         world->open();
-        waitDuties();
+        dutiesOnIOS();
         QTRY_COMPARE(world->server.count(kClientInit), 1);
         QCOMPARE(KV::getSysBool(HomePage::kWidgetLaunchKey), login);
         QCOMPARE(host.calls(), login ? QStringList{QStringLiteral("refreshWidgetKit")} : QStringList());
@@ -69,7 +80,7 @@ private Q_SLOTS:
         world->ui.navigator()->pop();
         QTRY_VERIFY(!world->home);
         world->open();
-        waitDuties();
+        dutiesOnIOS();
         QCOMPARE(host.calls().size(), login ? 1 : 0);
         HostChannel::setInstance(nullptr);
     }
