@@ -14,7 +14,7 @@
 #include "ui/billview/bill_list_view.h"
 #include "ui/home_page/baoxiao_entry_widget.h"
 #include "ui/home_page/calendar_data_dashboard.h"
-#include "ui/home_page/header/main_header_widget.h"
+#include "ui/home_page/main_bill_list_top_header.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/responsive/responsive_simple.h"
@@ -256,7 +256,8 @@ void MainBillListForMobile::rebuild()
                 if (const HeadRowBuilder builder = headRowBuilders().value(kind))
                     add(kind, builder(month));
                 else if (kind == HeadItem::HeaderCard)
-                    add(kind, new MainHeaderWidget(MonthBillList(month.year, month.month, month.dayList.bills())));
+                    add(kind, new MainBillListTopHeaderMobile(
+                                  MonthBillList(month.year, month.month, month.dayList.bills())));
             }
             const StatSet &total = month.dayList.total();
             if (total.baoxiaoTotal > 0)

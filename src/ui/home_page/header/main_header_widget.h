@@ -1,20 +1,25 @@
 #pragma once
 
 #include "core/bean/billlist/month_bill_list.h"
+#include "ui/base/base_state.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class NetworkCoverImage;
+class QPushButton;
 
-// The home page's header card: the cover picture (darkened by the look's image overlay), or
-// the plain card colour for a plain cover, in a card of the header ratio with corners of 12,
-// 12 below what stands above it. In preview mode (the book form's cover preview) the card
-// shows the picture only. The month's figures and the book chip over the card belong to the
-// home page's month list and come with it.
-class MainHeaderWidget : public QWidget
+// The home page's header card: the month's balance, income and spend over the cover picture
+// (darkened by the look's image overlay), or over the plain card colour for a plain cover, in
+// a card of the header ratio with corners of 12, 12 below what stands above it; at the top
+// right, for a logged-in user, a chip with the current book's name. In preview mode (the book
+// form's cover preview) the card shows the picture only.
+//
+// The card follows "book.submit": a new name or cover of the current book shows at once.
+class MainHeaderWidget : public QWidget, public BaseState
 {
     Q_OBJECT
 public:
@@ -25,6 +30,7 @@ public:
 
     MainHeaderWidget(MonthBillList monthBillList, std::optional<QString> cover = std::nullopt, bool preview = false,
                      QWidget *parent = nullptr);
+    ~MainHeaderWidget() override;
 
     const MonthBillList &monthBillList() const { return m_monthBillList; }
     bool isPreview() const { return m_preview; }
@@ -43,8 +49,20 @@ public:
     // The built-in header picture shown with nobody logged in (a build setting).
     static QString defaultHeaderImage();
 
+    // What a tap on the book chip does (the home page opens the book list); outside preview
+    // mode only.
+    void setOnBookChip(std::function<void()> onTap) { m_onBookChip = std::move(onTap); }
+
+    // The texts the card shows: the balance value, and the bottom line of income and spend.
+    QString balanceText() const;
+    QString stripText() const;
+
     // The picture view, null for a plain cover.
     NetworkCoverImage *picture() const { return m_picture; }
+    // The layer of the texts over the card; null in preview mode.
+    QWidget *figures() const { return m_figures; }
+    // The book chip; null in preview mode, hidden with nobody logged in.
+    QPushButton *bookChip() const { return m_chip; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -52,15 +70,22 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    EventMap initEventBus() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
+    void refreshTexts();
+    void placeChildren();
     QRect cardRect() const;
+    void paintFigures(QPainter &p, const QRect &card) const;
 
     MonthBillList m_monthBillList;
     std::optional<QString> m_cover;
     bool m_preview;
     NetworkCoverImage *m_picture = nullptr;
+    QWidget *m_figures = nullptr;
+    QPushButton *m_chip = nullptr;
+    std::function<void()> m_onBookChip;
 };
