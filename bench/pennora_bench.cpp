@@ -1,6 +1,7 @@
-// The benchmark of the bill tables at scale, the sync and the start-up. Every operation runs
-// through our code and beside it as the same work written with plain prepared statements on
-// the same connection; one table of both times and their ratio closes the run.
+// The benchmark of the bill tables at scale, the sync, the month list's painting and the
+// start-up. Every operation runs through our code and beside it as the same work done plainly
+// (prepared statements on the same connection, a bare list view); one table of both times and
+// their ratio closes the run.
 //
 //   pennora_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--min-time=SECONDS]
 //                 [--pennora=PATH] [--benchmark_filter=REGEX ...]
@@ -24,16 +25,21 @@
 #include "core/kv/throttle.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_row_painter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -532,6 +538,31 @@ struct KeptRows
 };
 
 using Bench = std::function<void(benchmark::State &)>;
+
+// Paints every row of the model once, one row after the other down a screen-sized image
+// (starting again at its top once full), as a list view scrolled through the whole list would;
+// returns the summed row heights.
+qint64 paintAllRows(const QAbstractItemModel &model, const QAbstractItemDelegate &delegate)
+{
+    static QImage screen(400, 800, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&screen);
+    qint64 total = 0;
+    int y = 0;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, screen.width(), 0);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const int height = qMax(1, delegate.sizeHint(option, index).height());
+        if (y + height > screen.height())
+            y = 0;
+        option.rect = QRect(0, y, screen.width(), height);
+        delegate.paint(&p, option, index);
+        y += height;
+        total += height;
+    }
+    return total;
+}
 
 struct Measured
 {
@@ -1135,6 +1166,62 @@ QList<Measured> operations(Data &d, const Options &options)
                      }
                  }});
 
+    // ---- the home month list on screen: its list model over the grouped month, every row
+    // painted once offscreen by the bill row delegate; beside it the same texts (each row's
+    // title and amount) in a bare list view with the standard delegate.
+    {
+        // Without pictures: a row's thumbnail would be fetched over the network.
+        QList<Bill> bills = d.groupedBills;
+        for (Bill &bill : bills)
+            bill.images.reset();
+        auto grouped = std::make_shared<RangeBillListDay>();
+        grouped->refresh(std::move(bills));
+        QStringList texts;
+        {
+            BillListModel model;
+            model.setList(grouped);
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.isGroup(row)) {
+                    const GroupHeaderContent &group = model.groupContent(row);
+                    texts << group.title + QStringLiteral("  ") + group.total;
+                } else {
+                    const BillRowContent &bill = model.billContent(row);
+                    texts << bill.title + QStringLiteral("  ") + bill.money.amountText();
+                }
+            }
+        }
+        const qsizetype rows = texts.size();
+        list.append({{QStringLiteral("paint a month list (list model and row delegate)"),
+                      number(d.groupedBills.size()) + QStringLiteral(" bills, ") + number(rows) +
+                          QStringLiteral(" rows"),
+                      rows,
+                      [](double, double) -> QString {
+                          return QStringLiteral("plain: the same texts in a bare list view");
+                      }},
+                     [grouped, rows](benchmark::State &state) {
+                         BillListDelegate delegate;
+                         for (auto _ : state) {
+                             BillListModel model;
+                             model.setList(grouped);
+                             if (model.rowCount() != rows) {
+                                 fail(state, QStringLiteral("the list model has %1 rows").arg(model.rowCount()));
+                                 break;
+                             }
+                             qint64 height = paintAllRows(model, delegate);
+                             benchmark::DoNotOptimize(height);
+                         }
+                     },
+                     [texts](benchmark::State &state) {
+                         QStyledItemDelegate delegate;
+                         for (auto _ : state) {
+                             QStringListModel model;
+                             model.setStringList(texts);
+                             qint64 height = paintAllRows(model, delegate);
+                             benchmark::DoNotOptimize(height);
+                         }
+                     }});
+    }
+
     // ---- a year of a shared book cleared (after the server cleared it)
     {
         const Book book = BenchDataGenerator::books().at(1);
@@ -1378,7 +1465,10 @@ int main(int argc, char **argv)
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
 
-    QCoreApplication app(count, args.data());
+    // The list rows paint offscreen: a run without a display needs no window system.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(count, args.data());
     Options options;
     QString error;
     if (!parseOptions(QCoreApplication::arguments(), options, &error)) {
