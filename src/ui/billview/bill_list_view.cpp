@@ -1,12 +1,19 @@
 #include "ui/billview/bill_list_view.h"
 
+#include "core/utils/device_utils.h"
 #include "ui/base/base.h"
+#include "ui/billview/bill_item_widget.h"
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/billview/bill_thumbnail_cache.h"
 #include "ui/responsive/responsive.h"
+#include "ui/widget/pn_slidable_row.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -127,6 +134,7 @@ BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new Bil
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, &BillListView::onClicked);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BillListView::closeSwipe);
     connect(&BillThumbnailCache::instance(), &BillThumbnailCache::loaded, viewport(), [this] { viewport()->update(); });
 }
 
@@ -141,4 +149,112 @@ void BillListView::onClicked(const QModelIndex &index)
     const Bill *bill = m_model->billAt(index.row());
     if (m_canClick && bill)
         showSheet(this, new BillPreviewSheet(*bill), {.compatForPC = true});
+}
+
+namespace {
+constexpr int kSwipeThreshold = 8;
+} // namespace
+
+bool BillListView::canSwipe() const
+{
+    return m_slideRatio > 0 && DeviceUtils::supportVibrate();
+}
+
+BillItemWidget *BillListView::swipedRow() const
+{
+    return m_swipeIndex.isValid() ? qobject_cast<BillItemWidget *>(indexWidget(m_swipeIndex)) : nullptr;
+}
+
+void BillListView::closeSwipe()
+{
+    if (!m_swipeIndex.isValid())
+        return;
+    const QModelIndex index = m_swipeIndex;
+    m_swipeIndex = QPersistentModelIndex();
+    if (QWidget *row = indexWidget(index)) {
+        row->hide();
+        setIndexWidget(index, nullptr); // deletes the row widget later
+    }
+    viewport()->update();
+}
+
+void BillListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    // A list inside a scroll area (the phone month list) scrolls with that area.
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    QScrollBar *bar = area ? area->verticalScrollBar() : nullptr;
+    if (bar == m_outerScroll)
+        return;
+    if (m_outerScroll)
+        disconnect(m_outerScroll, nullptr, this, nullptr);
+    m_outerScroll = bar;
+    if (bar)
+        connect(bar, &QScrollBar::valueChanged, this, &BillListView::closeSwipe);
+}
+
+void BillListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressIndex = QPersistentModelIndex();
+    m_swiping = false;
+    if (canSwipe() && event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index != m_swipeIndex)
+            closeSwipe();
+        if (index.isValid() && m_model->billAt(index.row())) {
+            m_pressIndex = index;
+            m_pressPos = event->position().toPoint();
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void BillListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressIndex.isValid())
+        return QListView::mouseMoveEvent(event);
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    if (!m_swiping) {
+        // Only a leftward, mostly horizontal drag opens the pane.
+        if (delta.x() >= -kSwipeThreshold || qAbs(delta.x()) <= qAbs(delta.y()))
+            return QListView::mouseMoveEvent(event);
+        const Bill *bill = m_model->billAt(m_pressIndex.row());
+        if (!bill)
+            return QListView::mouseMoveEvent(event);
+        const BillRowOptions &options = m_model->billContent(m_pressIndex.row()).options;
+        BillItemWidget *row = buildBillItemRow(m_pressIndex.row(), bill, m_slideRatio,
+                                               {.canClick = m_canClick,
+                                                .fullDate = options.fullDate,
+                                                .showDate = options.showDate,
+                                                .withDivider = options.withDivider});
+        if (!row->slidable()) {
+            delete row;
+            m_pressIndex = QPersistentModelIndex();
+            return QListView::mouseMoveEvent(event);
+        }
+        setIndexWidget(m_pressIndex, row);
+        updateEditorGeometries(); // the pane's width follows the row's at once
+        m_swipeIndex = m_pressIndex;
+        m_swiping = true;
+    }
+    if (BillItemWidget *row = swipedRow())
+        row->slidable()->setOffset(delta.x());
+    event->accept();
+}
+
+void BillListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressIndex = QPersistentModelIndex();
+    if (!m_swiping)
+        return QListView::mouseReleaseEvent(event);
+    // A swipe is no tap: the pane snaps open past half its width, else the row goes back.
+    m_swiping = false;
+    event->accept();
+    BillItemWidget *row = swipedRow();
+    if (row && row->slidable()->offset() < -row->slidable()->paneWidth() / 2)
+        row->slidable()->open();
+    else
+        closeSwipe();
 }

@@ -5,11 +5,16 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class BillItemWidget;
+class QScrollBar;
 
 // The rows of a grouped bill list (group headers and bills) for a list view. The texts of a
 // row are taken from its bill the first time the row is measured or painted and kept until the
@@ -65,6 +70,11 @@ public:
 
 // A long bill list: only the rows in view are painted. A tap on a bill opens its detail sheet
 // (unless clicks are off); a tap on a header reports its row.
+//
+// With a slide ratio, on phones and tablets a bill row swiped from its trailing edge shows the
+// row's actions (refund for a spending, edit, delete) in a pane of that share of the row: the
+// swiped row becomes a row widget over the painted one for as long as its pane may be open.
+// The pane closes when the list (or the scroll area around it) scrolls.
 class BillListView : public QListView
 {
     Q_OBJECT
@@ -73,13 +83,34 @@ public:
 
     BillListModel *billModel() const { return m_model; }
     void setCanClick(bool canClick) { m_canClick = canClick; }
+    // The action pane's share of a row's width; 0 (the default): no swipe actions.
+    void setSlideRatio(qreal ratio) { m_slideRatio = ratio; }
+    qreal slideRatio() const { return m_slideRatio; }
+    // The row widget of the swiped bill; null when no row has been swiped.
+    BillItemWidget *swipedRow() const;
 
 Q_SIGNALS:
     void groupClicked(int row);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void onClicked(const QModelIndex &index);
+    bool canSwipe() const;
+    // Closes the open pane and puts the painted row back.
+    void closeSwipe();
 
     BillListModel *m_model;
     bool m_canClick = true;
+    qreal m_slideRatio = 0;
+    // The press that may become a swipe.
+    QPersistentModelIndex m_pressIndex;
+    QPoint m_pressPos;
+    bool m_swiping = false;
+    QPersistentModelIndex m_swipeIndex;
+    QPointer<QScrollBar> m_outerScroll;
 };

@@ -17,6 +17,7 @@
 #include "ui/home_page/main_bill_list_top_header.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_time_provider.h"
+#include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_icons.h"
@@ -268,6 +269,7 @@ void MainBillListForMobile::rebuild()
     }
 
     const std::shared_ptr<const AbsRangeBillList> rows(m_data, &m_data->list().dayList);
+    m_list->setSlideRatio(Responsive::getItemSlideRatio(this));
     m_list->billModel()->setList(rows);
     int height = 0;
     for (int row = 0; row < m_list->billModel()->rowCount(); ++row)
@@ -320,6 +322,7 @@ MainBillListForPC::MainBillListForPC(OnRefresh onRefresh, QWidget *parent)
     m_list->setObjectName(QStringLiteral("mainBillListForPCList"));
     m_list->setProperty("pnPrimaryScroll", true);
     m_list->billModel()->setFirstGroupTopMargin(0);
+    m_list->setSlideRatio(0.8);
     connect(m_list, &BillListView::groupClicked, this, &MainBillListForPC::openEntryForDay);
     rows->addWidget(m_list, 1);
     {

@@ -1,18 +1,25 @@
 #include "home_fixture.h"
 
 #include "core/db/bill_dao.h"
+#include "platform/device_info.h"
 #include "platform/gui/app_lifecycle.h"
 #include "ui/bill/submit_bill_page.h"
+#include "ui/billview/bill_item_widget.h"
 #include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_routes.h"
 #include "ui/home_page/calendar_data_dashboard.h"
 #include "ui/home_page/home_page_for_mobile.h"
 #include "ui/home_page/home_page_for_pc.h"
 #include "ui/home_page/main_bill_list.h"
 #include "ui/home_page/main_right_content.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_slidable_row.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 const QString kList = QStringLiteral("bill/list");
@@ -140,6 +147,79 @@ private Q_SLOTS:
         QVERIFY(entry);
         QCOMPARE(*entry->options().billTime, Clock::localDateTime(QDate(2024, 5, 3), QTime(18, 30, 2)));
         QCOMPARE(entry->options().initType, 0);
+    }
+
+    // On phones a bill row swiped to the left shows its actions in a pane of 0.7 of the row:
+    // refund, edit and delete for a spending; a scroll of the list closes the pane. Desktop
+    // systems have no swipe actions.
+    void swipeActions_data()
+    {
+        QTest::addColumn<OsKind>("os");
+        QTest::addColumn<bool>("swipes");
+        QTest::newRow("Android") << OsKind::Android << true;
+        QTest::newRow("iOS") << OsKind::IOS << true;
+        QTest::newRow("Linux") << OsKind::Linux << false;
+    }
+    void swipeActions()
+    {
+        QFETCH(OsKind, os);
+        QFETCH(bool, swipes);
+        QList<Bill> local;
+        for (int day = 1; day <= 12; ++day)
+            local << bill(100 + day, 10 + day, at(day));
+        MainBillListForMobile *list = openPhone(true, local);
+        QVERIFY(list);
+        auto device = std::make_unique<FakeDeviceInfo>();
+        device->osKind = os;
+        device->package = DesktopDeviceInfo().packageInfo();
+        DeviceInfo::setInstance(std::move(device));
+        QStringList edited;
+        BillRoutes::setEditBillPage(
+            [&edited](const QWidget *, const Bill &b) { edited << QString::number(b.id.value_or(0)); });
+
+        BillListView *view = list->listView();
+        QCOMPARE(view->slideRatio(), 0.7);
+        // The second row: the newest bill (12 May).
+        const QModelIndex index = view->billModel()->index(1);
+        QCOMPARE(view->billModel()->billAt(1)->id, std::optional<qint64>(112));
+        const QRect rect = view->visualRect(index);
+        const QPoint start(rect.right() - 20, rect.center().y());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(view->viewport(), start - QPoint(40, 2));
+        QTest::mouseMove(view->viewport(), start - QPoint(240, 4));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, start - QPoint(240, 4));
+        // A swipe is no tap: no detail sheet.
+        QCOMPARE(world->topPage()->metaObject()->className(), "HomePage");
+        BillItemWidget *row = view->swipedRow();
+        QCOMPARE(row != nullptr, swipes);
+        DeviceInfo::setInstance(nullptr);
+        if (!swipes)
+            return;
+        PNSlidableRow *pane = row->slidable();
+        QVERIFY(pane->isOpen());
+        QCOMPARE(row->geometry(), rect);
+        QCOMPARE(pane->paneWidth(), qRound(rect.width() * 0.7));
+        QCOMPARE(pane->offset(), -pane->paneWidth());
+        QStringList labels;
+        for (QAction *action : pane->buildMenu()->actions())
+            labels << action->text();
+        QCOMPARE(labels, (QStringList{"退款", "修改", "删除"}));
+
+        // The pane's edit button edits the swiped bill and closes the pane.
+        const QList<PNButtonBase *> buttons = pane->findChildren<PNButtonBase *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(buttons.size(), 3);
+        tap(buttons.at(1));
+        QCOMPARE(edited, QStringList{"112"});
+        QTRY_VERIFY(!pane->isOpen());
+
+        // Open again, then scroll the list: the pane closes and the painted row is back.
+        pane->open();
+        QVERIFY(view->swipedRow());
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->value() + 40);
+        QVERIFY(!view->swipedRow());
+        QTRY_VERIFY(view->findChildren<BillItemWidget *>().isEmpty());
     }
 
     // Paused before midnight and resumed after it: one refresh 500 ms later; the same day: none.

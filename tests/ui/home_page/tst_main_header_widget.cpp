@@ -263,6 +263,27 @@ private Q_SLOTS:
         QCOMPARE(card->picture()->address(), QStringLiteral("https://img.example/new.jpg"));
     }
 
+    // The phone list's card over a loaded cover and on the plain card, both looks.
+    void shots_data() { addThemedScenes({"home_header_picture", "home_header_plain"}); }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, scene);
+        BookUiWorld world(QSize(375, 812), true, dark);
+        world.server.serveFile(QStringLiteral("/cover.png"), FakeReply{200, png(QColor(0x3a7bd5)), "image/png"});
+        const bool picture = scene == QLatin1String("home_header_picture");
+        Book book = BookUiWorld::storedBook(7, QStringLiteral("家庭账本"), 1, 1,
+                                            picture ? world.server.baseUrl() + QStringLiteral("cover.png")
+                                                    : QStringLiteral("-"));
+        QVERIFY(BookManager::instance().switchBook(book, false));
+        MainHeaderWidget *card = showListCard(world)->card();
+        QTRY_VERIFY(card->width() > 0);
+        if (picture)
+            QTRY_VERIFY(card->picture() && card->picture()->isLoaded());
+        QTest::qWait(50);
+        QVERIFY(!saveWindowShot(world.ui.window).isNull());
+    }
+
     // In preview mode nothing lies over the picture: no figures, no chip to tap.
     void previewShowsThePictureOnly()
     {

@@ -76,8 +76,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const ThemeData &theme = ThemeManager::current();
-        const QColor back = m_onPicture ? QColor(255, 255, 255, 51) : theme.chipBackground;
+        // A light veil over a picture; on the plain card a tint of the text colour, which shows
+        // in both looks.
+        QColor back = m_onPicture ? QColor(Qt::white) : FontConfigs::getTextColorMain();
+        back.setAlpha(m_onPicture ? 51 : 20);
         QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = qMin<qreal>(24, box.height() / 2);
         p.setPen(Qt::NoPen);
