@@ -15,14 +15,17 @@
 #include "core/asset/asset_data_helper.h"
 #include "core/bean/billlist/month_bill_list.h"
 #include "core/bean/filter/book_filter.h"
+#include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
 #include "core/book/book_clear.h"
 #include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
+#include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
+#include "core/stat/local_stat_helper.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "ui/billview/bill_list_view.h"
@@ -44,9 +47,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -79,6 +85,21 @@ QString verdict(const QString &target, std::optional<bool> met, const QString &o
     if (!met)
         return text + otherwise;
     return text + (*met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+}
+
+// The process's peak resident memory so far ("VmHWM"), as "123 MB".
+QString peakMemoryText()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return QString::number(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024) +
+                   QStringLiteral(" MB");
+    }
+    return QStringLiteral("unknown");
 }
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
@@ -1368,6 +1389,113 @@ QList<Measured> operations(Data &d, const Options &options)
                      runProcess(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, env);
                  },
                  true});
+
+    // ---- statistics of a month of one book, a year of one book and all time of the five
+    // books, each beside one aggregate query of the same totals by day or month. The device
+    // statistics read in slices with the event loop running between them: the longest time the
+    // event loop waited during our runs is what the window's thread was held.
+    enum class StatPeriod { Month, Year, AllTime };
+    struct StatCase
+    {
+        QString name;
+        StatPeriod period;
+    };
+    const QList<StatCase> statCases{{QStringLiteral("statistics of a month"), StatPeriod::Month},
+                                    {QStringLiteral("statistics of a year"), StatPeriod::Year},
+                                    {QStringLiteral("statistics of all time, five books"), StatPeriod::AllTime}};
+    for (const StatCase &c : statCases) {
+        auto date = std::make_shared<DateFilter>();
+        auto books = std::make_shared<BookFilter>();
+        if (c.period == StatPeriod::Month)
+            date->setMonthFilter(d.month.year(), d.month.month(), false);
+        else if (c.period == StatPeriod::Year)
+            date->setYearFilter(d.month.year(), false);
+        if (c.period == StatPeriod::AllTime) {
+            const QList<Book> all = BenchDataGenerator::books();
+            for (const Book &b : all)
+                books->addBook(&b);
+        } else {
+            books->addBook(&d.book);
+        }
+        const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(*date, books->getBookConfig());
+        QStringList bookParts;
+        for (const Book &b : books->books()) {
+            const qint64 id = b.bookid.value_or(Book::DEFAULT_BOOK_ID);
+            bookParts << (id == Book::DEFAULT_BOOK_ID ? QStringLiteral("(bookid=-1 AND userid=:user)")
+                                                      : QStringLiteral("bookid=%1").arg(id));
+        }
+        const QString bucket = c.period == StatPeriod::Month ? QStringLiteral("'%Y-%m-%d'") : QStringLiteral("'%Y-%m'");
+        const QString aggregate = QStringLiteral("SELECT strftime(") + bucket +
+                                  QStringLiteral(", time, 'unixepoch', 'localtime') AS p, type, SUM(money), COUNT(*) "
+                                                 "FROM user_bill WHERE (") +
+                                  bookParts.join(QStringLiteral(" OR ")) +
+                                  QStringLiteral(") AND time>=:start AND time<=:end AND status!=0 GROUP BY p, type");
+        auto longestHold = std::make_shared<double>(0);
+        std::function<QString(double, double)> target;
+        switch (c.period) {
+        case StatPeriod::Month:
+            target = [atScale](double ms, double) -> QString {
+                return verdict(QStringLiteral("< 30 ms at 1,000,000 bills"), atScale ? std::optional<bool>(ms < 30) : std::nullopt,
+                               QStringLiteral("see the 1,000,000 run")) +
+                       QStringLiteral("; peak memory ") + peakMemoryText();
+            };
+            break;
+        case StatPeriod::Year:
+            target = [atScale](double, double ratio) -> QString {
+                return verdict(QStringLiteral("<= 4x the aggregate at 1,000,000 bills"),
+                               atScale ? std::optional<bool>(ratio <= 4) : std::nullopt, QStringLiteral("see the 1,000,000 run")) +
+                       QStringLiteral("; peak memory ") + peakMemoryText();
+            };
+            break;
+        case StatPeriod::AllTime:
+            target = [atScale, longestHold](double, double) -> QString {
+                return QStringLiteral("window thread held at most ") + QString::number(*longestHold, 'f', 1) +
+                       QStringLiteral(" ms: ") +
+                       verdict(QStringLiteral("<= 100 ms at 1,000,000 bills"),
+                               atScale ? std::optional<bool>(*longestHold <= 100) : std::nullopt,
+                               QStringLiteral("see the 1,000,000 run")) +
+                       QStringLiteral("; peak memory ") + peakMemoryText();
+            };
+            break;
+        }
+        list.append({{c.name, c.period == StatPeriod::AllTime ? QStringLiteral("5 books") : QStringLiteral("1 book"), 0,
+                      target},
+                     [date, books, longestHold](benchmark::State &state) {
+                         // The statistics read the logged-in user's bills.
+                         CurrentUser::setProvider([] { return BenchDataGenerator::userId(); });
+                         QElapsedTimer sinceTurn;
+                         QTimer turns;
+                         turns.setInterval(0);
+                         QObject::connect(&turns, &QTimer::timeout, [&sinceTurn, longestHold] {
+                             *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
+                             sinceTurn.restart();
+                         });
+                         for (auto _ : state) {
+                             sinceTurn.start();
+                             turns.start();
+                             const QList<const BaseFilter *> filters{date.get(), books.get()};
+                             const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat(filters));
+                             *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
+                             turns.stop();
+                             benchmark::DoNotOptimize(s.totalspend);
+                         }
+                         CurrentUser::setProvider({});
+                     },
+                     [aggregate, range](benchmark::State &state) {
+                         QSqlQuery q;
+                         if (!prepare(state, q, aggregate))
+                             return;
+                         for (auto _ : state) {
+                             if (aggregate.contains(QStringLiteral(":user")))
+                                 q.bindValue(QStringLiteral(":user"), BenchDataGenerator::userId());
+                             q.bindValue(QStringLiteral(":start"), range.start);
+                             q.bindValue(QStringLiteral(":end"), range.end);
+                             if (!exec(state, q))
+                                 break;
+                             benchmark::DoNotOptimize(readAll(q));
+                         }
+                     }});
+    }
     return list;
 }
 

@@ -212,6 +212,36 @@ QList<Bill> BillDao::listByTime(const QString &userId, const BookFilter &books, 
                            error);
 }
 
+QList<Bill> BillDao::listByPeriod(const QString &userId, const BookFilter &books, const TimeRangeInSec &range,
+                                  const BillTimeListOptions &options, DbError *error) const
+{
+    return listByTimeRange(userId, bookIdsOf(books), range, options, error);
+}
+
+std::optional<TimeRangeInSec> BillDao::timeBounds(const QString &userId, const BookFilter &books,
+                                                  const TimeRangeInSec &range, DbError *error) const
+{
+    std::optional<TimeRangeInSec> bounds;
+    for (const qint64 bookId : bookIdsOf(books)) {
+        Condition c;
+        c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+        for (const bool newestFirst : {false, true}) {
+            DbError local;
+            const QList<Bill> one = _listFromDB(c.parts, c.args, byTime(newestFirst, 1), false, {}, &local);
+            if (local.passTo(error))
+                return std::nullopt;
+            if (one.isEmpty())
+                break;
+            const qint64 time = one.first().time.value_or(0);
+            if (!bounds)
+                bounds = TimeRangeInSec{time, time};
+            bounds->start = std::min(bounds->start, time);
+            bounds->end = std::max(bounds->end, time);
+        }
+    }
+    return bounds;
+}
+
 QList<Bill> BillDao::listByDay(const QString &userId, const DateFilter &date, const BookFilter &books,
                                bool loadCategory, DbError *error) const
 {

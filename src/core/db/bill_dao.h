@@ -53,6 +53,14 @@ public:
     QList<Bill> listByTime(const QString &userId, const BookFilter &books, const DateFilter &date,
                            const std::optional<BookConfig> &config, const BillTimeListOptions &options = {},
                            DbError *error = nullptr) const;
+    // The bills of the chosen books from start to end (both seconds included), as listByTime
+    // reads them; the statistics read a long period in such slices.
+    QList<Bill> listByPeriod(const QString &userId, const BookFilter &books, const TimeRangeInSec &range,
+                             const BillTimeListOptions &options = {}, DbError *error = nullptr) const;
+    // The times of the oldest and the newest bill of the chosen books within the range; none
+    // without such bills.
+    std::optional<TimeRangeInSec> timeBounds(const QString &userId, const BookFilter &books,
+                                             const TimeRangeInSec &range, DbError *error = nullptr) const;
     // listByTime by calendar periods.
     QList<Bill> listByDay(const QString &userId, const DateFilter &date, const BookFilter &books,
                           bool loadCategory = true, DbError *error = nullptr) const;

@@ -11,12 +11,21 @@
 
 #include <QHash>
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 #include <algorithm>
 #include <functional>
 
 namespace {
 
 constexpr int kMaxDayRowsDays = 365;
+
+// The slices stat reads a period in: about this many bills each, the first one a month long.
+constexpr qsizetype kSliceBills = 1500;
+constexpr qint64 kFirstSliceSeconds = 31LL * 86400;
+constexpr qint64 kLongestSliceSeconds = 400LL * 365 * 86400;
 
 // The rows of one tree (spending or income): first-level rows in the order of first use, and
 // under each the second-level rows in the order of first use.
@@ -147,157 +156,36 @@ QDate localDate(qint64 seconds)
     return Clock::fromSeconds(seconds).date();
 }
 
-} // namespace
-
-TimeRangeStatistics LocalStatHelper::emptyStatistics()
+// The statistics of a period built from its bills one at a time, newest first: the totals,
+// the open day or month row, the category trees and the member rows.
+class StatAccumulator
 {
-    TimeRangeStatistics s;
-    s.totalincome = 0.0;
-    s.totalspend = 0.0;
-    s.dayaveragespend = 0.0;
-    s.dayaverageincome = 0.0;
-    s.incomecount = 0;
-    s.spendcount = 0;
-    s.monthaveragespend = 0.0;
-    s.totaltransfer = 0.0;
-    s.totaltransfee = 0.0;
-    s.totalcoupon = 0.0;
-    s.totalbaoxiao = 0.0;
-    s.totalbaoxiaoincome = 0.0;
-    s.totalcredithuankuan = 0.0;
-    s.totalrefund = 0.0;
-    s.refundincome = 0.0;
-    s.totalflag = 0.0;
-    return s;
-}
-
-QList<Bill> LocalStatHelper::loadBills(const DateFilter &date, const BookFilter &books, const QStringList &memberIds)
-{
-    BillTimeListOptions options;
-    if (!memberIds.isEmpty()) {
-        options.filter = [memberIds](const Bill &bill) { return bill.userid && memberIds.contains(*bill.userid); };
-    }
-    QList<Bill> bills = BillDao().listByTime(CurrentUser::id(), books, date, books.getBookConfig(), options);
-    if (books.books().size() > 1) {
-        std::stable_sort(bills.begin(), bills.end(),
-                         [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
-    }
-    return bills;
-}
-
-QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *> filters)
-{
-    const DateFilter *date = nullptr;
-    const BookFilter *books = nullptr;
-    const BookMemberFilter *members = nullptr;
-    for (const BaseFilter *f : filters) {
-        if (auto *d = dynamic_cast<const DateFilter *>(f))
-            date = d;
-        else if (auto *b = dynamic_cast<const BookFilter *>(f))
-            books = b;
-        else if (auto *m = dynamic_cast<const BookMemberFilter *>(f))
-            members = m;
-    }
-    if (!date || !books || books->books().isEmpty())
-        co_return emptyStatistics();
-    const QStringList memberIds = members ? members->asSet() : QStringList();
-    // Copies before any wait: the caller's filters may change or go while this runs.
-    DateFilter dateCopy(*date);
-    BookFilter booksCopy(*books);
-    QList<Bill> bills = loadBills(dateCopy, booksCopy, memberIds);
-    co_return co_await processStat(DateFilter(dateCopy), BookFilter(booksCopy), std::move(bills));
-}
-
-QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, BookFilter books, QList<Bill> bills)
-{
-    co_return compute(date, books, bills);
-}
-
-TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills)
-{
-    TimeRangeStatistics s = emptyStatistics();
-    const std::optional<BookConfig> config = books.getBookConfig();
-    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, config);
-    const DateFilter::Shape shape = date.shape();
-
-    enum class Mode { None, Day, Month };
-    Mode mode = Mode::None;
-    if (shape == DateFilter::Shape::Month) {
-        mode = Mode::Day;
-    } else if (shape == DateFilter::Shape::Range) {
-        const qint64 days = date.start().daysTo(date.end()) + 1;
-        mode = days <= kMaxDayRowsDays ? Mode::Day : Mode::None;
-    } else if (shape == DateFilter::Shape::Year) {
-        mode = Mode::Month;
-    }
-
-    double totalspend = 0, totalincome = 0, totaltransfer = 0, totalhuankuan = 0, totaltransfee = 0;
-    double totalcoupon = 0, totalbaoxiao = 0, totalbaoxiaoincome = 0, totalrefund = 0, refundincome = 0;
-    double totalflag = 0;
-    int spendcount = 0, incomecount = 0;
-
-    QList<DayStat> dayRows;
-    QList<MonthStat> monthRows;
-    OpenRow open;
-    bool hasOpen = false;
-    QDate openDay;
-    int openMonthKey = -1;
-    DayStat openDayRow;
-    MonthStat openMonthRow;
-    auto closeRow = [&] {
-        if (!hasOpen)
-            return;
-        if (mode == Mode::Day) {
-            open.closeInto(openDayRow);
-            dayRows.append(openDayRow);
-        } else if (mode == Mode::Month) {
-            open.closeInto(openMonthRow);
-            monthRows.append(openMonthRow);
+public:
+    StatAccumulator(const DateFilter &date, const BookFilter &books)
+        : s(LocalStatHelper::emptyStatistics()),
+          range(BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig())), shape(date.shape())
+    {
+        if (shape == DateFilter::Shape::Month) {
+            mode = Mode::Day;
+        } else if (shape == DateFilter::Shape::Range) {
+            const qint64 days = date.start().daysTo(date.end()) + 1;
+            mode = days <= kMaxDayRowsDays ? Mode::Day : Mode::None;
+        } else if (shape == DateFilter::Shape::Year) {
+            mode = Mode::Month;
         }
-        hasOpen = false;
-    };
-
-    CateTree spendTree, incomeTree;
-    QHash<qint64, std::optional<Category>> parentCache;
-    const CategoryDao categoryDao;
-    auto fileCategory = [&](const Bill &bill, bool spending, double amount) {
-        if (!bill.category)
-            return;
-        const Category &c = *bill.category;
-        CateTree &tree = spending ? spendTree : incomeTree;
-        const int billType = bill.type.value_or(-1);
-        if (c.level == 2 && c.parentid.value_or(0) > 0) {
-            const qint64 parentId = *c.parentid;
-            const qsizetype p = tree.parentRow(parentId, [&] {
-                auto it = parentCache.find(parentId);
-                if (it == parentCache.end())
-                    it = parentCache.insert(parentId, categoryDao.findById(parentId));
-                return it.value() ? *it.value() : emptyParentCategory(parentId, spending);
-            });
-            addToCateRow(tree.childRow(p, bill.cateid.value_or(c.id.value_or(0)), c), billType, amount);
-            CategoryStat &parent = tree.parents[p];
-            if (billType == Bill::SPEND || billType == Bill::INTEREST_EXPENSE || billType == Bill::BAOXIAO)
-                parent.addSpend(amount);
-            else if (billType == Bill::INCOME || billType == Bill::INTEREST_INCOME)
-                parent.addIncome(amount);
-            parent.addCount();
-        } else if (c.isParent()) {
-            const qint64 id = bill.cateid.value_or(c.id.value_or(0));
-            const qsizetype p = tree.parentRow(id, [&] { return c; });
-            addToCateRow(tree.parents[p], billType, amount);
+        members.loginId = CurrentUser::id();
+        if (!members.loginId.isEmpty()) {
+            const auto &user = AccountManager::instance().user();
+            if (user && user->name)
+                members.loginName = *user->name;
         }
-    };
-
-    MemberRows members;
-    members.loginId = CurrentUser::id();
-    if (!members.loginId.isEmpty()) {
-        const auto &user = AccountManager::instance().user();
-        if (user && user->name)
-            members.loginName = *user->name;
     }
 
-    for (const Bill &bill : bills) {
+    void add(const Bill &bill)
+    {
         const qint64 time = bill.time.value_or(0);
+        if (!oldest || time < *oldest)
+            oldest = time;
         if (mode == Mode::Day) {
             const QDate day = localDate(time);
             if (!hasOpen || day != openDay) {
@@ -391,62 +279,235 @@ TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookF
         totalcoupon += item.coupon;
         totalflag += item.notCountIncome - item.notCountSpend;
     }
-    closeRow();
 
-    s.totalspend = totalspend;
-    s.totalincome = totalincome;
-    s.totaltransfer = totaltransfer;
-    s.totalcredithuankuan = totalhuankuan;
-    s.totaltransfee = totaltransfee;
-    s.totalcoupon = totalcoupon;
-    s.totalbaoxiao = totalbaoxiao;
-    s.totalbaoxiaoincome = totalbaoxiaoincome;
-    s.totalrefund = totalrefund;
-    s.refundincome = refundincome;
-    s.totalflag = totalflag;
-    s.spendcount = spendcount;
-    s.incomecount = incomecount;
-    if (mode == Mode::Day)
-        s.daybills = dayRows;
+    TimeRangeStatistics finish()
+    {
+        closeRow();
 
-    const double spendSide = totalspend + totaltransfee;
-    const double incomeSide = totalincome + totalbaoxiaoincome + refundincome;
-    if (shape == DateFilter::Shape::Year) {
-        const int n = int(monthRows.size());
-        if (n > 0) {
-            MonthStat avg;
-            avg.title = QStringLiteral("平均");
-            avg.isaverage = true;
-            avg.spend = totalspend / n;
-            avg.income = totalincome / n;
-            avg.baoxiaoincome = totalbaoxiaoincome / n;
-            avg.transfee = totaltransfee / n;
-            avg.count = (incomecount + spendcount) / n;
-            monthRows.append(avg);
-            s.monthbills = monthRows;
-            s.monthaveragespend = spendSide / n;
+        s.totalspend = totalspend;
+        s.totalincome = totalincome;
+        s.totaltransfer = totaltransfer;
+        s.totalcredithuankuan = totalhuankuan;
+        s.totaltransfee = totaltransfee;
+        s.totalcoupon = totalcoupon;
+        s.totalbaoxiao = totalbaoxiao;
+        s.totalbaoxiaoincome = totalbaoxiaoincome;
+        s.totalrefund = totalrefund;
+        s.refundincome = refundincome;
+        s.totalflag = totalflag;
+        s.spendcount = spendcount;
+        s.incomecount = incomecount;
+        if (mode == Mode::Day)
+            s.daybills = dayRows;
+
+        const double spendSide = totalspend + totaltransfee;
+        const double incomeSide = totalincome + totalbaoxiaoincome + refundincome;
+        if (shape == DateFilter::Shape::Year) {
+            const int n = int(monthRows.size());
+            if (n > 0) {
+                MonthStat avg;
+                avg.title = QStringLiteral("平均");
+                avg.isaverage = true;
+                avg.spend = totalspend / n;
+                avg.income = totalincome / n;
+                avg.baoxiaoincome = totalbaoxiaoincome / n;
+                avg.transfee = totaltransfee / n;
+                avg.count = (incomecount + spendcount) / n;
+                monthRows.append(avg);
+                s.monthbills = monthRows;
+                s.monthaveragespend = spendSide / n;
+            }
+        } else {
+            // Calendar days of the program's zone from the first day of the period (the oldest
+            // bill's for a period without a start) through today or the period's last day.
+            const QDate today = Clock::now().date();
+            QDate first;
+            if (range.start > 0)
+                first = localDate(range.start);
+            else if (oldest)
+                first = localDate(*oldest);
+            const QDate last = std::min(today, localDate(range.end));
+            const qint64 days = first.isValid() ? first.daysTo(last) + 1 : 0;
+            if (days > 0) {
+                s.dayaveragespend = spendSide / double(days);
+                s.dayaverageincome = incomeSide / double(days);
+            }
         }
-    } else {
-        // Calendar days of the program's zone from the first day of the period (the oldest
-        // bill's for a period without a start) through today or the period's last day.
-        const QDate today = Clock::now().date();
-        QDate first;
-        if (range.start > 0)
-            first = localDate(range.start);
-        else if (!bills.isEmpty())
-            first = localDate(std::min_element(bills.cbegin(), bills.cend(), [](const Bill &a, const Bill &b) {
-                                  return a.time.value_or(0) < b.time.value_or(0);
-                              })->time.value_or(0));
-        const QDate last = std::min(today, localDate(range.end));
-        const qint64 days = first.isValid() ? first.daysTo(last) + 1 : 0;
-        if (days > 0) {
-            s.dayaveragespend = spendSide / double(days);
-            s.dayaverageincome = incomeSide / double(days);
+
+        s.catebills = spendTree.output();
+        s.incatebills = incomeTree.output();
+        s.memberdata = members.rows;
+        return s;
+    }
+
+private:
+    enum class Mode { None, Day, Month };
+
+    void closeRow()
+    {
+        if (!hasOpen)
+            return;
+        if (mode == Mode::Day) {
+            open.closeInto(openDayRow);
+            dayRows.append(openDayRow);
+        } else if (mode == Mode::Month) {
+            open.closeInto(openMonthRow);
+            monthRows.append(openMonthRow);
+        }
+        hasOpen = false;
+    }
+
+    void fileCategory(const Bill &bill, bool spending, double amount)
+    {
+        if (!bill.category)
+            return;
+        const Category &c = *bill.category;
+        CateTree &tree = spending ? spendTree : incomeTree;
+        const int billType = bill.type.value_or(-1);
+        if (c.level == 2 && c.parentid.value_or(0) > 0) {
+            const qint64 parentId = *c.parentid;
+            const qsizetype p = tree.parentRow(parentId, [&] {
+                auto it = parentCache.find(parentId);
+                if (it == parentCache.end())
+                    it = parentCache.insert(parentId, categoryDao.findById(parentId));
+                return it.value() ? *it.value() : emptyParentCategory(parentId, spending);
+            });
+            addToCateRow(tree.childRow(p, bill.cateid.value_or(c.id.value_or(0)), c), billType, amount);
+            CategoryStat &parent = tree.parents[p];
+            if (billType == Bill::SPEND || billType == Bill::INTEREST_EXPENSE || billType == Bill::BAOXIAO)
+                parent.addSpend(amount);
+            else if (billType == Bill::INCOME || billType == Bill::INTEREST_INCOME)
+                parent.addIncome(amount);
+            parent.addCount();
+        } else if (c.isParent()) {
+            const qint64 id = bill.cateid.value_or(c.id.value_or(0));
+            const qsizetype p = tree.parentRow(id, [&] { return c; });
+            addToCateRow(tree.parents[p], billType, amount);
         }
     }
 
-    s.catebills = spendTree.output();
-    s.incatebills = incomeTree.output();
-    s.memberdata = members.rows;
+    TimeRangeStatistics s;
+    const TimeRangeInSec range;
+    const DateFilter::Shape shape;
+    Mode mode = Mode::None;
+    std::optional<qint64> oldest;
+
+    double totalspend = 0, totalincome = 0, totaltransfer = 0, totalhuankuan = 0, totaltransfee = 0;
+    double totalcoupon = 0, totalbaoxiao = 0, totalbaoxiaoincome = 0, totalrefund = 0, refundincome = 0;
+    double totalflag = 0;
+    int spendcount = 0, incomecount = 0;
+
+    QList<DayStat> dayRows;
+    QList<MonthStat> monthRows;
+    OpenRow open;
+    bool hasOpen = false;
+    QDate openDay;
+    int openMonthKey = -1;
+    DayStat openDayRow;
+    MonthStat openMonthRow;
+
+    CateTree spendTree, incomeTree;
+    QHash<qint64, std::optional<Category>> parentCache;
+    const CategoryDao categoryDao;
+    MemberRows members;
+};
+
+} // namespace
+
+TimeRangeStatistics LocalStatHelper::emptyStatistics()
+{
+    TimeRangeStatistics s;
+    s.totalincome = 0.0;
+    s.totalspend = 0.0;
+    s.dayaveragespend = 0.0;
+    s.dayaverageincome = 0.0;
+    s.incomecount = 0;
+    s.spendcount = 0;
+    s.monthaveragespend = 0.0;
+    s.totaltransfer = 0.0;
+    s.totaltransfee = 0.0;
+    s.totalcoupon = 0.0;
+    s.totalbaoxiao = 0.0;
+    s.totalbaoxiaoincome = 0.0;
+    s.totalcredithuankuan = 0.0;
+    s.totalrefund = 0.0;
+    s.refundincome = 0.0;
+    s.totalflag = 0.0;
     return s;
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *> filters,
+                                                       std::function<bool()> superseded)
+{
+    const DateFilter *date = nullptr;
+    const BookFilter *books = nullptr;
+    const BookMemberFilter *members = nullptr;
+    for (const BaseFilter *f : filters) {
+        if (auto *d = dynamic_cast<const DateFilter *>(f))
+            date = d;
+        else if (auto *b = dynamic_cast<const BookFilter *>(f))
+            books = b;
+        else if (auto *m = dynamic_cast<const BookMemberFilter *>(f))
+            members = m;
+    }
+    if (!date || !books || books->books().isEmpty())
+        co_return emptyStatistics();
+    const QStringList memberIds = members ? members->asSet() : QStringList();
+    // Copies before any wait: the caller's filters may change or go while this runs.
+    const DateFilter dateCopy(*date);
+    const BookFilter booksCopy(*books);
+    const QString userId = CurrentUser::id();
+    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(dateCopy, booksCopy.getBookConfig());
+    BillTimeListOptions options;
+    if (!memberIds.isEmpty())
+        options.filter = [memberIds](const Bill &bill) { return bill.userid && memberIds.contains(*bill.userid); };
+
+    StatAccumulator acc(dateCopy, booksCopy);
+    const BillDao dao;
+    const std::optional<TimeRangeInSec> bounds = dao.timeBounds(userId, booksCopy, range);
+    if (!bounds)
+        co_return acc.finish();
+
+    // Newest slice first; each slice is read and counted in one go, and the event loop runs
+    // between slices, so a long period never holds the window's thread for long. The slice
+    // length follows the number of bills the last one held.
+    qint64 upper = bounds->end;
+    qint64 span = kFirstSliceSeconds;
+    bool firstSlice = true;
+    while (upper >= bounds->start) {
+        if (!firstSlice) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await pause;
+            if (superseded && superseded())
+                co_return emptyStatistics();
+        }
+        firstSlice = false;
+        const qint64 lower = std::max(bounds->start, upper - span + 1);
+        QList<Bill> bills = dao.listByPeriod(userId, booksCopy, TimeRangeInSec{lower, upper}, options);
+        if (booksCopy.books().size() > 1) {
+            std::stable_sort(bills.begin(), bills.end(),
+                             [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
+        }
+        for (const Bill &bill : std::as_const(bills))
+            acc.add(bill);
+        if (bills.size() > 2 * kSliceBills)
+            span = std::max<qint64>(1, span / 2);
+        else if (bills.size() < kSliceBills / 2 && span < kLongestSliceSeconds)
+            span *= 2;
+        upper = lower - 1;
+    }
+    co_return acc.finish();
+}
+
+QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, BookFilter books, QList<Bill> bills)
+{
+    co_return compute(date, books, bills);
+}
+
+TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills)
+{
+    StatAccumulator acc(date, books);
+    for (const Bill &bill : bills)
+        acc.add(bill);
+    return acc.finish();
 }

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <QCoroTask>
 
 class BaseFilter;
@@ -24,8 +26,11 @@ class LocalStatHelper
 public:
     // Takes the last date filter, book filter and member filter of the list; without a date
     // filter, a book filter or a chosen book, the all-zero statistics. With chosen members,
-    // only their bills count.
-    QCoro::Task<TimeRangeStatistics> stat(QList<const BaseFilter *> filters);
+    // only their bills count. A long period is read in slices with the event loop running
+    // between them; when superseded answers true between two slices the work stops and the
+    // all-zero statistics come back.
+    QCoro::Task<TimeRangeStatistics> stat(QList<const BaseFilter *> filters,
+                                          std::function<bool()> superseded = {});
     // The statistics of the bills (newest first by time) for the period of the date filter
     // under the books' shared period setting. Category and member rows are not ordered.
     QCoro::Task<TimeRangeStatistics> processStat(DateFilter date, BookFilter books, QList<Bill> bills);
@@ -34,7 +39,4 @@ public:
     static TimeRangeStatistics compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills);
     // Every total, average and count 0, no rows.
     static TimeRangeStatistics emptyStatistics();
-    // The bills stat reads: the chosen books' of the period, not deleted, with their
-    // categories, combined newest first; narrowed to the members' when any are chosen.
-    static QList<Bill> loadBills(const DateFilter &date, const BookFilter &books, const QStringList &memberIds);
 };

@@ -43,7 +43,10 @@ QCoro::Task<void> StatPresenterImpl::refresh(DateFilter date, BookFilter books, 
     if (!login || !force) {
         QList<const BaseFilter *> filters;
         filters << &date << &books << &members;
-        std::optional<TimeRangeStatistics> local = co_await LocalStatHelper().stat(filters);
+        // A newer load or the page's close stops a long device read between its slices.
+        auto superseded = [guard, generation] { return !guard || generation != guard->m_generation; };
+        LocalStatHelper helper;
+        std::optional<TimeRangeStatistics> local = co_await helper.stat(filters, superseded);
         if (!guard || generation != m_generation)
             co_return;
         if (local)

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -404,6 +405,91 @@ private Q_SLOTS:
         DateFilter date = monthFilter(2024, 3);
         const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat({&date, &bookFilter, &memberFilter}));
         expect(s, expected);
+    }
+
+    // A long period is read in slices with the event loop running between them; the figures
+    // are those of one pass over all the bills, also across books, a second holding many
+    // bills and a quiet stretch of years.
+    void slicedRead_data()
+    {
+        QTest::addColumn<FilterMaker>("filter");
+        QTest::addColumn<bool>("manySlices");
+        QTest::newRow("all time") << FilterMaker([] { return DateFilter(); }) << true;
+        QTest::newRow("a year") << FilterMaker([] { return yearFilter(2023); }) << true;
+        QTest::newRow("two years, no day rows")
+            << FilterMaker([] { return rangeFilter(QDate(2022, 3, 1), QDate(2024, 2, 29)); }) << true;
+        QTest::newRow("a month") << FilterMaker([] { return monthFilter(2023, 7); }) << false;
+    }
+    void slicedRead()
+    {
+        QFETCH(FilterMaker, filter);
+        QFETCH(bool, manySlices);
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        Clock::setNowMs(Clock::toSeconds(QDate(2024, 6, 15), QTime(15, 0)) * 1000);
+        login();
+        QList<Bill> stored;
+        qint64 id = 100;
+        // One bill in 2012, then two or three a week from 2019 on in two books.
+        stored << at(id++, Bill::SPEND, 5, QDate(2012, 1, 3), 9, &kFood);
+        for (QDate day(2019, 1, 1); day < QDate(2024, 6, 1); day = day.addDays(3)) {
+            const qint64 n = id++;
+            Bill b = at(n, n % 4 == 0 ? Bill::INCOME : Bill::SPEND, double(n % 97) + 0.25, day, int(n % 24),
+                        n % 4 == 0 ? &kSalary : (n % 3 == 0 ? &kBreakfast : &kFood));
+            if (n % 5 == 0) {
+                b.bookId = 7;
+                b.userid = QStringLiteral("u2");
+            }
+            stored << b;
+        }
+        // Forty bills in one second.
+        for (int i = 0; i < 40; ++i)
+            stored << at(id++, Bill::SPEND, 1, QDate(2023, 7, 9), 12, &kFood);
+        QVERIFY(BillDao().saveAll(stored));
+
+        BookFilter books;
+        for (const qint64 bookId : {qint64(7), qint64(-1)}) {
+            const Book b = testBook(bookId, kMe);
+            books.addBook(&b);
+        }
+        const DateFilter date = filter();
+        const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig());
+        QList<Bill> all = BillDao().listByPeriod(kMe, books, range);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
+        QVERIFY(!all.isEmpty());
+        const TimeRangeStatistics onePass = LocalStatHelper::compute(date, books, all);
+
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticker.start();
+        const TimeRangeStatistics sliced = QCoro::waitFor(LocalStatHelper().stat({&date, &books}));
+        ticker.stop();
+        QCOMPARE(summary(sliced), summary(onePass));
+        if (manySlices)
+            QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
+    }
+
+    // A run that its caller no longer wants stops at the next slice and gives the all-zero
+    // statistics.
+    void aSupersededRunStops()
+    {
+        login();
+        QList<Bill> stored;
+        for (int i = 0; i < 24; ++i)
+            stored << at(200 + i, Bill::SPEND, 10, QDate(2020, 1, 1).addMonths(i), 10, &kFood);
+        QVERIFY(BillDao().saveAll(stored));
+        const Book b = testBook(-1, kMe);
+        BookFilter books(&b);
+        DateFilter all;
+        int asked = 0;
+        const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat({&all, &books}, [&asked] {
+            ++asked;
+            return true;
+        }));
+        QCOMPARE(asked, 1);
+        expect(s, "spend=0 sc=0 cats=-");
     }
 
     // The filters are taken by kind, the last of each; a list without a date filter gives
