@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kMaxDayRowsDays = 365;
 
-// The slices stat reads a period in: about this many bills each, the first one a month long.
+// The slices stat reads a period in: about this many bills each, the first one a day long.
 constexpr qsizetype kSliceBills = 1500;
-constexpr qint64 kFirstSliceSeconds = 31LL * 86400;
+constexpr qint64 kFirstSliceSeconds = 86400;
 constexpr qint64 kLongestSliceSeconds = 400LL * 365 * 86400;
 
 // The rows of one tree (spending or income): first-level rows in the order of first use, and
@@ -490,10 +490,10 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *>
         }
         for (const Bill &bill : std::as_const(bills))
             acc.add(bill);
-        if (bills.size() > 2 * kSliceBills)
-            span = std::max<qint64>(1, span / 2);
-        else if (bills.size() < kSliceBills / 2 && span < kLongestSliceSeconds)
-            span *= 2;
+        // The next slice's length aims at kSliceBills at the density just seen, growing at
+        // most fourfold at a time.
+        const qint64 aimed = bills.isEmpty() ? span * 4 : qint64(double(span) * kSliceBills / double(bills.size()));
+        span = std::clamp<qint64>(aimed, 1, std::min(span * 4, kLongestSliceSeconds));
         upper = lower - 1;
     }
     co_return acc.finish();
