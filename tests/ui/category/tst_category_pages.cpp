@@ -496,8 +496,9 @@ private Q_SLOTS:
         QVERIFY(!sort->saveButton());
         // The first row dragged by its handle to the end.
         PNReorderableList *list = sort->reorderableList();
-        QWidget *handle = list->handleAt(0);
-        QVERIFY(handle && handle->isVisible());
+        // The rows are laid out once the page has been shown.
+        QWidget *handle = nullptr;
+        QTRY_VERIFY((handle = list->handleAt(0)) && handle->isVisible());
         const QPoint grab = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grab);
         const int endY = list->height() - 2;
