@@ -12,6 +12,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace BillQueries {
 
 // The bills of the books: the user's own rows of the default book, every row of a shared book.
@@ -115,12 +117,24 @@ QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSi
     return listReply(bills, more);
 }
 
-// One page after a mark: the bills older than the mark's time (0: the newest).
-QJsonObject pageAfterMark(ApiCall &call, Query query, qint64 mark)
+// The newest bills of the query, about size of them: the page ends with every bill of the
+// second its last bill has, so the next page, asked for the bills older than that second,
+// misses none and repeats none.
+constexpr int kSearchPageSize = 30;
+QJsonObject pageOfWholeSeconds(ApiCall &call, Query query, int size)
 {
-    if (mark > 0)
-        query.add(QStringLiteral("b.time<?"), {mark});
-    return page(call, query, 0);
+    const QString order = QStringLiteral("b.time DESC, b.id DESC");
+    QJsonArray bills = Bills::list(call, query.where(), query.values, order, size + 1);
+    if (bills.size() <= size)
+        return listReply(bills, false);
+    const qint64 last = bills.at(size - 1).toObject().value(QStringLiteral("time")).toInteger();
+    Query whole = query;
+    whole.add(QStringLiteral("b.time>=?"), {last});
+    bills = Bills::list(call, whole.where(), whole.values, order);
+    Query older = query;
+    older.add(QStringLiteral("b.time<?"), {last});
+    const bool more = !Bills::list(call, older.where(), older.values, order, 1).isEmpty();
+    return listReply(bills, more);
 }
 
 QList<qint64> categoryAndChildren(ApiCall &call, qint64 id, bool withChildren)
@@ -329,8 +343,15 @@ ApiReply BillController::search(ApiCall &call)
     escaped.replace(u'/', QStringLiteral("//")).replace(u'%', QStringLiteral("/%")).replace(u'_', QStringLiteral("/_"));
     const QString pattern = u'%' + escaped + u'%';
     bool isNumber = false;
-    const double amount = keyword.toDouble(&isNumber);
+    const double amount = keyword.trimmed().toDouble(&isNumber);
+    const bool byAmount = isNumber && std::isfinite(amount) && amount > 0;
     query.add(QStringLiteral("(b.remark LIKE ? ESCAPE '/' OR c.name LIKE ? ESCAPE '/' OR (? AND b.money=?))"),
-              {pattern, pattern, isNumber && amount > 0 ? 1 : 0, amount});
-    return ApiReply::ok(pageAfterMark(call, query, call.intOr(QStringLiteral("mt"), 0)));
+              {pattern, pattern, byAmount ? 1 : 0, byAmount ? amount : 0.0});
+    // The mark: milliseconds for a first page (13 digits), the oldest shown bill's second after.
+    qint64 mark = call.intOr(QStringLiteral("mt"), 0);
+    if (mark >= 1000000000000LL)
+        mark /= 1000;
+    if (mark > 0)
+        query.add(QStringLiteral("b.time<?"), {mark});
+    return ApiReply::ok(pageOfWholeSeconds(call, query, kSearchPageSize));
 }

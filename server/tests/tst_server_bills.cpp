@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSet>
 #include <QTest>
 
 using namespace TestData;
@@ -396,6 +397,129 @@ private Q_SLOTS:
             QStringLiteral("bill/listbytype"),
             {{QStringLiteral("uid"), bob.id}, {QStringLiteral("flts"), QStringLiteral(R"({"books":"-1,5"})")}}, bob);
         QCOMPARE(bobType.ec, 404);
+    }
+
+    // bill/listbysearchv2: the keyword taken literally, the filters, the date key by the
+    // request's time zone, and pages that never split one second.
+    void searchRules_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("flts");
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<QList<qint64>>("found");
+        const QByteArray utc = "0";
+        QTest::newRow("percent is a plain character") << "100%" << "" << utc << QList<qint64>{201};
+        QTest::newRow("underscore is a plain character") << "a_b" << "" << utc << QList<qint64>{202};
+        QTest::newRow("slash is a plain character") << "1/2" << "" << utc << QList<qint64>{203};
+        QTest::newRow("quote and brackets") << "'(x)'" << "" << utc << QList<qint64>{204};
+        QTest::newRow("category name") << "餐饮" << "" << utc << (QList<qint64>{207, 201});
+        QTest::newRow("amount") << "12.5" << "" << utc << QList<qint64>{205};
+        // "0" is no amount: only the remarks that hold a "0".
+        QTest::newRow("zero is no amount") << "0" << "" << utc << (QList<qint64>{206, 201});
+        QTest::newRow("type") << "餐饮" << R"({"type":"1"})" << utc << QList<qint64>{207};
+        QTest::newRow("money range") << "餐饮" << R"({"moneyrange":"5.0,15.0"})" << utc << QList<qint64>{201};
+        QTest::newRow("all dates") << "餐饮" << R"({"date":"-1","books":"-1"})" << utc << (QList<qint64>{207, 201});
+        // Bill 207 is at 23:30 UTC on 31 March: 1 April in Shanghai.
+        QTest::newRow("month in UTC") << "餐饮" << R"({"month":"2025,3"})" << utc << (QList<qint64>{207, 201});
+        QTest::newRow("month in Shanghai") << "餐饮" << R"({"month":"2025,3"})" << QByteArray("28800")
+                                           << QList<qint64>{201};
+        QTest::newRow("year") << "餐饮" << R"({"year":"2024"})" << utc << QList<qint64>{};
+    }
+    void searchRules()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, flts);
+        QFETCH(QByteArray, tz);
+        QFETCH(QList<qint64>, found);
+        const qint64 food = category(ann, QStringLiteral("餐饮"));
+        const qint64 utcMarch31 = QDateTime(QDate(2025, 3, 31), QTime(23, 30), Qt::UTC).toSecsSinceEpoch();
+        syncAll(ann, {bill(201, 10, at(2025, 3, 1), food, 0, -1, QStringLiteral("早饭 100% 好吃")),
+                      bill(202, 11, at(2025, 3, 2), 0, 0, -1, QStringLiteral("a_b")),
+                      bill(203, 11, at(2025, 3, 3), 0, 0, -1, QStringLiteral("1/2 份")),
+                      bill(204, 11, at(2025, 3, 4), 0, 0, -1, QStringLiteral("'(x)'")),
+                      bill(205, 12.5, at(2025, 3, 5), 0, 0, -1, QStringLiteral("书")),
+                      // Near misses of the literal keywords above.
+                      bill(206, 11, at(2025, 3, 6), 0, 0, -1, QStringLiteral("100 axb 1x2 (x)")),
+                      bill(207, 50, utcMarch31, food, 1, -1, QStringLiteral("退")),
+                      bill(208, 10, at(2025, 3, 7), food, 0, -1, QStringLiteral("删掉的"))},
+                {});
+        syncAll(ann, {}, {208});
+        // Bob's bill of the same words is not Ann's.
+        syncAll(bob, {bill(301, 12.5, at(2025, 3, 5), 0, 0, -1, QStringLiteral("早饭 100% a_b"))});
+        ServerFixture::Fields fields{{QStringLiteral("uid"), ann.id}, {QStringLiteral("keyword"), keyword}};
+        if (!flts.isEmpty())
+            fields.append({QStringLiteral("flts"), flts});
+        CallOptions options;
+        options.headers.append({"Tzoffset", tz});
+        const TestReply reply = f->call(QStringLiteral("bill/listbysearchv2"), fields, &ann, options);
+        QCOMPARE(reply.ec, 200);
+        QList<qint64> got;
+        for (const QJsonValue &b : reply.data.value(QStringLiteral("list")).toArray())
+            got << b.toObject().value(QStringLiteral("id")).toInteger();
+        QCOMPARE(got, found);
+        QCOMPARE(reply.data.value(QStringLiteral("hasmore")).toInt(), 0);
+    }
+
+    // 70 bills, ten of them in one second across the page edge: pages of 30 grow to hold the
+    // whole second; a first mark is in milliseconds, a later one the oldest bill's second.
+    void searchPagesKeepSecondsWhole()
+    {
+        QJsonArray many;
+        const qint64 base = at(2025, 3, 1);
+        for (int i = 0; i < 70; ++i) {
+            // Bills 25 to 34 share one second; the others have one each, newest first by index.
+            const qint64 time = i < 25 ? base - i : (i < 35 ? base - 25 : base - i);
+            many.append(bill(1000 + i, 1, time, 0, 0, -1, QStringLiteral("咖啡 %1").arg(i)));
+        }
+        syncAll(ann, many);
+        QSet<qint64> seen;
+        qint64 mark = QDateTime::currentMSecsSinceEpoch();
+        QList<int> sizes;
+        for (int page = 0; page < 5; ++page) {
+            const TestReply reply = f->call(QStringLiteral("bill/listbysearchv2"),
+                                            {{QStringLiteral("uid"), ann.id},
+                                             {QStringLiteral("keyword"), QStringLiteral("咖啡")},
+                                             {QStringLiteral("mt"), QString::number(mark)}},
+                                            ann);
+            QCOMPARE(reply.ec, 200);
+            const QJsonArray list = reply.data.value(QStringLiteral("list")).toArray();
+            sizes << int(list.size());
+            for (const QJsonValue &b : list) {
+                const qint64 id = b.toObject().value(QStringLiteral("id")).toInteger();
+                QVERIFY2(!seen.contains(id), qPrintable(QString::number(id)));
+                seen.insert(id);
+            }
+            if (reply.data.value(QStringLiteral("hasmore")).toInt() != 1)
+                break;
+            mark = list.last().toObject().value(QStringLiteral("time")).toInteger();
+        }
+        QCOMPARE(sizes, (QList<int>{35, 30, 5}));
+        QCOMPARE(seen.size(), 70);
+        // A mark in seconds below the newest bill leaves it out.
+        const TestReply older = f->call(QStringLiteral("bill/listbysearchv2"),
+                                        {{QStringLiteral("uid"), ann.id},
+                                         {QStringLiteral("keyword"), QStringLiteral("咖啡 0")},
+                                         {QStringLiteral("mt"), QString::number(base)}},
+                                        ann);
+        QCOMPARE(older.data.value(QStringLiteral("list")).toArray().size(), 0);
+    }
+
+    void searchRefusesBadInput_data()
+    {
+        QTest::addColumn<QString>("flts");
+        QTest::newRow("foreign book") << R"({"books":"999999"})";
+        QTest::newRow("bad money range") << R"({"moneyrange":"a,b"})";
+        QTest::newRow("bad type") << R"({"type":"x"})";
+        QTest::newRow("not an object") << "[1]";
+    }
+    void searchRefusesBadInput()
+    {
+        QFETCH(QString, flts);
+        const TestReply reply = f->call(
+            QStringLiteral("bill/listbysearchv2"),
+            {{QStringLiteral("uid"), ann.id}, {QStringLiteral("keyword"), QStringLiteral("x")}, {QStringLiteral("flts"), flts}},
+            ann);
+        QVERIFY2(reply.ec != 200, qPrintable(QString::number(reply.ec)));
     }
 
     void accountListsComeInPages()
