@@ -908,6 +908,53 @@ QList<Measured> operations(Data &d, const Options &options)
              }
          }});
 
+    // ---- a keyword of a category name over a year (the search's default date filter)
+    const QString cateKeyword = BenchDataGenerator::categories().first().name.value_or(QString());
+    list.append(
+        {{QStringLiteral("keyword search of a category name"),
+          QStringLiteral("\"") + cateKeyword + QStringLiteral("\", ") + QString::number(d.month.year()),
+          0,
+          {}},
+         [&d, cateKeyword](benchmark::State &state) {
+             const BillDao dao;
+             const BookFilter books(&d.book);
+             const DateFilter year = DateFilter::newYearFilter(d.month.year());
+             for (auto _ : state) {
+                 DbError error;
+                 const QList<Bill> found = dao.search(BenchDataGenerator::userId(), cateKeyword, year, MoneyFilter(),
+                                                      TypesFilter(true), books, &error);
+                 if (error || found.isEmpty()) {
+                     fail(state, QStringLiteral("search: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(found.size());
+             }
+         },
+         [&d, cateKeyword](benchmark::State &state) {
+             QSqlQuery q;
+             if (!prepare(state, q,
+                          QStringLiteral(
+                              "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                              "WHERE b.userid=? AND b.bookid=? AND b.status!=? AND b.time>=? AND b.time<=? AND "
+                              "(b.remark LIKE ? ESCAPE '/' OR b.cateid IN (SELECT id FROM category WHERE name LIKE ? "
+                              "ESCAPE '/' AND userid=? AND bookid=?)) ORDER BY b.time DESC")))
+                 return;
+             const DateFilter year = DateFilter::newYearFilter(d.month.year());
+             const QString pattern = u'%' + cateKeyword + u'%';
+             for (auto _ : state) {
+                 int i = 0;
+                 for (const QVariant &v :
+                      {QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID),
+                       QVariant(int(Bill::STATUS_DELETED)), QVariant(year.getStartDayInSec()),
+                       QVariant(year.getEndDayInSec()), QVariant(pattern), QVariant(pattern),
+                       QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID)})
+                     q.bindValue(i++, v);
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
+             }
+         }});
+
     // ---- a month from the server replaces the stored one
     list.append(
         {{QStringLiteral("store a server month (saveMonthBillList)"),

@@ -313,7 +313,7 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     // The remark, the amount or the category's name.
     QString match = QStringLiteral("(remark LIKE ? ESCAPE '/'");
     QVariantList matchArgs{pattern};
-    const double amount = PNMoneyFormatter::string2Double(escaped, -1.0);
+    const double amount = PNMoneyFormatter::string2Double(keyword, -1.0);
     if (amount > 0) {
         match += QStringLiteral(" OR money=?");
         matchArgs << amount;
@@ -327,6 +327,21 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     match += QStringLiteral("bookid=?))");
     matchArgs << bookId;
     c.add(match, matchArgs);
+    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<Bill> BillDao::listByIds(const QList<qint64> &ids, DbError *error) const
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList args;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        args << id;
+    }
+    Condition c;
+    c.add(QStringLiteral("id IN (") + marks.join(u',') + u')', args).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
 

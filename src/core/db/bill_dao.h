@@ -93,6 +93,9 @@ public:
     QList<Bill> search(const QString &userId, const QString &keyword, const DateFilter &date, const MoneyFilter &money,
                        const TypesFilter &types, const BookFilter &books, DbError *error = nullptr) const;
 
+    // The stored bills of the ids that are not deleted, with their categories, newest first.
+    QList<Bill> listByIds(const QList<qint64> &ids, DbError *error = nullptr) const;
+
     // ---- single bills
 
     using BaseDao<Bill>::findById;

@@ -1,0 +1,140 @@
+#include "core/search/search_presenter.h"
+
+#include "core/db/bill_dao.h"
+#include "core/i18n/s.h"
+#include "core/identity/current_user.h"
+#include "core/money/money_formatter.h"
+#include "core/network/api/bill_api.h"
+#include "core/utils/clock.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcSearch, "pennora.search")
+
+SearchQuery SearchQuery::of(const QString &keyword, const DateFilter *date, const MoneyFilter *money,
+                            const TypesFilter *types, const BookFilter *books)
+{
+    SearchQuery q;
+    q.keyword = keyword.trimmed();
+    if (date)
+        q.date = std::make_shared<const DateFilter>(*date);
+    if (money)
+        q.money = *money;
+    if (types)
+        q.types = *types;
+    if (books)
+        q.books = std::make_shared<const BookFilter>(*books);
+    return q;
+}
+
+SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent) : QObject(parent), IPresenter(view)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kCoalesceMs);
+    connect(&m_timer, &QTimer::timeout, this, &SearchPresenterImpl::runLocal);
+}
+
+void SearchPresenterImpl::searchFromLocal(SearchQuery query)
+{
+    ++m_generation;
+    m_pending = std::move(query);
+    if (m_pending.keyword.isEmpty()) {
+        m_timer.stop();
+        if (SearchView *v = view())
+            v->onGetListFromLocal({});
+        return;
+    }
+    m_timer.start();
+}
+
+void SearchPresenterImpl::flushLocal()
+{
+    if (m_timer.isActive()) {
+        m_timer.stop();
+        runLocal();
+    }
+}
+
+void SearchPresenterImpl::runLocal()
+{
+    const SearchQuery &q = m_pending;
+    const quint64 generation = m_generation;
+    DbError error;
+    const DateFilter all;
+    const QList<Bill> bills =
+        BillDao().search(CurrentUser::id(), q.keyword, q.date ? *q.date : all, q.money.value_or(MoneyFilter()),
+                         q.types.value_or(TypesFilter(true)), q.books ? *q.books : BookFilter(), &error);
+    if (error)
+        qCWarning(lcSearch) << "device search failed:" << error.message();
+    if (generation != m_generation)
+        return;
+    if (SearchView *v = view())
+        v->onGetListFromLocal(bills);
+}
+
+qint64 SearchPresenterImpl::pageMark(const QList<Bill> &shown, bool firstPage)
+{
+    if (firstPage || shown.isEmpty())
+        return Clock::nowMs();
+    return shown.last().time.value_or(Clock::nowMs());
+}
+
+QCoro::Task<void> SearchPresenterImpl::searchFromServer(SearchQuery query, qint64 mark)
+{
+    if (query.keyword.isEmpty())
+        co_return;
+    m_timer.stop(); // a device search still waiting is overtaken
+    const quint64 generation = ++m_generation;
+    QPointer guard(this);
+    const APIResult result =
+        co_await BillAPI::search(CurrentUser::id(), mark, query.keyword, query.date.get(),
+                                 query.money ? &*query.money : nullptr, query.types ? &*query.types : nullptr,
+                                 query.books.get());
+    if (!guard)
+        co_return;
+    const QList<Bill> *page = result.isSuccess() ? result.dataAs<QList<Bill>>() : nullptr;
+    bool stored = false;
+    QList<Bill> shown;
+    if (page) {
+        DbError error;
+        stored = BillDao().saveAll(*page, &error);
+        if (!stored) {
+            qCWarning(lcSearch) << "storing a search page failed:" << error.message();
+        } else {
+            QList<qint64> ids;
+            for (const Bill &b : *page) {
+                if (b.id)
+                    ids << *b.id;
+            }
+            shown = BillDao().listByIds(ids, &error);
+            if (error) {
+                stored = false;
+                qCWarning(lcSearch) << "reading a search page back failed:" << error.message();
+            }
+        }
+    }
+    if (generation != m_generation)
+        co_return;
+    SearchView *v = view();
+    if (!v)
+        co_return;
+    if (stored)
+        v->onGetListFromServer(shown, result.hasMore);
+    else
+        v->onServerPageFailed();
+}
+
+QString SearchPresenterImpl::summaryText(const StatSet &stat)
+{
+    QString out;
+    const auto part = [&out](const QString &label, double amount) {
+        if (amount > 0)
+            out += label + u':' + formatMoney(amount) + u' ';
+    };
+    part(S::spend(), stat.spend + stat.baoxiaoSpend + stat.transFee);
+    part(S::income(), stat.income + stat.baoxiaoIncome + stat.refundIncome);
+    part(S::baoxiao(), stat.baoxiaoTotal);
+    part(S::tranfser() + u'&' + S::tranfser_credit_simple(), stat.transferTotal + stat.repayTotal);
+    return out;
+}
