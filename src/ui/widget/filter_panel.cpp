@@ -60,6 +60,51 @@ void FilterDatePeriodButton::restyle()
     update();
 }
 
+WrapRow::WrapRow(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing) {}
+
+void WrapRow::add(QWidget *w)
+{
+    w->setParent(this);
+    m_items << w;
+    updateGeometry();
+}
+
+QSize WrapRow::sizeHint() const
+{
+    return {qMax(width(), 200), heightForWidth(qMax(width(), 200))};
+}
+
+QSize WrapRow::minimumSizeHint() const
+{
+    return {0, heightForWidth(qMax(width(), 200))};
+}
+
+void WrapRow::resizeEvent(QResizeEvent *)
+{
+    layoutAt(width(), true);
+    updateGeometry();
+}
+
+int WrapRow::layoutAt(int width, bool apply) const
+{
+    int x = 0, y = 0, lineH = 0;
+    for (QWidget *w : m_items) {
+        if (w->isHidden())
+            continue;
+        const QSize s = w->sizeHint();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += lineH + m_spacing;
+            lineH = 0;
+        }
+        if (apply)
+            w->setGeometry(x, y, s.width(), s.height());
+        x += s.width() + m_spacing;
+        lineH = qMax(lineH, s.height());
+    }
+    return y + lineH;
+}
+
 BaseFilterPanel::BaseFilterPanel(bool animated, QWidget *parent)
     : QWidget(parent), m_animated(animated), m_layout(new QVBoxLayout(this))
 {

@@ -37,6 +37,29 @@ private:
     QColor m_titleColor;
 };
 
+// Children left to right, wrapping to a new line where the width ends: the chip rows of the
+// filter panels.
+class WrapRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WrapRow(int spacing, QWidget *parent = nullptr);
+    void add(QWidget *w);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutAt(width, false); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int layoutAt(int width, bool apply) const;
+
+    QList<QWidget *> m_items;
+    int m_spacing;
+};
+
 // The frame of the drop-down filter panels: the content that the panel builds (buildContent)
 // in a box of the card colour with a soft shadow. With an animation (a drop-down panel) the
 // box slides with it and fades in while open and out while closed, in 250 ms; without one

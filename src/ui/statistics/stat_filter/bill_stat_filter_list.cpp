@@ -31,52 +31,6 @@
 
 namespace {
 
-// Children left to right, wrapping to a new line where the width ends.
-class WrapRow : public QWidget
-{
-public:
-    explicit WrapRow(int spacing) : m_spacing(spacing) {}
-    void add(QWidget *w)
-    {
-        w->setParent(this);
-        m_items << w;
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layoutAt(width, false); }
-    QSize sizeHint() const override { return {qMax(width(), 200), heightForWidth(qMax(width(), 200))}; }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(qMax(width(), 200))}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        layoutAt(width(), true);
-        updateGeometry();
-    }
-
-private:
-    int layoutAt(int width, bool apply) const
-    {
-        int x = 0, y = 0, lineH = 0;
-        for (QWidget *w : m_items) {
-            if (w->isHidden())
-                continue;
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += lineH + m_spacing;
-                lineH = 0;
-            }
-            if (apply)
-                w->setGeometry(x, y, s.width(), s.height());
-            x += s.width() + m_spacing;
-            lineH = qMax(lineH, s.height());
-        }
-        return y + lineH;
-    }
-    QList<QWidget *> m_items;
-    int m_spacing;
-};
-
 QLabel *boldLabel(const QString &text)
 {
     auto *l = new QLabel(text);

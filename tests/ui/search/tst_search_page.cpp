@@ -1,0 +1,497 @@
+// The search page as a person uses it, offscreen against FakeServer: typing, the server link,
+// paging, deleting a result, the date panel, the filter panel and the filter button, and
+// screenshots of the results, the date panel and the filter panel.
+
+#include "../ui_fixture.h"
+#include "bill_fixtures.h"
+#include "book_fixtures.h"
+#include "fake_server.h"
+
+#include "core/account/account_manager.h"
+#include "core/book/book_manager.h"
+#include "core/config/configs.h"
+#include "core/db/bill_dao.h"
+#include "core/db/book_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "core/utils/clock.h"
+#include "ui/base/base.h"
+#include "ui/billview/bill_item_widget.h"
+#include "ui/book/book_items.h"
+#include "ui/book/choose_book_sheet.h"
+#include "ui/search/more_filter_panel.h"
+#include "ui/search/search_page.h"
+#include "ui/widget/date_filter_panel.h"
+#include "ui/widget/option_rows.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/refresh_buttons.h"
+#include "ui/widget/search_filter_button.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+
+using namespace BillFixtures;
+
+namespace {
+const QString kSearch = QStringLiteral("bill/listbysearchv2");
+const QString kMe = QStringLiteral("u1");
+
+Bill stored(qint64 id, double money, const QString &remark, const QDate &day, int type = Bill::SPEND,
+            const QString &user = kMe)
+{
+    Bill b = bill(id, type, money);
+    b.time = Clock::toSeconds(day, QTime(10, 0));
+    b.userid = user;
+    b.bookId = Book::DEFAULT_BOOK_ID;
+    b.remark = remark;
+    b.cateid = 0;
+    return b;
+}
+
+QJsonObject billJson(qint64 id, double money, const QString &remark, qint64 time)
+{
+    return QJsonObject{{"id", id},         {"userid", kMe}, {"bookid", -1},       {"type", 0},
+                       {"money", money},   {"status", 1},   {"time", time},       {"updatetime", time},
+                       {"remark", remark}, {"cateid", 0},   {"createtime", time}};
+}
+
+FakeReply page(const QJsonArray &bills, bool more)
+{
+    return FakeReply::envelope(QJsonObject{{"list", bills}, {"hasmore", more ? 1 : 0}});
+}
+
+QStringList remarks(const SearchPage *p)
+{
+    QStringList out;
+    for (const Bill &b : p->results().bills())
+        out << b.remark.value_or(QString());
+    return out;
+}
+
+bool opaque(const QWidget *w)
+{
+    const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(w->graphicsEffect());
+    return w->isVisible() && (!effect || effect->opacity() > 0.99);
+}
+
+bool transparent(const QWidget *w)
+{
+    const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(w->graphicsEffect());
+    return !w->isVisible() || (effect && effect->opacity() < 0.01);
+}
+} // namespace
+
+class TstSearchPage : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<UiFixture> ui;
+    std::unique_ptr<FakeServer> server;
+
+    void start(QSize size = QSize(1200, 700), bool dark = false, QDate today = QDate(2026, 5, 20))
+    {
+        ui = std::make_unique<UiFixture>(size, dark);
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        Clock::setNowMs(Clock::toSeconds(today, QTime(12, 0)) * 1000);
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+    }
+    void login()
+    {
+        User user;
+        user.id = kMe;
+        user.name = QStringLiteral("小明");
+        QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("tok")));
+        BookManager::instance().init();
+    }
+    SearchPage *open()
+    {
+        auto *p = new SearchPage;
+        gotoPage(ui->context(), p);
+        QTest::qWait(50);
+        return p;
+    }
+    void type(SearchPage *p, const QString &text)
+    {
+        p->searchField()->setFocus();
+        typeText(p->searchField(), text);
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+    }
+    void storeMay()
+    {
+        const QDate d(2026, 5, 10);
+        for (const Bill &b : {stored(1, 30, QStringLiteral("午饭 食堂"), d), stored(2, 12.5, QStringLiteral("书"), d.addDays(1)),
+                              stored(3, 8, QStringLiteral("果汁 100%"), d.addDays(2)),
+                              stored(4, 9, QStringLiteral("a_b 票"), d.addDays(3)),
+                              stored(5, 9, QStringLiteral("100 axb"), d.addDays(4)),
+                              stored(6, 200, QStringLiteral("工资 午饭补贴"), d.addDays(5), Bill::INCOME)})
+            QVERIFY(BillDao().insert(b));
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        server.reset();
+        ui.reset();
+        Clock::setNowMs(std::nullopt);
+        Clock::setZone(std::nullopt);
+    }
+
+    // Typing searches the device: remark, amount (not 0), LIKE characters literally; the
+    // summary adds up what was found.
+    void typingSearchesTheDevice_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("remark") << "午饭" << QStringList{"工资 午饭补贴", "午饭 食堂"} << "支出:30.00 收入:200.00 ";
+        QTest::newRow("amount") << "12.5" << QStringList{"书"} << "支出:12.50 ";
+        QTest::newRow("zero is no amount, only remarks with a 0")
+            << "0" << QStringList{"100 axb", "果汁 100%"} << "支出:17.00 ";
+        QTest::newRow("percent") << "100%" << QStringList{"果汁 100%"} << "支出:8.00 ";
+        QTest::newRow("underscore") << "a_b" << QStringList{"a_b 票"} << "支出:9.00 ";
+    }
+    void typingSearchesTheDevice()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, found);
+        QFETCH(QString, summary);
+        start();
+        login();
+        storeMay();
+        SearchPage *p = open();
+        type(p, keyword);
+        QCOMPARE(remarks(p), found);
+        QCOMPARE(p->billRows().size(), found.size());
+        QCOMPARE(p->summary()->isVisible(), !found.isEmpty());
+        QCOMPARE(p->summary()->summaryText(), summary);
+        QCOMPARE(server->requests().size(), 0);
+        QTRY_VERIFY(opaque(p->cancelIcon()));
+        // The cancel icon empties the field: no bills, the link fades.
+        tap(p->cancelIcon());
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(p->searchField()->text(), QString());
+        QVERIFY(p->results().bills().isEmpty());
+        QTRY_VERIFY(transparent(p->cancelIcon()));
+    }
+
+    // The server link: absent logged out; with a login a tap replaces the results with the
+    // first page, load-more appends the next one with its mark, typing goes back to the
+    // device without the load-more row.
+    void serverSearchAndPaging()
+    {
+        start();
+        {
+            SearchPage *loggedOut = open();
+            type(loggedOut, QStringLiteral("午饭"));
+            QVERIFY(!loggedOut->serverLink()->isVisible());
+            closeRoute(loggedOut);
+            QTest::qWait(50);
+        }
+        login();
+        storeMay();
+        SearchPage *p = open();
+        QVERIFY(p->serverLink()->isVisible());
+        QVERIFY(transparent(p->serverLink()));
+        type(p, QStringLiteral("午饭"));
+        QTRY_VERIFY(opaque(p->serverLink()));
+        QCOMPARE(child<QLabel>(p, "searchServerLinkText")->text(),
+                 QStringLiteral("没有找到？从服务器搜索:  <b>午饭</b>"));
+        QVERIFY(!p->loadMoreButton()->isVisible());
+
+        const qint64 t = Clock::toSeconds(QDate(2026, 4, 1), QTime(9, 0));
+        server->reply(kSearch, page({billJson(101, 11, "午饭 服务器一", t), billJson(102, 12, "午饭 服务器二", t - 60)},
+                                    true));
+        tap(p->serverLink());
+        QTRY_COMPARE(remarks(p), (QStringList{"午饭 服务器一", "午饭 服务器二"}));
+        QCOMPARE(server->count(kSearch), 1);
+        QCOMPARE(server->last().formValue("mt"), QString::number(Clock::nowMs()));
+        QCOMPARE(server->last().formValue("flts"), QStringLiteral(R"({"year":"2026","books":"-1"})"));
+        QVERIFY(p->isServerMode());
+        QTRY_VERIFY(p->loadMoreButton()->isVisible());
+        QCOMPARE(child<QLabel>(p, "searchSummaryCountText")->text(), QStringLiteral("2笔"));
+        QVERIFY(p->summary()->countView()->isVisible());
+
+        // The next page repeats bill 102 (same id): it is shown once.
+        server->reply(kSearch, page({billJson(102, 12, "午饭 服务器二", t - 60), billJson(103, 13, "午饭 服务器三", t - 120)},
+                                    false));
+        tap(p->loadMoreButton());
+        QVERIFY(p->isLoadingMore());
+        tap(p->loadMoreButton()); // one page at a time
+        QTRY_COMPARE(remarks(p), (QStringList{"午饭 服务器一", "午饭 服务器二", "午饭 服务器三"}));
+        QCOMPARE(server->count(kSearch), 2);
+        QCOMPARE(server->last().formValue("mt"), QString::number(t - 60));
+        QVERIFY(!p->loadMoreButton()->isVisible()); // no more pages
+        QVERIFY(!p->summary()->countView()->isVisible());
+        QVERIFY(BillDao().findById(103, false));
+
+        // Typing again: the device's results, no load-more row.
+        typeText(p->searchField(), QStringLiteral(" "));
+        typeText(p->searchField(), QStringLiteral("食"));
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p), QStringList{"午饭 食堂"});
+        QVERIFY(!p->isServerMode());
+        QVERIFY(!p->loadMoreButton()->isVisible());
+    }
+
+    // A failed page changes nothing shown and the load-more row stays.
+    void failedPagesChangeNothing()
+    {
+        start();
+        login();
+        storeMay();
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        server->reply(kSearch, FakeReply::envelope(QJsonObject(), 500, QStringLiteral("服务器错误")));
+        tap(p->serverLink());
+        QTRY_COMPARE(server->count(kSearch), 1);
+        QTRY_VERIFY(!p->refreshIndicator()->isRefreshing());
+        QCOMPARE(remarks(p), (QStringList{"工资 午饭补贴", "午饭 食堂"}));
+        QVERIFY(p->loadMoreButton()->isVisible());
+        // The load-more row then asks for the first page again.
+        const qint64 t = Clock::toSeconds(QDate(2026, 4, 1), QTime(9, 0));
+        server->reply(kSearch, page({billJson(101, 11, "午饭 服务器一", t)}, true));
+        tap(p->loadMoreButton());
+        QTRY_COMPARE(remarks(p), QStringList{"午饭 服务器一"});
+        QCOMPARE(server->last().formValue("mt"), QString::number(Clock::nowMs()));
+        // A failed later page: the list stays, and so does the row.
+        server->reply(kSearch, FakeReply::envelope(QJsonObject(), 500, QStringLiteral("服务器错误")));
+        tap(p->loadMoreButton());
+        QTRY_COMPARE(server->count(kSearch), 3);
+        QTRY_VERIFY(!p->isLoadingMore());
+        QCOMPARE(remarks(p), QStringList{"午饭 服务器一"});
+        QVERIFY(p->loadMoreButton()->isVisible());
+        QCOMPARE(server->last().formValue("mt"), QString::number(t));
+    }
+
+    // A deleted result leaves the list at once.
+    void deletingAResultRemovesIt()
+    {
+        start();
+        login();
+        storeMay();
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        QCOMPARE(p->billRows().size(), 2);
+        Bill gone = *BillDao().findById(1, false);
+        gone.status = Bill::STATUS_DELETED;
+        QVERIFY(BillDao().update(gone));
+        EventBus::instance().sendEvent(QString::fromLatin1(Events::billDelete), QVariant::fromValue(gone));
+        QCOMPARE(remarks(p), QStringList{"工资 午饭补贴"});
+        QTRY_COMPARE(p->billRows().size(), 1);
+    }
+
+    // The date panel: the button toggles it, the dim layer closes it, presets report at once.
+    void datePanel()
+    {
+        start(QSize(1200, 700), false, QDate(2026, 1, 15));
+        login();
+        QVERIFY(BillDao().insert(stored(1, 30, QStringLiteral("午饭 去年"), QDate(2025, 12, 3))));
+        QVERIFY(BillDao().insert(stored(2, 30, QStringLiteral("午饭 今年"), QDate(2026, 1, 3))));
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        QCOMPARE(remarks(p), QStringList{"午饭 今年"});
+        QCOMPARE(p->dateButton()->title(), QStringLiteral("今年"));
+        tap(p->dateButton());
+        QVERIFY(p->isDatePanelOpen());
+        QVERIFY(p->dateButton()->arrowUp());
+        QTRY_VERIFY(opaque(p->dimLayer()));
+        DateFilterPanel *panel = p->datePanel();
+        QTRY_VERIFY(panel->isVisible() && panel->pos() == QPoint(0, 0));
+        QVERIFY(panel->chip(DateFilterPanel::ThisYear)->isSelected());
+        // In January "上月" is December of last year.
+        tap(panel->chip(DateFilterPanel::LastMonth));
+        QVERIFY(!p->isDatePanelOpen());
+        QCOMPARE(p->dateButton()->title(), QStringLiteral("上月"));
+        QCOMPARE(p->dateFilter().getValue(), QStringLiteral("2025,12"));
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p), QStringList{"午饭 去年"});
+        QTRY_VERIFY(!panel->isVisible());
+        tap(p->dateButton());
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(panel->chip(DateFilterPanel::LastMonth)->isSelected());
+        // The dim layer closes it.
+        tapAt(&ui->window, p->dimLayer()->mapTo(&ui->window, p->dimLayer()->rect().bottomLeft() + QPoint(20, -20)));
+        QVERIFY(!p->isDatePanelOpen());
+        QTRY_VERIFY(!panel->isVisible());
+        // "全部": no date condition.
+        tap(p->dateButton());
+        QTRY_VERIFY(panel->isVisible());
+        tap(panel->chip(DateFilterPanel::All));
+        QCOMPARE(p->dateButton()->title(), QStringLiteral("全部"));
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p), (QStringList{"午饭 今年", "午饭 去年"}));
+    }
+
+    // The two-year chip and the custom range; Confirm only with both days.
+    void dateRanges()
+    {
+        start(QSize(1200, 700), false, QDate(2026, 1, 15));
+        auto given = std::make_shared<DateFilter>(DateFilter::newYearFilter(2026));
+        QList<QString> reported;
+        auto *panel = new DateFilterPanel([&](std::shared_ptr<DateFilter> f) { reported << f->getKey() + u'=' + f->getValue(); },
+                                          given, false);
+        gotoPage(ui->context(), panel);
+        QTest::qWait(30);
+        QCOMPARE(panel->chip(DateFilterPanel::TwoYears)->title(), QStringLiteral("2025-2026"));
+        tap(panel->chip(DateFilterPanel::TwoYears));
+        QVERIFY(panel->chip(DateFilterPanel::TwoYears)->isSelected());
+        QCOMPARE(panel->startChip()->title(), QStringLiteral("开始日期"));
+        QCOMPARE(panel->endChip()->title(), QStringLiteral("截止日期"));
+        QVERIFY(panel->confirmButton()->isHidden());
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(panel->workingFilter()->isLast2Year());
+        // A start day on the two-year range: a range with no end, Confirm hidden.
+        tap(panel->startChip());
+        QTRY_VERIFY(ui->navigator()->topModal());
+        closeRoute(ui->navigator()->topModal()->widget());
+        panel->onDatePicked(QDate(2025, 3, 1), true);
+        QCOMPARE(panel->startChip()->title(), QStringLiteral("2025-03-01"));
+        QVERIFY(panel->startChip()->isSelected());
+        QCOMPARE(panel->endChip()->title(), QStringLiteral("截止日期"));
+        QVERIFY(panel->confirmButton()->isHidden());
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(given->getValue(), QStringLiteral("2026")); // the caller's filter is untouched
+        panel->onDatePicked(QDate(2025, 4, 30), false);
+        QVERIFY(!panel->confirmButton()->isHidden());
+        tap(panel->confirmButton());
+        QCOMPARE(reported.size(), 2);
+        const qint64 start = Clock::toSeconds(QDate(2025, 3, 1));
+        const qint64 end = Clock::toSeconds(QDate(2025, 5, 1)) - 1;
+        QCOMPARE(reported.last(), QStringLiteral("date=%1,%2").arg(start).arg(end));
+        // A panel without a filter starts from the current month.
+        auto *fresh = new DateFilterPanel([](std::shared_ptr<DateFilter>) {}, nullptr, false);
+        gotoPage(ui->context(), fresh);
+        QTest::qWait(30);
+        for (int i = 0; i < DateFilterPanel::ChipCount; ++i)
+            QVERIFY(!fresh->chip(DateFilterPanel::Chip(i))->isSelected());
+        fresh->onDatePicked(QDate(2026, 1, 2), false);
+        QVERIFY(!fresh->workingFilter()->start().isValid());
+        QCOMPARE(fresh->workingFilter()->end(), QDate(2026, 1, 2));
+    }
+
+    // The filter panel: the money range, one type at a time, the book chooser; the filter
+    // button's highlight.
+    void moreFilterPanel()
+    {
+        start();
+        login();
+        QVERIFY(BookDao().saveAll({testBook(30, kMe)}));
+        storeMay();
+        Bill travel = stored(7, 150, QStringLiteral("午饭 旅行"), QDate(2026, 5, 2));
+        travel.bookId = 30;
+        QVERIFY(BillDao().insert(travel));
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        QCOMPARE(remarks(p), (QStringList{"工资 午饭补贴", "午饭 食堂"}));
+        tap(p->filterButton());
+        MoreFilterPanel *panel = p->moreFilterPanel();
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(p->filterButton()->isOpen());
+        QVERIFY(panel->clearIcon()->isHidden());
+        // "abc" as the minimum reads 0 and shows the clear icon.
+        panel->minField()->setFocus();
+        typeText(panel->minField(), QStringLiteral("abc"));
+        QCOMPARE(panel->money().min, 0.0);
+        QVERIFY(!panel->clearIcon()->isHidden());
+        tap(panel->clearIcon());
+        QCOMPARE(panel->minField()->text(), QString());
+        QCOMPARE(panel->money(), MoneyFilter(-1, -1));
+        QVERIFY(panel->clearIcon()->isHidden());
+        // A minimum alone: reported, yet no highlight and no narrowing.
+        typeText(panel->minField(), QStringLiteral("100"));
+        tap(panel->confirmButton());
+        QVERIFY(!p->isMorePanelOpen());
+        QVERIFY(!p->filterButton()->isHighlighted());
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p).size(), 2);
+        // One type at a time.
+        tap(p->filterButton());
+        QTRY_VERIFY(panel->isVisible());
+        tap(panel->typeChip(1));
+        tap(panel->typeChip(0));
+        QCOMPARE(panel->types().types(), QList<int>{0});
+        QVERIFY(static_cast<FilterDatePeriodButton *>(panel->typeChip(0))->isSelected());
+        QVERIFY(!static_cast<FilterDatePeriodButton *>(panel->typeChip(1))->isSelected());
+        panel->maxField()->setFocus();
+        typeText(panel->maxField(), QStringLiteral("200"));
+        tap(panel->confirmButton());
+        QVERIFY(p->filterButton()->isHighlighted());
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p), QStringList{}); // spending of 100 to 200: none in the default book
+        // The book chooser: the travel book.
+        tap(p->filterButton());
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->bookName()->text(), BookManager::instance().currentBook()->name.value_or(QString()));
+        tap(panel->bookRow());
+        ChooseBookSheet *books = nullptr;
+        QTRY_VERIFY((books = ui->navigator()->findChild<ChooseBookSheet *>()));
+        QCOMPARE(books->filter(), -1);
+        QTRY_VERIFY(!books->isLoading());
+        QWidget *travelRow = nullptr;
+        for (QWidget *row : books->rowWidgets())
+            for (QLabel *label : row->findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("book 30"))
+                    travelRow = row;
+        QVERIFY(travelRow);
+        QPointer<ChooseBookSheet> guard(books);
+        tap(qobject_cast<BookItemForChooseWidget *>(travelRow)->tile());
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(panel->bookName()->text(), QStringLiteral("book 30"));
+        tap(panel->confirmButton());
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(remarks(p), QStringList{"午饭 旅行"});
+        // "全部" clears the type: no highlight from the type, the range still applies.
+        tap(p->filterButton());
+        QTRY_VERIFY(panel->isVisible());
+        tap(panel->typeChip(-1));
+        tap(panel->clearIcon());
+        tap(panel->confirmButton());
+        QVERIFY(!p->filterButton()->isHighlighted());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QSize>("size");
+        for (bool dark : {false, true}) {
+            for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
+                for (const char *scene : {"results", "date_panel", "filter_panel"})
+                    QTest::addRow("search_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
+                        << dark << QString::fromLatin1(scene) << size;
+            }
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, scene);
+        QFETCH(QSize, size);
+        start(size, dark);
+        login();
+        storeMay();
+        QVERIFY(BillDao().insert(stored(8, 45, QStringLiteral("午饭 同事聚餐"), QDate(2026, 5, 18))));
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        if (scene == QStringLiteral("date_panel")) {
+            tap(p->dateButton());
+            QTRY_VERIFY(p->datePanel()->pos() == QPoint(0, 0) && opaque(p->dimLayer()));
+        } else if (scene == QStringLiteral("filter_panel")) {
+            tap(p->filterButton());
+            p->moreFilterPanel()->minField()->setFocus();
+            typeText(p->moreFilterPanel()->minField(), QStringLiteral("10"));
+            QTRY_VERIFY(p->moreFilterPanel()->pos() == QPoint(0, 0) && opaque(p->dimLayer()));
+        }
+        QTest::qWait(300);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+    }
+};
+
+QTEST_MAIN(TstSearchPage)
+#include "tst_search_page.moc"
