@@ -16,6 +16,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
 #include "ui/book/book_items.h"
 #include "ui/book/choose_book_sheet.h"
@@ -453,6 +454,55 @@ private Q_SLOTS:
         tap(panel->clearIcon());
         tap(panel->confirmButton());
         QVERIFY(!p->filterButton()->isHighlighted());
+    }
+
+    // The help of the summary: "提示" with the fixed text and only its confirm button.
+    void summaryTips()
+    {
+        start();
+        login();
+        storeMay();
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        QVERIFY(p->summary()->countView()->isVisible()); // the more-pages flag is set at first
+        tap(p->summary()->helpIcon());
+        PNDialogReact *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->navigator()->findChild<PNDialogReact *>()));
+        QStringList texts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("提示")));
+        QVERIFY(texts.contains(QStringLiteral("如果搜索出的账单数量较多，则会分页加载，此处汇总数据如果不全，请往下翻页查看")));
+        QVERIFY(dialog->confirmButton());
+        QVERIFY(!dialog->cancelButton());
+    }
+
+    // Reaching the end of the list in server mode asks for the next page, once.
+    void theEndOfTheListAsksTheNextPage()
+    {
+        start(QSize(375, 812));
+        login();
+        SearchPage *p = open();
+        type(p, QStringLiteral("咖啡"));
+        const qint64 t = Clock::toSeconds(QDate(2026, 4, 1), QTime(9, 0));
+        QJsonArray first;
+        for (int i = 0; i < 30; ++i)
+            first.append(billJson(200 + i, 5, QStringLiteral("咖啡 %1").arg(i), t - i * 60));
+        server->reply(kSearch, page(first, true));
+        tap(p->serverLink());
+        QTRY_COMPARE(p->results().bills().size(), qsizetype(30));
+        QTRY_VERIFY(p->scrollArea()->verticalScrollBar()->maximum() > 0);
+        FakeReply slow = page({billJson(300, 5, QStringLiteral("咖啡 末"), t - 3600)}, false);
+        slow.dripIntervalMs = 20;
+        slow.dripBytes = 64;
+        server->reply(kSearch, slow);
+        QScrollBar *bar = p->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(p->results().bills().size(), qsizetype(31));
+        QCOMPARE(server->count(kSearch), 2);
+        QCOMPARE(server->last().formValue("mt"), QString::number(t - 29 * 60));
     }
 
     void screenshots_data()
