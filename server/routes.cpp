@@ -69,6 +69,7 @@ const QList<Route> kRoutes = {
     {"bill/listbypack", Access::User, &BillController::listByPack},
     {"bill/listbaox3", Access::User, &BillController::listBaoXiao},
     {"bill/listbysearchv2", Access::User, &BillController::search},
+    {"bill/refund2", Access::User, &BillController::refund},
 
     {"asset/list", Access::User, &AssetController::list},
     {"asset/listloan", Access::User, &AssetController::listLoan},

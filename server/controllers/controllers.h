@@ -93,6 +93,7 @@ ApiReply listByAsset(ApiCall &call);      // bill/listbyasset
 ApiReply listByPack(ApiCall &call);       // bill/listbypack
 ApiReply listBaoXiao(ApiCall &call);      // bill/listbaox3
 ApiReply search(ApiCall &call);           // bill/listbysearchv2
+ApiReply refund(ApiCall &call);           // bill/refund2
 } // namespace BillController
 
 namespace AssetController {

@@ -263,6 +263,55 @@ bool AssetDataHelper::deleteSingleBill(const Bill &bill, DbError *error)
     return true;
 }
 
+bool AssetDataHelper::saveRefund(const QList<Bill> &bills, const std::optional<Bill> &oldRefund,
+                                 const std::optional<Asset> &account, double money, DbError *error)
+{
+    AccountChanges changes(error, QStringLiteral("退款账户"));
+    bool changed = false;
+    const qint64 chosenId = account ? account->assetId.value_or(-1) : -1;
+    const bool ok = TableAccess::runInTransaction(
+        [&] {
+            if (!BillDao().saveAll(bills, error))
+                return false;
+            if (!oldRefund) {
+                if (Asset *chosen = changes.get(chosenId)) {
+                    addTo(chosen, money);
+                    changes.touch(chosen);
+                    changed = true;
+                }
+                return !changes.failed() && changes.write();
+            }
+            const double oldMoney = oldRefund->money.value_or(0.0);
+            const qint64 oldId = oldRefund->assetid.value_or(-1) > 0 ? *oldRefund->assetid : -1;
+            if (oldId == (chosenId > 0 ? chosenId : -1)) {
+                if (money != oldMoney) {
+                    if (Asset *chosen = changes.get(chosenId)) {
+                        addTo(chosen, Decimal::sub(money, oldMoney));
+                        changes.touch(chosen);
+                        changed = true;
+                    }
+                }
+                return !changes.failed() && changes.write();
+            }
+            if (Asset *old = changes.get(oldId)) {
+                addTo(old, -oldMoney);
+                changes.touch(old);
+                changed = true;
+            }
+            if (Asset *chosen = changes.get(chosenId)) {
+                addTo(chosen, money);
+                changes.touch(chosen);
+                changed = true;
+            }
+            return !changes.failed() && changes.write();
+        },
+        error);
+    if (!ok)
+        return false;
+    changes.announceAfterCommit(changed);
+    return true;
+}
+
 bool AssetDataHelper::deleteAsset(const QString &userId, qint64 assetId, DbError *error) const
 {
     return TableAccess::runInTransaction(

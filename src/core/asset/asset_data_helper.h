@@ -27,6 +27,18 @@ public:
     // read or write failed; then nothing was changed.
     static bool deleteSingleBill(const Bill &bill, DbError *error = nullptr);
 
+    // Stores what the server answered to a saved refund and moves the balance of its account, in
+    // one transaction: the listed bills (BillDao::saveAll, so a local row waiting for upload
+    // stays) and the account change. oldRefund is the refund as it was before an edit (none for
+    // a new one), account the one chosen now (none for none), money the refund's amount.
+    // A new refund adds the amount to its account. An edit into the same account (or again into
+    // none) adds the difference to it; one into another account takes the old amount from the
+    // old account (when it is still stored) and adds the new one to the chosen account. Each
+    // account written is announced after the commit, then "asset.refresh_local" when any was.
+    // False (with the reason) when a read or write failed; then nothing was stored.
+    static bool saveRefund(const QList<Bill> &bills, const std::optional<Bill> &oldRefund,
+                           const std::optional<Asset> &account, double money, DbError *error = nullptr);
+
     // Deletes the account's row and takes it out of the user's bills (BillDao::removeAsset),
     // in one transaction. No balance changes and no events: the caller announces the deletion.
     bool deleteAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;

@@ -93,6 +93,19 @@ void AddBillChipBase::setTrailingIcon(const QIcon &icon, const QString &tooltip)
     update();
 }
 
+void AddBillChipBase::setLeadingIcon(const QIcon &icon, std::function<QColor()> color)
+{
+    m_leading = icon;
+    m_leadingColor = std::move(color);
+    updateGeometry();
+    update();
+}
+
+QColor AddBillChipBase::leadingIconColor() const
+{
+    return m_leadingColor ? m_leadingColor() : labelColor();
+}
+
 QColor AddBillChipBase::labelColor() const
 {
     return m_labelColor ? m_labelColor() : bodyColor();
@@ -113,8 +126,12 @@ QFont AddBillChipBase::labelFont() const
 
 QSize AddBillChipBase::sizeHint() const
 {
+    if (!m_leading.isNull() && text().isEmpty() && m_trailing.isNull())
+        return {kHeight, kHeight};
     const QFontMetrics metrics(labelFont());
     int width = kPaddingH * 2 + qMin(metrics.horizontalAdvance(text()) + 1, kMaxLabelWidth);
+    if (!m_leading.isNull())
+        width += kIconSize + kIconGap;
     if (!m_trailing.isNull())
         width += kIconGap + kIconSize;
     return {width, kHeight};
@@ -148,12 +165,21 @@ void AddBillChipBase::paintEvent(QPaintEvent *)
         p.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
     }
     const QColor color = labelColor();
+    int left = kPaddingH;
+    if (!m_leading.isNull()) {
+        const bool alone = text().isEmpty() && m_trailing.isNull();
+        const QRect leadRect(alone ? (width() - kIconSize) / 2 : kPaddingH, (height() - kIconSize) / 2, kIconSize,
+                             kIconSize);
+        p.drawPixmap(leadRect.topLeft(),
+                     tintedPixmap(m_leading, leadRect.size(), devicePixelRatioF(), leadingIconColor()));
+        left = leadRect.right() + 1 + kIconGap;
+    }
     const QFont f = labelFont();
     p.setFont(f);
     p.setPen(color);
     const QRect iconRect = trailingIconRect();
     const int right = iconRect.isNull() ? width() - kPaddingH : iconRect.left() - kIconGap;
-    const QRect textRect(kPaddingH, 0, right - kPaddingH, height());
+    const QRect textRect(left, 0, right - left, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
     if (!iconRect.isNull())
@@ -180,6 +206,21 @@ bool AddBillChipBase::event(QEvent *event)
         }
     }
     return QAbstractButton::event(event);
+}
+
+// ---- flag chip
+
+SubmitBillFlagChip::SubmitBillFlagChip(SubmitBillForm &form, std::function<void()> onTap, QWidget *parent)
+    : AddBillActionChip(
+          {.onTap = std::move(onTap), .semanticsLabel = S::bill_flag_title(), .tooltip = S::bill_flag_title()}, parent),
+      m_form(form)
+{
+    setObjectName(QStringLiteral("submitBillFlagChip"));
+    setLeadingIcon(PNIcons::flag(), [this] {
+        const ThemeData &t = ThemeManager::current();
+        return isMarked() ? t.scheme.secondary : t.hintColor;
+    });
+    connect(&m_form.billFlagNotifier, &ChangeNotifier::changed, this, [this] { update(); });
 }
 
 // ---- action and choice chips
@@ -414,6 +455,12 @@ void SubmitBillChipRow::appendChip(QWidget *chip)
 {
     m_layout->addWidget(chip, 0, Qt::AlignVCenter);
     m_chips << chip;
+}
+
+void SubmitBillChipRow::removeChip(QWidget *chip)
+{
+    m_layout->removeWidget(chip);
+    m_chips.removeAll(chip);
 }
 
 void SubmitBillChipRow::setMargin(int margin)

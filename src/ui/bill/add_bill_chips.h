@@ -32,6 +32,10 @@ public:
     // A trailing icon (the fee and coupon chips' closing mark); a null icon removes it.
     void setTrailingIcon(const QIcon &icon, const QString &tooltip = QString());
     bool hasTrailingIcon() const { return !m_trailing.isNull(); }
+    // A leading icon in its own colour (none: the label's); a chip without a label shows the
+    // icon alone, centred in a round chip.
+    void setLeadingIcon(const QIcon &icon, std::function<QColor()> color = {});
+    QColor leadingIconColor() const;
     QRect trailingIconRect() const;
     bool isBold() const { return m_bold; }
     QColor labelColor() const;
@@ -60,6 +64,8 @@ private:
     bool m_bold = false;
     QIcon m_trailing;
     QString m_trailingTooltip;
+    QIcon m_leading;
+    std::function<QColor()> m_leadingColor;
     bool m_chipVisible = true;
 };
 
@@ -196,6 +202,19 @@ public:
     CouponChipWidget(SubmitBillForm &form, std::function<void()> onTap, QWidget *parent = nullptr);
 };
 
+// The flag chip: a flag, in the accent colour while the bill has a flag bit, else in the hint
+// colour; read as "账单标记". A tap opens the flag dialog through the page.
+class SubmitBillFlagChip : public AddBillActionChip
+{
+    Q_OBJECT
+public:
+    SubmitBillFlagChip(SubmitBillForm &form, std::function<void()> onTap, QWidget *parent = nullptr);
+    bool isMarked() const { return m_form.billFlagNotifier.value() != 0; }
+
+private:
+    SubmitBillForm &m_form;
+};
+
 // The chip row under the amount: the chips in the order they were appended, a space as wide
 // as the keypad's key gap before the first and after each one, twice that at the end. It
 // scrolls sideways; a tap on its free space runs onFreeTap.
@@ -208,6 +227,8 @@ public:
     // The parent of the chips: make them on it, then append them in their order.
     QWidget *content() const { return m_content; }
     void appendChip(QWidget *chip);
+    // Takes the chip out of the row (the caller deletes it).
+    void removeChip(QWidget *chip);
     QList<QWidget *> chips() const { return m_chips; }
     void setMargin(int margin);
     int margin() const { return m_margin; }

@@ -14,6 +14,7 @@
 #include "ui/bill/submit_bill_image_chip.h"
 #include "ui/bill/submit_bill_rows.h"
 #include "ui/bill/transfer_page.h"
+#include "ui/billflag/bill_flag_dialog.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/currency/currency_convert_dialog.h"
@@ -346,6 +347,44 @@ void SubmitBillPage::buildChipRow()
             row);
         m_chipRow->appendChip(m_couponChip);
     }
+
+    if (m_state->billFlagOn()) {
+        m_flagChip = new SubmitBillFlagChip(
+            values,
+            [self] {
+                if (self)
+                    self->_openBillFlagDialog();
+            },
+            row);
+        m_chipRow->appendChip(m_flagChip);
+    }
+}
+
+void SubmitBillPage::_openBillFlagDialog()
+{
+    if (!m_flagChip)
+        return;
+    _scrollChipsLayout(m_flagChip);
+    QPointer<SubmitBillPage> self(this);
+    showPageSheet(new BillFlagDialog(form().billFlagNotifier.value(), form().billTypeProvider.value(),
+                                     [self](bool switchOn, int flag) {
+                                         if (self)
+                                             self->onBillFlagConfirmed(switchOn, flag);
+                                     }),
+                  {});
+}
+
+void SubmitBillPage::onBillFlagConfirmed(bool switchOn, int flag)
+{
+    const bool wasOn = m_state->billFlagOn();
+    m_state->onBillFlagConfirmed(switchOn, flag);
+    if (wasOn == switchOn || switchOn || !m_flagChip)
+        return;
+    // Switched off: the chip goes.
+    m_flagChip->setChipVisible(false);
+    m_flagChip->deleteLater();
+    m_chipRow->removeChip(m_flagChip);
+    m_flagChip = nullptr;
 }
 
 ChooseCategoryPage *SubmitBillPage::categoryPage(int index) const

@@ -2,9 +2,9 @@
 
 #include "core/bean/bill.h"
 #include "core/bill/submit_bill_state.h"
-#include "ui/common/upload/file_item.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
+#include "ui/common/upload/file_item.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -29,6 +29,7 @@ class SubmitBaoXaioWidget;
 class SubmitBillAssetWidget;
 class SubmitBillBookWidget;
 class SubmitBillChipRow;
+class SubmitBillFlagChip;
 class SubmitBillImageChip;
 class SubmitInputArea;
 class SubmitRemarkAndMoneyWidget;
@@ -90,6 +91,8 @@ public:
     SubmitBaoXaioWidget *baoxiaoChip() const { return m_baoxiaoChip; }
     FeeChipWidget *feeChip() const { return m_feeChip; }
     CouponChipWidget *couponChip() const { return m_couponChip; }
+    // The flag chip, while bill flags are on (null otherwise).
+    SubmitBillFlagChip *flagChip() const { return m_flagChip; }
     // The image chip (null without bill images) and the image panel while it is open.
     SubmitBillImageChip *imageChip() const { return m_imageChip; }
     ImagePanelWidget *imagePanel() const;
@@ -106,6 +109,11 @@ public:
     // image of it is uploaded (the page then takes its images); otherwise "图片还在上传中" and
     // the panel stays. False when the close was refused.
     bool _switchImage();
+
+    // The flag chip's tap: the flag dialog on the page's bits; its confirmation sets the bits,
+    // and a switched-off feature takes the chip away.
+    void _openBillFlagDialog();
+    void onBillFlagConfirmed(bool switchOn, int flag);
 
     // The date chip's tap: the date picker sheet.
     void _showDatePicker();
@@ -161,6 +169,7 @@ private:
     SubmitBaoXaioWidget *m_baoxiaoChip = nullptr;
     FeeChipWidget *m_feeChip = nullptr;
     CouponChipWidget *m_couponChip = nullptr;
+    SubmitBillFlagChip *m_flagChip = nullptr;
     SubmitBillImageChip *m_imageChip = nullptr;
     QStackedLayout *m_keypadStack = nullptr;
     QPointer<ImagePanelWidget> m_imagePanel;

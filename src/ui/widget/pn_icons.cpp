@@ -70,6 +70,12 @@ QIcon PNIcons::sort()
     return asset(QStringLiteral("assets/icons/sort.svg"));
 }
 
+// A flag on its pole: a bill's flags.
+QIcon PNIcons::flag()
+{
+    return asset(QStringLiteral("assets/icons/flag.svg"));
+}
+
 QIcon PNIcons::help()
 {
     return asset(QStringLiteral("assets/icons/help.svg"));

@@ -30,6 +30,8 @@ QIcon sort();
 // Three lines: the handle a row of a reorderable list is dragged by.
 QIcon dragHandle();
 QIcon search();
+// A flag on its pole: a bill's flags.
+QIcon flag();
 // An image asset of the program by its path ("assets/guide/no_data.svg").
 QIcon asset(const QString &path);
 // The resource path of an asset path: ":/assets/…".

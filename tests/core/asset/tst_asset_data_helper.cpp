@@ -527,6 +527,92 @@ private Q_SLOTS:
         QCOMPARE(refreshes, 1);
     }
 
+    // ---- a saved refund ------------------------------------------------------------------------
+
+    void savedRefund_data()
+    {
+        QTest::addColumn<double>("oldMoney"); // -1: a new refund
+        QTest::addColumn<qint64>("oldAccount");
+        QTest::addColumn<qint64>("chosenId");
+        QTest::addColumn<double>("money");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<qint64>>("announced");
+        QTest::addColumn<int>("refreshed");
+        QTest::newRow("new into A") << -1.0 << qint64(-1) << A << 30.1 << "1:1030.1 2:500" << QList<qint64>{A} << 1;
+        QTest::newRow("new into none") << -1.0 << qint64(-1) << qint64(-1) << 30.0 << "1:1000 2:500" << QList<qint64>{}
+                                       << 0;
+        QTest::newRow("edit, same account, new amount")
+            << 50.0 << A << A << 80.0 << "1:1030 2:500" << QList<qint64>{A} << 1;
+        QTest::newRow("edit, same account, same amount")
+            << 50.0 << A << A << 50.0 << "1:1000 2:500" << QList<qint64>{} << 0;
+        QTest::newRow("edit, none again")
+            << 50.0 << qint64(-1) << qint64(-1) << 80.0 << "1:1000 2:500" << QList<qint64>{} << 0;
+        QTest::newRow("edit, another account") << 50.0 << A << B << 80.0 << "1:950 2:580" << QList<qint64>{A, B} << 1;
+        QTest::newRow("edit, account removed")
+            << 50.0 << A << qint64(-1) << 80.0 << "1:950 2:500" << QList<qint64>{A} << 1;
+        QTest::newRow("edit, old account gone")
+            << 50.0 << qint64(9) << B << 80.0 << "1:1000 2:580" << QList<qint64>{B} << 1;
+        QTest::newRow("edit, account added")
+            << 50.0 << qint64(-1) << B << 80.0 << "1:1000 2:580" << QList<qint64>{B} << 1;
+    }
+
+    // The bills of the reply are stored and the chosen account moves, by 2-decimal sums.
+    void savedRefund()
+    {
+        QFETCH(double, oldMoney);
+        QFETCH(qint64, oldAccount);
+        QFETCH(qint64, chosenId);
+        QFETCH(double, money);
+        QFETCH(QString, after);
+        QFETCH(QList<qint64>, announced);
+        QFETCH(int, refreshed);
+        store({account(A, 1000), account(B, 500)});
+        std::optional<Bill> old;
+        if (oldMoney >= 0)
+            old = bill(20, Bill::REFUND, oldMoney, oldAccount);
+        Bill source = bill(10, Bill::SPEND, 100, A);
+        extraOf(source).refund = BillExtra::RefundMap{{20, money}};
+        Bill refund = bill(20, Bill::REFUND, money, chosenId);
+        extraOf(refund).refundsid = 10;
+        const std::optional<Asset> chosen = chosenId > 0 ? stored(chosenId) : std::nullopt;
+        QVERIFY(AssetDataHelper::saveRefund({source, refund}, old, chosen, money));
+        QCOMPARE(balances({A, B}), after);
+        QCOMPARE(changedIds, announced);
+        QCOMPARE(refreshes, refreshed);
+        QCOMPARE(storedBill(10)->getTotalRefundMoney(), money);
+        QCOMPARE(storedBill(20)->money, money);
+    }
+
+    // A local row waiting for upload keeps its own values; a failed account write stores no bill.
+    void savedRefundKeepsPendingRowsAndIsAllOrNothing()
+    {
+        store({account(A, 1000), account(B, 500)});
+        Bill pending = bill(10, Bill::SPEND, 100, A);
+        pending.status = Bill::STATUS_PENDING;
+        pending.remark = QStringLiteral("changed here");
+        store({pending});
+        Bill source = bill(10, Bill::SPEND, 100, A);
+        extraOf(source).refund = BillExtra::RefundMap{{20, 30}};
+        const Bill refund = bill(20, Bill::REFUND, 30, B);
+        QVERIFY(AssetDataHelper::saveRefund({source, refund}, std::nullopt, stored(B), 30));
+        QCOMPARE(storedBill(10)->remark, QStringLiteral("changed here"));
+        QVERIFY(!storedBill(10)->hasRefunded());
+        QCOMPARE(storedBill(20)->status, int(Bill::STATUS_SYNCED));
+        QCOMPARE(balance(B), 530.0);
+
+        failUpdatesOf(A);
+        changedIds.clear();
+        refreshes = 0;
+        const Bill other = bill(21, Bill::REFUND, 5, A);
+        DbError error;
+        QVERIFY(!AssetDataHelper::saveRefund({other}, std::nullopt, stored(A), 5, &error));
+        QVERIFY(error.message().contains(QStringLiteral("refused by the test")));
+        QVERIFY(!storedBill(21));
+        QCOMPARE(balance(A), 1000.0);
+        QCOMPARE(changedIds, QList<qint64>{});
+        QCOMPARE(refreshes, 0);
+    }
+
     // ---- deleting an account -----------------------------------------------------------------------
 
     void deleteAsset()

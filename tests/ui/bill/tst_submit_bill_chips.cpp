@@ -1,8 +1,8 @@
 // The chip row of the bill entry page and what its chips open, driven as a person does: which
 // chips a type and the switches show, the account chooser, the book chooser, the date chip and
 // its picker, the reimbursement chip, the fee and coupon inputs with their line and tips, the
-// currency chip, the row scrolling a chip into view, and the keys while chips and sheets hold
-// the focus.
+// currency chip, the flag chip with its dialog, the row scrolling a chip into view, and the keys
+// while chips and sheets hold the focus.
 
 #include "bill_page_fixture.h"
 
@@ -18,6 +18,7 @@
 #include "ui/base/pn_dialog_button.h"
 #include "ui/bill/add_bill_chips.h"
 #include "ui/bill/submit_bill_rows.h"
+#include "ui/billflag/bill_flag_dialog.h"
 #include "ui/book/book_items.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/currency/currency_convert_dialog.h"
@@ -26,8 +27,10 @@
 #include "ui/widget/date_picker.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_switch.h"
 #include "ui/widget/tips_sheets.h"
 
+#include <QCheckBox>
 #include <QScrollBar>
 
 using namespace BillPage;
@@ -95,10 +98,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("chips");
         QTest::newRow("spending") << true << true << 0
-                                  << QStringList{"AssetChip", "BookChip", "DateChip", "BaoxiaoChip", "ImageChip", "CouponChip"};
-        QTest::newRow("income") << true << true << 1 << QStringList{"AssetChip", "BookChip", "DateChip", "ImageChip"};
-        QTest::newRow("transfer")
-            << true << true << 2 << QStringList{"BookChip", "DateChip", "ImageChip", "FeeChip", "CouponChip"};
+                                  << QStringList{"AssetChip", "BookChip",   "DateChip", "BaoxiaoChip",
+                                                 "ImageChip", "CouponChip", "FlagChip"};
+        QTest::newRow("income") << true << true << 1
+                                << QStringList{"AssetChip", "BookChip", "DateChip", "ImageChip", "FlagChip"};
+        QTest::newRow("transfer") << true << true << 2 << QStringList{"BookChip", "DateChip",   "ImageChip",
+                                                                      "FeeChip",  "CouponChip", "FlagChip"};
         QTest::newRow("spending, switches off")
             << false << false << 0 << QStringList{"AssetChip", "BookChip", "DateChip"};
         QTest::newRow("transfer, coupons off") << false << false << 2 << QStringList{"BookChip", "DateChip", "FeeChip"};
@@ -116,6 +121,8 @@ private Q_SLOTS:
         UserApiConfigs::updateUserSwitch(QStringLiteral("couponon"), coupon ? 1 : 0);
         // Bill images go with the coupon switch in these rows.
         UserApiConfigs::updateUserSwitch(QStringLiteral("billimageon"), coupon ? 1 : 0);
+        // And bill flags.
+        UserApiConfigs::updateUserSwitch(QStringLiteral("billflag"), coupon ? 1 : 0);
         SubmitBillPage *page = openLoaded();
         QVERIFY(page);
         page->selectTab(tab);
@@ -529,6 +536,90 @@ private Q_SLOTS:
     }
 
     // In a phone window the row scrolls an opened chip into view with room after it.
+    // The flag chip opens the flag dialog on the page's bits and type; the confirmed bits colour
+    // the chip and are saved in the bill's extra.
+    void flagChipSetsTheBits_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("flag");
+        QTest::newRow("spending, both") << 0 << 3;
+        QTest::newRow("income, not counted") << 1 << 1;
+    }
+    void flagChipSetsTheBits()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, flag);
+        f = std::make_unique<Fixture>();
+        f->logIn();
+        f->storeCategories();
+        QPointer<SubmitBillPage> page = openLoaded();
+        QVERIFY(page);
+        page->selectTab(tab);
+        SubmitBillFlagChip *chip = page->flagChip();
+        QVERIFY(chip && chip->isVisible());
+        QCOMPARE(chip->toolTip(), QStringLiteral("账单标记"));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("账单标记"));
+        QCOMPARE(chip->leadingIconColor(), ThemeManager::current().hintColor);
+
+        tap(chip);
+        BillFlagDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f->top<BillFlagDialog>()));
+        QCOMPARE(dialog->workingFlag(), 0);
+        QCOMPARE(dialog->notBudgetBox() == nullptr, tab == 1); // income: no budget row
+        tap(dialog->notCountBox());
+        if (flag & 2)
+            tap(dialog->notBudgetBox());
+        tap(dialog->confirmButton());
+        QTRY_VERIFY(!f->top<BillFlagDialog>());
+        QCOMPARE(page->form().billFlagNotifier.value(), flag);
+        QCOMPARE(chip->leadingIconColor(), ThemeManager::current().scheme.secondary);
+
+        QTRY_VERIFY(QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget()));
+        Fixture::typeKeys(QStringLiteral("25"));
+        Fixture::pressOnFocus(Qt::Key_Return);
+        const QList<Bill> bills = f->bills();
+        QCOMPARE(bills.size(), 1);
+        QVERIFY(bills.first().extra);
+        QCOMPARE(bills.first().extra->flag, flag);
+        QTRY_VERIFY(!page);
+    }
+
+    // Switching bill flags off in the dialog takes the chip away and stores the switch; a
+    // cancelled switch-off keeps it.
+    void flagChipGoesWhenFlagsAreSwitchedOff()
+    {
+        f = std::make_unique<Fixture>();
+        f->logIn();
+        f->storeCategories();
+        f->server->reply(QStringLiteral("user/updateconfig"), FakeReply::envelope());
+        SubmitBillPage *page = openLoaded();
+        QVERIFY(page);
+        const auto switchOff = [this, page](const char *answer) {
+            tap(page->flagChip());
+            BillFlagDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = f->top<BillFlagDialog>()));
+            tap(dialog->featureSwitch());
+            QTest::qWait(20);
+            const Route *question = f->ui.navigator()->topModal();
+            QVERIFY(question);
+            tap(child(question->widget(), answer));
+            QTest::qWait(20);
+        };
+        switchOff("pnDialogCancel");
+        QVERIFY(f->top<BillFlagDialog>());
+        f->ui.navigator()->topModal()->dismiss();
+        QTRY_VERIFY(!f->top<BillFlagDialog>());
+        QVERIFY(page->flagChip());
+
+        switchOff("pnDialogConfirm");
+        QTRY_VERIFY(!f->top<BillFlagDialog>());
+        QVERIFY(!page->flagChip());
+        QVERIFY(!shownChips(page).contains(QStringLiteral("FlagChip")));
+        QVERIFY(!UserApiConfigs::isBillFlagOpen());
+        QTRY_COMPARE(f->server->count(QStringLiteral("user/updateconfig")), 1);
+        QCOMPARE(page->form().billFlagNotifier.value(), 0);
+    }
+
     void chipScrollsIntoView()
     {
         f = std::make_unique<Fixture>(QSize(375, 812));
