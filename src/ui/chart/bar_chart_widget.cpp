@@ -1,0 +1,391 @@
+#include "ui/chart/bar_chart_widget.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTop = 8;
+constexpr double kBottomGap = 6;
+
+QFont fontOf(const QFont &base, double size, bool bold = false)
+{
+    QFont f(base);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setBold(bold);
+    return f;
+}
+
+QPainterPath roundedBar(const QRectF &r, double top, double bottom)
+{
+    const double limit = std::min(r.width() / 2, r.height());
+    top = std::clamp(top, 0.0, limit);
+    bottom = std::clamp(bottom, 0.0, std::max(0.0, std::min(r.width() / 2, r.height() - top)));
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + top);
+    if (top > 0)
+        path.arcTo(QRectF(r.left(), r.top(), 2 * top, 2 * top), 180, -90);
+    path.lineTo(r.right() - top, r.top());
+    if (top > 0)
+        path.arcTo(QRectF(r.right() - 2 * top, r.top(), 2 * top, 2 * top), 90, -90);
+    path.lineTo(r.right(), r.bottom() - bottom);
+    if (bottom > 0)
+        path.arcTo(QRectF(r.right() - 2 * bottom, r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    path.lineTo(r.left() + bottom, r.bottom());
+    if (bottom > 0)
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
+    path.closeSubpath();
+    return path;
+}
+
+bool sameShape(const QList<BarGroup> &a, const QList<BarGroup> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].rods.size() != b[i].rods.size())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+PNBarChart::PNBarChart(BarChartData data, QWidget *parent) : QWidget(parent), m_data(std::move(data))
+{
+    setObjectName(QStringLiteral("pnBarChart"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+PNBarChart::~PNBarChart() = default;
+
+void PNBarChart::setData(const BarChartData &data)
+{
+    QList<BarGroup> from = m_data.groups;
+    if (m_animation && m_progress < 1) {
+        // Start from what is on screen now.
+        for (int i = 0; i < from.size() && i < m_previous.size(); ++i) {
+            for (int j = 0; j < from[i].rods.size() && j < m_previous[i].rods.size(); ++j) {
+                BarRod &r = from[i].rods[j];
+                const BarRod &p = m_previous[i].rods[j];
+                r.toY = p.toY + (r.toY - p.toY) * m_progress;
+                r.fromY = p.fromY + (r.fromY - p.fromY) * m_progress;
+            }
+        }
+    }
+    m_data = data;
+    if (m_touchedGroup >= m_data.groups.size())
+        m_touchedGroup = -1;
+    if (m_animation)
+        m_animation->stop();
+    if (data.animationMs > 0 && isVisible() && sameShape(from, m_data.groups)) {
+        m_previous = from;
+        m_progress = 0;
+        if (!m_animation) {
+            m_animation = new QVariantAnimation(this);
+            m_animation->setStartValue(0.0);
+            m_animation->setEndValue(1.0);
+            m_animation->setEasingCurve(QEasingCurve::Linear);
+            connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_progress = v.toDouble();
+                update();
+            });
+        }
+        m_animation->setDuration(data.animationMs);
+        m_animation->start();
+    } else {
+        m_progress = 1;
+    }
+    updateGeometry();
+    update();
+}
+
+int PNBarChart::heightForWidth(int width) const
+{
+    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : 16.0 / 9.0;
+    return std::max(1, int(std::lround(width / ratio)));
+}
+
+QSize PNBarChart::sizeHint() const
+{
+    return {360, heightForWidth(360)};
+}
+
+QSize PNBarChart::minimumSizeHint() const
+{
+    return {80, 40};
+}
+
+PNBarChart::Layout PNBarChart::layoutFor(const QRectF &area) const
+{
+    Layout layout;
+    const QRectF inner = area.adjusted(m_data.paddingLeft, 0, -m_data.paddingRight, 0);
+    const double bottomSpace =
+        m_data.bottom.text ? QFontMetricsF(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold)).height() + kBottomGap : 0;
+    const double plotHeight = std::max(1.0, inner.height() - kTop - bottomSpace);
+    double leftSpace = 0;
+    if (m_data.left.show) {
+        layout.labels = m_data.left.labels(m_data.minY, m_data.maxY, plotHeight);
+        const QFontMetricsF fm(fontOf(font(), m_data.left.fontSize));
+        double widest = 0;
+        for (const auto &label : layout.labels)
+            widest = std::max(widest, fm.horizontalAdvance(label.text));
+        if (widest > 0)
+            leftSpace = widest + m_data.left.margin;
+    }
+    layout.plot = QRectF(inner.left() + leftSpace, inner.top() + kTop, std::max(1.0, inner.width() - leftSpace), plotHeight);
+    return layout;
+}
+
+QRectF PNBarChart::plotRect() const
+{
+    return layoutFor(QRectF(rect())).plot;
+}
+
+double PNBarChart::yToPixel(const QRectF &plot, double y) const
+{
+    const double span = m_data.maxY - m_data.minY;
+    if (!(span > 0))
+        return plot.bottom();
+    return plot.bottom() - (y - m_data.minY) / span * plot.height();
+}
+
+QRectF PNBarChart::groupColumn(int i) const
+{
+    const QRectF plot = plotRect();
+    const int n = int(m_data.groups.size());
+    if (i < 0 || i >= n)
+        return {};
+    const double slot = plot.width() / n;
+    return QRectF(plot.left() + slot * i, plot.top(), slot, plot.height());
+}
+
+QRectF PNBarChart::rodRectIn(const QRectF &plot, int i, int j, const BarRod &rod) const
+{
+    const int n = int(m_data.groups.size());
+    const BarGroup &group = m_data.groups[i];
+    const double slot = plot.width() / n;
+    const double centre = plot.left() + slot * (i + 0.5);
+    double groupWidth = group.barsSpace * std::max<qsizetype>(0, group.rods.size() - 1);
+    for (const BarRod &r : group.rods)
+        groupWidth += r.width;
+    double left = centre - groupWidth / 2;
+    for (int k = 0; k < j; ++k)
+        left += group.rods[k].width + group.barsSpace;
+    const double y1 = yToPixel(plot, rod.fromY);
+    const double y2 = yToPixel(plot, rod.toY);
+    return QRectF(left, std::min(y1, y2), rod.width, std::abs(y1 - y2));
+}
+
+QRectF PNBarChart::rodRect(int i, int j) const
+{
+    if (i < 0 || i >= m_data.groups.size() || j < 0 || j >= m_data.groups[i].rods.size())
+        return {};
+    return rodRectIn(plotRect(), i, j, m_data.groups[i].rods[j]);
+}
+
+std::pair<int, int> PNBarChart::hitTest(const QPointF &pos) const
+{
+    const QRectF plot = plotRect();
+    const int n = int(m_data.groups.size());
+    if (n == 0 || pos.x() < plot.left() || pos.x() >= plot.right() || pos.y() < 0 || pos.y() > height())
+        return {-1, -1};
+    const int i = std::clamp(int((pos.x() - plot.left()) / (plot.width() / n)), 0, n - 1);
+    const BarGroup &group = m_data.groups[i];
+    if (group.rods.isEmpty())
+        return {-1, -1};
+    int best = 0;
+    double bestDistance = 1e18;
+    for (int j = 0; j < group.rods.size(); ++j) {
+        const QRectF r = rodRectIn(plot, i, j, group.rods[j]);
+        const double d = std::abs(pos.x() - r.center().x());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = j;
+        }
+    }
+    if (!m_data.touch.allowTouchBarBackDraw) {
+        const QRectF r = rodRectIn(plot, i, best, group.rods[best]).adjusted(-4, -4, 4, 4);
+        if (!r.contains(pos))
+            return {-1, -1};
+    }
+    return {i, best};
+}
+
+QString PNBarChart::tooltipText() const
+{
+    if (m_touchedGroup < 0 || !m_data.touch.handleBuiltInTouches)
+        return QString();
+    return m_data.tooltipText(m_touchedGroup);
+}
+
+QRectF PNBarChart::tooltipRect() const
+{
+    const QString text = tooltipText();
+    if (text.isEmpty())
+        return {};
+    const TooltipStyle &style = m_data.touch.tooltip;
+    const QFontMetricsF fm(fontOf(font(), 12));
+    const QRectF textBox = fm.boundingRect(QRectF(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, text);
+    const double w = textBox.width() + style.padding.left() + style.padding.right();
+    const double h = textBox.height() + style.padding.top() + style.padding.bottom();
+    double top = height();
+    double centre = groupColumn(m_touchedGroup).center().x();
+    for (int j = 0; j < m_data.groups[m_touchedGroup].rods.size(); ++j)
+        top = std::min(top, rodRect(m_touchedGroup, j).top());
+    QRectF box(centre - w / 2, top - style.margin - h, w, h);
+    if (style.fitInsideHorizontally) {
+        if (box.left() < 0)
+            box.moveLeft(0);
+        if (box.right() > width())
+            box.moveRight(width());
+    }
+    if (style.fitInsideVertically) {
+        if (box.top() < 0)
+            box.moveTop(0);
+        if (box.bottom() > height())
+            box.moveBottom(height());
+    }
+    return box;
+}
+
+void PNBarChart::report(BarTouchResponse::Kind kind, const QPointF &pos)
+{
+    if (!m_data.touch.enabled)
+        return;
+    const auto [group, rod] = kind == BarTouchResponse::Kind::Exit ? std::pair{-1, -1} : hitTest(pos);
+    const auto callback = m_data.touch.touchCallback;
+    if (m_touchedGroup != group) {
+        m_touchedGroup = group;
+        update();
+    }
+    if (callback) {
+        QPointer<PNBarChart> self(this);
+        callback({kind, group, rod});
+        if (!self)
+            return;
+    }
+}
+
+void PNBarChart::mouseMoveEvent(QMouseEvent *event)
+{
+    report(BarTouchResponse::Kind::Hover, event->position());
+}
+
+void PNBarChart::mousePressEvent(QMouseEvent *event)
+{
+    report(BarTouchResponse::Kind::Press, event->position());
+}
+
+void PNBarChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    report(BarTouchResponse::Kind::Release, event->position());
+}
+
+void PNBarChart::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    report(BarTouchResponse::Kind::Exit, {});
+}
+
+void PNBarChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Layout layout = layoutFor(QRectF(rect()));
+    const QRectF plot = layout.plot;
+
+    // Grid lines, horizontal only.
+    if (m_data.grid.width > 0) {
+        p.setPen(QPen(m_data.grid.color, m_data.grid.width));
+        for (double y : m_data.gridLines(plot.height())) {
+            const double py = yToPixel(plot, y);
+            p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+        }
+    }
+
+    // Bars and their backgrounds, between the previous and the new values while animating.
+    for (int i = 0; i < m_data.groups.size(); ++i) {
+        const BarGroup &group = m_data.groups[i];
+        for (int j = 0; j < group.rods.size(); ++j) {
+            BarRod rod = group.rods[j];
+            if (m_progress < 1 && i < m_previous.size() && j < m_previous[i].rods.size()) {
+                const BarRod &from = m_previous[i].rods[j];
+                rod.toY = from.toY + (rod.toY - from.toY) * m_progress;
+                rod.fromY = from.fromY + (rod.fromY - from.fromY) * m_progress;
+            }
+            if (rod.backgroundShow && rod.backgroundColor.alpha() > 0) {
+                BarRod back = rod;
+                back.fromY = rod.backgroundFromY;
+                back.toY = rod.backgroundToY;
+                const QRectF r = rodRectIn(plot, i, j, back);
+                p.fillPath(roundedBar(r, rod.topRadius, rod.bottomRadius), rod.backgroundColor);
+            }
+            const QRectF r = rodRectIn(plot, i, j, rod);
+            if (r.height() <= 0)
+                continue;
+            p.fillPath(roundedBar(r, rod.topRadius, rod.bottomRadius), rod.color);
+        }
+    }
+
+    // Frame.
+    if (m_data.border.line.width > 0) {
+        p.setPen(QPen(m_data.border.line.color, m_data.border.line.width));
+        if (m_data.border.left)
+            p.drawLine(plot.topLeft(), plot.bottomLeft());
+        if (m_data.border.bottom)
+            p.drawLine(plot.bottomLeft(), plot.bottomRight());
+        if (m_data.border.top)
+            p.drawLine(plot.topLeft(), plot.topRight());
+        if (m_data.border.right)
+            p.drawLine(plot.topRight(), plot.bottomRight());
+    }
+
+    // Left labels.
+    p.setFont(fontOf(font(), m_data.left.fontSize));
+    p.setPen(m_data.left.color);
+    const QFontMetricsF leftMetrics(p.font());
+    for (const auto &label : layout.labels) {
+        if (label.text.isEmpty())
+            continue;
+        const double py = yToPixel(plot, label.value);
+        const QRectF box(0, py - leftMetrics.height() / 2, plot.left() - m_data.left.margin, leftMetrics.height());
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label.text);
+    }
+
+    // Bottom labels.
+    if (m_data.bottom.text) {
+        p.setFont(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold));
+        p.setPen(m_data.bottom.color);
+        const QStringList texts = m_data.bottomLabels();
+        const double h = QFontMetricsF(p.font()).height();
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i].isEmpty())
+                continue;
+            const QRectF column = groupColumn(i);
+            const QRectF box(column.center().x() - 40, plot.bottom() + kBottomGap, 80, h);
+            p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+        }
+    }
+
+    // Tooltip.
+    const QString text = tooltipText();
+    if (!text.isEmpty()) {
+        const QRectF box = tooltipRect();
+        const TooltipStyle &style = m_data.touch.tooltip;
+        QPainterPath path;
+        path.addRoundedRect(box, 4, 4);
+        p.fillPath(path, style.background);
+        p.setFont(fontOf(font(), 12));
+        p.setPen(Qt::white);
+        p.drawText(box.adjusted(style.padding.left(), style.padding.top(), -style.padding.right(), -style.padding.bottom()),
+                   Qt::AlignLeft | Qt::AlignTop, text);
+    }
+}

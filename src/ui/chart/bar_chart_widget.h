@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/chart/chart_data.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// The bar chart of the application: paints a BarChartData (grid, frame, axis labels, bars with
+// rounded ends in their own colours) at the description's aspect ratio. A press, or on desktops
+// the pointer over the chart, touches the whole column of a group: its tooltip shows and the
+// report goes to the description's touch callback. New values slide in over the description's
+// animation time.
+class PNBarChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PNBarChart(BarChartData data = {}, QWidget *parent = nullptr);
+    ~PNBarChart() override;
+
+    void setData(const BarChartData &data);
+    const BarChartData &data() const { return m_data; }
+
+    // The group whose tooltip shows, -1 for none.
+    int touchedGroup() const { return m_touchedGroup; }
+    QString tooltipText() const;
+
+    // Geometry in widget coordinates, for the current size.
+    QRectF plotRect() const;
+    // The column of group i that answers a touch.
+    QRectF groupColumn(int i) const;
+    // Where bar j of group i is drawn (its final values, not an animation step).
+    QRectF rodRect(int i, int j) const;
+    QRectF tooltipRect() const;
+    // The group and bar at a point, {-1, -1} when none.
+    std::pair<int, int> hitTest(const QPointF &pos) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    struct Layout
+    {
+        QRectF plot;
+        QList<LeftChartTitle::Label> labels;
+    };
+    Layout layoutFor(const QRectF &area) const;
+    double yToPixel(const QRectF &plot, double y) const;
+    QRectF rodRectIn(const QRectF &plot, int i, int j, const BarRod &rod) const;
+    void report(BarTouchResponse::Kind kind, const QPointF &pos);
+
+    BarChartData m_data;
+    QList<BarGroup> m_previous; // the groups the animation starts from
+    double m_progress = 1;
+    QPointer<QVariantAnimation> m_animation;
+    int m_touchedGroup = -1;
+};

@@ -1,0 +1,354 @@
+#include "ui/chart/line_chart_widget.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTop = 8;
+constexpr double kBottomGap = 6;
+constexpr int kSamplesPerPiece = 8;
+
+QFont fontOf(const QFont &base, double size, bool bold = false)
+{
+    QFont f(base);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
+PNLineChart::PNLineChart(LineChartData data, QWidget *parent)
+    : QChartView(parent), m_data(std::move(data)), m_chart(new QChart)
+{
+    setObjectName(QStringLiteral("pnLineChart"));
+    setMouseTracking(true);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_chart->legend()->hide();
+    m_chart->setBackgroundVisible(false);
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    setChart(m_chart);
+    rebuild();
+}
+
+PNLineChart::~PNLineChart() = default;
+
+void PNLineChart::setData(const LineChartData &data)
+{
+    m_data = data;
+    if (m_touched >= 0 && (m_data.series.isEmpty() || m_touched >= m_data.series.first().points.size()))
+        m_touched = -1;
+    rebuild();
+}
+
+int PNLineChart::heightForWidth(int width) const
+{
+    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : 16.0 / 9.0;
+    return std::max(1, int(std::lround(width / ratio)));
+}
+
+QSize PNLineChart::sizeHint() const
+{
+    return {360, heightForWidth(360)};
+}
+
+QSize PNLineChart::minimumSizeHint() const
+{
+    return {80, 40};
+}
+
+void PNLineChart::rebuild()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes())
+        m_chart->removeAxis(axis), delete axis;
+
+    m_chart->setAnimationOptions(m_data.animationMs > 0 ? QChart::SeriesAnimations : QChart::NoAnimation);
+    m_chart->setAnimationDuration(std::max(1, m_data.animationMs));
+    m_chart->setAnimationEasingCurve(QEasingCurve::Linear);
+
+    auto *xAxis = new QValueAxis;
+    xAxis->setRange(m_data.minX, m_data.maxX > m_data.minX ? m_data.maxX : m_data.minX + 1);
+    xAxis->setLabelsVisible(false);
+    xAxis->setLineVisible(false);
+    xAxis->setGridLineVisible(false);
+    xAxis->setMinorGridLineVisible(false);
+    auto *yAxis = new QValueAxis;
+    yAxis->setRange(m_data.minY, m_data.maxY > m_data.minY ? m_data.maxY : m_data.minY + 1);
+    yAxis->setLabelsVisible(false);
+    yAxis->setLineVisible(false);
+    yAxis->setMinorGridLineVisible(false);
+    // Grid lines are drawn over the chart from the description; the axis draws none.
+    yAxis->setGridLineVisible(false);
+    m_chart->addAxis(xAxis, Qt::AlignBottom);
+    m_chart->addAxis(yAxis, Qt::AlignLeft);
+
+    for (const LineSeriesData &line : m_data.series) {
+        const QList<QPointF> curve = line.curved ? monotoneCurve(line.points, kSamplesPerPiece) : line.points;
+        auto *upper = new QLineSeries;
+        upper->replace(curve);
+        auto *lower = new QLineSeries;
+        if (!curve.isEmpty()) {
+            lower->append(curve.first().x(), m_data.minY);
+            lower->append(curve.last().x(), m_data.minY);
+        }
+        auto *area = new QAreaSeries(upper, lower);
+        upper->setParent(area);
+        lower->setParent(area);
+        area->setPen(Qt::NoPen);
+        area->setBrush(line.areaColor);
+        m_chart->addSeries(area);
+        area->attachAxis(xAxis);
+        area->attachAxis(yAxis);
+
+        auto *stroke = new QLineSeries;
+        stroke->replace(curve);
+        QPen pen(line.color, line.width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        stroke->setPen(pen);
+        m_chart->addSeries(stroke);
+        stroke->attachAxis(xAxis);
+        stroke->attachAxis(yAxis);
+
+        auto *dots = new QScatterSeries;
+        for (int i = 0; i < line.points.size(); ++i) {
+            if (i < line.dots.size() && line.dots[i])
+                dots->append(line.points[i]);
+        }
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(2 * line.dotRadius);
+        dots->setColor(line.color);
+        dots->setBorderColor(Qt::transparent);
+        dots->setPen(Qt::NoPen);
+        m_chart->addSeries(dots);
+        dots->attachAxis(xAxis);
+        dots->attachAxis(yAxis);
+    }
+    placePlot();
+    viewport()->update();
+}
+
+void PNLineChart::placePlot()
+{
+    const QRectF area(0, 0, width(), height());
+    const QRectF inner = area.adjusted(m_data.paddingLeft, 0, -m_data.paddingRight, 0);
+    const double bottomSpace =
+        m_data.bottom.text ? QFontMetricsF(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold)).height() + kBottomGap : 0;
+    const double plotHeight = std::max(1.0, inner.height() - kTop - bottomSpace);
+    m_labels = m_data.left.show ? m_data.left.labels(m_data.minY, m_data.maxY, plotHeight) : QList<LeftChartTitle::Label>();
+    double leftSpace = 0;
+    const QFontMetricsF fm(fontOf(font(), m_data.left.fontSize));
+    double widest = 0;
+    for (const auto &label : m_labels)
+        widest = std::max(widest, fm.horizontalAdvance(label.text));
+    if (widest > 0)
+        leftSpace = widest + m_data.left.margin;
+    m_chart->resize(area.size());
+    m_chart->setPlotArea(QRectF(inner.left() + leftSpace, inner.top() + kTop, std::max(1.0, inner.width() - leftSpace), plotHeight));
+}
+
+void PNLineChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    placePlot();
+}
+
+QRectF PNLineChart::plotRect() const
+{
+    return m_chart->plotArea();
+}
+
+QPointF PNLineChart::pointPosition(int s, int index) const
+{
+    if (s < 0 || s >= m_data.series.size() || index < 0 || index >= m_data.series[s].points.size())
+        return {};
+    const QRectF plot = plotRect();
+    const QPointF v = m_data.series[s].points[index];
+    const double xSpan = m_data.maxX > m_data.minX ? m_data.maxX - m_data.minX : 1;
+    const double ySpan = m_data.maxY > m_data.minY ? m_data.maxY - m_data.minY : 1;
+    return {plot.left() + (v.x() - m_data.minX) / xSpan * plot.width(),
+            plot.bottom() - (v.y() - m_data.minY) / ySpan * plot.height()};
+}
+
+QList<QPointF> PNLineChart::drawnCurve(int s) const
+{
+    if (s < 0 || s >= m_data.series.size())
+        return {};
+    const LineSeriesData &line = m_data.series[s];
+    return line.curved ? monotoneCurve(line.points, kSamplesPerPiece) : line.points;
+}
+
+int PNLineChart::hitTest(const QPointF &pos) const
+{
+    const QRectF plot = plotRect();
+    if (m_data.series.isEmpty() || pos.x() < plot.left() - 8 || pos.x() > plot.right() + 8 || pos.y() < 0 ||
+        pos.y() > height())
+        return -1;
+    int best = -1;
+    double bestDistance = 1e18;
+    for (int i = 0; i < m_data.series.first().points.size(); ++i) {
+        const double d = std::abs(pointPosition(0, i).x() - pos.x());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+QString PNLineChart::tooltipText() const
+{
+    if (m_touched < 0 || !m_data.touch.handleBuiltInTouches)
+        return QString();
+    return m_data.tooltipText(m_touched);
+}
+
+void PNLineChart::touch(const QPointF &pos)
+{
+    if (!m_data.touch.enabled)
+        return;
+    const int index = hitTest(pos);
+    if (index != m_touched) {
+        m_touched = index;
+        viewport()->update();
+    }
+}
+
+void PNLineChart::mouseMoveEvent(QMouseEvent *event)
+{
+    touch(event->position());
+}
+
+void PNLineChart::mousePressEvent(QMouseEvent *event)
+{
+    touch(event->position());
+}
+
+void PNLineChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    touch(event->position());
+}
+
+void PNLineChart::leaveEvent(QEvent *event)
+{
+    QChartView::leaveEvent(event);
+    if (m_touched != -1) {
+        m_touched = -1;
+        viewport()->update();
+    }
+}
+
+void PNLineChart::drawForeground(QPainter *p, const QRectF &)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotRect();
+    const double ySpan = m_data.maxY > m_data.minY ? m_data.maxY - m_data.minY : 1;
+    auto yToPixel = [&](double y) { return plot.bottom() - (y - m_data.minY) / ySpan * plot.height(); };
+
+    if (m_data.grid.width > 0) {
+        p->setPen(QPen(m_data.grid.color, m_data.grid.width));
+        for (double y : m_data.gridLines(plot.height()))
+            p->drawLine(QPointF(plot.left(), yToPixel(y)), QPointF(plot.right(), yToPixel(y)));
+    }
+    if (m_data.border.line.width > 0) {
+        p->setPen(QPen(m_data.border.line.color, m_data.border.line.width));
+        if (m_data.border.left)
+            p->drawLine(plot.topLeft(), plot.bottomLeft());
+        if (m_data.border.bottom)
+            p->drawLine(plot.bottomLeft(), plot.bottomRight());
+        if (m_data.border.top)
+            p->drawLine(plot.topLeft(), plot.topRight());
+        if (m_data.border.right)
+            p->drawLine(plot.topRight(), plot.bottomRight());
+    }
+
+    p->setFont(fontOf(font(), m_data.left.fontSize));
+    p->setPen(m_data.left.color);
+    const double lh = QFontMetricsF(p->font()).height();
+    for (const auto &label : m_labels) {
+        if (label.text.isEmpty())
+            continue;
+        const QRectF box(0, yToPixel(label.value) - lh / 2, plot.left() - m_data.left.margin, lh);
+        p->drawText(box, Qt::AlignRight | Qt::AlignVCenter, label.text);
+    }
+
+    if (m_data.bottom.text && !m_data.series.isEmpty()) {
+        p->setFont(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold));
+        p->setPen(m_data.bottom.color);
+        const QStringList texts = m_data.bottomLabels();
+        const double h = QFontMetricsF(p->font()).height();
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i].isEmpty())
+                continue;
+            const double x = pointPosition(0, i).x();
+            p->drawText(QRectF(x - 40, plot.bottom() + kBottomGap, 80, h), Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+        }
+    }
+
+    const QString text = tooltipText();
+    if (m_touched >= 0) {
+        double top = plot.bottom();
+        double centre = 0;
+        for (const LineTouchedSpot &spot : m_data.spotsAt(m_touched)) {
+            const QPointF at = pointPosition(spot.seriesIndex, spot.spotIndex);
+            const QColor color = m_data.series[spot.seriesIndex].color;
+            p->setPen(QPen(color, m_data.touch.indicatorWidth));
+            p->drawLine(QPointF(at.x(), plot.bottom()), at);
+            p->setPen(Qt::NoPen);
+            p->setBrush(color);
+            p->drawEllipse(at, m_data.touch.indicatorDotRadius, m_data.touch.indicatorDotRadius);
+            top = std::min(top, at.y());
+            centre = at.x();
+        }
+        if (!text.isEmpty()) {
+            const TooltipStyle &style = m_data.touch.tooltip;
+            p->setFont(fontOf(font(), 12));
+            const QRectF textBox =
+                QFontMetricsF(p->font()).boundingRect(QRectF(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, text);
+            const double w = textBox.width() + style.padding.left() + style.padding.right();
+            const double h = textBox.height() + style.padding.top() + style.padding.bottom();
+            QRectF box(centre - w / 2, top - style.margin - h, w, h);
+            if (style.fitInsideHorizontally) {
+                if (box.left() < 0)
+                    box.moveLeft(0);
+                if (box.right() > width())
+                    box.moveRight(width());
+            }
+            if (style.fitInsideVertically) {
+                if (box.top() < 0)
+                    box.moveTop(0);
+                if (box.bottom() > height())
+                    box.moveBottom(height());
+            }
+            QPainterPath path;
+            path.addRoundedRect(box, 4, 4);
+            p->fillPath(path, style.background);
+            p->setPen(Qt::white);
+            p->drawText(box.adjusted(style.padding.left(), style.padding.top(), -style.padding.right(),
+                                     -style.padding.bottom()),
+                        Qt::AlignLeft | Qt::AlignTop, text);
+        }
+    }
+    p->restore();
+}
