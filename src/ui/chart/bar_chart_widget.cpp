@@ -1,5 +1,7 @@
 #include "ui/chart/bar_chart_widget.h"
 
+#include "ui/responsive/responsive.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,7 +111,7 @@ void PNBarChart::setData(const BarChartData &data)
 
 int PNBarChart::heightForWidth(int width) const
 {
-    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : 16.0 / 9.0;
+    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : getChartRatio(this);
     return std::max(1, int(std::lround(width / ratio)));
 }
 

@@ -150,7 +150,7 @@ struct ChartFrameData
     ChartBorder border;
     LeftChartTitle left;
     BottomTitles bottom;
-    double aspectRatio = 16.0 / 9.0; // width / height of the whole chart
+    double aspectRatio = 0; // width / height of the whole chart; 0 or less: getChartRatio of the window
     double paddingLeft = 0;
     double paddingRight = 0;
     int animationMs = 150;

@@ -9,6 +9,7 @@
 #include "ui/chart/chart_values.h"
 #include "ui/chart/line_chart_widget.h"
 #include "ui/responsive/responsive.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/theme_manager.h"
 
 #include <QHash>
@@ -20,12 +21,6 @@
 namespace {
 // A period longer than this is no period of days a chart can show.
 constexpr int kMaxChartDays = 36600;
-
-QColor withOpacity(QColor c, double opacity)
-{
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
-}
 
 QHash<QString, const DayStat *> indexByDate(const std::optional<QList<DayStat>> &rows)
 {
@@ -48,11 +43,6 @@ QWidget *emptyElement()
     w->setObjectName(QStringLiteral("emptyChart"));
     w->setFixedHeight(0);
     return w;
-}
-
-double ratioOf(const QWidget *context, double chartRatio)
-{
-    return chartRatio > 0 ? chartRatio : getChartRatio(context);
 }
 
 bool landscapeOf(const QWidget *context)
@@ -132,7 +122,9 @@ QWidget *DailyChartBuilderBar::buildDailyChart(const QWidget *context, const Dat
                                                const std::optional<BookConfig> &bookConfig,
                                                const std::optional<QList<DayStat>> &rows, int type, double chartRatio)
 {
-    return new DailyChartBarWrapper(values(dateFilter, bookConfig, rows, type, ratioOf(context, chartRatio)));
+    Q_UNUSED(context);
+    // A ratio of 0 or less follows the window the chart is shown in.
+    return new DailyChartBarWrapper(values(dateFilter, bookConfig, rows, type, chartRatio));
 }
 
 // ---- DailyChartBarWrapper ----
@@ -167,8 +159,7 @@ void DailyChartBarWrapper::resizeEvent(QResizeEvent *event)
 void DailyChartBarWrapper::refresh()
 {
     QPointer<DailyChartBarWrapper> self(this);
-    const double ratio = m_values.chartRatio > 0 ? m_values.chartRatio : getChartRatio(this);
-    m_chart->setData(describe(m_values, m_touchedIndex, m_landscape, ratio, [self](const BarTouchResponse &r) {
+    m_chart->setData(describe(m_values, m_touchedIndex, m_landscape, m_values.chartRatio, [self](const BarTouchResponse &r) {
         if (self)
             self->onTouch(r);
     }));
@@ -407,7 +398,8 @@ QWidget *DailyChartBuilderLine::buildDailyChart(const QWidget *context, const Da
                                                 const std::optional<BookConfig> &bookConfig,
                                                 const std::optional<QList<DayStat>> &rows, int type)
 {
-    const auto data = describe(dateFilter, bookConfig, rows, type, getChartRatio(context));
+    Q_UNUSED(context);
+    const auto data = describe(dateFilter, bookConfig, rows, type, 0);
     if (!data)
         return emptyElement();
     return new PNLineChart(*data);

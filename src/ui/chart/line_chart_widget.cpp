@@ -2,6 +2,10 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include "ui/responsive/responsive.h"
+
 #include <QFontMetricsF>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -62,7 +66,7 @@ void PNLineChart::setData(const LineChartData &data)
 
 int PNLineChart::heightForWidth(int width) const
 {
-    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : 16.0 / 9.0;
+    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : getChartRatio(this);
     return std::max(1, int(std::lround(width / ratio)));
 }
 
@@ -301,8 +305,10 @@ void PNLineChart::drawForeground(QPainter *p, const QRectF &)
         for (int i = 0; i < texts.size(); ++i) {
             if (texts[i].isEmpty())
                 continue;
-            const double x = pointPosition(0, i).x();
-            p->drawText(QRectF(x - 40, plot.bottom() + kBottomGap, 80, h), Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+            // Centred under the point, kept inside the chart.
+            const double w = QFontMetricsF(p->font()).horizontalAdvance(texts[i]) + 2;
+            const double left = std::clamp(pointPosition(0, i).x() - w / 2, 0.0, std::max(0.0, width() - w));
+            p->drawText(QRectF(left, plot.bottom() + kBottomGap, w, h), Qt::AlignHCenter | Qt::AlignTop, texts[i]);
         }
     }
 

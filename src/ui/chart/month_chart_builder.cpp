@@ -7,6 +7,7 @@
 #include "ui/chart/chart_values.h"
 #include "ui/chart/line_chart_widget.h"
 #include "ui/responsive/responsive.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/theme_manager.h"
 
 #include <QHash>
@@ -17,12 +18,6 @@
 
 namespace {
 constexpr double kMonthBarWidth = 6;
-
-QColor withOpacity(QColor c, double opacity)
-{
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
-}
 
 QHash<int, const MonthStat *> indexByMonth(const std::optional<QList<MonthStat>> &rows)
 {
@@ -113,7 +108,8 @@ std::optional<MonthBarValues> MonthChartBuilderBar::values(const DateFilter &dat
 QWidget *MonthChartBuilderBar::buildChart(const QWidget *context, const DateFilter &dateFilter,
                                           const std::optional<QList<MonthStat>> &rows, int type)
 {
-    const auto v = values(dateFilter, rows, type, getChartRatio(context));
+    Q_UNUSED(context);
+    const auto v = values(dateFilter, rows, type, 0);
     if (!v)
         return emptyElement();
     return new MonthChartBarWidget(*v);
@@ -323,7 +319,8 @@ std::optional<LineChartData> MonthChartBuilderLine::describe(const DateFilter &d
 QWidget *MonthChartBuilderLine::buildMonthChart(const QWidget *context, const DateFilter &dateFilter,
                                                 const std::optional<QList<MonthStat>> &rows, int type)
 {
-    const auto data = describe(dateFilter, rows, type, getChartRatio(context));
+    Q_UNUSED(context);
+    const auto data = describe(dateFilter, rows, type, 0);
     if (!data)
         return emptyElement();
     return new PNLineChart(*data);

@@ -23,7 +23,7 @@ struct MonthBarValues
     int type = 0;
     std::shared_ptr<const DateFilter> dateFilter;
     double gridInterval = 0;
-    double chartRatio = 16.0 / 9.0;
+    double chartRatio = 0; // 0 or less: getChartRatio of the window
 };
 
 // The monthly bar view: keeps the highlighted month while shown and builds the bars and tooltips.

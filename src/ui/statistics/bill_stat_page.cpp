@@ -7,6 +7,7 @@
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/statistics/bill_list_by_category_sheet.h"
+#include "ui/statistics/chart/chart_wrappers.h"
 #include "ui/statistics/stat_filter/bill_stat_filter_list.h"
 #include "ui/statistics/stat_providers.h"
 #include "ui/statistics/stat_routes.h"
@@ -189,6 +190,27 @@ void BillStatPage::rebuildList()
     // G.2: the summary.
     m_summary = new StatTopItemsWidget(m_stat, m_providers);
     column->addWidget(m_summary);
+
+    // G.4: the chart card of the day rows, else of the month rows. A card lives across reloads,
+    // keeping the chart type that the user chose.
+    const int chartType = v(m_stat.totalspend) + v(m_stat.totaltransfee) > 0 ? 0 : 1;
+    if (m_stat.daybills && !m_stat.daybills->isEmpty()) {
+        if (m_dailyChart)
+            m_dailyChart->setData(p.statDateFilterProvider, &p.statBookFilterProvider, *m_stat.daybills);
+        else
+            m_dailyChart = new DailyChartWrapper(chartType, p.statDateFilterProvider, &p.statBookFilterProvider,
+                                                 *m_stat.daybills);
+        column->addSpacing(12);
+        column->addWidget(m_dailyChart);
+    } else if (m_stat.monthbills && !m_stat.monthbills->isEmpty()) {
+        if (m_monthChart)
+            m_monthChart->setData(p.statDateFilterProvider, &p.statBookFilterProvider, *m_stat.monthbills);
+        else
+            m_monthChart = new MonthChartWrapper(chartType, p.statDateFilterProvider, &p.statBookFilterProvider,
+                                                 *m_stat.monthbills);
+        column->addSpacing(12);
+        column->addWidget(m_monthChart);
+    }
 
     // G.6: the category rows of the shown kind.
     const std::optional<QList<CategoryStat>> &rows = m_kind == 1 ? m_stat.incatebills : m_stat.catebills;

@@ -2,6 +2,7 @@
 
 #include "core/bean/statistics/time_range_statistics.h"
 #include "core/stat/stat_presenter.h"
+#include "ui/statistics/chart/chart_wrappers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,6 +55,8 @@ public:
     StatFilterActionButtonForMobile *filterButton() const { return m_filterButton; }
     BillStatFilterList *filterList() const { return m_filterList; }
     StatTopItemsWidget *summary() const { return m_summary; }
+    DailyChartWrapper *dailyChart() const { return m_dailyChart; }
+    MonthChartWrapper *monthChart() const { return m_monthChart; }
     QWidget *listBody() const { return m_body; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
@@ -87,4 +90,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_body;
     StatTopItemsWidget *m_summary = nullptr;
+    QPointer<DailyChartWrapper> m_dailyChart;
+    QPointer<MonthChartWrapper> m_monthChart;
 };

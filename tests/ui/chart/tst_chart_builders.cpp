@@ -10,6 +10,7 @@
 #include "ui/chart/daily_chart_builder.h"
 #include "ui/chart/month_chart_builder.h"
 #include "ui/theme/bill_color.h"
+#include "ui/theme/color_scheme.h"
 
 #include <QTimeZone>
 
@@ -48,10 +49,9 @@ DateFilter rangeFilter(const QDate &start, const QDate &end)
     return f;
 }
 
-QColor faded(QColor c, double opacity)
+QColor faded(const QColor &c, double opacity)
 {
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
+    return withOpacity(c, opacity);
 }
 
 QStringList dates(const DailyBarValues &v)
@@ -67,7 +67,7 @@ class TestChartBuilders : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnv>();
@@ -96,11 +96,11 @@ private slots:
         QCOMPARE(plain.tooltipText(0), QStringLiteral("2026-03-01\n支出 0.00"));
         QCOMPARE(plain.groups[4].rods[0].toY, 1025.0);
         QCOMPARE(plain.groups[4].rods[0].color, getBillColor(0));
-        QCOMPARE(plain.tooltipText(4), QStringLiteral("2026-03-05\n支出 1,000.00"));
+        QCOMPARE(plain.tooltipText(4), QStringLiteral("2026-03-05\n支出 1000.00"));
 
         // Highlighted: raised only while below the top; the tooltip keeps the row value.
         for (const auto &[index, drawn, text] :
-             {std::tuple{4, 1025.0, QStringLiteral("2026-03-05\n支出 1,000.00")},
+             {std::tuple{4, 1025.0, QStringLiteral("2026-03-05\n支出 1000.00")},
               std::tuple{5, 1015.0, QStringLiteral("2026-03-06\n支出 990.00")},
               std::tuple{6, 550.0, QStringLiteral("2026-03-07\n支出 500.00")}}) {
             const BarChartData touched = DailyChartBarWrapper::describe(v, index, false, 16.0 / 9);
@@ -138,11 +138,12 @@ private slots:
         QFETCH(QString, tooltip);
         const QList<DayStat> rows{day(QDate(2026, 3, 3), 120, 250, 10, 20)};
         const DailyBarValues v = DailyChartBuilderBar::values(monthFilter(2026, 3), std::nullopt, rows, type);
-        QCOMPARE(v.barOffset, 0);
+        // Every bar is raised by a 40th of the largest value.
+        QCOMPARE(v.barOffset, type == 0 ? 3 : 6);
         const BarChartData d = DailyChartBarWrapper::describe(v, -1, false, 2);
         QCOMPARE(d.groups[2].rods.size(), day3.size());
         for (int j = 0; j < day3.size(); ++j)
-            QCOMPARE(d.groups[2].rods[j].toY, day3[j]);
+            QCOMPARE(d.groups[2].rods[j].toY, day3[j] + v.barOffset);
         QCOMPARE(d.tooltipText(2), tooltip);
         const QList<QColor> colors = type == -1 ? QList<QColor>{getBillColor(0), getBillColor(1)}
                                                 : QList<QColor>{getBillColor(type)};
