@@ -173,6 +173,6 @@ void RangeBillListPresenterImpl::refreshWidget(const DateFilter &filter)
     const TimeRangeInSec range =
         BookConfig::getTimeRangeByDateFilter(filter, configOf(BookManager::instance().currentBook()));
     const qint64 now = Clock::nowSeconds();
-    if (range.start <= now && now < range.end)
+    if (range.start <= now && now <= range.end) // end: the month's last second
         (void)refreshWidgetKit();
 }

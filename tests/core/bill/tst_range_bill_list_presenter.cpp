@@ -394,14 +394,18 @@ private Q_SLOTS:
     void theGadgetFollowsTheCurrentMonth_data()
     {
         QTest::addColumn<int>("month");
+        QTest::addColumn<qint64>("now");
         QTest::addColumn<int>("calls");
-        QTest::newRow("the current month") << 5 << 1;
-        QTest::newRow("a past month") << 4 << 0;
+        QTest::newRow("the current month") << 5 << at(5, 10, 12) << 1;
+        QTest::newRow("the month's last second") << 5 << at(6, 1, 0) - 1 << 1;
+        QTest::newRow("a past month") << 4 << at(5, 10, 12) << 0;
     }
     void theGadgetFollowsTheCurrentMonth()
     {
         QFETCH(int, month);
+        QFETCH(qint64, now);
         QFETCH(int, calls);
+        Clock::setNowMs(now * 1000);
         login();
         device->osKind = OsKind::IOS; // the gadget is iOS's
         RecordingView view;
