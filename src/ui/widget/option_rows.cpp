@@ -127,8 +127,9 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
     auto *fieldCell = new QGridLayout;
     fieldCell->setContentsMargins(0, 0, 0, 0);
     fieldCell->addWidget(m_field, 0, 0);
+    QLabel *hint = nullptr;
     if (!options.hintText.isEmpty()) {
-        QLabel *hint = new StyledLabel(options.hintText, [] {
+        hint = new StyledLabel(options.hintText, [] {
             const ThemeData &t = ThemeManager::current();
             return t.textTheme.bodyMedium.withColor(t.hintColor);
         });
@@ -137,11 +138,14 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
         hint->setContentsMargins(
             0, 0, ThemeManager::current().inputContentPadding + int(m_field->document()->documentMargin()), 0);
         fieldCell->addWidget(hint, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-        const auto update = [hint, field = m_field] { hint->setVisible(field->text().isEmpty()); };
-        connect(m_field, &QPlainTextEdit::textChanged, hint, update);
-        update();
+        connect(m_field, &QPlainTextEdit::textChanged, hint,
+                [hint, field = m_field] { hint->setVisible(field->text().isEmpty()); });
     }
     row->addLayout(fieldCell, 1);
+    // Only now is the hint a child of the row: shown before, it would open as a window of its own
+    // and take the activation from the application's window.
+    if (hint)
+        hint->setVisible(m_field->text().isEmpty());
     // A tap on the row outside the field focuses the focus node.
     setOnTap([this] { requestFocus(); });
     setCursor(Qt::ArrowCursor);

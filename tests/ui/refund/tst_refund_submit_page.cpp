@@ -406,8 +406,9 @@ private Q_SLOTS:
         tap(page->saveButton());
         QTest::qWait(50);
         QCOMPARE(w->toasts(), QStringList{QStringLiteral("请输入退款金额")});
-        // The field the window gives the keys to.
-        QTRY_COMPARE(w->ui.window.focusWidget(), page->amountField());
+        // The window kept its activation while the page was built, and the field has the keys.
+        QCOMPARE(QApplication::activeWindow(), &w->ui.window);
+        QTRY_VERIFY(page->amountField()->hasFocus());
         QCOMPARE(w->server.count(kRoute), 0);
         QCOMPARE(w->top(), page);
         // An amount above the spending goes to the server as it is.
