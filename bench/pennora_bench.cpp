@@ -865,6 +865,81 @@ QList<Measured> operations(Data &d, const Options &options)
              }
          }});
 
+    // ---- the filtered bill-list sheets' local rows over a year of the book: the refunds (the
+    // type a condition of the query) and the bills with a fee (a test on each bill's extra)
+    const QString yearRowsSql = QStringLiteral(
+        "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+        "WHERE b.userid=? AND b.bookid=? AND b.time>=? AND b.time<? AND b.status!=? %1 ORDER BY b.time DESC");
+    auto bindYear = [yearRange](QSqlQuery &q) {
+        q.bindValue(0, BenchDataGenerator::userId());
+        q.bindValue(1, Book::DEFAULT_BOOK_ID);
+        q.bindValue(2, yearRange.start);
+        q.bindValue(3, yearRange.end + 1);
+        q.bindValue(4, Bill::STATUS_DELETED);
+    };
+    list.append(
+        {{QStringLiteral("type sheet of a year"), QStringLiteral("refunds of ") + number(countBills(yearRange)) +
+                                                      QStringLiteral(" bills"), 0, {}},
+         [&d, year](benchmark::State &state) {
+             const BillDao dao;
+             const BookFilter books(&d.book);
+             BillTimeListOptions options;
+             options.type = Bill::REFUND;
+             for (auto _ : state) {
+                 DbError error;
+                 const QList<Bill> bills =
+                     dao.listByTime(BenchDataGenerator::userId(), books, year, books.getBookConfig(), options, &error);
+                 if (error) {
+                     fail(state, QStringLiteral("type sheet: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(bills.size());
+             }
+         },
+         [yearRowsSql, bindYear](benchmark::State &state) {
+             QSqlQuery q;
+             if (!prepare(state, q, yearRowsSql.arg(QStringLiteral("AND b.type=?"))))
+                 return;
+             for (auto _ : state) {
+                 bindYear(q);
+                 q.bindValue(5, int(Bill::REFUND));
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
+             }
+         }});
+    list.append(
+        {{QStringLiteral("fee sheet of a year"), QStringLiteral("fees among ") + number(countBills(yearRange)) +
+                                                     QStringLiteral(" bills"), 0, {}},
+         [&d, year](benchmark::State &state) {
+             const BillDao dao;
+             const BookFilter books(&d.book);
+             BillTimeListOptions options;
+             options.filter = [](const Bill &bill) { return bill.extra && bill.extra->transfee.value_or(0) > 0; };
+             for (auto _ : state) {
+                 DbError error;
+                 const QList<Bill> bills =
+                     dao.listByTime(BenchDataGenerator::userId(), books, year, books.getBookConfig(), options, &error);
+                 if (error) {
+                     fail(state, QStringLiteral("fee sheet: ") + error.message());
+                     break;
+                 }
+                 benchmark::DoNotOptimize(bills.size());
+             }
+         },
+         [yearRowsSql, bindYear](benchmark::State &state) {
+             QSqlQuery q;
+             if (!prepare(state, q,
+                          yearRowsSql.arg(QStringLiteral("AND json_extract(b.extra, '$.transfee') > 0"))))
+                 return;
+             for (auto _ : state) {
+                 bindYear(q);
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
+             }
+         }});
+
     // ---- a keyword of the remarks in all the default book's bills
     list.append(
         {{QStringLiteral("keyword search in remarks"),

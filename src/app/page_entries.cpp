@@ -6,9 +6,11 @@
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/base/base.h"
 #include "ui/bill/submit_bill_page.h"
+#include "ui/billlist/bill_list_by_filter_sheet.h"
 #include "ui/billview/bill_routes.h"
 #include "ui/category/category_stat_page.h"
 #include "ui/common/imagepreview/image_preview_page.h"
+#include "ui/home_page/home_cards.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/statistics/stat_routes.h"
@@ -38,4 +40,20 @@ void registerPageEntries()
             ImagePreviewPage::open(context, items, index, withSave);
         });
     StatRoutes::setBxManagePage([](int initialTab) { return new BxManagePage(initialTab); });
+    StatRoutes::setBillSheet([](const StatBillSheetRequest &request) -> QWidget * {
+        const AbsBillListByFilterSheet fields{request.title, request.hint, &request.date, &request.books,
+                                              &request.members};
+        using Kind = StatBillSheetRequest::Kind;
+        switch (request.kind) {
+        case Kind::ByType: return new BillListByTypeSheet(request.billType, fields);
+        case Kind::ByTransfee: return new BillListByTransfeeSheet(request.fee, fields);
+        case Kind::ByBillFlag: return new BillListByBillFlag(fields);
+        case Kind::ByRefundIncome: return new BillListByRefundIncome(fields);
+        case Kind::ByDay: return nullptr; // the day's bills have no sheet yet
+        }
+        return nullptr;
+    });
+
+    // The phone month list's budget and weekly cards.
+    registerHomeCards();
 }

@@ -192,6 +192,8 @@ QList<Bill> BillDao::listByTimeRange(const QString &userId, const QList<qint64> 
         c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
         if (bookId != Book::DEFAULT_BOOK_ID && !options.memberId.isEmpty())
             c.add(QStringLiteral("userid=?"), options.memberId);
+        if (options.type)
+            c.add(QStringLiteral("type=?"), *options.type);
         DbError local;
         QList<Bill> bills =
             _listFromDB(c.parts, c.args, byTime(!options.oldestFirst), options.loadCategory, options.filter, &local);

@@ -27,6 +27,8 @@ struct BillTimeListOptions
     // Only this member's bills of a shared book (not used for the default book).
     QString memberId;
     bool oldestFirst = false;
+    // Only bills of this type, as a condition of the query.
+    std::optional<int> type;
 };
 
 // The bills of every book (table user_bill).

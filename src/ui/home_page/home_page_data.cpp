@@ -63,6 +63,12 @@ void HomePageData::updateBillList(MonthBillList list)
     notifyListeners();
 }
 
+void HomePageData::setBudgets(BudgetSetV2 budgets)
+{
+    m_list.budgets = std::move(budgets);
+    notifyListeners();
+}
+
 std::shared_ptr<HomePageData> homeDataProvider()
 {
     static std::weak_ptr<HomePageData> shared;

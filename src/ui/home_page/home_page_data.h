@@ -36,6 +36,8 @@ public:
     bool remove(const Bill &bill);
     // Replaces the whole list.
     void updateBillList(MonthBillList list);
+    // Gives the list the month's budgets (read after the month came without them).
+    void setBudgets(BudgetSetV2 budgets);
 
 private:
     bool belongs(const Bill &bill) const;

@@ -17,6 +17,7 @@
 #include "ui/home_page/main_bill_list_top_header.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_time_provider.h"
+#include "ui/home_page/weekly/weekly_entry_helper.h"
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
@@ -43,6 +44,14 @@ std::optional<Bill> billOf(const QVariant &payload)
     if (!payload.canConvert<Bill>())
         return std::nullopt;
     return payload.value<Bill>();
+}
+
+// Patches the weekly card's data with a bill event and reloads the card when it was touched.
+void patchWeeklyEntry(bool (WeeklyEntryData::*patch)(const Bill &), const Bill &bill)
+{
+    const std::shared_ptr<WeeklyEntryData> &data = weeklyEntryDataProvider().data();
+    if (data && ((*data).*patch)(bill))
+        weeklyEntryParamProvider().refresh();
 }
 
 QWidget *buildEmptyText()
@@ -157,20 +166,29 @@ BaseState::EventMap MainBillListForMobile::initEventBus()
     EventMap events;
     auto refresh = [this](const QVariant &) { (void)_autoRefresh(false); };
     events.emplace_back(QString::fromLatin1(Events::billAdd), [this](const QVariant &payload) {
-        if (const auto bill = billOf(payload))
+        if (const auto bill = billOf(payload)) {
             m_data->append(*bill);
+            patchWeeklyEntry(&WeeklyEntryData::add, *bill);
+        }
     });
     events.emplace_back(QString::fromLatin1(Events::billEdit), [this](const QVariant &payload) {
-        if (const auto bill = billOf(payload))
+        if (const auto bill = billOf(payload)) {
             m_data->update(*bill);
+            patchWeeklyEntry(&WeeklyEntryData::update, *bill);
+        }
     });
     events.emplace_back(QString::fromLatin1(Events::billDelete), [this](const QVariant &payload) {
-        if (const auto bill = billOf(payload); bill && m_data->remove(*bill))
+        const auto bill = billOf(payload);
+        if (!bill)
+            return;
+        if (m_data->remove(*bill))
             m_presenter->refreshWidget(homeTimeProvider());
+        patchWeeklyEntry(&WeeklyEntryData::remove, *bill);
     });
     events.emplace_back(QString::fromLatin1(Events::accountChange), [this](const QVariant &payload) {
         (void)_autoRefresh(payload.toBool());
         homeEntryBudgetProvider().setValue(enableBudgetEntry());
+        weeklyEntryParamProvider().refresh();
     });
     events.emplace_back(QString::fromLatin1(Events::categoryDelete), refresh);
     events.emplace_back(QString::fromLatin1(Events::categoryUpdate), refresh);
@@ -182,6 +200,7 @@ BaseState::EventMap MainBillListForMobile::initEventBus()
     events.emplace_back(QString::fromLatin1(Events::bookSwitch), [](const QVariant &) {
         resetMonth();
         homeEntryBudgetProvider().setValue(enableBudgetEntry());
+        weeklyEntryParamProvider().refresh();
     });
     events.emplace_back(QString::fromLatin1(Events::bookRangeChanged), [](const QVariant &) { resetMonth(); });
     return events;
@@ -209,14 +228,23 @@ QCoro::Task<> MainBillListForMobile::_autoRefresh(bool force, bool isInitRefresh
 
 void MainBillListForMobile::onGetData(std::optional<MonthBillList> list, bool fromLocal)
 {
-    Q_UNUSED(fromLocal); // the weekly card reloads after a server result once it exists
     if (!list)
         return;
+    if (!fromLocal)
+        weeklyEntryParamProvider().refresh(); // the server may have brought bills of the week
     if (!m_loaded) {
         m_loaded = true;
         connect(&homeTimeProvider(), &ChangeNotifier::changed, this, [this] { (void)_autoRefresh(false); });
     }
     m_data->updateBillList(std::move(*list));
+}
+
+void MainBillListForMobile::setMonthBudgets(int year, int month, BudgetSetV2 budgets)
+{
+    const MonthBillList &shown = m_data->list();
+    if (shown.year != year || shown.month != month)
+        return;
+    m_data->setBudgets(std::move(budgets));
 }
 
 void MainBillListForMobile::onLifecycle(AppLifecycleState state)

@@ -57,6 +57,9 @@ public:
     RangeBillListPresenterImpl *presenter() const { return m_presenter; }
 
     void onGetData(std::optional<MonthBillList> list, bool fromLocal) override;
+    // The budgets of the month (year, month), read by the budget card; ignored once the list
+    // shows another month.
+    void setMonthBudgets(int year, int month, BudgetSetV2 budgets);
 
 Q_SIGNALS:
     // The list's rows changed (its emptiness may have changed).

@@ -86,6 +86,11 @@ QIcon PNIcons::moreVert()
     return asset(QStringLiteral("assets/icons/more_vert.svg"));
 }
 
+QIcon PNIcons::moreHoriz()
+{
+    return asset(QStringLiteral("assets/icons/more_horiz.svg"));
+}
+
 QIcon PNIcons::checkCircle()
 {
     return asset(QStringLiteral("assets/icons/check_circle.svg"));

@@ -23,6 +23,7 @@ QIcon add();
 QIcon visibilityOff();
 QIcon help();
 QIcon moreVert();
+QIcon moreHoriz();
 QIcon checkCircle();
 // Two people: a shared book's members.
 QIcon people();
