@@ -68,6 +68,8 @@ const QList<Route> kRoutes = {
     {"bill/listbyasset", Access::User, &BillController::listByAsset},
     {"bill/listbypack", Access::User, &BillController::listByPack},
     {"bill/listbaox3", Access::User, &BillController::listBaoXiao},
+    {"bill/baoxiaov3", Access::User, &BillController::baoxiao},
+    {"bill/unbaoxiao", Access::User, &BillController::unBaoxiao},
     {"bill/listbysearchv2", Access::User, &BillController::search},
     {"bill/refund2", Access::User, &BillController::refund},
 

@@ -76,11 +76,14 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
     case 20: // refund
         add(call, userId, assetId, sign * money);
         break;
-    case 5: // reimbursement: charged now, credited once reimbursed
+    case 5: // reimbursement: charged now, credited once reimbursed (with the amount reimbursed for it)
+    {
         add(call, userId, assetId, -sign * money);
+        const double credited = extra.value(QStringLiteral("baoxiaov")).toDouble(-1.0);
         if (extra.value(QStringLiteral("baoxiaoed")).toInt() == 1)
-            add(call, userId, targetId, sign * money);
+            add(call, userId, targetId, sign * (credited >= 0 ? credited : money));
         break;
+    }
     case 2: // transfer
     case 3: // credit-card repayment
     {

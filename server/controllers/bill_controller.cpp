@@ -11,6 +11,9 @@
 #include "controllers/periods.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
 
 #include <cmath>
 
@@ -135,6 +138,39 @@ QJsonObject pageOfWholeSeconds(ApiCall &call, Query query, int size)
     older.add(QStringLiteral("b.time<?"), {last});
     const bool more = !Bills::list(call, older.where(), older.values, order, 1).isEmpty();
     return listReply(bills, more);
+}
+
+// Marks of "mt" from this value on are milliseconds.
+constexpr qint64 kMillisecondMarks = 1000000000000LL;
+constexpr int kBaoxiaoPageSize = 30;
+
+QJsonObject objectOfText(const QJsonValue &text)
+{
+    return text.isString() ? QJsonDocument::fromJson(text.toString().toUtf8()).object() : QJsonObject();
+}
+
+QString textOf(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The stored row of one of the caller's own live reimbursement bills in the asked state
+// (reimbursed or not); any other bill refuses the whole call, so nothing of it is stored.
+QJsonObject requireOwnBaoxiao(ApiCall &call, qint64 id, bool reimbursed)
+{
+    const std::optional<QJsonObject> bill =
+        call.db().row(QStringLiteral("SELECT * FROM bills WHERE id=? AND deleted=0"), {id});
+    if (!bill)
+        throw ApiError::notFound(QStringLiteral("账单不存在"));
+    if (bill->value(QStringLiteral("userid")).toString() != call.userId())
+        throw ApiError::forbidden();
+    if (bill->value(QStringLiteral("type")).toInt() != 5)
+        throw ApiError::badInput(QStringLiteral("只有报销账单可以报销"));
+    const bool isReimbursed =
+        objectOfText(bill->value(QStringLiteral("extra"))).value(QStringLiteral("baoxiaoed")).toInt() == 1;
+    if (isReimbursed != reimbursed)
+        throw ApiError::conflict(reimbursed ? QStringLiteral("账单还未报销") : QStringLiteral("账单已经报销"));
+    return *bill;
 }
 
 QList<qint64> categoryAndChildren(ApiCall &call, qint64 id, bool withChildren)
@@ -298,26 +334,116 @@ ApiReply BillController::listBaoXiao(ApiCall &call)
 {
     const Books::Access book = Books::require(call, call.requireInt(QStringLiteral("bookid")));
     const qint64 done = call.requireInt(QStringLiteral("t"));
+    if (done != 0 && done != 1)
+        throw ApiError::badInput(QStringLiteral("参数 t 无效"));
     Query query;
     addBooks(query, {book}, call.userId());
-    query.add(QStringLiteral("b.type=5 AND b.userid=?"), {call.userId()});
+    query.add(QStringLiteral("b.type=5"));
+    // The mark is the time of the oldest bill of the page before (seconds), or, for a first
+    // page, the moment of the request in milliseconds (13 digits).
     const qint64 mark = call.intOr(QStringLiteral("mt"), 0);
-    if (mark > 0)
+    if (mark >= kMillisecondMarks)
+        query.add(QStringLiteral("b.time*1000<?"), {mark});
+    else if (mark > 0)
         query.add(QStringLiteral("b.time<?"), {mark});
+    // A page holds 30 bills, and then every further bill of the second of its last one: the next
+    // page starts below that second, so the bills of one second never part.
     QJsonArray out;
     bool more = false;
-    for (const QJsonValue &bill : Bills::list(call, query.where(), query.values)) {
-        const int reimbursed =
-            bill.toObject().value(QStringLiteral("extra")).toObject().value(QStringLiteral("baoxiaoed")).toInt();
+    qint64 lastTime = 0;
+    for (const QJsonValue &value : Bills::list(call, query.where(), query.values)) {
+        const QJsonObject bill = value.toObject();
+        const int reimbursed = bill.value(QStringLiteral("extra")).toObject().value(QStringLiteral("baoxiaoed")).toInt();
         if ((reimbursed == 1) != (done == 1))
             continue;
-        if (out.size() == kPageSize) {
+        const qint64 time = bill.value(QStringLiteral("time")).toInteger();
+        if (out.size() >= kBaoxiaoPageSize && time != lastTime) {
             more = true;
             break;
         }
         out.append(bill);
+        lastTime = time;
     }
     return ApiReply::ok(listReply(out, more));
+}
+
+ApiReply BillController::baoxiao(ApiCall &call)
+{
+    const JsonIn amounts = call.requireObject(QStringLiteral("v"));
+    if (amounts.object().isEmpty())
+        throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+    const qint64 assetId = call.intOr(QStringLiteral("did"), -1);
+    std::optional<QJsonObject> asset;
+    if (assetId > 0) {
+        asset = call.db().row(QStringLiteral("SELECT id, userid, name FROM assets WHERE id=?"), {assetId});
+        if (!asset)
+            throw ApiError::notFound(QStringLiteral("账户不存在"));
+        if (asset->value(QStringLiteral("userid")).toString() != call.userId())
+            throw ApiError::forbidden();
+    }
+    const std::optional<qint64> bxTime = call.optInt(QStringLiteral("bxtime"));
+    const qint64 at = bxTime && *bxTime > 0 ? *bxTime : call.nowSec();
+    qint64 totalCents = 0;
+    QJsonArray ids;
+    for (const QString &key : amounts.object().keys()) {
+        bool ok = false;
+        const qint64 id = key.toLongLong(&ok);
+        const std::optional<double> amount = amounts.number(key);
+        if (!ok || !amount || !std::isfinite(*amount) || *amount < 0 || *amount > 1e12)
+            throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+        QJsonObject bill = requireOwnBaoxiao(call, id, false);
+        QJsonObject extra = objectOfText(bill.value(QStringLiteral("extra")));
+        const qint64 cents = std::llround(*amount * 100.0);
+        extra.insert(QStringLiteral("baoxiaoed"), 1);
+        extra.insert(QStringLiteral("baoxiaov"), double(cents) / 100.0);
+        extra.insert(QStringLiteral("baoxiaotime"), at);
+        call.db().exec(QStringLiteral("UPDATE bills SET extra=?, targetid=?, targetact=?, updatetime=?, changed_ms=? "
+                                      "WHERE id=?"),
+                       {textOf(extra), asset ? assetId : qint64(-1),
+                        asset ? asset->value(QStringLiteral("name")).toVariant() : QVariant(), call.nowSec(),
+                        call.nowMs(), id});
+        totalCents += cents;
+        ids.append(id);
+    }
+    if (asset && totalCents != 0)
+        call.db().exec(QStringLiteral("UPDATE assets SET money=ROUND(money+?, 2) WHERE id=?"),
+                       {double(totalCents) / 100.0, assetId});
+    return ApiReply::ok(listReply(ids));
+}
+
+ApiReply BillController::unBaoxiao(ApiCall &call)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &value : call.requireArray(QStringLiteral("v"))) {
+        const std::optional<qint64> id = Json::toInteger(value);
+        if (!id)
+            throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+        if (!ids.contains(*id))
+            ids << *id;
+    }
+    if (ids.isEmpty())
+        throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+    QJsonArray out;
+    for (const qint64 id : ids) {
+        const QJsonObject bill = requireOwnBaoxiao(call, id, true);
+        QJsonObject extra = objectOfText(bill.value(QStringLiteral("extra")));
+        // What was credited for this bill goes back from the account that received it.
+        const double money = bill.value(QStringLiteral("money")).toDouble();
+        const double credited = extra.value(QStringLiteral("baoxiaov")).toDouble(-1.0);
+        const double back = credited >= 0 ? credited : money;
+        const qint64 targetId = bill.value(QStringLiteral("targetid")).toInteger(-1);
+        if (targetId > 0 && back != 0)
+            call.db().exec(QStringLiteral("UPDATE assets SET money=ROUND(money-?, 2) WHERE id=? AND userid=?"),
+                           {std::abs(back), targetId, call.userId()});
+        extra.insert(QStringLiteral("baoxiaoed"), 0);
+        extra.remove(QStringLiteral("baoxiaov"));
+        extra.remove(QStringLiteral("baoxiaotime"));
+        call.db().exec(QStringLiteral("UPDATE bills SET extra=?, targetid=-1, targetact=NULL, updatetime=?, "
+                                      "changed_ms=? WHERE id=?"),
+                       {textOf(extra), call.nowSec(), call.nowMs(), id});
+        out.append(id);
+    }
+    return ApiReply::ok(listReply(out));
 }
 
 ApiReply BillController::search(ApiCall &call)

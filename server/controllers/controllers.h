@@ -92,6 +92,8 @@ ApiReply listByMember(ApiCall &call);     // bill/listbymember
 ApiReply listByAsset(ApiCall &call);      // bill/listbyasset
 ApiReply listByPack(ApiCall &call);       // bill/listbypack
 ApiReply listBaoXiao(ApiCall &call);      // bill/listbaox3
+ApiReply baoxiao(ApiCall &call);          // bill/baoxiaov3
+ApiReply unBaoxiao(ApiCall &call);        // bill/unbaoxiao
 ApiReply search(ApiCall &call);           // bill/listbysearchv2
 ApiReply refund(ApiCall &call);           // bill/refund2
 } // namespace BillController

@@ -70,6 +70,10 @@ const BillRowContent &BillListModel::billContent(int row) const
     std::unique_ptr<BillRowContent> &slot = m_bills.at(std::size_t(row));
     if (!slot)
         slot = std::make_unique<BillRowContent>(BillRowContent::fromBill(billAt(row), m_options));
+    if (m_checkedTest && m_options.checkMode) {
+        if (const Bill *bill = billAt(row))
+            slot->options.isChecked = m_checkedTest(*bill);
+    }
     return *slot;
 }
 
@@ -146,6 +150,14 @@ void BillListView::onClicked(const QModelIndex &index)
         Q_EMIT groupClicked(index.row());
         return;
     }
+    if (m_model->options().checkMode) {
+        // The box with a margin around it, so it is easy to hit.
+        const QRect box = BillRowPainter::checkboxRect(visualRect(index), m_model->billContent(index.row()));
+        if (box.adjusted(-12, -12, 12, 12).contains(m_checkPressPos)) {
+            Q_EMIT checkClicked(index.row());
+            return;
+        }
+    }
     const Bill *bill = m_model->billAt(index.row());
     if (m_canClick && bill)
         showSheet(this, new BillPreviewSheet(*bill), {.compatForPC = true});
@@ -197,6 +209,7 @@ void BillListView::showEvent(QShowEvent *event)
 
 void BillListView::mousePressEvent(QMouseEvent *event)
 {
+    m_checkPressPos = event->position().toPoint();
     m_pressIndex = QPersistentModelIndex();
     m_swiping = false;
     if (canSwipe() && event->button() == Qt::LeftButton) {

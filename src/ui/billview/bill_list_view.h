@@ -38,6 +38,10 @@ public:
     void setGroupTitle(std::function<QString(const AbsBillGroup &)> title) { m_groupTitle = std::move(title); }
     bool isFooter(int row) const;
     int footerHeight() const { return m_footerHeight; }
+    const BillRowOptions &options() const { return m_options; }
+    // In check mode, whether a bill's box is ticked: asked each time its row is painted, so a
+    // changed selection only needs a repaint.
+    void setCheckedTest(std::function<bool(const Bill &)> test) { m_checkedTest = std::move(test); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -53,6 +57,7 @@ private:
     std::optional<int> m_firstGroupTopMargin;
     int m_footerHeight = 0;
     std::function<QString(const AbsBillGroup &)> m_groupTitle;
+    std::function<bool(const Bill &)> m_checkedTest;
     mutable std::vector<std::unique_ptr<BillRowContent>> m_bills;
     mutable std::vector<std::unique_ptr<GroupHeaderContent>> m_groups;
 };
@@ -69,7 +74,8 @@ public:
 };
 
 // A long bill list: only the rows in view are painted. A tap on a bill opens its detail sheet
-// (unless clicks are off); a tap on a header reports its row.
+// (unless clicks are off), in check mode a tap on its box reports the row instead; a tap on a
+// header reports its row.
 //
 // With a slide ratio, on phones and tablets a bill row swiped from its trailing edge shows the
 // row's actions (refund for a spending, edit, delete) in a pane of that share of the row: the
@@ -91,6 +97,7 @@ public:
 
 Q_SIGNALS:
     void groupClicked(int row);
+    void checkClicked(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -113,4 +120,6 @@ private:
     bool m_swiping = false;
     QPersistentModelIndex m_swipeIndex;
     QPointer<QScrollBar> m_outerScroll;
+    // Where the last press began (a tap on a row's box).
+    QPoint m_checkPressPos;
 };

@@ -96,6 +96,16 @@ QIcon PNIcons::checkCircle()
     return asset(QStringLiteral("assets/icons/check_circle.svg"));
 }
 
+QIcon PNIcons::selectAll()
+{
+    return asset(QStringLiteral("assets/icons/select_all.svg"));
+}
+
+QIcon PNIcons::doneAll()
+{
+    return asset(QStringLiteral("assets/icons/done_all.svg"));
+}
+
 QIcon PNIcons::people()
 {
     return asset(QStringLiteral("assets/icons/people.svg"));

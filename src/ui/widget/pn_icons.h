@@ -25,6 +25,10 @@ QIcon help();
 QIcon moreVert();
 QIcon moreHoriz();
 QIcon checkCircle();
+// Corners of a box around a tick: select every row.
+QIcon selectAll();
+// Two ticks: finish with everything chosen.
+QIcon doneAll();
 // Two people: a shared book's members.
 QIcon people();
 QIcon sort();
