@@ -701,6 +701,46 @@ QList<Measured> operations(Data &d, const Options &options)
                      }
                  }});
 
+    // ---- the reimbursement tab: the book's synced reimbursement bills not yet reimbursed
+    qint64 reimbursementBills = 0;
+    {
+        QSqlQuery q(DBProvider::database());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE bookid=? AND type=5 AND status=1"));
+        q.addBindValue(Book::DEFAULT_BOOK_ID);
+        if (q.exec() && q.next())
+            reimbursementBills = q.value(0).toLongLong();
+    }
+    list.append({{QStringLiteral("reimbursement bills of a book"),
+                  number(reimbursementBills) + QStringLiteral(" bills"), 0, {}},
+                 [](benchmark::State &state) {
+                     const BillDao dao;
+                     for (auto _ : state) {
+                         DbError error;
+                         const QList<Bill> bills =
+                             dao.loadBaoxiao(BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID, false, &error);
+                         if (error) {
+                             fail(state, QStringLiteral("reimbursement bills: ") + error.message());
+                             break;
+                         }
+                         benchmark::DoNotOptimize(bills.size());
+                     }
+                 },
+                 [](benchmark::State &state) {
+                     QSqlQuery q;
+                     if (!prepare(state, q,
+                                  QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON "
+                                                 "c.id=b.cateid WHERE (b.userid=? OR b.userid='') AND b.bookid=? "
+                                                 "AND b.type=5 AND b.status=1 ORDER BY b.time DESC")))
+                         return;
+                     for (auto _ : state) {
+                         q.bindValue(0, BenchDataGenerator::userId());
+                         q.bindValue(1, Book::DEFAULT_BOOK_ID);
+                         if (!exec(state, q))
+                             break;
+                         benchmark::DoNotOptimize(readAll(q));
+                     }
+                 }});
+
     // ---- the budgets of the month with the amounts used
     list.append(
         {{QStringLiteral("budget usage of a month"), number(d.monthBills.size()) + QStringLiteral(" bills"), 0, {}},

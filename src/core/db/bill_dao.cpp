@@ -382,9 +382,11 @@ QList<Bill> BillDao::listByPackId(const QString &userId, qint64 packId, DbError 
 QList<Bill> BillDao::loadBaoxiao(const QString &userId, qint64 bookId, bool baoxiaoed, DbError *error) const
 {
     Condition c;
+    // The type as a literal: the index of the reimbursement bills is chosen only for the same condition.
+    static_assert(Bill::BAOXIAO == 5);
     c.add(QStringLiteral("(userid=? OR userid='')"), userId)
         .add(QStringLiteral("bookid=?"), bookId)
-        .add(QStringLiteral("type=?"), Bill::BAOXIAO)
+        .add(QStringLiteral("type=5"))
         .add(QStringLiteral("status=?"), Bill::STATUS_SYNCED);
     return _listFromDB(
         c.parts, c.args, byTime(), true, [baoxiaoed](const Bill &bill) { return bill.hasBaoxiaoed() == baoxiaoed; },

@@ -120,11 +120,12 @@ const char *const kConnectionSettings[] = {
 
 // Indexes for the listings of the table access. Bills are read by book and time (month
 // lists, clearing a period, the search), by category and time, by user among those waiting
-// for upload (the pending list), by account (as account, source or target of a transfer) and
-// by import pack. Most bills are in step with the server and have no source or target account
-// and no pack: those indexes hold only the rows that the listings ask for (not synced, or a
-// positive id), which keeps saving bills cheap. The old full indexes give way to them. They
-// change no table and no result, only the speed of the listings: harmless to skip.
+// for upload (the pending list), by account (as account, source or target of a transfer), by
+// import pack, and the reimbursement bills of a book by time. Most bills are in step with the
+// server, have no source or target account and no pack, and are no reimbursement: those
+// indexes hold only the rows that the listings ask for (not synced, a positive id, type 5),
+// which keeps saving bills cheap. The old full indexes give way to them. They change no table
+// and no result, only the speed of the listings: harmless to skip.
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
@@ -137,6 +138,7 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_from_set ON user_bill (fromid) WHERE fromid > 0",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_target_set ON user_bill (targetid) WHERE targetid > 0",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_pack_set ON user_bill (packid) WHERE packid > 0",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_baoxiao ON user_bill (bookid, time) WHERE type = 5",
     "CREATE INDEX IF NOT EXISTS idx_category_book_type ON category (bookid, type)",
     "CREATE INDEX IF NOT EXISTS idx_category_parent ON category (parentid)",
     "CREATE INDEX IF NOT EXISTS idx_user_budget_period ON user_budget (bookid, type, typeinfo)",

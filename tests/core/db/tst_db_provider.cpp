@@ -622,6 +622,21 @@ private Q_SLOTS:
         if (!index.isEmpty())
             QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX ") + index), qPrintable(plan.join(u'\n')));
     }
+
+    // The reimbursement tabs read a book's type-5 bills through the index that holds only them.
+    void reimbursementBillsUseTheirIndex()
+    {
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE (userid=? OR userid='') "
+                                         "AND bookid=? AND type=5 AND status=? ORDER BY time DESC")));
+        for (int i = 0; i < 3; ++i)
+            q.addBindValue(1);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join(u'\n').contains(QLatin1String("idx_user_bill_baoxiao")), qPrintable(plan.join(u'\n')));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDbProvider)
