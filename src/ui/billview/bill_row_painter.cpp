@@ -189,7 +189,7 @@ void drawCheckbox(QPainter &p, const QRectF &box, bool checked)
     p.setRenderHint(QPainter::Antialiasing);
     if (checked) {
         p.setPen(Qt::NoPen);
-        p.setBrush(t.primaryColor);
+        p.setBrush(t.toggleableActiveColor);
         p.drawRoundedRect(box, 3, 3);
         QPen pen(Qt::white, 2);
         pen.setCapStyle(Qt::RoundCap);
