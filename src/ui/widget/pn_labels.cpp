@@ -225,3 +225,21 @@ void LineThrough::paintEvent(QPaintEvent *)
     for (const QLineF &line : strikeLines())
         p.drawLine(line);
 }
+
+QString shownText(const QWidget *value)
+{
+    if (!value)
+        return QString();
+    if (const auto *elided = qobject_cast<const ElidedLabel *>(value))
+        return elided->text();
+    if (const auto *label = qobject_cast<const QLabel *>(value))
+        return label->text();
+    QString out;
+    for (const QObject *child : value->children()) {
+        if (const auto *elided = qobject_cast<const ElidedLabel *>(child))
+            out += elided->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(child))
+            out += label->text();
+    }
+    return out;
+}

@@ -47,6 +47,10 @@ private:
     Qt::Alignment m_alignment;
 };
 
+// The text a value shows: that of the label or elided label it is, else those of its label
+// and elided label children joined; empty for none.
+QString shownText(const QWidget *value);
+
 // A small label: the text in the hint colour (size 10, or the default size when
 // normalSize), inset 2 left and right, on the hint colour at 0.2 with corners of 2.
 class PNLabelWidget : public QWidget

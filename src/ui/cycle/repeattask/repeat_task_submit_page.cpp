@@ -210,21 +210,7 @@ QWidget *RepeatTaskSubmitPage::row(const char *name) const
 
 QString RepeatTaskSubmitPage::rowValue(const char *name) const
 {
-    const QWidget *value = findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value"));
-    if (!value)
-        return QString();
-    if (const auto *elided = qobject_cast<const ElidedLabel *>(value))
-        return elided->text();
-    if (const auto *label = qobject_cast<const QLabel *>(value))
-        return label->text();
-    QString out;
-    for (const QObject *child : value->children()) {
-        if (const auto *elided = qobject_cast<const ElidedLabel *>(child))
-            out += elided->text();
-        else if (const auto *label = qobject_cast<const QLabel *>(child))
-            out += label->text();
-    }
-    return out;
+    return shownText(findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value")));
 }
 
 void RepeatTaskSubmitPage::rebuild()
