@@ -57,11 +57,15 @@ QIcon locationIcon()
     return QIcon(pixmap);
 }
 
-// A card surface painted in the theme's card colour with the given corners.
+// A card surface painted in the theme's card colour with the given corners, with a divider
+// along its bottom edge when asked.
 class CardBox : public QWidget
 {
 public:
-    explicit CardBox(CornerRadii radii, QWidget *parent = nullptr) : QWidget(parent), m_radii(radii) {}
+    explicit CardBox(CornerRadii radii, bool bottomDivider = false, QWidget *parent = nullptr)
+        : QWidget(parent), m_radii(radii), m_bottomDivider(bottomDivider)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -69,10 +73,17 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(QRectF(rect()), m_radii), ThemeManager::current().cardColor);
+        if (m_bottomDivider) {
+            const BorderSide side = buildDivider();
+            const qreal y = height() - side.width / 2;
+            p.setPen(QPen(side.color, side.width));
+            p.drawLine(QPointF(m_radii.bottomLeft, y), QPointF(width() - m_radii.bottomRight, y));
+        }
     }
 
 private:
     CornerRadii m_radii;
+    bool m_bottomDivider;
 };
 
 // The swipe guide: a dark card with the hint, over the top of the calendar; touches go through.
@@ -475,7 +486,7 @@ void CalendarHubPage::updateToday(bool animate)
 
 QWidget *CalendarHubPage::_buildSummaryView()
 {
-    auto *card = new CardBox(buildRoundCorner({.onlyBottom = true}));
+    auto *card = new CardBox(buildRoundCorner({.onlyBottom = true}), true);
     card->setObjectName(QStringLiteral("calendarSummary"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(8, 12, 8, 12);
