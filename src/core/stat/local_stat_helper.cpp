@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxDayRowsDays = 365;
 
 // The slices stat reads a period in: about this many bills each, the first one a day long.
-constexpr qsizetype kSliceBills = 1500;
+constexpr qsizetype kSliceBills = 4000;
 constexpr qint64 kFirstSliceSeconds = 86400;
 constexpr qint64 kLongestSliceSeconds = 400LL * 365 * 86400;
 
