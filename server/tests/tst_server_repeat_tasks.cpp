@@ -403,6 +403,9 @@ private Q_SLOTS:
             d.insert(QStringLiteral("targetid"), to > 0 ? QJsonValue(to) : QJsonValue());
             QJsonObject body = task(type, d);
             body.insert(QStringLiteral("createtime"), createtime);
+            // Ids grow with the clock only between milliseconds; the pinned clock would let two saves
+            // share one and leave the tie order to their random parts.
+            f->context().shiftClock(1);
             return submit(ann, body)
                 .data.value(QStringLiteral("task"))
                 .toObject()
