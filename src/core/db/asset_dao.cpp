@@ -148,6 +148,20 @@ bool AssetDao::replaceList(const QStringList &wheres, const QVariantList &whereA
         error);
 }
 
+bool AssetDao::saveFromServer(Asset asset, DbError *error) const
+{
+    DbError local;
+    const auto stored = findItemById(asset.getId(), &local);
+    if (local.passTo(error))
+        return false;
+    if (stored) {
+        const qint64 storedTime = storedLastPayTime(*stored);
+        if (storedTime > 0 && storedTime > asset.lastPayTime.value_or(0))
+            asset.lastPayTime = storedTime;
+    }
+    return insertOrReplace(asset, error);
+}
+
 void AssetDao::beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const
 {
     const qint64 lastPayTime = storedLastPayTime(storedRow);

@@ -39,6 +39,9 @@ public:
     // (status 0) other than debts and loans.
     bool saveChooseList(const QString &userId, QList<Asset> assets, DbError *error = nullptr) const;
 
+    // Stores one account the server returned (insert or replace). A credit card keeps the
+    // last payment time stored on the device unless the incoming one is later.
+    bool saveFromServer(Asset asset, DbError *error = nullptr) const;
     // A stored positive last payment time wins over the incoming one.
     void beforeUpdate(const QJsonObject &storedRow, JsonMap &values) const override;
     bool hasBeforeUpdate() const override { return true; }
