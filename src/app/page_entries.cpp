@@ -1,7 +1,9 @@
 #include "app/page_entries.h"
 
 #include "ui/asset/debt/append_debt_page.h"
+#include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/asset/preview/asset_routes.h"
+#include "ui/asset/submit/choose_asset_type_sheet.h"
 #include "ui/asset/submit/choose_bank_sheet.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/base/base.h"
@@ -13,6 +15,7 @@
 #include "ui/home_page/home_cards.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
+#include "ui/settings/settings_page.h"
 #include "ui/statistics/stat_routes.h"
 #include "ui/webview/tu_cao_page.h"
 #include "ui/webview/web_view_page.h"
@@ -24,6 +27,13 @@ void registerPageEntries()
         return new TuCaoPage(site, title, post);
     });
     AssetRoutes::setRepeatTaskTabPage([](int initialTab) { return new RepeatTaskTabPage(initialTab); });
+
+    // The account form: a new account from the type sheet, an edit from the account actions.
+    ChooseAssetTypeSheetWidget::setSubmitAssetPage([](const AssetType &type, const std::optional<Bank> &bank) {
+        return SubmitAssetCommonWidget::newAsset(type, bank);
+    });
+    AssetRoutes::setEditAssetPage([](const Asset &asset) { return SubmitAssetCommonWidget::editAsset(asset); });
+    SubmitAssetCommonWidget::setSettingsPage([] { return new SettingsPage; });
 
     // What bill rows, the bill detail sheet and the bill actions open.
     BillRoutes::setEditBillPage(

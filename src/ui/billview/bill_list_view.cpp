@@ -85,6 +85,8 @@ const GroupHeaderContent &BillListModel::groupContent(int row) const
         if (const AbsBillGroup *group = m_list->groupAt(row)) {
             slot->title = m_groupTitle ? m_groupTitle(*group) : group->getTitle();
             slot->total = group->getTotal();
+            if (m_groupContent)
+                m_groupContent(*group, *slot);
         }
         if (row == 0 && m_firstGroupTopMargin)
             slot->topMargin = *m_firstGroupTopMargin;

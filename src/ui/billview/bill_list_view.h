@@ -36,6 +36,12 @@ public:
     void setFooterHeight(int height) { m_footerHeight = height; }
     // The title of each group header instead of the group's own; from the next setList on.
     void setGroupTitle(std::function<QString(const AbsBillGroup &)> title) { m_groupTitle = std::move(title); }
+    // Fills in the header of each group after its title and total (a list whose groups show
+    // more than those); from the next setList on.
+    void setGroupContent(std::function<void(const AbsBillGroup &, GroupHeaderContent &)> content)
+    {
+        m_groupContent = std::move(content);
+    }
     bool isFooter(int row) const;
     int footerHeight() const { return m_footerHeight; }
     const BillRowOptions &options() const { return m_options; }
@@ -57,6 +63,7 @@ private:
     std::optional<int> m_firstGroupTopMargin;
     int m_footerHeight = 0;
     std::function<QString(const AbsBillGroup &)> m_groupTitle;
+    std::function<void(const AbsBillGroup &, GroupHeaderContent &)> m_groupContent;
     std::function<bool(const Bill &)> m_checkedTest;
     mutable std::vector<std::unique_ptr<BillRowContent>> m_bills;
     mutable std::vector<std::unique_ptr<GroupHeaderContent>> m_groups;

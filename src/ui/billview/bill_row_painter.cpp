@@ -396,6 +396,8 @@ TextStyle headerStyle(const GroupHeaderContent &c)
 
 int height(const GroupHeaderContent &c)
 {
+    if (!c.totalSecond.isEmpty())
+        return c.topMargin + kPadV * 2 + kTitleH * 2;
     return c.topMargin + kPadV * 2 + kTitleH + (c.hint.isEmpty() ? 0 : kHintH);
 }
 
@@ -418,6 +420,19 @@ void paint(QPainter &p, const QRect &rect, const GroupHeaderContent &c, bool pre
     const qreal left = card.left() + BillRowPainter::kPaddingH;
     const qreal right = card.right() + 1 - BillRowPainter::kPaddingH;
     const qreal top = card.top() + kPadV;
+    if (!c.totalSecond.isEmpty()) {
+        const TextStyle sums = t.textTheme.bodyMedium.withSize(13);
+        const qreal sumsW = qMax(textWidth(sums, c.total), textWidth(sums, c.totalSecond));
+        const qreal columnRight = right - sumsW - 8;
+        const qreal titleTop = c.hint.isEmpty() ? top + kTitleH / 2.0 : top + (kTitleH * 2 - kTitleH - kHintH) / 2.0;
+        drawText(p, style, c.title, left, titleTop, kTitleH, columnRight - left);
+        if (!c.hint.isEmpty())
+            drawText(p, buildHintTextStyle(), c.hint, left, titleTop + kTitleH, kHintH, columnRight - left);
+        drawText(p, sums, c.total, right - sumsW, top, kTitleH, sumsW + 1, Qt::AlignRight);
+        drawText(p, sums, c.totalSecond, right - sumsW, top + kTitleH, kTitleH, sumsW + 1, Qt::AlignRight);
+        p.restore();
+        return;
+    }
     const qreal totalW = textWidth(style, c.total);
     if (c.hint.isEmpty()) {
         const qreal titleW = drawText(p, style, c.title, left, top, kTitleH, right - left);

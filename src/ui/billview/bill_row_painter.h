@@ -85,6 +85,9 @@ struct GroupHeaderContent
     QString title;
     QString total;
     QString hint;
+    // A second line under the total (a card's cycle: the inflow over the outflow); both lines
+    // then stand at the end in the regular weight.
+    QString totalSecond;
     std::optional<TextStyle> titleTextStyle;
     int topMargin = 12;
 };
