@@ -13,6 +13,7 @@
 #include "bench_table_reporter.h"
 
 #include "core/asset/asset_data_helper.h"
+#include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/bean/billlist/month_bill_list.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/book_member_filter.h"
@@ -72,6 +73,8 @@ constexpr int kSyncIds = 1000;
 constexpr int kGroupedBills = 3000;
 // The account that the account deletion takes out of the bills ("余额宝" of the data set).
 constexpr qint64 kDeletedAsset = 8;
+// The account whose detail page is read.
+constexpr qint64 kDetailAsset = 1;
 
 QString number(qint64 n)
 {
@@ -308,6 +311,7 @@ struct Data
     QList<qint64> syncIds;
     QList<Bill> syncSent;
     qint64 assetBills = 0; // the bills naming kDeletedAsset
+    qint64 detailBills = 0; // the bills naming kDetailAsset
     QString dataDir;
     QString runtimeDir;
     QString settingsFile;
@@ -631,6 +635,61 @@ QList<Measured> operations(Data &d, const Options &options)
                  benchmark::DoNotOptimize(readAll(q));
              }
          }});
+
+    // ---- an account's detail page: the bills naming the account, read from the device and
+    // grouped by month (funds) or by billing cycle (a card), beside the plain listing of the rows
+    for (const bool byCycle : {false, true}) {
+        list.append(
+            {{byCycle ? QStringLiteral("account bills by cycle") : QStringLiteral("account bills by month"),
+              number(d.detailBills) + QStringLiteral(" bills name it"), 0,
+              [atScale](double ms, double) -> QString {
+                  return verdict(QStringLiteral("< 1000 ms at 1,000,000 bills"),
+                                 atScale ? std::optional<bool>(ms < 1000) : std::nullopt,
+                                 QStringLiteral("see the 1,000,000 run"));
+              }},
+             [byCycle](benchmark::State &state) {
+                 Asset account;
+                 account.assetId = kDetailAsset;
+                 account.type = byCycle ? 2 : 1;
+                 if (byCycle) {
+                     CreditInfo credit;
+                     credit.statedate = 5;
+                     account.creditInfo = credit;
+                 }
+                 const BillDao dao;
+                 for (auto _ : state) {
+                     DbError error;
+                     QList<Bill> bills = dao.listByAsset(BenchDataGenerator::userId(), kDetailAsset, &error);
+                     if (error || bills.isEmpty()) {
+                         fail(state, QStringLiteral("account bills: ") + error.message());
+                         break;
+                     }
+                     std::unique_ptr<AbsRangeBillList> grouped;
+                     if (byCycle)
+                         grouped = std::make_unique<RangeBillListCredit>(account);
+                     else
+                         grouped = std::make_unique<RangeBillListMonth>(account);
+                     grouped->refresh(std::move(bills));
+                     benchmark::DoNotOptimize(grouped->size());
+                 }
+             },
+             [](benchmark::State &state) {
+                 QSqlQuery q;
+                 if (!prepare(state, q,
+                              QStringLiteral("SELECT * FROM user_bill WHERE userid=? AND (assetid=? OR (fromid>0 AND "
+                                             "fromid=?) OR (targetid>0 AND targetid=?)) AND status!=0 "
+                                             "ORDER BY time DESC")))
+                     return;
+                 for (auto _ : state) {
+                     q.bindValue(0, BenchDataGenerator::userId());
+                     for (int i = 1; i <= 3; ++i)
+                         q.bindValue(i, kDetailAsset);
+                     if (!exec(state, q))
+                         break;
+                     benchmark::DoNotOptimize(readAll(q));
+                 }
+             }});
+    }
 
     // ---- bill entry: the account a category suggests, the time of a bill on a past day
     // (the category and the day of the month's newest bill)
@@ -1671,6 +1730,9 @@ bool loadData(Data &d, QString *error)
     d.assetBills =
         BillDao().count({QStringLiteral("userid=?"), QStringLiteral("(assetid=? OR fromid=? OR targetid=?)")},
                         {BenchDataGenerator::userId(), kDeletedAsset, kDeletedAsset, kDeletedAsset}, false, &dbError);
+    d.detailBills =
+        BillDao().count({QStringLiteral("userid=?"), QStringLiteral("(assetid=? OR fromid=? OR targetid=?)")},
+                        {BenchDataGenerator::userId(), kDetailAsset, kDetailAsset, kDetailAsset}, false, &dbError);
     if (dbError || d.monthBills.isEmpty()) {
         *error = QStringLiteral("cannot read the month: ") + dbError.message();
         return false;

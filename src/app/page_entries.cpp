@@ -1,6 +1,7 @@
 #include "app/page_entries.h"
 
 #include "ui/asset/debt/append_debt_page.h"
+#include "ui/asset/detail/asset_detail_pages.h"
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/asset/preview/asset_routes.h"
 #include "ui/asset/submit/choose_asset_type_sheet.h"
@@ -34,6 +35,8 @@ void registerPageEntries()
     });
     AssetRoutes::setEditAssetPage([](const Asset &asset) { return SubmitAssetCommonWidget::editAsset(asset); });
     SubmitAssetCommonWidget::setSettingsPage([] { return new SettingsPage; });
+    AssetRoutes::setCommonAssetDetailPage([](const Asset &asset) { return new CommonAssetDetailPage(asset); });
+    AssetRoutes::setCreditAssetDetailPage([](const Asset &asset) { return new CreditAssetDetailPage(asset); });
 
     // What bill rows, the bill detail sheet and the bill actions open.
     BillRoutes::setEditBillPage(

@@ -53,9 +53,8 @@ AssetFormRules::SaveCheck AssetFormRules::checkSave(const SaveInput &input)
     return out;
 }
 
-std::optional<AssetFormRules::BalanceChange> AssetFormRules::balanceChange(bool editing, double oldBalance,
-                                                                           std::optional<double> installDebt,
-                                                                           double storedBalance)
+std::optional<AssetFormRules::BalanceChange>
+AssetFormRules::balanceChange(bool editing, double oldBalance, std::optional<double> installDebt, double storedBalance)
 {
     if (!editing)
         return std::nullopt;

@@ -83,27 +83,46 @@ private Q_SLOTS:
         QTest::addColumn<double>("stored");
         const std::optional<double> none;
         const std::optional<double> hundred = -100.0;
-        QTest::newRow("16 after trimming") << 1 << "  一二三四五六七八九十一二三四五六 " << "" << "12.5" << none
-                                           << Error::None << "" << 12.5;
-        QTest::newRow("17 characters") << 1 << "一二三四五六七八九十一二三四五六七" << "" << "1" << none
-                                       << Error::Name << "名称不能为空" << 0.0;
-        QTest::newRow("blanks only") << 1 << "   " << "" << "1" << none << Error::Name << "名称不能为空" << 0.0;
-        QTest::newRow("name before limit") << 2 << "" << "-1" << "1" << none << Error::Name << "名称不能为空" << 0.0;
-        QTest::newRow("empty limit passes") << 2 << "卡" << "" << "-30" << none << Error::None << "" << -30.0;
-        QTest::newRow("stored limit -1") << 2 << "卡" << "-1" << "-30" << none << Error::Limit << "请输入总额度"
-                                         << 0.0;
-        QTest::newRow("limit before installments") << 2 << "卡" << "-1" << "-80" << hundred << Error::Limit
-                                                   << "请输入总额度" << 0.0;
-        QTest::newRow("debt -120 with 100 open") << 2 << "卡" << "5000" << "-120" << hundred << Error::None << ""
-                                                 << -20.0;
-        QTest::newRow("debt -80 below 100 open") << 2 << "卡" << "5000" << "-80" << hundred << Error::InstallDebt
-                                                 << "总欠款不能小于已有分期欠款" << 0.0;
-        QTest::newRow("0 with 100 open") << 2 << "卡" << "" << "0" << hundred << Error::None << "" << 100.0;
-        QTest::newRow("overpaid 50 with 100 open") << 2 << "卡" << "" << "50" << hundred << Error::None << ""
-                                                   << 150.0;
-        QTest::newRow("installments of a funds account ignored")
-            << 1 << "现金" << "-1" << "-80" << hundred << Error::None << "" << -80.0;
-        QTest::newRow("not a number") << 1 << "现金" << "" << "abc" << none << Error::None << "" << 0.0;
+        QTest::newRow("16 after trimming") << 1 << "  一二三四五六七八九十一二三四五六 "
+                                           << ""
+                                           << "12.5" << none << Error::None << "" << 12.5;
+        QTest::newRow("17 characters") << 1 << "一二三四五六七八九十一二三四五六七"
+                                       << ""
+                                       << "1" << none << Error::Name << "名称不能为空" << 0.0;
+        QTest::newRow("blanks only") << 1 << "   "
+                                     << ""
+                                     << "1" << none << Error::Name << "名称不能为空" << 0.0;
+        QTest::newRow("name before limit") << 2 << ""
+                                           << "-1"
+                                           << "1" << none << Error::Name << "名称不能为空" << 0.0;
+        QTest::newRow("empty limit passes") << 2 << "卡"
+                                            << ""
+                                            << "-30" << none << Error::None << "" << -30.0;
+        QTest::newRow("stored limit -1") << 2 << "卡"
+                                         << "-1"
+                                         << "-30" << none << Error::Limit << "请输入总额度" << 0.0;
+        QTest::newRow("limit before installments") << 2 << "卡"
+                                                   << "-1"
+                                                   << "-80" << hundred << Error::Limit << "请输入总额度" << 0.0;
+        QTest::newRow("debt -120 with 100 open") << 2 << "卡"
+                                                 << "5000"
+                                                 << "-120" << hundred << Error::None << "" << -20.0;
+        QTest::newRow("debt -80 below 100 open")
+            << 2 << "卡"
+            << "5000"
+            << "-80" << hundred << Error::InstallDebt << "总欠款不能小于已有分期欠款" << 0.0;
+        QTest::newRow("0 with 100 open") << 2 << "卡"
+                                         << ""
+                                         << "0" << hundred << Error::None << "" << 100.0;
+        QTest::newRow("overpaid 50 with 100 open") << 2 << "卡"
+                                                   << ""
+                                                   << "50" << hundred << Error::None << "" << 150.0;
+        QTest::newRow("installments of a funds account ignored") << 1 << "现金"
+                                                                 << "-1"
+                                                                 << "-80" << hundred << Error::None << "" << -80.0;
+        QTest::newRow("not a number") << 1 << "现金"
+                                      << ""
+                                      << "abc" << none << Error::None << "" << 0.0;
     }
     void saveChecks()
     {
@@ -147,8 +166,8 @@ private Q_SLOTS:
         QTest::newRow("new account never") << false << 0.0 << std::optional<double>() << 50.0 << false << 0.0 << 0.0;
         QTest::newRow("unchanged") << true << 100.0 << std::optional<double>() << 100.0 << false << 0.0 << 0.0;
         QTest::newRow("changed") << true << 100.0 << std::optional<double>() << 150.0 << true << 100.0 << 150.0;
-        QTest::newRow("card with installments") << true << -50.0 << std::optional<double>(-100.0) << -20.0 << true
-                                                << -150.0 << -120.0;
+        QTest::newRow("card with installments")
+            << true << -50.0 << std::optional<double>(-100.0) << -20.0 << true << -150.0 << -120.0;
     }
     void adjustmentOpens()
     {
@@ -355,9 +374,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scene");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("transfer in only") << "in" << QStringList{"转入 20"};
-        QTest::newRow("both sides") << "both"
-                                    << QStringList{"收入 1", "退款入账 2", "信用卡还款（入） 3", "|", "支出 4",
-                                                   "转出 5", "信用卡还款（出） 6", "手续费 7"};
+        QTest::newRow("both sides") << "both" << QStringList{"收入 1", "退款入账 2", "信用卡还款（入） 3", "|",
+                                                             "支出 4", "转出 5",     "信用卡还款（出） 6", "手续费 7"};
         QTest::newRow("borrowing has no line") << "borrow" << QStringList{"|", "支出 4"};
         QTest::newRow("nothing") << "none" << QStringList{};
     }

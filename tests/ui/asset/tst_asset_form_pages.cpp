@@ -153,10 +153,7 @@ class TstAssetFormPages : public QObject
         return page;
     }
 
-    AssetDiffPage *diffPage() const
-    {
-        return qobject_cast<AssetDiffPage *>(ui->navigator()->pages().last());
-    }
+    AssetDiffPage *diffPage() const { return qobject_cast<AssetDiffPage *>(ui->navigator()->pages().last()); }
 
 private Q_SLOTS:
     void init()
@@ -253,8 +250,9 @@ private Q_SLOTS:
         QCOMPARE(diff->categoryLabel()->text(), QStringLiteral("未选择"));
         tap(diff->yesButton());
         QTRY_VERIFY(qobject_cast<ChooseCategorySheetWidget *>(
-            ui->navigator()->topModal() ? ui->navigator()->topModal()->widget()->findChild<ChooseCategorySheetWidget *>()
-                                        : nullptr));
+            ui->navigator()->topModal()
+                ? ui->navigator()->topModal()->widget()->findChild<ChooseCategorySheetWidget *>()
+                : nullptr));
         QTest::qWait(50);
         QCOMPARE(server->count(kSubmit), 0);
         QVERIFY(ui->navigator()->pages().contains(diff));
@@ -271,7 +269,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("flagOption");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("option on") << true << QByteArray("{\"billflag\":3,\"cateid\":2,\"remark\":\"平账(100.00 ~ 90.00)\"}");
+        QTest::newRow("option on") << true
+                                   << QByteArray("{\"billflag\":3,\"cateid\":2,\"remark\":\"平账(100.00 ~ 90.00)\"}");
         QTest::newRow("option off") << false
                                     << QByteArray("{\"billflag\":0,\"cateid\":2,\"remark\":\"平账(100.00 ~ 90.00)\"}");
     }
@@ -347,8 +346,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("blank name") << "   " << "" << "名称不能为空";
-        QTest::newRow("negative limit") << "卡" << "-1" << "请输入总额度";
+        QTest::newRow("blank name") << "   "
+                                    << ""
+                                    << "名称不能为空";
+        QTest::newRow("negative limit") << "卡"
+                                        << "-1"
+                                        << "请输入总额度";
     }
     void saveChecksShowTheirToast()
     {

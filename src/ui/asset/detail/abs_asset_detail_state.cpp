@@ -55,10 +55,8 @@ std::optional<CreditInfo> creditOf(const Asset &asset)
 } // namespace
 
 AbsAssetDetailState::AbsAssetDetailState(Asset asset, QWidget *parent)
-    : QWidget(parent), m_asset(std::move(asset)),
-      m_stateDay(m_asset.creditInfo ? m_asset.creditInfo->statedate : -1)
-{
-}
+    : QWidget(parent), m_asset(std::move(asset)), m_stateDay(m_asset.creditInfo ? m_asset.creditInfo->statedate : -1)
+{}
 
 AbsAssetDetailState::~AbsAssetDetailState()
 {
@@ -76,8 +74,8 @@ void AbsAssetDetailState::initPage()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_appBar = AppTheme::buildAppBar(m_asset.name.value_or(QString()),
-                                     {.actions = getActions(), .tapScrollToTop = true});
+    m_appBar =
+        AppTheme::buildAppBar(m_asset.name.value_or(QString()), {.actions = getActions(), .tapScrollToTop = true});
     layout->addWidget(m_appBar);
 
     auto *content = new QWidget;
@@ -193,8 +191,9 @@ QWidget *AbsAssetDetailState::buildHeader(const Asset &asset)
 
     MoneyFormat format;
     format.currencySign = CurrencyHelper::getAssetSign(&asset);
-    auto *money = new StyledLabel(formatMoney(amount, format),
-                                  [] { return ThemeManager::current().textTheme.bodyMedium.withSize(28).withWeight(700); });
+    auto *money = new StyledLabel(formatMoney(amount, format), [] {
+        return ThemeManager::current().textTheme.bodyMedium.withSize(28).withWeight(700);
+    });
     money->setObjectName(QStringLiteral("assetDetailMoney"));
     money->setAlignment(Qt::AlignCenter);
     column->addWidget(money);
@@ -211,7 +210,8 @@ QWidget *AbsAssetDetailState::buildHeader(const Asset &asset)
             const ThemeData &theme = ThemeManager::current();
             return theme.textTheme.bodyMedium.withSize(13).withColor(theme.scheme.secondary);
         };
-        auto *lineText = new StyledLabel(QStringLiteral("含 -") + formatMoney(install) + QStringLiteral(" 分期"), secondary);
+        auto *lineText =
+            new StyledLabel(QStringLiteral("含 -") + formatMoney(install) + QStringLiteral(" 分期"), secondary);
         lineText->setObjectName(QStringLiteral("assetDetailInstallText"));
         lineLayout->addWidget(lineText);
         lineLayout->addWidget(
@@ -263,12 +263,10 @@ QWidget *AbsAssetDetailState::buildHeader(const Asset &asset)
 }
 
 void AbsAssetDetailState::buildGroupView(const AbsBillGroup &, GroupHeaderContent &)
-{
-}
+{}
 
 void AbsAssetDetailState::onGroupTapped(int, const AbsBillGroup &)
-{
-}
+{}
 
 BillRowOptions AbsAssetDetailState::buildBillItem() const
 {
@@ -387,8 +385,7 @@ QCoro::Task<> AbsAssetDetailState::_doLoadMore()
     m_loadingMore = true;
     if (m_loadMore)
         m_loadMore->setLoading(true);
-    const APIResult result =
-        co_await BillAPI::listByAsset(CurrentUser::id(), m_asset.assetId.value_or(0), m_pageIndex);
+    const APIResult result = co_await BillAPI::listByAsset(CurrentUser::id(), m_asset.assetId.value_or(0), m_pageIndex);
     if (!guard)
         co_return;
     m_loadingMore = false;

@@ -42,8 +42,7 @@ QWidget *buildAddBillButton(const QWidget *page, qint64 assetId)
 }
 } // namespace
 
-CommonAssetDetailPage::CommonAssetDetailPage(const Asset &asset, QWidget *parent)
-    : AbsAssetDetailState(asset, parent)
+CommonAssetDetailPage::CommonAssetDetailPage(const Asset &asset, QWidget *parent) : AbsAssetDetailState(asset, parent)
 {
     setObjectName(QStringLiteral("CommonAssetDetailPage"));
     initPage();

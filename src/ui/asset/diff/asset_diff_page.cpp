@@ -176,16 +176,16 @@ AssetDiffPage::AssetDiffPage(double oldBalance, double newBalance, OnResult onRe
     const TrailingText category = trailingText([self] { return !self || !self->m_category; });
     m_categoryText = category.label;
     m_categoryText->setObjectName(QStringLiteral("assetDiffCategory"));
-    m_categoryRow = new OptionItem(S::category(), {.onTap = [this] { _chooseCategory(); },
-                                                   .trailingWidget = category.box});
+    m_categoryRow =
+        new OptionItem(S::category(), {.onTap = [this] { _chooseCategory(); }, .trailingWidget = category.box});
     m_categoryRow->setObjectName(QStringLiteral("assetDiffCategoryRow"));
     column->addWidget(m_categoryRow);
 
     const TrailingText flag = trailingText([self] { return !self || self->m_flags == 0; });
     m_flagText = flag.label;
     m_flagText->setObjectName(QStringLiteral("assetDiffFlag"));
-    m_flagRow = new OptionItem(S::bill_flag_title(), {.onTap = [this] { _openBillFlagDialog(); },
-                                                      .trailingWidget = flag.box});
+    m_flagRow =
+        new OptionItem(S::bill_flag_title(), {.onTap = [this] { _openBillFlagDialog(); }, .trailingWidget = flag.box});
     m_flagRow->setObjectName(QStringLiteral("assetDiffFlagRow"));
     column->addWidget(m_flagRow);
 
@@ -203,7 +203,8 @@ AssetDiffPage::AssetDiffPage(double oldBalance, double newBalance, OnResult onRe
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 32, 16, 0);
     buttons->setSpacing(16);
-    auto *no = new PNSecondaryButton({.text = S::asset_money_diff_no(), .onPressed = [this] { _confirmResult(false); }});
+    auto *no =
+        new PNSecondaryButton({.text = S::asset_money_diff_no(), .onPressed = [this] { _confirmResult(false); }});
     no->setObjectName(QStringLiteral("assetDiffNo"));
     m_no = no;
     auto *yes = new ProcessButton(S::asset_money_diff_yes(), [this] { _confirmResult(true); });

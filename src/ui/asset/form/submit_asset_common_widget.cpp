@@ -77,12 +77,18 @@ QString typeName(const AssetType &type, const std::optional<Bank> &bank)
     if (type.name && !type.name->isEmpty())
         return *type.name;
     switch (type.type.value_or(0)) {
-    case 1: return QStringLiteral("资金账户");
-    case 2: return QStringLiteral("信用卡账户");
-    case 3: return QStringLiteral("充值账户");
-    case 4: return QStringLiteral("投资理财");
-    case 5: return QStringLiteral("债务");
-    default: return QStringLiteral("--");
+    case 1:
+        return QStringLiteral("资金账户");
+    case 2:
+        return QStringLiteral("信用卡账户");
+    case 3:
+        return QStringLiteral("充值账户");
+    case 4:
+        return QStringLiteral("投资理财");
+    case 5:
+        return QStringLiteral("债务");
+    default:
+        return QStringLiteral("--");
     }
 }
 
@@ -185,62 +191,60 @@ QWidget *SubmitAssetCommonWidget::buildBody()
 
     // The type.
     QWidget *typeBox = boxWith(&m_typeTrailing);
-    m_typeRow = new OptionItem(S::account_type(), {.onTap = [this] { _chooseAssetAddType(); }, .trailingWidget = typeBox});
+    m_typeRow =
+        new OptionItem(S::account_type(), {.onTap = [this] { _chooseAssetAddType(); }, .trailingWidget = typeBox});
     m_typeRow->setObjectName(QStringLiteral("assetTypeRow"));
     column->addWidget(m_typeRow);
 
     // The name.
     m_name = new PNTextField;
     m_name->setObjectName(QStringLiteral("assetNameField"));
-    column->addWidget(new OptionEditItem(QStringLiteral("账户名称"), m_name,
-                                         {.focusNode = m_name,
-                                          .lengthLimit = AssetFormRules::kNameMax,
-                                          .hintText = S::common_click_to_input(),
-                                          .onFieldSubmitted =
-                                              [this](const QString &) {
-                                                  (isCredit() ? m_limit : m_balanceCommon)->setFocus();
-                                              },
-                                          .textInputType = KeyboardType::Text,
-                                          .maxLine = 1}));
+    column->addWidget(new OptionEditItem(
+        QStringLiteral("账户名称"), m_name,
+        {.focusNode = m_name,
+         .lengthLimit = AssetFormRules::kNameMax,
+         .hintText = S::common_click_to_input(),
+         .onFieldSubmitted = [this](const QString &) { (isCredit() ? m_limit : m_balanceCommon)->setFocus(); },
+         .textInputType = KeyboardType::Text,
+         .maxLine = 1}));
 
     // The limit of a credit card.
     m_limit = new PNTextField;
     m_limit->setObjectName(QStringLiteral("assetLimitField"));
-    m_limitRow = new OptionEditItem(
-        S::account_credit_limit(), m_limit,
-        {.focusNode = m_limit,
-         .lengthLimit = kMoneyMax,
-         .isMoney = true,
-         .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-         .onFieldSubmitted = [this](const QString &) { m_balanceCredit->setFocus(); },
-         .maxLine = 1});
+    m_limitRow = new OptionEditItem(S::account_credit_limit(), m_limit,
+                                    {.focusNode = m_limit,
+                                     .lengthLimit = kMoneyMax,
+                                     .isMoney = true,
+                                     .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
+                                     .onFieldSubmitted = [this](const QString &) { m_balanceCredit->setFocus(); },
+                                     .maxLine = 1});
     column->addWidget(m_limitRow);
 
     // The balance: a card's debt, or the account's balance.
     m_balanceCredit = new PNTextField;
     m_balanceCredit->setObjectName(QStringLiteral("assetDebtField"));
-    m_balanceCreditRow = new OptionEditItem(
-        S::account_credit_debt(), m_balanceCredit,
-        {.subTitleText = S::account_credit_debt_hint(),
-         .focusNode = m_balanceCredit,
-         .lengthLimit = kMoneyMax,
-         .isMoney = true,
-         .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-         .onFieldSubmitted = [this](const QString &) { m_balanceCredit->clearFocus(); },
-         .textInputType = KeyboardType::SignedDecimal,
-         .maxLine = 1});
+    m_balanceCreditRow =
+        new OptionEditItem(S::account_credit_debt(), m_balanceCredit,
+                           {.subTitleText = S::account_credit_debt_hint(),
+                            .focusNode = m_balanceCredit,
+                            .lengthLimit = kMoneyMax,
+                            .isMoney = true,
+                            .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
+                            .onFieldSubmitted = [this](const QString &) { m_balanceCredit->clearFocus(); },
+                            .textInputType = KeyboardType::SignedDecimal,
+                            .maxLine = 1});
     column->addWidget(m_balanceCreditRow);
     m_balanceCommon = new PNTextField;
     m_balanceCommon->setObjectName(QStringLiteral("assetBalanceField"));
-    m_balanceCommonRow = new OptionEditItem(
-        S::account_money(), m_balanceCommon,
-        {.focusNode = m_balanceCommon,
-         .lengthLimit = kMoneyMax,
-         .isMoney = true,
-         .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-         .onFieldSubmitted = [this](const QString &) { m_balanceCommon->clearFocus(); },
-         .textInputType = KeyboardType::SignedDecimal,
-         .maxLine = 1});
+    m_balanceCommonRow =
+        new OptionEditItem(S::account_money(), m_balanceCommon,
+                           {.focusNode = m_balanceCommon,
+                            .lengthLimit = kMoneyMax,
+                            .isMoney = true,
+                            .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
+                            .onFieldSubmitted = [this](const QString &) { m_balanceCommon->clearFocus(); },
+                            .textInputType = KeyboardType::SignedDecimal,
+                            .maxLine = 1});
     column->addWidget(m_balanceCommonRow);
 
     // The open installments of an edited card.
@@ -256,12 +260,12 @@ QWidget *SubmitAssetCommonWidget::buildBody()
     credit->setContentsMargins(0, 0, 0, 0);
     credit->setSpacing(0);
     credit->addWidget(new OptionGroup({.title = S::group_title_account_info()}));
-    m_stateDayRow = new OptionItem(S::account_state_date(),
-                                   {.onTap = [this] { _chooseDate(true); }, .trailingWidget = boxWith(&m_stateDayTrailing)});
+    m_stateDayRow = new OptionItem(S::account_state_date(), {.onTap = [this] { _chooseDate(true); },
+                                                             .trailingWidget = boxWith(&m_stateDayTrailing)});
     m_stateDayRow->setObjectName(QStringLiteral("assetStateDayRow"));
     credit->addWidget(m_stateDayRow);
-    m_payDayRow = new OptionItem(S::account_pay_date(),
-                                 {.onTap = [this] { _chooseDate(false); }, .trailingWidget = boxWith(&m_payDayTrailing)});
+    m_payDayRow = new OptionItem(
+        S::account_pay_date(), {.onTap = [this] { _chooseDate(false); }, .trailingWidget = boxWith(&m_payDayTrailing)});
     m_payDayRow->setObjectName(QStringLiteral("assetPayDayRow"));
     credit->addWidget(m_payDayRow);
     m_stateInSwitch = new ExcludeSemanticsSwitch(m_stateIn, [this](bool on) {
@@ -287,7 +291,7 @@ QWidget *SubmitAssetCommonWidget::buildBody()
     m_currencyText = new StyledLabel(QString(), [] {
         const ThemeData &t = ThemeManager::current();
         return t.textTheme.bodyMedium.withColor(UserApiConfigs::isMultiCurrencyOpen() ? t.scheme.secondary
-                                                                                     : t.hintColor);
+                                                                                      : t.hintColor);
     });
     m_currencyText->setObjectName(QStringLiteral("assetCurrencyText"));
     currencyLayout->addWidget(m_currencyText);
@@ -296,9 +300,9 @@ QWidget *SubmitAssetCommonWidget::buildBody()
         return UserApiConfigs::isMultiCurrencyOpen() ? t.scheme.secondary : t.hintColor;
     });
     currencyLayout->addWidget(m_currencyArrow);
-    m_currencyRow = new OptionItem(S::asset_currency(), {.subTitle = S::asset_currency_hint(),
-                                                         .onTap = [this] { _onClickCurrency(); },
-                                                         .trailingWidget = currencyBox});
+    m_currencyRow = new OptionItem(
+        S::asset_currency(),
+        {.subTitle = S::asset_currency_hint(), .onTap = [this] { _onClickCurrency(); }, .trailingWidget = currencyBox});
     m_currencyRow->setObjectName(QStringLiteral("assetCurrencyRow"));
     column->addWidget(m_currencyRow);
 
@@ -376,8 +380,7 @@ QCoro::Task<> SubmitAssetCommonWidget::_loadTotalInstall()
     if (!guard)
         co_return;
     m_installLoading = false;
-    const QList<Installment> plans =
-        InstallmentDao().listByAsset(CurrentUser::id(), m_asset->assetId.value_or(0));
+    const QList<Installment> plans = InstallmentDao().listByAsset(CurrentUser::id(), m_asset->assetId.value_or(0));
     const double debt = AssetFormRules::installmentDebt(plans);
     m_installDebt = debt;
     m_balanceCredit->setText(AssetFormRules::editMoneyText(Decimal::add(debt, m_oldBalance)));
@@ -595,8 +598,8 @@ void SubmitAssetCommonWidget::_onSave()
         toast(check.message);
         return;
     }
-    const auto change = AssetFormRules::balanceChange(m_asset.has_value(), m_oldBalance, m_installDebt,
-                                                      check.storedBalance);
+    const auto change =
+        AssetFormRules::balanceChange(m_asset.has_value(), m_oldBalance, m_installDebt, check.storedBalance);
     QPointer<SubmitAssetCommonWidget> self(this);
     auto finish = [self, check](std::optional<AssetDiffParams> params) {
         if (!self || self->m_saving)
