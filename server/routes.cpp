@@ -87,6 +87,9 @@ const QList<Route> kRoutes = {
     {"repeat_task/submit", Access::User, &RepeatTaskController::submit},
     {"repeat_task/toggle", Access::User, &RepeatTaskController::toggle},
     {"repeat_task/delete", Access::User, &RepeatTaskController::remove},
+    {"installment/list", Access::User, &InstallmentController::list},
+    {"installment/submit", Access::User, &InstallmentController::submit},
+    {"installment/delete", Access::User, &InstallmentController::remove},
 
     {"stat/full2", Access::User, &StatController::full},
     {"usercard/mycards", Access::User, &UserCardController::list},

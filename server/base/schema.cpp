@@ -226,5 +226,31 @@ CREATE TABLE repeat_runs (
     PRIMARY KEY (taskid, day)
 )
 )"),
+        // 7: credit-card installment plans; "count" is the number of periods executed so far, so
+        // the next period to book is always period number "count" (each once).
+        QStringLiteral(R"(
+CREATE TABLE installments (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    assetid INTEGER NOT NULL,
+    bookid INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    type INTEGER NOT NULL DEFAULT 1,
+    starttime INTEGER NOT NULL,
+    totalcount INTEGER NOT NULL,
+    count INTEGER NOT NULL DEFAULT 0,
+    totalmoney REAL NOT NULL,
+    totalfee REAL NOT NULL DEFAULT 0,
+    money REAL NOT NULL DEFAULT 0,
+    fee REAL NOT NULL DEFAULT 0,
+    status INTEGER NOT NULL DEFAULT 1,
+    packid INTEGER NOT NULL,
+    incount INTEGER NOT NULL DEFAULT 1,
+    data TEXT NOT NULL,
+    createtime INTEGER NOT NULL,
+    updatetime INTEGER NOT NULL
+);
+CREATE INDEX installments_user ON installments(userid, status)
+)"),
     };
 }

@@ -124,6 +124,12 @@ ApiReply toggle(ApiCall &call); // repeat_task/toggle
 ApiReply remove(ApiCall &call); // repeat_task/delete
 } // namespace RepeatTaskController
 
+namespace InstallmentController {
+ApiReply list(ApiCall &call);   // installment/list
+ApiReply submit(ApiCall &call); // installment/submit
+ApiReply remove(ApiCall &call); // installment/delete
+} // namespace InstallmentController
+
 namespace StatController {
 ApiReply full(ApiCall &call); // stat/full2
 } // namespace StatController

@@ -3,6 +3,7 @@
 #include "base/server_log.h"
 #include "base/sessions.h"
 #include "controllers/objects.h"
+#include "controllers/installments.h"
 #include "controllers/repeat_tasks.h"
 #include "http/guarded_tcp_server.h"
 #include "routes.h"
@@ -183,6 +184,8 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
         }
         if (call.hasUser() && RepeatTasks::listsUserData(routePath))
             RepeatTasks::bookDueRuns(call, call.userId());
+        if (call.hasUser() && Installments::listsUserData(routePath))
+            Installments::bookDue(call, call.userId());
         const ApiReply reply = route->handler(call);
         db.commit();
         return finish(reply, call.userId());

@@ -14,6 +14,7 @@
 #include "ui/category/category_stat_page.h"
 #include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/home_page/home_cards.h"
+#include "ui/cycle/installment/installment_submit_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/settings/settings_page.h"
@@ -28,6 +29,7 @@ void registerPageEntries()
         return new TuCaoPage(site, title, post);
     });
     AssetRoutes::setRepeatTaskTabPage([](int initialTab) { return new RepeatTaskTabPage(initialTab); });
+    ChooseAssetTypeSheetWidget::setInstallmentSubmitPage([] { return new InstallmentSubmitPage(); });
 
     // The account form: a new account from the type sheet, an edit from the account actions.
     ChooseAssetTypeSheetWidget::setSubmitAssetPage([](const AssetType &type, const std::optional<Bank> &bank) {

@@ -399,6 +399,8 @@ QWidget *buildInstallmentPlanBillItemRow(const Bill &bill, int index, bool futur
 {
     const ThemeData &t = ThemeManager::current();
     auto *dot = new Dot(28, future ? t.scheme.secondary : t.hintColor, QString::number(index + 1));
+    dot->setObjectName(QStringLiteral("planPeriodNumber"));
+    dot->setProperty("dotColor", future ? t.scheme.secondary : t.hintColor);
     auto *label = new QLabel(bill.getTitle());
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("previewTitle"));

@@ -14,9 +14,15 @@
 #include <QVBoxLayout>
 
 SortPopupMenu::SortPopupMenu(QStringList items, SortFilter current, std::function<void(SortFilter)> onChoose,
-                             QWidget *parent)
-    : QWidget(parent), m_labels(std::move(items)), m_current(current), m_onChoose(std::move(onChoose))
+                             QList<int> codes, QWidget *parent)
+    : QWidget(parent), m_labels(std::move(items)), m_current(current), m_onChoose(std::move(onChoose)),
+      m_codes(std::move(codes))
 {
+    if (m_codes.size() != m_labels.size()) {
+        m_codes.clear();
+        for (int code = 0; code < m_labels.size(); ++code)
+            m_codes << code;
+    }
     setObjectName(QStringLiteral("sortPopupMenu"));
     setFixedWidth(kWidth);
     auto *column = new QVBoxLayout(this);
@@ -36,20 +42,21 @@ SortPopupMenu::SortPopupMenu(QStringList items, SortFilter current, std::functio
     headerColumn->addStretch(1);
     column->addWidget(header);
 
-    for (int code = 0; code < m_labels.size(); ++code) {
+    for (int index = 0; index < m_labels.size(); ++index) {
+        const int code = m_codes.at(index);
         const bool chosen = code == m_current.sortBy;
         auto *item = new PNInkWell;
         item->setObjectName(QStringLiteral("sortPopupMenuItem"));
         item->setProperty("code", code);
         item->setProperty("chosen", chosen);
-        item->setAccessibleName(m_labels.at(code));
+        item->setAccessibleName(m_labels.at(index));
         item->setFixedHeight(kItemHeight);
         item->setCursor(Qt::PointingHandCursor);
         item->setOnTap([this, code] { choose(code); });
         auto *row = new QHBoxLayout(item);
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(6);
-        auto *text = new StyledLabel(m_labels.at(code), [chosen] {
+        auto *text = new StyledLabel(m_labels.at(index), [chosen] {
             const ThemeData &t = ThemeManager::current();
             return chosen ? t.textTheme.bodyMedium.withColor(t.scheme.secondary) : t.textTheme.bodyMedium;
         });
@@ -73,7 +80,8 @@ SortPopupMenu::SortPopupMenu(QStringList items, SortFilter current, std::functio
 
 PNInkWell *SortPopupMenu::item(int code) const
 {
-    return code >= 0 && code < m_items.size() ? m_items.at(code) : nullptr;
+    const qsizetype index = m_codes.indexOf(code);
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
 }
 
 void SortPopupMenu::choose(int code)
@@ -116,14 +124,14 @@ void SortPopupMenu::paintEvent(QPaintEvent *)
 }
 
 RouteHandle showSortPopupMenu(QWidget *anchor, QStringList items, SortFilter current,
-                              std::function<void(SortFilter)> onChoose)
+                              std::function<void(SortFilter)> onChoose, QList<int> codes)
 {
     Navigator *navigator = Navigator::of(anchor);
     if (!navigator) {
         qWarning() << "========= a sort menu without a navigator";
         return {};
     }
-    auto *menu = new SortPopupMenu(std::move(items), current, std::move(onChoose));
+    auto *menu = new SortPopupMenu(std::move(items), current, std::move(onChoose), std::move(codes));
     menu->adjustSize();
     QPointer<QWidget> anchorGuard(anchor);
     QPointer<Navigator> navGuard(navigator);

@@ -12,7 +12,8 @@
 class PNInkWell;
 
 // The order menu of the plan lists: a header that cannot be chosen ("排序方式" over
-// "重复点击可切换顺序或倒序", 48 high), then one item per order code in code order. The current
+// "重复点击可切换顺序或倒序", 48 high), then one item per order code: the labels belong to the
+// codes 0, 1, 2, … unless a list of codes names each label's code (in menu order). The current
 // code is drawn in the secondary colour with an upward arrow when ascending, a downward one
 // when descending. Choosing an item closes the menu and reports the order the list takes:
 // the current code again flips the direction, another code keeps it.
@@ -24,7 +25,7 @@ public:
     static constexpr int kWidth = 200;
 
     SortPopupMenu(QStringList items, SortFilter current, std::function<void(SortFilter)> onChoose,
-                  QWidget *parent = nullptr);
+                  QList<int> codes = {}, QWidget *parent = nullptr);
 
     // The item of a code.
     PNInkWell *item(int code) const;
@@ -44,9 +45,10 @@ private:
     QStringList m_labels;
     SortFilter m_current;
     std::function<void(SortFilter)> m_onChoose;
+    QList<int> m_codes;
     QList<PNInkWell *> m_items;
 };
 
 // Shows the menu over the anchor (the sort button); a tap outside closes it.
 RouteHandle showSortPopupMenu(QWidget *anchor, QStringList items, SortFilter current,
-                              std::function<void(SortFilter)> onChoose);
+                              std::function<void(SortFilter)> onChoose, QList<int> codes = {});
