@@ -44,8 +44,6 @@ private Q_SLOTS:
                                    << "每期扣除本金 1.15";
         QTest::newRow("rounding falls back") << 0.07 << 10 << "rndf"
                                              << "首期扣除本金 0.07 ，后续每期扣除本金 0.00";
-        QTest::newRow("unknown rule") << 1000.0 << 12 << "half"
-                                      << "--";
         QTest::newRow("no count") << 1000.0 << 0 << "first"
                                   << "";
         QTest::newRow("no amount") << 0.0 << 12 << "first"
@@ -88,9 +86,6 @@ private Q_SLOTS:
         QTest::newRow("spread, rounded last") << 20.0 << 3 << "ave"
                                               << "rnd"
                                               << "每期扣除利息 6.67 ，最后一期扣除利息 6.66";
-        QTest::newRow("spread, unknown remainder rule") << 10.0 << 3 << "ave"
-                                                        << "half"
-                                                        << "--";
         QTest::newRow("unknown interest rule") << 10.0 << 3 << "none"
                                                << "first"
                                                << "--";

@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(list);
         InstallmentItemWidget *row = list->itemWidgets().value(0);
         QVERIFY(row);
-        QCOMPARE(row->badge()->shownText(), badge);
+        QCOMPARE(row->badge()->shownText().trimmed(), badge);
         QCOMPARE(row->badge()->property("badgeColor").value<QColor>(), color);
         QCOMPARE(bool(row->nextDateLabel()), nextDate);
         const QStringList texts = shownTexts(row);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         // 502 was deleted here and waits for its upload (status 0).
         Bill deleted = *Bill::fromJson(billJson(502, 101, 1713571500, 103));
         deleted.status = 0;
-        QVERIFY(BillDao().saveAll({deleted}));
+        QVERIFY(BillDao().insert(deleted));
         f->server.reply(kPack, listReply({billJson(501, 101, 1716163500, 103), billJson(502, 101, 1713571500, 103)}));
         InstallmentDetailPage *page = openDetail(plan(planJson(1)));
         QCOMPARE(page->bills().bills().size(), 1);

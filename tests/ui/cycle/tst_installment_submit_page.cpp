@@ -17,6 +17,7 @@
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 using namespace InstallmentPage;
@@ -58,6 +59,16 @@ class TstInstallmentSubmitPage : public QObject
         typeText(field, text);
         QTest::qWait(10);
     }
+    // Taps the row of the sheet on top once the sheet has loaded (the account chooser asks the
+    // server first).
+    bool tapSheetRow(const QString &text)
+    {
+        QTest::qWait(30);
+        auto *sheet = f->top<AbsListSheetBase>();
+        if (!sheet || !QTest::qWaitFor([sheet] { return !sheet->isLoading(); }, 10000))
+            return false;
+        return f->tapSheetRow(text);
+    }
     void tapNext(QWidget *step)
     {
         tap(child(step, "installmentNextButton"));
@@ -70,7 +81,7 @@ class TstInstallmentSubmitPage : public QObject
         QVERIFY(s);
         type(s->nameField(), QStringLiteral("  手机 "));
         tapRow(s, "installmentAccountRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("招行信用卡")));
+        QVERIFY(tapSheetRow(QStringLiteral("招行信用卡")));
         tapRow(s, "installmentStartRow");
         auto *picker = f->top<DatePickerWidget>();
         QVERIFY(picker);
@@ -85,8 +96,8 @@ class TstInstallmentSubmitPage : public QObject
         auto *s = step<InstallmentSubmitPage1>(page);
         QVERIFY(s);
         tapRow(s, "installmentCategoryRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("默认账本")));
-        QVERIFY(f->tapSheetRow(QStringLiteral("餐饮")));
+        QVERIFY(tapSheetRow(QStringLiteral("默认账本")));
+        QVERIFY(tapSheetRow(QStringLiteral("餐饮")));
         tapNext(s);
         QCOMPARE(page->step(), 2);
     }
@@ -137,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(f->toasts().last(), QStringLiteral("请选择扣款账户"));
         // Only credit cards are offered.
         tapRow(s, "installmentAccountRow");
-        QVERIFY(!f->tapSheetRow(QStringLiteral("现金")));
-        QVERIFY(f->tapSheetRow(QStringLiteral("招行信用卡")));
+        QVERIFY(!tapSheetRow(QStringLiteral("现金")));
+        QVERIFY(tapSheetRow(QStringLiteral("招行信用卡")));
         QCOMPARE(s->rowValue("installmentAccountRow"), QStringLiteral("招行信用卡"));
         tapNext(s);
         QCOMPARE(f->toasts().last(), QStringLiteral("请选择开始日期"));
@@ -163,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(f->toasts().last(), QStringLiteral("请选择账单分类"));
         QCOMPARE(page->step(), 1);
         tapRow(s, "installmentCategoryRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("默认账本")));
-        QVERIFY(f->tapSheetRow(QStringLiteral("餐饮")));
+        QVERIFY(tapSheetRow(QStringLiteral("默认账本")));
+        QVERIFY(tapSheetRow(QStringLiteral("餐饮")));
         QCOMPARE(s->rowValue("installmentCategoryRow"), QStringLiteral("餐饮"));
         s->remarkField()->clear();
         tapNext(s);
@@ -235,14 +246,14 @@ private Q_SLOTS:
         QCOMPARE(s->rowValue("installmentFeeTypeRow"), QStringLiteral("按月均摊"));
         QCOMPARE(s->rowValue("installmentLeftTypeRow"), QStringLiteral("均分-首期"));
         tapRow(s, "installmentLeftTypeRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("均分-尾期")));
+        QVERIFY(tapSheetRow(QStringLiteral("均分-尾期")));
         QCOMPARE(s->moneyTipText(), QStringLiteral("每期扣除本金 83.33 ，最后一期扣除本金 83.37"));
         tapRow(s, "installmentFeeTypeRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("尾期全部扣除")));
+        QVERIFY(tapSheetRow(QStringLiteral("尾期全部扣除")));
         QCOMPARE(s->rowValue("installmentFeeTypeRow"), QStringLiteral("尾期全部扣除"));
         QCOMPARE(s->feeTipText(), QStringLiteral("从最后一期扣除利息，其它期将再无利息 30.00"));
         tapRow(s, "installmentFeeTypeRow");
-        QVERIFY(f->tapSheetRow(QStringLiteral("首期全部扣除")));
+        QVERIFY(tapSheetRow(QStringLiteral("首期全部扣除")));
         QCOMPARE(s->feeTipText(), QStringLiteral("从第一期扣除利息 30.00 ，后续每期将再无利息"));
     }
 
@@ -282,17 +293,18 @@ private Q_SLOTS:
         InstallmentSubmitPage *page = open();
         InstallmentSubmitPage2 *s = toStep2(page);
         fill(s, QStringLiteral("1200"), QStringLiteral("121"), QString(), QStringLiteral("36"));
+        QElapsedTimer clock;
+        clock.start();
         tap(s->planButton());
+        QVERIFY(!s->saveButton());
         QTest::qWait(30);
         auto *sheet = f->top<InstallmentPlanBillsSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->installment().totalCount.value_or(0), 121);
         QCOMPARE(sheet->installment().totalFee, 36.0);
-        QVERIFY(!s->saveButton());
-        QTest::qWait(InstallmentSubmitPage2::kSaveRevealMs - 300);
-        QVERIFY(!s->saveButton());
         QTRY_VERIFY(s->saveButton());
-        QCOMPARE(shownTexts(s->saveButton()).join(QString()), QStringLiteral("保存"));
+        QVERIFY(clock.elapsed() >= InstallmentSubmitPage2::kSaveRevealMs);
+        QTRY_COMPARE(shownTexts(s->saveButton()).join(QString()), QStringLiteral("保存"));
         // It stays: a second preview changes nothing.
         closeRoute(sheet);
         QTest::qWait(30);

@@ -181,6 +181,33 @@ private:
     int m_step;
 };
 
+// A row with its explanation under it, wrapped, in the hint style, on the card colour.
+class CardBox : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ThemeManager::current().cardColor);
+    }
+};
+
+QWidget *withHint(QWidget *row, const QString &hint, const char *name)
+{
+    auto *box = new CardBox;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    column->addWidget(row);
+    auto *label = new StyledLabel(hint, [] { return buildHintTextStyle(); });
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(label);
+    return box;
+}
+
 QWidget *nextButton(std::function<void()> onPressed)
 {
     auto *box = new QWidget;
@@ -469,12 +496,10 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(Installment installment,
 
     m_inCount = new PNSwitchWidget(true, [this](bool on) { m_inCountOn = on; });
     m_inCount->setObjectName(QStringLiteral("installmentInCountSwitch"));
-    auto *inCountRow = new PNListTile({.title = S::installment_incount(),
-                                       .subtitle = S::installment_incount_tips(),
-                                       .trailing = m_inCount,
-                                       .onTap = [this] { m_inCount->click(); }});
+    auto *inCountRow = new PNListTile(
+        {.title = S::installment_incount(), .trailing = m_inCount, .onTap = [this] { m_inCount->click(); }});
     inCountRow->setObjectName(QStringLiteral("installmentInCountRow"));
-    content()->addWidget(inCountRow);
+    content()->addWidget(withHint(inCountRow, S::installment_incount_tips(), "installmentInCountTips"));
     content()->addWidget(gap(12));
 
     m_money = new PNTextField;
@@ -484,8 +509,9 @@ InstallmentSubmitPage2::InstallmentSubmitPage2(Installment installment,
     content()->addWidget(inputRow("installmentCountRow", S::installment_total_count(), QString(), m_count,
                                   S::installment_count_hint(), false, kMaxCount));
     m_executed = new PNTextField;
-    content()->addWidget(inputRow("installmentExecutedRow", S::installment_has_count(), S::installment_has_count_hint(),
-                                  m_executed, S::installment_count_hint(), false, kMaxCount));
+    content()->addWidget(withHint(inputRow("installmentExecutedRow", S::installment_has_count(), QString(), m_executed,
+                                           S::installment_count_hint(), false, kMaxCount),
+                                  S::installment_has_count_hint(), "installmentExecutedHint"));
     const auto tipLabel = [](const char *name) {
         auto *tip = new StyledLabel(QString(), [] { return buildHintTextStyle(); });
         tip->setObjectName(QString::fromLatin1(name));
@@ -535,8 +561,9 @@ void InstallmentSubmitPage2::rebuildRuleRows()
               longRow("installmentFeeTypeRow", S::installment_fee_type(), QString(),
                       InstallmentForm::feeTypeLabel(feetype), true, [this] { _chooseFeeType(); }));
     replaceIn(m_leftTypeBox, m_leftTypeRow,
-              longRow("installmentLeftTypeRow", S::installment_left_type_title(), S::installment_left_type_tips(),
-                      InstallmentForm::leftTypeLabel(lefttype), true, [this] { _chooseLeftType(); }));
+              withHint(longRow("installmentLeftTypeRow", S::installment_left_type_title(), QString(),
+                               InstallmentForm::leftTypeLabel(lefttype), true, [this] { _chooseLeftType(); }),
+                       S::installment_left_type_tips(), "installmentLeftTypeTips"));
 }
 
 QString InstallmentSubmitPage2::moneyTipText() const
@@ -640,6 +667,7 @@ void InstallmentSubmitPage2::_showPlan()
     if (!m_saveButton && !m_revealTimer) {
         m_revealTimer = new QTimer(this);
         m_revealTimer->setSingleShot(true);
+        m_revealTimer->setTimerType(Qt::PreciseTimer);
         connect(m_revealTimer, &QTimer::timeout, this, [this] { revealSave(); });
         m_revealTimer->start(kSaveRevealMs);
     }
