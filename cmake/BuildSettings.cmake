@@ -142,6 +142,26 @@ set(PENNORA_CRASH_REPORT_SECRET_IOS "" CACHE STRING "App secret of the iOS build
 set(PENNORA_CRASH_REPORT_SECRET_WINDOWS "" CACHE STRING "App secret of the Windows build at the crash-report service")
 set(PENNORA_CRASH_REPORT_SECRET_MACOS "" CACHE STRING "App secret of the macOS build at the crash-report service")
 
+# The settings page's help rows, the cross-platform page's editions and the upgrade check.
+set(PENNORA_USER_GUIDE_URL "https://www.pennora.app/help/guide.html" CACHE STRING "The user guide")
+set(PENNORA_PRIVACY_POLICY_URL "https://www.pennora.app/privacy.html" CACHE STRING "The privacy policy")
+set(PENNORA_WEIBO_PROFILE_APP_LINK "sinaweibo://userinfo?uid=7310259846" CACHE STRING
+    "The developer's profile in the Weibo application")
+set(PENNORA_WEIBO_PROFILE_URL "https://weibo.com/u/7310259846" CACHE STRING "The developer's Weibo profile on the web")
+set(PENNORA_WINDOWS_CHANGELOG_URL "https://www.pennora.app/download/windows.html" CACHE STRING
+    "The change-log page of the Windows edition")
+set(PENNORA_ANDROID_PAD_CHANGELOG_URL "https://www.pennora.app/download/androidpad.html" CACHE STRING
+    "The change-log page of the Android tablet edition")
+set(PENNORA_VERSION_HISTORY_URL "https://www.pennora.app/changelog.html" CACHE STRING
+    "The version introduction page of the what-is-new sheet")
+set(PENNORA_PUBLIC_UPGRADE_CHECK_BASE_URL "https://static.pennora.app/config/upgrade-" CACHE STRING
+    "Base of the version-information files of a release build (the system's name and .txt follow)")
+if(PENNORA_LOCAL_BUILD)
+    set(PENNORA_UPGRADE_CHECK_BASE_URL "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/static/upgrade/upgrade-")
+else()
+    set(PENNORA_UPGRADE_CHECK_BASE_URL "${PENNORA_PUBLIC_UPGRADE_CHECK_BASE_URL}")
+endif()
+
 set(PENNORA_BUILD_SETTINGS_DIR "${CMAKE_BINARY_DIR}/generated/pennora")
 configure_file("${CMAKE_SOURCE_DIR}/src/core/build_settings.h.in"
                "${PENNORA_BUILD_SETTINGS_DIR}/build_settings.h" @ONLY)

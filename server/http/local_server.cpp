@@ -15,12 +15,17 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace {
 // Headers of a request can add some bytes beyond the body.
 constexpr qint64 kHeaderAllowance = 64 * 1024;
+// The largest version-information file served.
+constexpr qint64 kUpgradeFileLimit = 64 * 1024;
 
 QByteArray headerOf(const HeaderList &headers, const QByteArray &name)
 {
@@ -210,6 +215,26 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
         if (const std::optional<Objects::Reply> object = Objects::serve(*m_context, path))
             return {object->status, object->contentType, object->body};
         return {404, "text/plain", "not found"};
+    }
+    // The version-information files of the upgrade check, one per system. A file of that name
+    // in the data folder's "upgrade" folder is served as it stands; without one the answer
+    // names build 0, so nothing is offered.
+    static const QRegularExpression upgradeFile(
+        QStringLiteral("^/static/upgrade/(upgrade-(?:android|ios|macos|windows)\\.txt)$"));
+    const QRegularExpressionMatch upgrade = upgradeFile.match(path);
+    if (upgrade.hasMatch()) {
+        QFile file(QDir(m_context->options().dataDir).filePath(QStringLiteral("upgrade/") + upgrade.captured(1)));
+        if (file.open(QIODevice::ReadOnly)) {
+            if (file.size() > kUpgradeFileLimit)
+                return {500, "text/plain", "the version file is too large"};
+            return {200, "text/plain; charset=utf-8", file.readAll()};
+        }
+        const QJsonObject none{{QStringLiteral("title"), QString()},
+                               {QStringLiteral("versionName"), QStringLiteral("0")},
+                               {QStringLiteral("versionCode"), 0},
+                               {QStringLiteral("changeLogs"), QJsonArray()},
+                               {QStringLiteral("downloadUrl"), baseUrl()}};
+        return {200, "text/plain; charset=utf-8", QJsonDocument(none).toJson(QJsonDocument::Compact)};
     }
     static const QRegularExpression picture(QStringLiteral("^/static/(icons|covers)/([a-z0-9_]{1,60}\\.svg)$"));
     const QRegularExpressionMatch match = picture.match(path);

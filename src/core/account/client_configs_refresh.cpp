@@ -1,6 +1,7 @@
 #include "core/account/client_configs_refresh.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/settings_switches.h"
 #include "core/bean/user.h"
 #include "core/config/api_configs.h"
 #include "core/config/user_api_configs.h"
@@ -57,7 +58,8 @@ bool applyReply(const QJsonObject &data, const QString &askedFor, bool notify)
             AccountManager::instance().updateInfo(std::move(user), notify);
     }
     if (data.contains(QStringLiteral("userconfigs")))
-        UserApiConfigs::saveConfigs(data.value(QStringLiteral("userconfigs")).toObject());
+        UserApiConfigs::saveConfigs(
+            SettingsSwitches::withUnsent(askedFor, data.value(QStringLiteral("userconfigs")).toObject()));
     recordExpire(ThrottleKeys::refreshClientConfigs);
     return true;
 }
@@ -72,6 +74,9 @@ QCoro::Task<void> refresh_client_configs(bool notify)
     const bool installed = KV::getSysBool(ClientConfigKeys::appHasInstalled);
     const qint64 version = KV::getSysInt(ClientConfigKeys::clientConfigVersion).value_or(-1);
     const QString uid = AccountManager::instance().userId();
+    // Switches the server did not take are sent first, so the reply holds them.
+    if (!uid.isEmpty())
+        co_await SettingsSwitches::resendUnsent(uid);
 
     const APIResult result = co_await ClientAPI::init(uid, version, !installed);
 

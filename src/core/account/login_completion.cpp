@@ -2,6 +2,7 @@
 
 #include "core/account/account_manager.h"
 #include "core/account/client_configs_refresh.h"
+#include "core/account/settings_switches.h"
 #include "core/book/book_list_presenter.h"
 #include "core/book/book_manager.h"
 #include "core/config/user_api_configs.h"
@@ -10,9 +11,22 @@
 #include "core/network/api/category_api.h"
 
 #include <QDebug>
+#include <QHash>
+
+namespace {
+// The user's unsent switches when the login began: the login reply's "userconfigs" is older
+// than a resend during the login, so these win over it too.
+QHash<QString, QJsonObject> &unsentAtLogin()
+{
+    static QHash<QString, QJsonObject> snapshots;
+    return snapshots;
+}
+} // namespace
 
 QCoro::Task<bool> LoginCompletion::_onPreLogin(std::optional<User> user, QString token)
 {
+    if (user && user->id && !user->id->isEmpty())
+        unsentAtLogin().insert(*user->id, SettingsSwitches::unsentSwitches(*user->id));
     co_return co_await AccountManager::instance().takeOverLogin(std::move(user), std::move(token),
                                                                 &LoginCompletion::_loadInitData);
 }
@@ -45,7 +59,14 @@ QCoro::Task<void> LoginCompletion::_onLoginSuccess(int kind, QJsonObject data, Q
     else
         KV::saveSysString(kLoginAccountKey, account);
     KV::saveSysInt(kLoginPlatformKey, kind);
-    if (data.contains(QStringLiteral("userconfigs")))
-        UserApiConfigs::saveConfigs(data.value(QStringLiteral("userconfigs")).toObject());
-    co_return;
+    const QString uid = AccountManager::instance().userId();
+    const QJsonObject before = unsentAtLogin().take(uid);
+    if (!data.contains(QStringLiteral("userconfigs")))
+        co_return;
+    // Switches the server did not take go first, and keep the user's values over the reply's.
+    co_await SettingsSwitches::resendUnsent(uid);
+    QJsonObject configs = data.value(QStringLiteral("userconfigs")).toObject();
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        configs.insert(it.key(), it.value());
+    UserApiConfigs::saveConfigs(SettingsSwitches::withUnsent(uid, configs));
 }

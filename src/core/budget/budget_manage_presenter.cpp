@@ -8,9 +8,12 @@
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/network/api/budget_api.h"
+#include "core/utils/test_reset.h"
 #include "core/utils/toast.h"
 
 #include <QDebug>
+
+#include <memory>
 
 namespace {
 std::optional<QString> rangeOf(const std::optional<Book> &book)
@@ -146,4 +149,22 @@ void switchBudgetEntry(bool on, bool showToast)
     KV::saveUserBool(entryKey(), on);
     if (!on && showToast)
         toast(QStringLiteral("可以在 设置 页面重新开启此模块"));
+}
+
+namespace {
+std::unique_ptr<VNotifier<bool>> &budgetEntryHolder()
+{
+    static std::unique_ptr<VNotifier<bool>> holder;
+    return holder;
+}
+} // namespace
+
+PN_REGISTER_TEST_RESET(homeEntryBudget, [] { budgetEntryHolder().reset(); })
+
+VNotifier<bool> &homeEntryBudgetProvider()
+{
+    std::unique_ptr<VNotifier<bool>> &holder = budgetEntryHolder();
+    if (!holder)
+        holder = std::make_unique<VNotifier<bool>>(enableBudgetEntry());
+    return *holder;
 }

@@ -4,6 +4,7 @@
 #include "core/bean/budget/budget_set_v2.h"
 #include "core/bean/budget/budget_stat.h"
 #include "core/bean/filter/date_filter.h"
+#include "core/mvp/notifier.h"
 
 #include <QList>
 #include <QObject>
@@ -68,3 +69,7 @@ private:
 bool enableBudgetEntry();
 // Stores the switch; switching off with showToast tells where to switch it on again.
 void switchBudgetEntry(bool on, bool showToast = true);
+// Whether the home budget card is on, seeded with enableBudgetEntry(): the home page sets it
+// again after an account change and a book switch, the settings page after its switch. The
+// budget card watches it.
+VNotifier<bool> &homeEntryBudgetProvider();

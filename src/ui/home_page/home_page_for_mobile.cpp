@@ -17,7 +17,7 @@
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/card/list/card_manage.h"
 #include "ui/cycle/repeat_task_tab_page.h"
-#include "ui/home_page/home_switches.h"
+#include "core/account/home_switches.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_bill_list.h"
 #include "ui/home_page/main_left_side.h"

@@ -84,12 +84,6 @@ void openEntryForGroup(const QWidget *context, const MonthBillList &list, int ro
 }
 } // namespace
 
-VNotifier<bool> &homeEntryBudgetProvider()
-{
-    static VNotifier<bool> *provider = new VNotifier<bool>(enableBudgetEntry());
-    return *provider;
-}
-
 void MainBillListForMobile::registerHeadRow(HeadItem kind, HeadRowBuilder builder)
 {
     headRowBuilders().insert(kind, std::move(builder));

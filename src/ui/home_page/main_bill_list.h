@@ -23,10 +23,6 @@ class QScrollArea;
 // welcome card stands alone (nobody logged in, no bills).
 enum class HeadItem { HeaderCard, LoginTips, BudgetCard, WeeklyCard, BaoXiaoCard, EmptyText, Welcome };
 
-// Whether the home budget card is on: enableBudgetEntry, set again by the phone month list after
-// an account change and a book switch. The budget card watches it.
-VNotifier<bool> &homeEntryBudgetProvider();
-
 // The phone month list of the home page: the shown month's bills of the current book, newest
 // first, grouped by day, under the header rows. It loads the month itself (local tables, then
 // the server) and keeps it in step with bill events in place. The bill rows are painted by the

@@ -8,7 +8,7 @@
 #include "ui/account/account_info_page.h"
 #include "ui/account/login_page.h"
 #include "ui/base/base.h"
-#include "ui/home_page/home_switches.h"
+#include "core/account/home_switches.h"
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_watcher.h"
 #include "ui/theme/color_scheme.h"

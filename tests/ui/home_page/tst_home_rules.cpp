@@ -11,7 +11,7 @@
 #include "core/utils/clock.h"
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/home_page_data.h"
-#include "ui/home_page/home_switches.h"
+#include "core/account/home_switches.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/home_page/main_right_content.h"

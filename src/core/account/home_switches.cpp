@@ -1,4 +1,4 @@
-#include "ui/home_page/home_switches.h"
+#include "core/account/home_switches.h"
 
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
