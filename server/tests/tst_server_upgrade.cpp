@@ -50,7 +50,7 @@ private Q_SLOTS:
     // The data folder's file is served as it stands, for its own system only.
     void servesTheDataFoldersFile()
     {
-        const QByteArray content = R"({"versionName":"9.0","versionCode":900,"changeLogs":["新"],"downloadUrl":"https://x"})";
+        const QByteArray content = "{\"versionName\":\"9.0\",\"versionCode\":900,\"changeLogs\":[\"新\"],\"downloadUrl\":\"https://x\"}";
         writeFile(QStringLiteral("upgrade-windows.txt"), content);
         const LocalServer::Answer windows = get(QStringLiteral("/static/upgrade/upgrade-windows.txt"));
         QCOMPARE(windows.status, 200);

@@ -103,8 +103,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir));
         QFile file(QDir(dir).filePath(u"upgrade-windows.txt"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"versionName":"3.1.0","versionCode":720,"changeLogs":["预算支持二级分类"],)"
-                   R"("downloadUrl":"https://www.example.com/pennora.exe"})");
+        file.write("{\"versionName\":\"3.1.0\",\"versionCode\":720,\"changeLogs\":[\"预算支持二级分类\"],"
+                   "\"downloadUrl\":\"https://www.example.com/pennora.exe\"}");
         file.close();
         const std::optional<UpgradeVersionInfo> info = QCoro::waitFor(UpgradeKit::checkUpgrade());
         QVERIFY(info);

@@ -60,9 +60,12 @@ QCoro::Task<void> LoginCompletion::_onLoginSuccess(int kind, QJsonObject data, Q
         KV::saveSysString(kLoginAccountKey, account);
     KV::saveSysInt(kLoginPlatformKey, kind);
     const QString uid = AccountManager::instance().userId();
-    const QJsonObject before = unsentAtLogin().take(uid);
+    QJsonObject before = unsentAtLogin().take(uid);
     if (!data.contains(QStringLiteral("userconfigs")))
         co_return;
+    const QJsonObject unsent = SettingsSwitches::unsentSwitches(uid);
+    for (auto it = unsent.constBegin(); it != unsent.constEnd(); ++it)
+        before.insert(it.key(), it.value());
     // Switches the server did not take go first, and keep the user's values over the reply's.
     co_await SettingsSwitches::resendUnsent(uid);
     QJsonObject configs = data.value(QStringLiteral("userconfigs")).toObject();

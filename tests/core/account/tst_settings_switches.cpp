@@ -147,7 +147,7 @@ private Q_SLOTS:
         server->handle(QStringLiteral("user/updateconfig"), [&](const RecordedRequest &) {
             ++calls;
             // The first answer is slow and a failure; the second fast and a success.
-            return calls == 1 ? FakeReply::drip(R"({"ec":500,"em":"x","data":{}})", 300, 64) : FakeReply::envelope();
+            return calls == 1 ? FakeReply::drip("{\"ec\":500,\"em\":\"x\",\"data\":{}}", 300, 64) : FakeReply::envelope();
         });
         SettingsSwitches::_onUpdateSwitch(QStringLiteral("couponon"), QString(), true);
         QTRY_COMPARE(calls, 1);

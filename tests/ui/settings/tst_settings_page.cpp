@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::newRow("multi-currency") << QStringLiteral("mcurrency") << QStringLiteral("mcurrency") << true;
         QTest::newRow("accounts") << QStringLiteral("asseton2") << QStringLiteral("asseton2") << false;
         QTest::newRow("reimbursement") << QStringLiteral("baoxiaoon") << QStringLiteral("baoxiaoon") << true;
-        QTest::newRow("coupon") << QStringLiteral("couponon") << QStringLiteral("couponon") << false;
+        QTest::newRow("coupon, off for users registered from mid-2022") << QStringLiteral("couponon") << QStringLiteral("couponon") << true;
         QTest::newRow("bill image") << QStringLiteral("billimageon") << QStringLiteral("billimageon") << false;
         QTest::newRow("bill flag") << QStringLiteral("billflag") << QStringLiteral("billflag") << false;
         QTest::newRow("bill time") << QStringLiteral("billtimeon") << QStringLiteral("billtimeon") << true;

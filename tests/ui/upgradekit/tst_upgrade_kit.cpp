@@ -77,31 +77,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logs");
 
         const QStringList one{QStringLiteral("a")};
-        QTest::newRow("every key") << QByteArray(R"({"title":"T","versionName":"3.1","versionCode":720,"minVersionCode":700,"maxVersionCode":719,"changeLogs":["a"],"downloadUrl":"https://x"})")
+        QTest::newRow("every key") << QByteArray("{\"title\":\"T\",\"versionName\":\"3.1\",\"versionCode\":720,\"minVersionCode\":700,\"maxVersionCode\":719,\"changeLogs\":[\"a\"],\"downloadUrl\":\"https://x\"}")
                                    << true << QStringLiteral("T") << qint64(700) << qint64(719) << one;
-        QTest::newRow("optional keys absent") << QByteArray(R"({"versionName":"3.1","versionCode":720,"changeLogs":["a"],"downloadUrl":"https://x"})")
+        QTest::newRow("optional keys absent") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720,\"changeLogs\":[\"a\"],\"downloadUrl\":\"https://x\"}")
                                               << true << QString() << qint64(-1) << qint64(-1) << one;
-        QTest::newRow("items in their text form") << QByteArray(R"({"versionName":"3.1","versionCode":720,"changeLogs":["a",2,true,1.5],"downloadUrl":"u"})")
+        QTest::newRow("items in their text form") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720,\"changeLogs\":[\"a\",2,true,1.5],\"downloadUrl\":\"u\"}")
                                                   << true << QString() << qint64(-1) << qint64(-1)
                                                   << QStringList{QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("true"), QStringLiteral("1.5")};
-        QTest::newRow("change log not a list") << QByteArray(R"({"versionName":"3.1","versionCode":720,"changeLogs":"a","downloadUrl":"u"})")
+        QTest::newRow("change log not a list") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720,\"changeLogs\":\"a\",\"downloadUrl\":\"u\"}")
                                                << true << QString() << qint64(-1) << qint64(-1) << QStringList();
         for (const char *key : {"versionName", "versionCode", "changeLogs", "downloadUrl"}) {
             QJsonObject full = fileOf(720);
             full.remove(QString::fromLatin1(key));
             QTest::addRow("%s missing", key) << QJsonDocument(full).toJson() << false << QString() << qint64(0) << qint64(0) << QStringList();
         }
-        QTest::newRow("versionCode as text") << QByteArray(R"({"versionName":"3.1","versionCode":"720","changeLogs":[],"downloadUrl":"u"})")
+        QTest::newRow("versionCode as text") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":\"720\",\"changeLogs\":[],\"downloadUrl\":\"u\"}")
                                              << false << QString() << qint64(0) << qint64(0) << QStringList();
-        QTest::newRow("versionCode with a fraction") << QByteArray(R"({"versionName":"3.1","versionCode":720.5,"changeLogs":[],"downloadUrl":"u"})")
+        QTest::newRow("versionCode with a fraction") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720.5,\"changeLogs\":[],\"downloadUrl\":\"u\"}")
                                                      << false << QString() << qint64(0) << qint64(0) << QStringList();
-        QTest::newRow("versionName as number") << QByteArray(R"({"versionName":3.1,"versionCode":720,"changeLogs":[],"downloadUrl":"u"})")
+        QTest::newRow("versionName as number") << QByteArray("{\"versionName\":3.1,\"versionCode\":720,\"changeLogs\":[],\"downloadUrl\":\"u\"}")
                                                << false << QString() << qint64(0) << qint64(0) << QStringList();
-        QTest::newRow("title as list") << QByteArray(R"({"title":[],"versionName":"3.1","versionCode":720,"changeLogs":[],"downloadUrl":"u"})")
+        QTest::newRow("title as list") << QByteArray("{\"title\":[],\"versionName\":\"3.1\",\"versionCode\":720,\"changeLogs\":[],\"downloadUrl\":\"u\"}")
                                        << false << QString() << qint64(0) << qint64(0) << QStringList();
-        QTest::newRow("maxVersionCode as text") << QByteArray(R"({"versionName":"3.1","versionCode":720,"maxVersionCode":"9","changeLogs":[],"downloadUrl":"u"})")
+        QTest::newRow("maxVersionCode as text") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720,\"maxVersionCode\":\"9\",\"changeLogs\":[],\"downloadUrl\":\"u\"}")
                                                 << false << QString() << qint64(0) << qint64(0) << QStringList();
-        QTest::newRow("downloadUrl as object") << QByteArray(R"({"versionName":"3.1","versionCode":720,"changeLogs":[],"downloadUrl":{}})")
+        QTest::newRow("downloadUrl as object") << QByteArray("{\"versionName\":\"3.1\",\"versionCode\":720,\"changeLogs\":[],\"downloadUrl\":{}}")
                                                << false << QString() << qint64(0) << qint64(0) << QStringList();
     }
     void fromJson()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << FakeReply::text(QByteArray("{\"versionName\":\"\xff\xfe\",\"versionCode\":720,\"changeLogs\":[],\"downloadUrl\":\"u\"}")) << QStringLiteral("716");
         QTest::newRow("not JSON") << FakeReply::text("versionCode=720") << QStringLiteral("716");
         QTest::newRow("a JSON list") << FakeReply::text("[1,2]") << QStringLiteral("716");
-        QTest::newRow("wrong type") << FakeReply::text(R"({"versionName":"3","versionCode":"720","changeLogs":[],"downloadUrl":"u"})") << QStringLiteral("716");
+        QTest::newRow("wrong type") << FakeReply::text("{\"versionName\":\"3\",\"versionCode\":\"720\",\"changeLogs\":[],\"downloadUrl\":\"u\"}") << QStringLiteral("716");
         QTest::newRow("build not a number") << FakeReply::text(good) << QStringLiteral("7a");
         QByteArray huge = good;
         huge.chop(1);
