@@ -67,7 +67,10 @@ struct Options
     QString pennora = QStringLiteral(PENNORA_EXECUTABLE);
 };
 
+// Remark keywords: two characters (every remark of the book is read) and three (the remark
+// index narrows the bills).
 const QString kKeyword = QStringLiteral("咖啡");
+const QString kLongKeyword = QStringLiteral("星巴克");
 constexpr int kBulkBills = 10000;
 constexpr int kSyncIds = 1000;
 constexpr int kGroupedBills = 3000;
@@ -1040,47 +1043,49 @@ QList<Measured> operations(Data &d, const Options &options)
          }});
 
     // ---- a keyword of the remarks in all the default book's bills
-    list.append(
-        {{QStringLiteral("keyword search in remarks"),
-          QStringLiteral("\"") + kKeyword + QStringLiteral("\", all dates"),
-          0,
-          {}},
-         [&d](benchmark::State &state) {
-             const BillDao dao;
-             const BookFilter books(&d.book);
-             const DateFilter allDates;
-             for (auto _ : state) {
-                 DbError error;
-                 const QList<Bill> found = dao.search(BenchDataGenerator::userId(), kKeyword, allDates, MoneyFilter(),
-                                                      TypesFilter(), books, &error);
-                 if (error || found.isEmpty()) {
-                     fail(state, QStringLiteral("search: ") + error.message());
-                     break;
+    for (const auto &row : {std::pair{QStringLiteral("keyword search in remarks"), kKeyword},
+                            std::pair{QStringLiteral("keyword search in remarks, 3 characters"), kLongKeyword}}) {
+        const QString name = row.first;
+        const QString keyword = row.second;
+        list.append(
+            {{name, QStringLiteral("\"") + keyword + QStringLiteral("\", all dates"), 0, {}},
+             [&d, keyword](benchmark::State &state) {
+                 const BillDao dao;
+                 const BookFilter books(&d.book);
+                 const DateFilter allDates;
+                 for (auto _ : state) {
+                     DbError error;
+                     const QList<Bill> found = dao.search(BenchDataGenerator::userId(), keyword, allDates,
+                                                          MoneyFilter(), TypesFilter(), books, &error);
+                     if (error || found.isEmpty()) {
+                         fail(state, QStringLiteral("search: ") + error.message());
+                         break;
+                     }
+                     benchmark::DoNotOptimize(found.size());
                  }
-                 benchmark::DoNotOptimize(found.size());
-             }
-         },
-         [](benchmark::State &state) {
-             QSqlQuery q;
-             if (!prepare(state, q,
-                          QStringLiteral(
-                              "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
-                              "WHERE b.userid=? AND b.bookid=? AND b.status!=? AND (b.remark LIKE ? ESCAPE '/' OR "
-                              "b.cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND userid=? AND "
-                              "bookid=?)) ORDER BY b.time DESC")))
-                 return;
-             const QString pattern = u'%' + kKeyword + u'%';
-             for (auto _ : state) {
-                 int i = 0;
-                 for (const QVariant &v : {QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID),
-                                           QVariant(int(Bill::STATUS_DELETED)), QVariant(pattern), QVariant(pattern),
-                                           QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID)})
-                     q.bindValue(i++, v);
-                 if (!exec(state, q))
-                     break;
-                 benchmark::DoNotOptimize(readAll(q));
-             }
-         }});
+             },
+             [keyword](benchmark::State &state) {
+                 QSqlQuery q;
+                 if (!prepare(state, q,
+                              QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                             "WHERE b.userid=? AND b.bookid=? AND b.status!=? AND (b.remark LIKE ? "
+                                             "ESCAPE '/' OR b.cateid IN (SELECT id FROM category WHERE name LIKE ? "
+                                             "ESCAPE '/' AND userid=? AND bookid=?)) ORDER BY b.time DESC")))
+                     return;
+                 const QString pattern = u'%' + keyword + u'%';
+                 for (auto _ : state) {
+                     int i = 0;
+                     for (const QVariant &v :
+                          {QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID),
+                           QVariant(int(Bill::STATUS_DELETED)), QVariant(pattern), QVariant(pattern),
+                           QVariant(BenchDataGenerator::userId()), QVariant(Book::DEFAULT_BOOK_ID)})
+                         q.bindValue(i++, v);
+                     if (!exec(state, q))
+                         break;
+                     benchmark::DoNotOptimize(readAll(q));
+                 }
+             }});
+    }
 
     // ---- a keyword of a category name over a year (the search's default date filter)
     const QString cateKeyword = BenchDataGenerator::categories().first().name.value_or(QString());

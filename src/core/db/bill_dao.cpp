@@ -104,6 +104,48 @@ QString escapeLike(const QString &keyword)
     return out;
 }
 
+// The query of the remark index that every remark holding the keyword matches (the trigram
+// tokens of the index, letters of either case alike, all present), or empty when the index
+// cannot narrow the search: a keyword of fewer than three characters (no whole token), or one
+// holding a character the index would read otherwise (a null or half of a surrogate pair).
+// Each token is a quoted string of the index's query language, quotes doubled, so nothing of
+// the keyword is read as an operator.
+QString remarkIndexQuery(const QString &keyword)
+{
+    QList<QStringView> chars;
+    for (qsizetype i = 0; i < keyword.size(); ++i) {
+        const QChar c = keyword.at(i);
+        if (c.isNull() || c.isLowSurrogate())
+            return {};
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= keyword.size() || !keyword.at(i + 1).isLowSurrogate())
+                return {};
+            chars << QStringView(keyword).mid(i, 2);
+            ++i;
+            continue;
+        }
+        chars << QStringView(keyword).mid(i, 1);
+    }
+    const qsizetype n = chars.size();
+    if (n < 3)
+        return {};
+    // Runs of three side by side cover the keyword; the last one ends with it.
+    QList<qsizetype> starts;
+    for (qsizetype start = 0; start + 3 <= n; start += 3)
+        starts << start;
+    if (starts.last() != n - 3)
+        starts << n - 3;
+    QStringList tokens;
+    for (const qsizetype start : starts) {
+        QString token;
+        for (qsizetype k = start; k < start + 3; ++k)
+            token += chars.at(k).toString();
+        token.replace(u'"', QStringLiteral("\"\""));
+        tokens << u'"' + token + u'"';
+    }
+    return tokens.join(QStringLiteral(" AND "));
+}
+
 // The listing options of written-out conditions, ordered by time.
 ListOptions byTime(bool newestFirst = true, int limit = -1)
 {
@@ -294,16 +336,38 @@ QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qin
 }
 
 QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const DateFilter &date,
-                            const MoneyFilter &money, const TypesFilter &types, const BookFilter &books,
-                            DbError *error) const
+                            const MoneyFilter &money, const TypesFilter &types, const BookFilter &books, DbError *error,
+                            RemarkLookup lookup) const
 {
     if (keyword.isEmpty() || books.books().isEmpty())
         return {};
     const QString escaped = escapeLike(keyword);
     const QString pattern = u'%' + escaped + u'%';
     const qint64 bookId = books.books().first().bookid.value_or(Book::DEFAULT_BOOK_ID);
+    const double amount = PNMoneyFormatter::string2Double(keyword, -1.0);
+
+    // The book's categories whose names hold the keyword.
+    QString categories = QStringLiteral("cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND ");
+    QVariantList categoryArgs{pattern};
+    if (bookId == Book::DEFAULT_BOOK_ID) {
+        categories += QStringLiteral("userid=? AND ");
+        categoryArgs << userId;
+    }
+    categories += QStringLiteral("bookid=?)");
+    categoryArgs << bookId;
 
     Condition c;
+    // The bills whose remarks may hold the keyword, by the remark index, and those of the
+    // categories: only these are compared below. An amount is looked up in every bill.
+    const QString indexQuery = lookup == RemarkLookup::Indexed && amount <= 0 ? remarkIndexQuery(keyword) : QString();
+    if (!indexQuery.isEmpty()) {
+        // First among the conditions: it needs only the id, so the other bills of the book
+        // are passed over without reading them.
+        c.add(QStringLiteral("id IN (SELECT rowid FROM bill_remark_fts WHERE bill_remark_fts MATCH ? "
+                             "UNION ALL SELECT id FROM user_bill WHERE ") +
+                  categories + u')',
+              QVariantList{indexQuery} + categoryArgs);
+    }
     c.book(userId, bookId).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     if (!date.isAll())
         c.period(date.getStartDayInSec(), date.getEndDayInSec());
@@ -315,21 +379,16 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     // The remark, the amount or the category's name.
     QString match = QStringLiteral("(remark LIKE ? ESCAPE '/'");
     QVariantList matchArgs{pattern};
-    const double amount = PNMoneyFormatter::string2Double(keyword, -1.0);
     if (amount > 0) {
         match += QStringLiteral(" OR money=?");
         matchArgs << amount;
     }
-    match += QStringLiteral(" OR cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND ");
-    matchArgs << pattern;
-    if (bookId == Book::DEFAULT_BOOK_ID) {
-        match += QStringLiteral("userid=? AND ");
-        matchArgs << userId;
-    }
-    match += QStringLiteral("bookid=?))");
-    matchArgs << bookId;
+    match += QStringLiteral(" OR ") + categories + u')';
+    matchArgs << categoryArgs;
     c.add(match, matchArgs);
-    return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+    ListOptions options = byTime();
+    options.orderCols << OrderByCol{QStringLiteral("id"), false};
+    return _listFromDB(c.parts, c.args, options, true, {}, error);
 }
 
 QList<Bill> BillDao::listByIds(const QList<qint64> &ids, DbError *error) const

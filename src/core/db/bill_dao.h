@@ -91,9 +91,16 @@ public:
     // percent sign or an apostrophe is matched literally), whose amount is the number the
     // keyword reads as, or whose category's name holds it; narrowed by the date range (unless
     // all dates), a single chosen type and a money range (when its maximum is at least 0 and
-    // at least its minimum). An empty keyword finds nothing.
+    // at least its minimum). An empty keyword finds nothing. Newest first, of one second the
+    // highest id first.
+    //
+    // A keyword of three characters or more that reads as no amount is first looked up in the
+    // remark index, which narrows the bills whose remarks are then compared; Scan compares
+    // every remark of the book instead (same result, for comparisons).
+    enum class RemarkLookup { Indexed, Scan };
     QList<Bill> search(const QString &userId, const QString &keyword, const DateFilter &date, const MoneyFilter &money,
-                       const TypesFilter &types, const BookFilter &books, DbError *error = nullptr) const;
+                       const TypesFilter &types, const BookFilter &books, DbError *error = nullptr,
+                       RemarkLookup lookup = RemarkLookup::Indexed) const;
 
     // The stored bills of the ids that are not deleted, with their categories, newest first.
     QList<Bill> listByIds(const QList<qint64> &ids, DbError *error = nullptr) const;

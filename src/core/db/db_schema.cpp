@@ -64,6 +64,35 @@ SchemaChange addColumn(const char *table, const char *column, const char *type, 
 
 const QVariant kNull;
 
+// The remark index of the search: the remarks of three characters or more, cut into runs of
+// three characters (letters of either case alike), one row per bill keyed by its id. The
+// search only narrows the bills with it and then compares their remarks as before, so it
+// finds exactly what reading every remark finds. The triggers keep it in the same
+// transactions as the bills: an insert (a REPLACE too, whose replaced row fires no trigger)
+// and a change of a remark or an id replace the bill's row, a deletion removes it. The last
+// two statements fill it from the stored bills.
+std::vector<SchemaChange> remarkIndexChanges()
+{
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS bill_remark_fts USING fts5(remark, tokenize='trigram', "
+                       "detail=none)"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_fts_insert AFTER INSERT ON user_bill BEGIN "
+                       "DELETE FROM bill_remark_fts WHERE rowid=new.id; "
+                       "INSERT INTO bill_remark_fts (rowid, remark) SELECT new.id, new.remark "
+                       "WHERE length(new.remark) >= 3; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_fts_update AFTER UPDATE OF id, remark ON user_bill "
+                       "WHEN old.id IS NOT new.id OR old.remark IS NOT new.remark BEGIN "
+                       "DELETE FROM bill_remark_fts WHERE rowid IN (old.id, new.id); "
+                       "INSERT INTO bill_remark_fts (rowid, remark) SELECT new.id, new.remark "
+                       "WHERE length(new.remark) >= 3; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_fts_delete AFTER DELETE ON user_bill BEGIN "
+                       "DELETE FROM bill_remark_fts WHERE rowid=old.id; END"),
+        QStringLiteral("DELETE FROM bill_remark_fts"),
+        QStringLiteral("INSERT INTO bill_remark_fts (rowid, remark) SELECT id, remark FROM user_bill "
+                       "WHERE length(remark) >= 3"),
+    };
+}
+
 // One upgrade step: it runs for a stored version below `below`.
 struct UpgradeStep
 {
@@ -102,6 +131,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {312, {addColumn("user_asset", "currency", "TEXT", kNull), DBProvider::_createCurrencySql()}},
         {313, {addColumn("bank", "name2", "TEXT", kNull), addColumn("bank", "name3", "TEXT", kNull)}},
         {315, {addColumn("user_bill", "bookname", "TEXT", kNull)}},
+        {316, remarkIndexChanges()},
     };
     return steps;
 }
@@ -315,11 +345,13 @@ bool applyChanges(QSqlDatabase &db, const std::vector<SchemaChange> &changes, QS
 bool DBProvider::_onCreate(QSqlDatabase &db, int version, QSqlError *error)
 {
     qDebug().noquote() << QStringLiteral("创建数据库 version=%1").arg(version);
-    const std::vector<SchemaChange> statements = {
-        _createBillSql(),       _createCategorySql(),   _createCategoryIconSql(), createAssetTypeSql(),
-        _createAssetSQL(),      createBankSql(),        _createCardSql(),         _createBookSql(),
-        _createBookTypeSql(),   createKeyValueSql(),    _createBudgetSql(),       _createInstallmentSql(),
-        _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
+    std::vector<SchemaChange> statements = {_createBillSql(),       _createCategorySql(),   _createCategoryIconSql(),
+                                            createAssetTypeSql(),   _createAssetSQL(),      createBankSql(),
+                                            _createCardSql(),       _createBookSql(),       _createBookTypeSql(),
+                                            createKeyValueSql(),    _createBudgetSql(),     _createInstallmentSql(),
+                                            _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
+    for (SchemaChange &change : remarkIndexChanges())
+        statements.push_back(std::move(change));
     return applyChanges(db, statements, error);
 }
 

@@ -97,6 +97,17 @@ QStringList storedRows()
     return rows;
 }
 
+// The rows of the remark index as "bill id:remark", by id.
+QStringList indexedRows()
+{
+    QSqlQuery q(DBProvider::database());
+    q.exec(QStringLiteral("SELECT rowid, remark FROM bill_remark_fts ORDER BY rowid"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());
+    return rows;
+}
+
 QList<qint64> storedIds()
 {
     QList<qint64> ids;
@@ -629,6 +640,185 @@ private Q_SLOTS:
                                   BookFilter(&minusOne), &error)),
                  expected);
         QVERIFY(!error);
+    }
+
+    // The remark index only narrows the bills whose remarks are compared: the search finds
+    // exactly what comparing every remark of the book finds (letters of another alphabet in
+    // another case are no match, "%", "_", "/" and quotes are plain characters, nothing of the
+    // keyword is read as an operator of the index), in the same order, also after remarks
+    // changed, bills went and an older file gained the index. Keywords of fewer than three
+    // characters (code points, not halves of a pair) compare every remark.
+    void searchByTheRemarkIndexFindsWhatAScanFinds_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("change"); // "edit", "delete", "upgrade" or none
+        QTest::addColumn<QList<qint64>>("expected");
+        const QList<qint64> none;
+        QTest::newRow("chinese") << "星巴克" << QString() << QList<qint64>{1};
+        QTest::newRow("chinese, remarks edited") << "星巴克"
+                                                 << "edit" << QList<qint64>{13};
+        QTest::newRow("chinese, bill deleted") << "星巴克"
+                                               << "delete" << none;
+        QTest::newRow("chinese, older file upgraded") << "星巴克"
+                                                      << "upgrade" << QList<qint64>{1};
+        QTest::newRow("two characters") << "咖啡" << QString() << QList<qint64>{2, 1};
+        QTest::newRow("long keyword") << "瑞幸咖啡 Latte" << QString() << QList<qint64>{2};
+        QTest::newRow("lower case finds any case, and a category") << "latte" << QString() << QList<qint64>{18, 3, 2};
+        QTest::newRow("mixed case") << "LaTtE" << QString() << QList<qint64>{18, 3, 2};
+        QTest::newRow("mixed case, remarks edited") << "LaTtE"
+                                                    << "edit" << QList<qint64>{18, 2};
+        QTest::newRow("mixed case, bill deleted") << "LaTtE"
+                                                  << "delete" << QList<qint64>{18, 2};
+        QTest::newRow("mixed case, older file upgraded") << "LaTtE"
+                                                         << "upgrade" << QList<qint64>{18, 3, 2};
+        QTest::newRow("accented letter only in its own case") << "café" << QString() << QList<qint64>{4};
+        QTest::newRow("accented capital") << "CAFÉ" << QString() << QList<qint64>{5};
+        QTest::newRow("accented, older file upgraded") << "café"
+                                                       << "upgrade" << QList<qint64>{4};
+        QTest::newRow("percent sign") << "50%" << QString() << QList<qint64>{6};
+        QTest::newRow("percent sign, two characters") << "0%" << QString() << QList<qint64>{6};
+        QTest::newRow("only percent signs") << "%%%" << QString() << none;
+        QTest::newRow("underscore") << "x_y" << QString() << QList<qint64>{8};
+        QTest::newRow("underscores around") << "_y_" << QString() << QList<qint64>{8};
+        QTest::newRow("underscore alone") << "_" << QString() << QList<qint64>{8};
+        QTest::newRow("escape character") << "a/b" << QString() << QList<qint64>{11};
+        QTest::newRow("escape characters around") << "/b/" << QString() << QList<qint64>{11};
+        QTest::newRow("quoted word") << "\"hi\"" << QString() << QList<qint64>{10};
+        QTest::newRow("quote and operator") << "\" OR " << QString() << QList<qint64>{10};
+        QTest::newRow("unbalanced quote") << "hi\" OR NOT" << QString() << QList<qint64>{10};
+        QTest::newRow("apostrophe") << "it's" << QString() << QList<qint64>{14};
+        QTest::newRow("operators of the index") << "OR NEAR(x) *" << QString() << QList<qint64>{19};
+        QTest::newRow("star") << "*" << QString() << QList<qint64>{19};
+        QTest::newRow("two characters outside the basic plane") << "😀😀" << QString() << QList<qint64>{12};
+        QTest::newRow("three characters outside the basic plane") << "😀😀😀" << QString() << QList<qint64>{12};
+        QTest::newRow("mixed with one outside the basic plane") << "😀 p" << QString() << QList<qint64>{12};
+        QTest::newRow("category name") << "Bar" << QString() << QList<qint64>{18};
+        QTest::newRow("nothing holds it") << "nothing here" << QString() << none;
+    }
+    void searchByTheRemarkIndexFindsWhatAScanFinds()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, change);
+        QFETCH(QList<qint64>, expected);
+        QVERIFY(CategoryDao().saveAll({category(9, "Latte Bar")}));
+        auto remarked = [](qint64 id, const QString &remark, const QString &day = QStringLiteral("2025-03-10")) {
+            return bill(id, "u1", -1, 1, day + QStringLiteral(" 10:00:00"), 0, 10, 0, remark);
+        };
+        Bill fromCategory = remarked(18, QString(), QStringLiteral("2025-03-20"));
+        fromCategory.cateid = 9;
+        Bill noRemark = remarked(20, QString());
+        noRemark.remark = std::nullopt;
+        // Bills 1 to 3 in one second: the highest id first.
+        store({remarked(1, "星巴克咖啡"),
+               remarked(2, "瑞幸咖啡 Latte"),
+               remarked(3, "LATTE art"),
+               remarked(4, "Café au lait"),
+               remarked(5, "CAFÉ NOIR"),
+               remarked(6, "花了50%"),
+               remarked(7, "50元"),
+               remarked(8, "x_y_z"),
+               remarked(9, "xaybz"),
+               remarked(10, "say \"hi\" OR NOT"),
+               remarked(11, "a/b/c"),
+               remarked(12, "😀😀😀 party"),
+               remarked(13, "午饭", "2025-03-05"),
+               remarked(14, "it's ok"),
+               bill(15, "u1", -1, 0, "2025-03-10 10:00:00", 0, 10, 0, "星巴克"),
+               bill(16, "u2", -1, 1, "2025-03-10 10:00:00", 0, 10, 0, "星巴克 latte"),
+               bill(17, "u1", 3, 1, "2025-03-10 10:00:00", 0, 10, 0, "星巴克 latte"),
+               fromCategory,
+               remarked(19, "AND OR NEAR(x) * end", "2025-03-01"),
+               noRemark});
+        if (change == "edit") {
+            Bill edited = remarked(1, "Luckin");
+            QVERIFY(dao.update(edited));
+            QVERIFY(dao.updateFields(3, JsonMap{{"remark", "flat white"}}));
+            QVERIFY(dao.saveAll({remarked(13, "午饭 星巴克", "2025-03-05")}));
+        } else if (change == "delete") {
+            QVERIFY(dao.deleteById(1));
+            QVERIFY(dao.deleteById(3));
+        } else if (change == "upgrade") {
+            // A file of the version before the index, reopened.
+            QSqlQuery q(DBProvider::database());
+            for (const char *sql : {"DROP TABLE bill_remark_fts", "DROP TRIGGER bill_remark_fts_insert",
+                                    "DROP TRIGGER bill_remark_fts_update", "DROP TRIGGER bill_remark_fts_delete",
+                                    "PRAGMA user_version = 315"})
+                QVERIFY2(q.exec(QLatin1String(sql)), sql);
+            q = QSqlQuery();
+            DBProvider::resetForTests();
+            QVERIFY(DBProvider::database().isOpen());
+            QCOMPARE(indexedRows().size(), 17);
+        }
+
+        const Book minusOne = book(-1);
+        DbError indexedError;
+        const QList<Bill> indexed = dao.search(QStringLiteral("u1"), keyword, DateFilter(), MoneyFilter(),
+                                               TypesFilter(), BookFilter(&minusOne), &indexedError);
+        QVERIFY(!indexedError);
+        DbError scanError;
+        const QList<Bill> scanned =
+            dao.search(QStringLiteral("u1"), keyword, DateFilter(), MoneyFilter(), TypesFilter(), BookFilter(&minusOne),
+                       &scanError, BillDao::RemarkLookup::Scan);
+        QVERIFY(!scanError);
+        QCOMPARE(idsOf(indexed), idsOf(scanned));
+        QCOMPARE(idsOf(indexed), expected);
+    }
+
+    // The remark index holds the remarks of three characters or more, one row per bill, through
+    // every way bills are written, replaced, renumbered and deleted.
+    void theRemarkIndexFollowsTheBills()
+    {
+        auto remarked = [](qint64 id, const QString &remark) {
+            return bill(id, "u1", -1, 1, "2025-03-10 10:00:00", 0, 10, 0, remark);
+        };
+        store({remarked(1, "星巴克咖啡"), remarked(2, "午饭"), remarked(3, QString())});
+        QCOMPARE(indexedRows(), QStringList({"1:星巴克咖啡"}));
+
+        QVERIFY(dao.update(remarked(2, "午饭 with friends")));
+        QCOMPARE(indexedRows(), QStringList({"1:星巴克咖啡", "2:午饭 with friends"}));
+
+        // A bulk save updates stored rows in place and inserts new ones.
+        QVERIFY(dao.saveAll({remarked(1, "Luckin coffee"), remarked(4, "new one")}));
+        QCOMPARE(indexedRows(), QStringList({"1:Luckin coffee", "2:午饭 with friends", "4:new one"}));
+
+        // A change of other columns leaves the row; a remark too short to index removes it.
+        QVERIFY(dao.updateFields(1, JsonMap{{"money", 20}}));
+        QVERIFY(dao.updateFields(2, JsonMap{{"remark", "ab"}}));
+        QCOMPARE(indexedRows(), QStringList({"1:Luckin coffee", "4:new one"}));
+
+        QVERIFY(dao.deleteById(1));
+        QCOMPARE(indexedRows(), QStringList({"4:new one"}));
+
+        // A replaced row fires no deletion: the insert replaces its entry all the same.
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT OR REPLACE INTO user_bill (id, money, remark) VALUES (4, 1, 'replaced')")));
+        QCOMPARE(indexedRows(), QStringList({"4:replaced"}));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET id=5 WHERE id=4")));
+        QCOMPARE(indexedRows(), QStringList({"5:replaced"}));
+        // Renumbered onto a stored bill, which the update replaces.
+        store({remarked(6, "sixth bill")});
+        QVERIFY(q.exec(QStringLiteral("UPDATE OR REPLACE user_bill SET id=6 WHERE id=5")));
+        QCOMPARE(indexedRows(), QStringList({"6:replaced"}));
+
+        // A whole period of a book at once (2, 3, 7 and 8; the bill written above has no user).
+        store({remarked(7, "seventh bill"), remarked(8, "eighth bill")});
+        QCOMPARE(dao.clearBook(QStringLiteral("u1"), -1, at("2025-03-01 00:00:00"), at("2025-04-01 00:00:00")), 4);
+        QCOMPARE(indexedRows(), QStringList({"6:replaced"}));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM user_bill WHERE bookid=-1")));
+        QCOMPARE(indexedRows(), QStringList());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO bill_remark_fts (bill_remark_fts) VALUES ('integrity-check')")));
+
+        // The search narrows by the index: a bill missing from it is not looked at.
+        store({remarked(9, "星巴克咖啡")});
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM bill_remark_fts WHERE rowid=9")));
+        const Book minusOne = book(-1);
+        QCOMPARE(idsOf(dao.search(QStringLiteral("u1"), QStringLiteral("星巴克"), DateFilter(), MoneyFilter(),
+                                  TypesFilter(), BookFilter(&minusOne))),
+                 QList<qint64>());
+        QCOMPARE(idsOf(dao.search(QStringLiteral("u1"), QStringLiteral("星巴克"), DateFilter(), MoneyFilter(),
+                                  TypesFilter(), BookFilter(&minusOne), nullptr, BillDao::RemarkLookup::Scan)),
+                 QList<qint64>({9}));
     }
 
     void deleteImportList()

@@ -48,12 +48,17 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
     return cols;
 }
 
-// Every table with its columns in order, as one comparable map.
+// Every table with its columns in order and every trigger ("trigger <name>" with its table),
+// as one comparable map.
 QMap<QString, QStringList> schemaOf(const QSqlDatabase &db)
 {
     QMap<QString, QStringList> schema;
     for (const QString &t : userTables(db))
         schema.insert(t, columnsOf(db, t));
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='trigger'"));
+    while (q.next())
+        schema.insert(QStringLiteral("trigger ") + q.value(0).toString(), {q.value(1).toString()});
     return schema;
 }
 
@@ -147,16 +152,34 @@ private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup() { env.reset(); }
 
-    void newFileHasTheFifteenTablesAndVersion()
+    // The fifteen tables and the remark index of the search (a virtual table over five of its own).
+    void newFileHasItsTablesAndVersion()
     {
         QSqlDatabase db = DBProvider::database();
         QVERIFY(db.isOpen());
         QVERIFY(QFile::exists(QDir(env->dataDir()).filePath(QStringLiteral("pennoraapp.db"))));
-        QCOMPARE(userTables(db),
-                 QStringList({"user_bill", "category", "category_icon", "asset_type", "user_asset", "bank", "user_card",
-                              "user_book2", "book_type", "key_value", "user_budget", "user_installment",
-                              "user_repeattask", "book_member", "currency3"}));
-        QCOMPARE(userVersion(db), 315);
+        QCOMPARE(userTables(db), QStringList({"user_bill",
+                                              "category",
+                                              "category_icon",
+                                              "asset_type",
+                                              "user_asset",
+                                              "bank",
+                                              "user_card",
+                                              "user_book2",
+                                              "book_type",
+                                              "key_value",
+                                              "user_budget",
+                                              "user_installment",
+                                              "user_repeattask",
+                                              "book_member",
+                                              "currency3",
+                                              "bill_remark_fts",
+                                              "bill_remark_fts_data",
+                                              "bill_remark_fts_idx",
+                                              "bill_remark_fts_content",
+                                              "bill_remark_fts_docsize",
+                                              "bill_remark_fts_config"}));
+        QCOMPARE(userVersion(db), 316);
     }
 
     void newFileColumns_data()
@@ -318,7 +341,7 @@ private Q_SLOTS:
         // Columns that a table made by an earlier step already has are not added again: not
         // one statement fails.
         QCOMPARE(log.messages, QStringList());
-        QCOMPARE(userVersion(db), 315);
+        QCOMPARE(userVersion(db), 316);
         QCOMPARE(schemaOf(db), expected);
 
         // The rows of the old file are kept; added columns hold their defaults.
@@ -357,11 +380,16 @@ private Q_SLOTS:
             << QStringList{"DROP TABLE currency3", "ALTER TABLE user_asset DROP COLUMN currency",
                            "ALTER TABLE bank DROP COLUMN name2", "ALTER TABLE bank DROP COLUMN name3"}
             << QStringList{};
-        QTest::newRow("314: only the last step runs")
+        QTest::newRow("314: only the last two steps run")
             << 314 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname", "DROP TABLE currency3"}
             << QStringList{"currency3"};
-        QTest::newRow("315: nothing runs")
-            << 315 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+        QTest::newRow("315: the remark index is added")
+            << 315
+            << QStringList{"DROP TABLE bill_remark_fts", "DROP TRIGGER bill_remark_fts_insert",
+                           "DROP TRIGGER bill_remark_fts_update", "DROP TRIGGER bill_remark_fts_delete"}
+            << QStringList{};
+        QTest::newRow("316: nothing runs")
+            << 316 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
     }
     void upgradeStepsFollowTheStoredVersion()
     {
@@ -391,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
         QCOMPARE(log.messages, QStringList());
         QCOMPARE(schemaOf(db), expected);
-        QCOMPARE(userVersion(db), 315);
+        QCOMPARE(userVersion(db), 316);
     }
 
     // A file written by a newer build is not opened and not changed, and the user is told.
@@ -413,7 +441,7 @@ private Q_SLOTS:
             QCOMPARE(told.last().storedVersion, 400);
             QCOMPARE(told.last().path, DBProvider::filePath());
             QVERIFY(told.last().message().startsWith(QStringLiteral(
-                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 315），本程序无法打开。")));
+                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 316），本程序无法打开。")));
             QCOMPARE(DBProvider::openFailure()->kind, DbOpenFailure::Kind::NewerVersion);
             QCOMPARE(bytesOf(DBProvider::filePath()), before);
         }
@@ -494,7 +522,7 @@ private Q_SLOTS:
 
         DBProvider::resetForTests(); // the next start
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 315);
+        QCOMPARE(userVersion(DBProvider::database()), 316);
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
         other = QSqlDatabase();
@@ -538,7 +566,7 @@ private Q_SLOTS:
 
         runOnFile(DBProvider::filePath(), {DBProvider::_createBookSql()});
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 315);
+        QCOMPARE(userVersion(DBProvider::database()), 316);
         QVERIFY(userTables(DBProvider::database()).contains(QStringLiteral("user_budget")));
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
