@@ -12,7 +12,10 @@
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
 #include "ui/asset/detail/asset_detail_pages.h"
+#include "ui/asset/preview/asset_headers.h"
+#include "ui/asset/preview/asset_routes.h"
 #include "ui/base/base.h"
+#include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -321,6 +324,25 @@ private Q_SLOTS:
         tapGroup(page, second);
         QTRY_VERIFY((menu = ui->window.findChild<InOutDetailsWidget *>()));
         QCOMPARE(menu->lineTexts(), (QStringList{"收入: 3.00", "|", "支出: 8.00"}));
+    }
+
+    void theActions()
+    {
+        recordExpire(ThrottleKeys::assetDetail(2));
+        auto *page = open<CreditAssetDetailPage>(card(-10));
+        tap(page->findChild<QWidget *>(QStringLiteral("assetDetailEdit")));
+        AssetEntryPage *edit = nullptr;
+        QTRY_VERIFY((edit = qobject_cast<AssetEntryPage *>(ui->navigator()->pages().last())));
+        QCOMPARE(edit->pageName(), QStringLiteral("SubmitAssetCommonWidget"));
+        QCOMPARE(edit->asset()->assetId, 2);
+        closeRoute(edit);
+        QTRY_COMPARE(ui->navigator()->pages().last(), page);
+        tap(page->findChild<QWidget *>(QStringLiteral("assetDetailMore")));
+        QTRY_VERIFY(ui->window.findChild<AssetInfoSheet *>());
+        ui->navigator()->topModal()->close();
+        QTRY_VERIFY(!ui->window.findChild<AssetInfoSheet *>());
+        tap(page->repayButton());
+        QTRY_VERIFY(qobject_cast<SubmitBillPage *>(ui->navigator()->pages().last()));
     }
 
     void screenshots_data() { addThemedScenes({"common_desktop", "common_phone", "credit_desktop", "credit_phone"}); }

@@ -7,6 +7,8 @@
 #include "core/asset/asset_form_rules.h"
 #include "core/config/user_api_configs.h"
 #include "core/db/asset_dao.h"
+#include "core/db/asset_type_dao.h"
+#include "core/db/bank_dao.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/db/installment_dao.h"
@@ -17,11 +19,13 @@
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/base/base.h"
 #include "ui/category/choose_category_sheet.h"
+#include "ui/currency/currency_list_sheets.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"
+#include "ui/widget/tips_sheets.h"
 
 #include <QJsonDocument>
 
@@ -413,6 +417,74 @@ private Q_SLOTS:
         const QJsonObject sent = sentAccount(server->requestsTo(kSubmit).first());
         QCOMPARE(sent.value(QStringLiteral("currency")).toString(), QStringLiteral("HKD"));
         QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("港币钱包"));
+    }
+
+    void aBankAccountFindsItsBankOnOpening()
+    {
+        answerSaves();
+        QVERIFY(AssetTypeDao().saveAll({heading(QStringLiteral("资金")),
+                                        assetType(QStringLiteral("储蓄卡"), 1, 12, QStringLiteral("bankcard.png"))}));
+        Bank cmb = bank(QStringLiteral("招商银行"), QString(), QString(), QStringLiteral("cmb.png"));
+        cmb.c = QStringLiteral("#C00000");
+        QVERIFY(BankDao().saveAll(
+            {bank(QStringLiteral("工商银行"), QString(), QString(), QStringLiteral("icbc.png")), cmb}));
+        Asset stored = storedFunds(100);
+        stored.stype = 12;
+        stored.icon = QStringLiteral("cmb.png");
+        auto *form = openForm(SubmitAssetCommonWidget::editAsset(stored));
+        QTRY_VERIFY(form->currentBank().has_value());
+        QCOMPARE(form->currentBank()->name, QStringLiteral("招商银行"));
+        QCOMPARE(form->currentType().name, QStringLiteral("储蓄卡"));
+        QTRY_COMPARE(form->typeText()->text(), QStringLiteral("招商银行"));
+        tap(form->saveButton());
+        QTRY_COMPARE(server->count(kSubmit), 1);
+        const QJsonObject sent = sentAccount(server->requestsTo(kSubmit).first());
+        QCOMPARE(sent.value(QStringLiteral("icon")).toString(), QStringLiteral("cmb.png"));
+        QCOMPARE(sent.value(QStringLiteral("color")).toString(), QStringLiteral("#C00000"));
+        QCOMPARE(sent.value(QStringLiteral("extra")).toObject().value(QStringLiteral("bank")).toString(),
+                 QStringLiteral("招商银行"));
+    }
+
+    void oneCurrencyOffersTheSettings()
+    {
+        int opened = 0;
+        SubmitAssetCommonWidget::setSettingsPage([&opened] {
+            ++opened;
+            auto *page = new QWidget;
+            page->setObjectName(QStringLiteral("settingsStandIn"));
+            return page;
+        });
+        auto *form = openForm(SubmitAssetCommonWidget::newAsset(cardType(), std::nullopt));
+        QCOMPARE(form->currencyText()->text(), QStringLiteral("CNY"));
+        tap(form->currencyRow());
+        IndexTipsListSheet *tips = nullptr;
+        QTRY_VERIFY((tips = ui->window.findChild<IndexTipsListSheet *>()));
+        QCOMPARE(tips->itemViews().size(), 4);
+        QWidget *confirm = tips->confirmButton();
+        auto *button = confirm->findChild<QAbstractButton *>();
+        tap(button ? button : confirm);
+        QTRY_COMPARE(opened, 1);
+        QTRY_COMPARE(ui->navigator()->pages().last()->objectName(), QStringLiteral("settingsStandIn"));
+        SubmitAssetCommonWidget::setSettingsPage({});
+    }
+
+    void changingAnEditedAccountsCurrencyAsksFirst()
+    {
+        answerSaves();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("mcurrency"), 1);
+        auto *form = openForm(SubmitAssetCommonWidget::editAsset(storedFunds(100)));
+        tap(form->currencyRow());
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->navigator()->topModal() ? ui->navigator()->topModal()->widget() : nullptr));
+        QVERIFY(!ui->window.findChild<SelectedCurrencyListSheet *>());
+        tap(child(dialog, "pnDialogConfirm"));
+        QTRY_VERIFY(ui->window.findChild<SelectedCurrencyListSheet *>());
+        ui->navigator()->topModal()->close();
+        form->setCurrency(QStringLiteral("USD"));
+        tap(form->saveButton());
+        QTRY_COMPARE(server->count(kSubmit), 1);
+        QCOMPARE(sentAccount(server->requestsTo(kSubmit).first()).value(QStringLiteral("currency")).toString(),
+                 QStringLiteral("USD"));
     }
 
     void rowsAndSwitchesToggle()
