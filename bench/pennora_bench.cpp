@@ -29,6 +29,7 @@
 #include "core/stat/local_stat_helper.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
+#include "ui/asset/detail/abs_asset_detail_state.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_row_painter.h"
 
@@ -640,58 +641,74 @@ QList<Measured> operations(Data &d, const Options &options)
          }});
 
     // ---- an account's detail page: the bills naming the account, read from the device and
-    // grouped by month (funds) or by billing cycle (a card), beside the plain listing of the rows
-    for (const bool byCycle : {false, true}) {
-        list.append(
-            {{byCycle ? QStringLiteral("account bills by cycle") : QStringLiteral("account bills by month"),
-              number(d.detailBills) + QStringLiteral(" bills name it"), 0,
-              [atScale](double ms, double) -> QString {
-                  return verdict(QStringLiteral("< 1000 ms at 1,000,000 bills"),
-                                 atScale ? std::optional<bool>(ms < 1000) : std::nullopt,
-                                 QStringLiteral("see the 1,000,000 run"));
-              }},
-             [byCycle](benchmark::State &state) {
-                 Asset account;
-                 account.assetId = kDetailAsset;
-                 account.type = byCycle ? 2 : 1;
-                 if (byCycle) {
-                     CreditInfo credit;
-                     credit.statedate = 5;
-                     account.creditInfo = credit;
-                 }
-                 const BillDao dao;
-                 for (auto _ : state) {
-                     DbError error;
-                     QList<Bill> bills = dao.listByAsset(BenchDataGenerator::userId(), kDetailAsset, &error);
-                     if (error || bills.isEmpty()) {
-                         fail(state, QStringLiteral("account bills: ") + error.message());
-                         break;
+    // grouped by month (funds) or by billing cycle (a card), beside the plain listing of the same
+    // rows; all of them, and the first page the page reads on opening (the next follow as the
+    // list scrolls)
+    for (const bool firstPage : {false, true}) {
+        for (const bool byCycle : {false, true}) {
+            const int limit = firstPage ? AbsAssetDetailState::kLocalPage : -1;
+            QString name =
+                byCycle ? QStringLiteral("account bills by cycle") : QStringLiteral("account bills by month");
+            if (firstPage)
+                name += QStringLiteral(", first page");
+            const QString size = firstPage ? QString(number(limit) + QStringLiteral(" of ") + number(d.detailBills) +
+                                                     QStringLiteral(" bills"))
+                                           : QString(number(d.detailBills) + QStringLiteral(" bills name it"));
+            const qint64 targetMs = firstPage ? 50 : 1000;
+            list.append(
+                {{name, size, 0,
+                  [atScale, targetMs](double ms, double) -> QString {
+                      return verdict(QStringLiteral("< %1 ms at 1,000,000 bills").arg(targetMs),
+                                     atScale ? std::optional<bool>(ms < targetMs) : std::nullopt,
+                                     QStringLiteral("see the 1,000,000 run"));
+                  }},
+                 [byCycle, limit](benchmark::State &state) {
+                     Asset account;
+                     account.assetId = kDetailAsset;
+                     account.type = byCycle ? 2 : 1;
+                     if (byCycle) {
+                         CreditInfo credit;
+                         credit.statedate = 5;
+                         account.creditInfo = credit;
                      }
-                     std::unique_ptr<AbsRangeBillList> grouped;
-                     if (byCycle)
-                         grouped = std::make_unique<RangeBillListCredit>(account);
-                     else
-                         grouped = std::make_unique<RangeBillListMonth>(account);
-                     grouped->refresh(std::move(bills));
-                     benchmark::DoNotOptimize(grouped->size());
-                 }
-             },
-             [](benchmark::State &state) {
-                 QSqlQuery q;
-                 if (!prepare(state, q,
-                              QStringLiteral("SELECT * FROM user_bill WHERE userid=? AND (assetid=? OR (fromid>0 AND "
-                                             "fromid=?) OR (targetid>0 AND targetid=?)) AND status!=0 "
-                                             "ORDER BY time DESC")))
-                     return;
-                 for (auto _ : state) {
-                     q.bindValue(0, BenchDataGenerator::userId());
-                     for (int i = 1; i <= 3; ++i)
-                         q.bindValue(i, kDetailAsset);
-                     if (!exec(state, q))
-                         break;
-                     benchmark::DoNotOptimize(readAll(q));
-                 }
-             }});
+                     const BillDao dao;
+                     for (auto _ : state) {
+                         DbError error;
+                         QList<Bill> bills =
+                             limit > 0
+                                 ? dao.listByAssetPage(BenchDataGenerator::userId(), kDetailAsset, limit, {}, &error)
+                                 : dao.listByAsset(BenchDataGenerator::userId(), kDetailAsset, &error);
+                         if (error || bills.isEmpty()) {
+                             fail(state, QStringLiteral("account bills: ") + error.message());
+                             break;
+                         }
+                         std::unique_ptr<AbsRangeBillList> grouped;
+                         if (byCycle)
+                             grouped = std::make_unique<RangeBillListCredit>(account);
+                         else
+                             grouped = std::make_unique<RangeBillListMonth>(account);
+                         grouped->refresh(std::move(bills));
+                         benchmark::DoNotOptimize(grouped->size());
+                     }
+                 },
+                 [limit](benchmark::State &state) {
+                     QSqlQuery q;
+                     if (!prepare(state, q,
+                                  QStringLiteral("SELECT * FROM user_bill WHERE userid=? AND (assetid=? OR (fromid>0 "
+                                                 "AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=0 "
+                                                 "ORDER BY time DESC, id DESC LIMIT ?")))
+                         return;
+                     for (auto _ : state) {
+                         q.bindValue(0, BenchDataGenerator::userId());
+                         for (int i = 1; i <= 3; ++i)
+                             q.bindValue(i, kDetailAsset);
+                         q.bindValue(4, limit);
+                         if (!exec(state, q))
+                             break;
+                         benchmark::DoNotOptimize(readAll(q));
+                     }
+                 }});
+        }
     }
 
     // ---- bill entry: the account a category suggests, the time of a bill on a past day

@@ -429,6 +429,24 @@ QList<Bill> BillDao::listByAsset(const QString &userId, qint64 assetId, DbError 
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
 
+QList<Bill> BillDao::listByAssetPage(const QString &userId, qint64 assetId, int limit,
+                                     const std::optional<AssetPageMark> &after, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("userid=?"), userId);
+    if (assetId > 0)
+        c.add(QStringLiteral("(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))"),
+              QVariantList{assetId, assetId, assetId});
+    else
+        c.add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId});
+    c.add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    if (after)
+        c.add(QStringLiteral("(time<? OR (time=? AND id<?))"), QVariantList{after->time, after->time, after->id});
+    ListOptions options = byTime(true, limit);
+    options.orderCols.append({QStringLiteral("id"), false});
+    return _listFromDB(c.parts, c.args, options, true, {}, error);
+}
+
 QList<Bill> BillDao::listByPackId(const QString &userId, qint64 packId, DbError *error) const
 {
     Condition c;

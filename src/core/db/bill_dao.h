@@ -79,6 +79,16 @@ public:
                                DbError *error = nullptr) const;
     // The bills naming the account as account, source or target.
     QList<Bill> listByAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;
+    // Where a page of an account's bills ended: the last bill's time and id.
+    struct AssetPageMark
+    {
+        qint64 time = 0;
+        qint64 id = 0;
+    };
+    // One page of listByAsset: at most limit bills, newest first (by time, then id), after the
+    // mark (from the newest without one). An account with many bills is shown page by page.
+    QList<Bill> listByAssetPage(const QString &userId, qint64 assetId, int limit,
+                                const std::optional<AssetPageMark> &after, DbError *error = nullptr) const;
     // The bills of one import pack.
     QList<Bill> listByPackId(const QString &userId, qint64 packId, DbError *error = nullptr) const;
     // The synced reimbursement bills (type 5) of a book, the user's and those recorded without

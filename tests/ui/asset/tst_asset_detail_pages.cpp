@@ -23,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollBar>
 
 using namespace AssetUi;
 
@@ -152,6 +153,31 @@ private Q_SLOTS:
         QVERIFY(!page->loadMoreButton());
         QVERIFY(page->refreshButton());
         QCOMPARE(page->appBar()->findChild<QLabel *>()->text(), QStringLiteral("现金"));
+    }
+
+    void theDeviceBillsComeInPagesAsTheListScrolls()
+    {
+        QList<Bill> bills;
+        const qint64 newest = at(2024, 6, 30);
+        for (int i = 0; i < 650; ++i)
+            bills << bill(1000 + i, 0, 1 + i, newest - qint64(i) * 3600 * 7, 1);
+        QVERIFY(BillDao().saveAll(bills));
+        recordExpire(ThrottleKeys::assetDetail(1));
+        auto *page = open<CommonAssetDetailPage>(account(1, QStringLiteral("现金"), 1, 100));
+        QTRY_VERIFY(!page->isFirstLoad());
+        QCOMPARE(page->billList()->bills().size(), 300);
+        QCOMPARE(page->billList()->bills().first().id, 1000);
+        QVERIFY(page->hasMoreLocal());
+        QScrollBar *bar = page->listView()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->billList()->bills().size(), 600);
+        QVERIFY(bar->value() > 0); // the list kept its place
+        // The list's range grows once it is laid out again; scrolling on reaches the rest.
+        QTRY_VERIFY((bar->setValue(bar->maximum()), page->billList()->bills().size() == 650));
+        QVERIFY(!page->hasMoreLocal());
+        QCOMPARE(page->billList()->bills().last().id, 1649);
+        QCOMPARE(server->count(kList), 0);
+        QVERIFY(!page->loadMoreButton());
     }
 
     void serverPagesAndTheRepliedAccount()

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -99,6 +100,7 @@ void AbsAssetDetailState::initPage()
         if (const AbsBillGroup *group = m_list && row < m_list->size() ? m_list->groupAt(row) : nullptr)
             onGroupTapped(row, *group);
     });
+    connect(m_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, &AbsAssetDetailState::onScrolled);
     column->addWidget(m_listView, 1);
     m_indicator = new PNRefreshIndicator(content, [self]() -> QCoro::Task<> {
         if (self)
@@ -293,7 +295,16 @@ void AbsAssetDetailState::rebuild()
     BillListModel *model = m_listView->billModel();
     constexpr int kButtonRow = 48;
     model->setFooterHeight(showMore ? kButtonRow + kFooterSpace : kFooterSpace);
+    // A list that grew keeps its place.
+    QScrollBar *bar = m_listView->verticalScrollBar();
+    const int position = bar->value();
+    m_rebuilding = true;
     model->setList(m_list, buildBillItem());
+    if (position > 0) {
+        m_listView->doItemsLayout();
+        bar->setValue(position);
+    }
+    m_rebuilding = false;
     if (m_loadMore) {
         m_loadMore->deleteLater();
         m_loadMore = nullptr;
@@ -319,9 +330,40 @@ void AbsAssetDetailState::setSpinner(bool on)
         m_refreshButton->updateRefreshState(m_refreshing > 0);
 }
 
-QList<Bill> AbsAssetDetailState::_loadFromDB() const
+QList<Bill> AbsAssetDetailState::_loadFromDB()
 {
-    return BillDao().listByAsset(CurrentUser::id(), m_asset.assetId.value_or(0));
+    m_localMark.reset();
+    return _loadMoreFromDB();
+}
+
+QList<Bill> AbsAssetDetailState::_loadMoreFromDB()
+{
+    QList<Bill> bills =
+        BillDao().listByAssetPage(CurrentUser::id(), m_asset.assetId.value_or(0), kLocalPage, m_localMark);
+    m_localMore = bills.size() >= kLocalPage;
+    if (!bills.isEmpty())
+        m_localMark = BillDao::AssetPageMark{bills.last().time.value_or(0), bills.last().id.value_or(0)};
+    return bills;
+}
+
+void AbsAssetDetailState::readLocalPage(bool first)
+{
+    if (first)
+        m_list->refresh(_loadFromDB());
+    else
+        m_list->append(_loadMoreFromDB());
+    m_showingLocal = true;
+}
+
+void AbsAssetDetailState::onScrolled(int value)
+{
+    if (m_rebuilding || !m_showingLocal || !m_localMore)
+        return;
+    const QScrollBar *bar = m_listView->verticalScrollBar();
+    if (value < bar->maximum() - m_listView->viewport()->height())
+        return;
+    readLocalPage(false);
+    rebuild();
 }
 
 void AbsAssetDetailState::_saveBillList(const QList<Bill> &bills) const
@@ -335,7 +377,7 @@ QCoro::Task<> AbsAssetDetailState::doRefresh(bool force)
     QPointer<AbsAssetDetailState> guard(this);
     setSpinner(true);
     if (!force || m_firstLoad) {
-        m_list->refresh(_loadFromDB());
+        readLocalPage(true);
         m_firstLoad = false;
         rebuild();
     }
@@ -355,6 +397,7 @@ QCoro::Task<> AbsAssetDetailState::doRefresh(bool force)
             m_pageIndex += 1;
             m_hasMore = result.hasMore;
             m_list->refresh(bills);
+            m_showingLocal = false;
             if (result.json && result.json->value(QStringLiteral("asset")).isObject()) {
                 if (auto fromServer = Asset::fromJson(result.json->value(QStringLiteral("asset")).toObject())) {
                     if (fromServer->assetId == m_asset.assetId) {

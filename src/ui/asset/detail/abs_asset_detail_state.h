@@ -3,8 +3,11 @@
 #include "core/bean/asset.h"
 #include "core/bean/bill.h"
 #include "core/bean/billlist/abs_range_bill_list.h"
+#include "core/db/bill_dao.h"
 #include "ui/base/base_state.h"
 #include "ui/billview/bill_row_painter.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/refresh_buttons.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +18,7 @@
 
 class BillListView;
 class PNAppBar;
-class PNRefreshAppBarButton;
 class PNRefreshIndicator;
-class ProcessButton;
 class QVBoxLayout;
 
 // What every account detail page shares: the account in a header card, then its bills in
@@ -69,6 +70,12 @@ public:
 
     // The rows "加载更多" leaves below it and the space after the list.
     static constexpr int kFooterSpace = 64;
+    // The device's bills are read in pages of this many, the next as the list nears its end.
+    static constexpr int kLocalPage = 300;
+    // Whether the list shows the device's bills (rather than the server's pages) and more of
+    // them are stored.
+    bool isShowingLocal() const { return m_showingLocal; }
+    bool hasMoreLocal() const { return m_localMore; }
 
 protected:
     AbsAssetDetailState(Asset asset, QWidget *parent = nullptr);
@@ -90,7 +97,9 @@ protected:
     // How bill rows are drawn: with their date, and the account's book mark.
     virtual BillRowOptions buildBillItem() const;
 
-    QList<Bill> _loadFromDB() const;
+    // The newest page of the device's bills; _loadMoreFromDB the next one.
+    QList<Bill> _loadFromDB();
+    QList<Bill> _loadMoreFromDB();
     void _saveBillList(const QList<Bill> &bills) const;
     // Shows the list, the header and the button again.
     void rebuild();
@@ -107,6 +116,8 @@ private:
     void replaceAsset(Asset asset);
     void _editAsset();
     void _showMore();
+    void readLocalPage(bool first);
+    void onScrolled(int value);
 
     Asset m_asset;
     std::shared_ptr<AbsRangeBillList> m_list;
@@ -120,6 +131,10 @@ private:
     // Raised by every refresh; an answer of an older one is ignored.
     int m_serial = 0;
     int m_refreshing = 0;
+    bool m_showingLocal = false;
+    bool m_rebuilding = false;
+    bool m_localMore = false;
+    std::optional<BillDao::AssetPageMark> m_localMark;
 
     PNAppBar *m_appBar = nullptr;
     PNRefreshIndicator *m_indicator = nullptr;
