@@ -11,7 +11,9 @@
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billlist/bill_list_by_filter_sheet.h"
 #include "ui/billview/bill_routes.h"
-#include "ui/category/category_stat_page.h"
+#include "ui/catstat/bill_list_sheets.h"
+#include "ui/catstat/category_stat_page.h"
+#include "ui/catstat/sub_cate_stat_list_sheet.h"
 #include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/home_page/home_cards.h"
 #include "ui/cycle/installment/installment_submit_page.h"
@@ -64,9 +66,20 @@ void registerPageEntries()
         case Kind::ByTransfee: return new BillListByTransfeeSheet(request.fee, fields);
         case Kind::ByBillFlag: return new BillListByBillFlag(fields);
         case Kind::ByRefundIncome: return new BillListByRefundIncome(fields);
-        case Kind::ByDay: return nullptr; // the day's bills have no sheet yet
+        case Kind::ByDay: return new BillListByDay(fields);
+        case Kind::ByCategory:
+            return new BillListByCategorySheet(request.title, request.bookConfig, request.category, request.includeSub,
+                                               request.date, &request.members);
+        case Kind::ByMember: return new BillListByMemberSheet(request.memberId, request.bookConfig, fields);
         }
         return nullptr;
+    });
+    StatRoutes::setSubCateStatSheet([](const CategoryStat &row, int index, int,
+                                       std::function<void(const CategoryStat &)> onPick) -> QWidget * {
+        return new SubCateStatListSheet(row, index, [onPick](const CategoryStat &picked, int) {
+            if (onPick)
+                onPick(picked);
+        });
     });
 
     // The phone month list's budget and weekly cards.

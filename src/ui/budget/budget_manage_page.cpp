@@ -20,7 +20,7 @@
 #include "ui/budget/budget_widgets.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/responsive/responsive.h"
-#include "ui/statistics/bill_list_by_category_sheet.h"
+#include "ui/statistics/stat_routes.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/app_bar_chose_month.h"
 #include "ui/widget/pn_app_bar.h"
@@ -379,8 +379,15 @@ void BudgetManagePage::_onClickCategoryBudget(const UserBudget &budget)
     const QString title = budget.category ? budget.category->name.value_or(QString()) : S::bill_list_title();
     const std::optional<Book> &book = currentBook();
     const Category category = budget.category.value_or(Category());
-    showSheet(this, new BillListByCategorySheet(title, book ? book->config : std::nullopt, category,
-                                                budget.category && budget.category->isParent(), m_filter));
+    StatBillSheetRequest request;
+    request.kind = StatBillSheetRequest::Kind::ByCategory;
+    request.title = title;
+    request.date.copy(&m_filter, false);
+    request.category = category;
+    request.includeSub = budget.category && budget.category->isParent();
+    request.bookConfig = book ? book->config : std::nullopt;
+    if (QWidget *sheet = StatRoutes::buildBillSheet(request))
+        showSheet(this, sheet);
 }
 
 QCoro::Task<> BudgetManagePage::_startSave()

@@ -10,7 +10,7 @@
 #include "ui/category/cate_sort_page.h"
 #include "ui/category/category_delete_check_page.h"
 #include "ui/category/category_item.h"
-#include "ui/category/category_stat_page.h"
+#include "ui/billview/bill_routes.h"
 #include "ui/category/category_submit_page.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/theme/theme_manager.h"
@@ -192,7 +192,7 @@ void CageManageSinglePageState::_onParentOption(const Category &category)
     });
     menu.add(S::category_option_stat(), [self, category] {
         if (self)
-            gotoPage(self, new CategoryStatPage(category));
+            BillRoutes::openCategoryStatPage(self, category);
     });
     menu.show(this);
 }
@@ -226,7 +226,7 @@ void CageManageSinglePageState::_onSubOption(const Category &parent, const Categ
     });
     menu.add(S::category_option_stat(), [self, sub] {
         if (self)
-            gotoPage(self, new CategoryStatPage(sub));
+            BillRoutes::openCategoryStatPage(self, sub);
     });
     menu.show(this);
 }

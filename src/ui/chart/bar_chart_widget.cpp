@@ -223,7 +223,7 @@ std::pair<int, int> PNBarChart::hitTest(const QPointF &pos) const
 
 QString PNBarChart::tooltipText() const
 {
-    if (m_touchedGroup < 0 || !m_data.touch.handleBuiltInTouches)
+    if (m_touchedGroup < 0 || !m_data.touch.handleBuiltInTouches || m_data.touch.showAllTooltips)
         return QString();
     return m_data.tooltipText(m_touchedGroup);
 }
@@ -374,6 +374,34 @@ void PNBarChart::paintEvent(QPaintEvent *)
             const QRectF column = groupColumn(i);
             const QRectF box(column.center().x() - 40, plot.bottom() + kBottomGap, 80, h);
             p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+        }
+    }
+
+    // Tooltips shown at all times: each bar's item just above it, in its own colour and size.
+    if (m_data.touch.showAllTooltips && m_data.touch.tooltipItem) {
+        const TooltipStyle &style = m_data.touch.tooltip;
+        for (int i = 0; i < m_data.groups.size(); ++i) {
+            const BarGroup &group = m_data.groups[i];
+            for (int j = 0; j < group.rods.size(); ++j) {
+                const std::optional<TooltipItem> item = m_data.touch.tooltipItem(group, i, group.rods[j], j);
+                if (!item || item->text.isEmpty())
+                    continue;
+                p.setFont(fontOf(font(), item->fontSize));
+                const QFontMetricsF fm(p.font());
+                const QRectF bar = rodRectIn(plot, i, j, group.rods[j]);
+                const double w = fm.horizontalAdvance(item->text) + style.padding.left() + style.padding.right();
+                const double h = fm.height() + style.padding.top() + style.padding.bottom();
+                QRectF box(bar.center().x() - w / 2, bar.top() - style.margin - h, w, h);
+                if (box.top() < 0)
+                    box.moveTop(0);
+                if (style.background.alpha() > 0) {
+                    QPainterPath path;
+                    path.addRoundedRect(box, 4, 4);
+                    p.fillPath(path, style.background);
+                }
+                p.setPen(item->color);
+                p.drawText(box, Qt::AlignCenter, item->text);
+            }
         }
     }
 

@@ -33,6 +33,14 @@ QList<LeftChartTitle::Label> LeftChartTitle::labels(double min, double max, doub
     QList<Label> out;
     if (!show || !(max > min))
         return out;
+    if (labelStep && *labelStep > 0) {
+        const double fixed = *labelStep;
+        for (double k = std::ceil(min / fixed - kEpsilon); k * fixed <= max + fixed * kEpsilon; k += 1) {
+            const double value = std::abs(k * fixed) < fixed * kEpsilon ? 0.0 : k * fixed;
+            out.append({value, formatter ? formatter(value) : text(value)});
+        }
+        return out;
+    }
     const double step = autoStep(min, max, axisPixels);
     int counter = 0;
     for (double k = std::ceil(min / step - kEpsilon); k * step <= max + step * kEpsilon; k += 1) {
@@ -60,6 +68,27 @@ LeftChartTitle buildLeftChartTitle(const QColor &color, std::optional<double> in
     title.color = color;
     title.interval = interval;
     return title;
+}
+
+QString chartStandardValueText(double value)
+{
+    const double a = std::abs(value);
+    QString suffix;
+    double shown = a;
+    if (a >= 1e9) {
+        shown = a / 1e9;
+        suffix = QStringLiteral("B");
+    } else if (a >= 1e6) {
+        shown = a / 1e6;
+        suffix = QStringLiteral("M");
+    } else if (a >= 1e3) {
+        shown = a / 1e3;
+        suffix = QStringLiteral("K");
+    }
+    QString text = QString::number(shown, 'f', 1);
+    if (text.endsWith(QStringLiteral(".0")))
+        text.chop(2);
+    return (value < 0 && text != QStringLiteral("0") ? QStringLiteral("-") : QString()) + text + suffix;
 }
 
 BarTouchData buildBarTouchData(BarTooltipItemBuilder tooltipItem, std::function<void(const BarTouchResponse &)> touchCallback)

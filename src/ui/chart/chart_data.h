@@ -47,6 +47,10 @@ struct LeftChartTitle
     std::optional<double> interval; // the chart's grid interval; none switches the texts off
     double fontSize = 10;
     double margin = 6; // between the texts and the axis
+    // A fixed step: one label at every multiple of it within the value range, written by
+    // formatter (the compact chart value when none). Unset: the automatic step below.
+    std::optional<double> labelStep;
+    std::function<QString(double)> formatter;
 
     struct Label
     {
@@ -65,6 +69,11 @@ struct LeftChartTitle
 };
 
 LeftChartTitle buildLeftChartTitle(const QColor &color, std::optional<double> interval);
+
+// The value text of chart axes that follow the common chart convention: one decimal, divided by
+// 1,000, 1,000,000 or 1,000,000,000 with the suffix "K", "M" or "B" from those sizes up, a
+// trailing ".0" dropped, "-" before negatives.
+QString chartStandardValueText(double value);
 
 // One bar, from fromY to toY, with its rounded ends and the column behind it.
 struct BarRod
@@ -107,6 +116,9 @@ struct BarTouchData
     bool enabled = true;
     bool handleBuiltInTouches = true; // the touched group's tooltip shows while the touch lasts
     bool allowTouchBarBackDraw = true;
+    // Every group shows its tooltip at all times, each item in its own colour and size on the
+    // tooltip's background; touches then change nothing of what is shown.
+    bool showAllTooltips = false;
     TooltipStyle tooltip;
     // One item per bar of the touched group; an empty optional draws nothing for that bar.
     std::function<std::optional<TooltipItem>(const BarGroup &group, int groupIndex, const BarRod &rod, int rodIndex)>

@@ -6,8 +6,8 @@
 #include "ui/base/decorations.h"
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
-#include "ui/statistics/bill_list_by_category_sheet.h"
 #include "ui/statistics/chart/chart_wrappers.h"
+#include "ui/statistics/chart/pie_wrappers.h"
 #include "ui/statistics/stat_filter/bill_stat_filter_list.h"
 #include "ui/statistics/stat_providers.h"
 #include "ui/statistics/stat_routes.h"
@@ -191,6 +191,18 @@ void BillStatPage::rebuildList()
     m_summary = new StatTopItemsWidget(m_stat, m_providers);
     column->addWidget(m_summary);
 
+    // G.3: the member pie of a shared book.
+    m_memberPie = nullptr;
+    if (m_stat.memberdata && m_stat.memberdata->size() >= 2) {
+        QPointer<BillStatPage> self(this);
+        m_memberPie = new MemberPieChartWrapper(m_stat, [self](const MemberStat &member) {
+            if (self)
+                self->showBillsOfMember(member);
+        });
+        column->addSpacing(12);
+        column->addWidget(m_memberPie);
+    }
+
     // G.4: the chart card of the day rows, else of the month rows. A card lives across reloads,
     // keeping the chart type that the user chose.
     const int chartType = v(m_stat.totalspend) + v(m_stat.totaltransfee) > 0 ? 0 : 1;
@@ -212,8 +224,25 @@ void BillStatPage::rebuildList()
         column->addWidget(m_monthChart);
     }
 
-    // G.6: the category rows of the shown kind.
+    // G.5: the category pie of the shown kind, with its switch when both kinds have rows.
     const std::optional<QList<CategoryStat>> &rows = m_kind == 1 ? m_stat.incatebills : m_stat.catebills;
+    m_categoryPie = nullptr;
+    if (rows && !rows->isEmpty()) {
+        const bool both = m_stat.catebills && !m_stat.catebills->isEmpty() && m_stat.incatebills &&
+                          !m_stat.incatebills->isEmpty();
+        QPointer<BillStatPage> self(this);
+        m_categoryPie = new CategoryPieChartWrapper(both, m_kind, m_stat, [self](int type) {
+            if (self)
+                QTimer::singleShot(0, self, [self, type] {
+                    if (self)
+                        self->setCategoryKind(type);
+                });
+        });
+        column->addSpacing(12);
+        column->addWidget(m_categoryPie);
+    }
+
+    // G.6: the category rows of the shown kind.
     if (rows && !rows->isEmpty()) {
         column->addSpacing(12);
         auto *head = new PNInkWell;
@@ -303,8 +332,38 @@ void BillStatPage::showBillsOfCategory(const CategoryStat &row)
 {
     if (!row.category)
         return;
-    showSheet(this, new BillListByCategorySheet(S::bill_list_title(), m_providers->statBookFilterProvider.getBookConfig(),
-                                                *row.category, false, m_providers->statDateFilterProvider));
+    const StatBillSheetRequest request{StatBillSheetRequest::Kind::ByCategory,
+                                       S::bill_list_title(),
+                                       -1,
+                                       true,
+                                       QString(),
+                                       DateFilter(m_providers->statDateFilterProvider),
+                                       BookFilter(),
+                                       BookMemberFilter(m_providers->statMemberFilterProvider),
+                                       *row.category,
+                                       false,
+                                       m_providers->statBookFilterProvider.getBookConfig(),
+                                       QString()};
+    if (QWidget *sheet = StatRoutes::buildBillSheet(request))
+        showSheet(this, sheet);
+}
+
+void BillStatPage::showBillsOfMember(const MemberStat &member)
+{
+    const StatBillSheetRequest request{StatBillSheetRequest::Kind::ByMember,
+                                       member.name.value_or(QString()) + S::member_stat_list_prefix(),
+                                       -1,
+                                       true,
+                                       QString(),
+                                       DateFilter(m_providers->statDateFilterProvider),
+                                       BookFilter(m_providers->statBookFilterProvider),
+                                       BookMemberFilter(),
+                                       Category(),
+                                       false,
+                                       m_providers->statBookFilterProvider.getBookConfig(),
+                                       member.userid.value_or(QString())};
+    if (QWidget *sheet = StatRoutes::buildBillSheet(request))
+        showSheet(this, sheet);
 }
 
 void BillStatPage::_refresh(bool force)

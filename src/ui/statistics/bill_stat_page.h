@@ -3,6 +3,7 @@
 #include "core/bean/statistics/time_range_statistics.h"
 #include "core/stat/stat_presenter.h"
 #include "ui/statistics/chart/chart_wrappers.h"
+#include "ui/statistics/chart/pie_wrappers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class BillStatFilterList;
+
 class PNAppBar;
 class PNRefreshAppBarButton;
 class PNRefreshIndicator;
@@ -57,6 +59,8 @@ public:
     StatTopItemsWidget *summary() const { return m_summary; }
     DailyChartWrapper *dailyChart() const { return m_dailyChart; }
     MonthChartWrapper *monthChart() const { return m_monthChart; }
+    CategoryPieChartWrapper *categoryPie() const { return m_categoryPie; }
+    MemberPieChartWrapper *memberPie() const { return m_memberPie; }
     QWidget *listBody() const { return m_body; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
@@ -69,6 +73,7 @@ private:
     QCoro::Task<> runRefresh();
     void onClickCateStat(const CategoryStat &row, int index);
     void showBillsOfCategory(const CategoryStat &row);
+    void showBillsOfMember(const MemberStat &member);
 
     int m_year;
     int m_month;
@@ -92,4 +97,6 @@ private:
     StatTopItemsWidget *m_summary = nullptr;
     QPointer<DailyChartWrapper> m_dailyChart;
     QPointer<MonthChartWrapper> m_monthChart;
+    QPointer<CategoryPieChartWrapper> m_categoryPie;
+    QPointer<MemberPieChartWrapper> m_memberPie;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bean/book_config.h"
+#include "core/bean/category.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/date_filter.h"
@@ -11,7 +13,7 @@
 
 class QWidget;
 
-// What a cell of the statistics summary asks to see: one of the filtered bill lists, with the
+// What a figure of the statistics (or a budget) asks to see: one of the filtered bill lists, with the
 // page's period, books and members.
 struct StatBillSheetRequest
 {
@@ -21,6 +23,8 @@ struct StatBillSheetRequest
         ByRefundIncome, // bills whose refunds exceed them
         ByBillFlag,     // bills kept out of the statistics
         ByDay,          // the bills of the day of the date filter
+        ByCategory,     // the bills of a category (with its sub-categories when includeSub)
+        ByMember,       // the bills of one member of the books
     };
     Kind kind = Kind::ByType;
     QString title;
@@ -30,6 +34,12 @@ struct StatBillSheetRequest
     DateFilter date;
     BookFilter books;
     BookMemberFilter members;
+    // ByCategory: the category, whether its sub-categories count, and the period setting the
+    // period is read under; ByMember: the member's user id and the period setting.
+    Category category;
+    bool includeSub = false;
+    std::optional<BookConfig> bookConfig;
+    QString memberId;
 };
 
 // The pages and sheets that the statistics open but that live in features built on top of

@@ -168,7 +168,7 @@ QWidget *AbsListSheetBase::buildTitle(const QString &title, const QString &subti
         texts->addWidget(new StyledLabel(subtitle, [] { return buildHintTextStyle(); }));
     row->addLayout(texts, 1);
     for (const ActionItem &action : actions)
-        row->addWidget(buildActionButton(action.title, action.icon, action.onTap));
+        row->addWidget(buildActionButton(action.title, action.icon, action.onTap, action.semanticsLabel));
     return tile;
 }
 

@@ -22,6 +22,7 @@ struct ActionItem
     QString title;
     QIcon icon;
     std::function<void()> onTap;
+    QString semanticsLabel; // what accessibility services read; the title when empty
 };
 
 // The fields of a list sheet. The choose callback belongs to the concrete sheet (its
@@ -85,7 +86,8 @@ protected:
     // Shown as the only row of an empty list once loading has ended; none by default.
     virtual QWidget *buildEmptyPlaceHolder() { return nullptr; }
     // The title tile: the title, the subtitle in the hint style, the actions at its end.
-    QWidget *buildTitle(const QString &title, const QString &subtitle);
+    // Sheets with a title row of their own override it.
+    virtual QWidget *buildTitle(const QString &title, const QString &subtitle);
     // The part that holds the rows: by default the title row (when there is a title) over the
     // scrolling list. A sheet that lays its rows out otherwise (a grid) returns its own view
     // here and puts the rows into it in placeRows().

@@ -106,6 +106,11 @@ QIcon PNIcons::doneAll()
     return asset(QStringLiteral("assets/icons/done_all.svg"));
 }
 
+QIcon PNIcons::statistics()
+{
+    return asset(QStringLiteral("assets/icons/statistics.svg"));
+}
+
 QIcon PNIcons::people()
 {
     return asset(QStringLiteral("assets/icons/people.svg"));

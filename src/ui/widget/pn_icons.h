@@ -32,6 +32,8 @@ QIcon doneAll();
 // Two people: a shared book's members.
 QIcon people();
 QIcon sort();
+// Three bars on a base line: a category's statistics.
+QIcon statistics();
 // Three lines: the handle a row of a reorderable list is dragged by.
 QIcon dragHandle();
 QIcon search();

@@ -10,7 +10,7 @@
 #include "ui/base/pn_dialog_button.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_handler.h"
-#include "ui/category/category_stat_page.h"
+#include "ui/catstat/category_stat_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
 

@@ -13,7 +13,8 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_widgets.h"
 #include "ui/category/choose_category_sheet.h"
-#include "ui/statistics/bill_list_by_category_sheet.h"
+#include "app/page_entries.h"
+#include "ui/catstat/bill_list_sheets.h"
 #include "ui/widget/app_bar_chose_month.h"
 #include "ui/widget/month_chooser.h"
 #include "ui/widget/pn_buttons.h"
@@ -352,6 +353,7 @@ private Q_SLOTS:
     {
         start();
         login();
+        registerPageEntries();
         BudgetManagePage *page = openWithBudgets();
         tap(rows(page).first()->rowContent());
         BillListByCategorySheet *sheet = nullptr;

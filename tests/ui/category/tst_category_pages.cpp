@@ -17,7 +17,8 @@
 #include "ui/category/cate_sort_page.h"
 #include "ui/category/category_delete_check_page.h"
 #include "ui/category/category_manage_page.h"
-#include "ui/category/category_stat_page.h"
+#include "ui/billview/bill_routes.h"
+#include "ui/catstat/category_stat_page.h"
 #include "ui/category/category_submit_page.h"
 #include "ui/category/choose_category_sheet.h"
 #include "ui/widget/pn_app_bar.h"
@@ -177,6 +178,7 @@ class TstCategoryPages : public QObject
         User user;
         user.id = QStringLiteral("u1");
         QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("tok")));
+        BillRoutes::setCategoryStatPage([](const Category &category) { return new CategoryStatPage(category); });
     }
 
     CategoryManagePage *open(int tab = 0, const Book &b = book())

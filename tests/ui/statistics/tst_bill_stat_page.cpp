@@ -14,7 +14,6 @@
 #include "ui/base/base.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/book/book_items.h"
-#include "ui/statistics/bill_list_by_category_sheet.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
 #include "ui/statistics/stat_filter/bill_stat_filter_list.h"
@@ -101,6 +100,8 @@ struct RecordedSheet
     QString hint;
     QString date;
     QString books;
+    qint64 categoryId = -1;
+    bool includeSub = false;
 };
 QList<RecordedSheet> g_sheets;
 } // namespace
@@ -122,7 +123,8 @@ class TstBillStatPage : public QObject
         QVERIFY(CategoryDao().saveAll({cate(10, "餐饮"), cate(20, "交通"), cate(30, "工资", 1)}));
         g_sheets.clear();
         StatRoutes::setBillSheet([](const StatBillSheetRequest &r) -> QWidget * {
-            g_sheets.append({r.kind, r.title, r.billType, r.fee, r.hint, r.date.getValue(), r.books.getValue()});
+            g_sheets.append({r.kind, r.title, r.billType, r.fee, r.hint, r.date.getValue(), r.books.getValue(),
+                             r.category.id.value_or(-1), r.includeSub});
             auto *sheet = new QLabel(QStringLiteral("bills"));
             sheet->setObjectName(QStringLiteral("recordedSheet"));
             return sheet;
@@ -199,12 +201,14 @@ private Q_SLOTS:
                  QStringLiteral("2024年12月"));
 
         // A category row opens its bills.
+        g_sheets.clear();
         tap(rows[0]);
-        BillListByCategorySheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = ui->navigator()->findChild<BillListByCategorySheet *>()));
-        QCOMPARE(sheet->title(), QStringLiteral("账单列表"));
-        QCOMPARE(sheet->category().id.value_or(0), 10);
-        QCOMPARE(sheet->filter().getValue(), QStringLiteral("2024,12"));
+        QTRY_COMPARE(g_sheets.size(), 1);
+        QCOMPARE(g_sheets[0].kind, StatBillSheetRequest::Kind::ByCategory);
+        QCOMPARE(g_sheets[0].title, QStringLiteral("账单列表"));
+        QCOMPARE(g_sheets[0].categoryId, 10);
+        QVERIFY(!g_sheets[0].includeSub);
+        QCOMPARE(g_sheets[0].date, QStringLiteral("2024,12"));
     }
 
     // Summary cells open their sheets with the page's values, and the tips.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/statistics/base_stat.h"
+#include "ui/chart/stat_colors.h"
 #include "ui/widget/pn_ink_well.h"
 
 #include <QColor>
@@ -11,11 +12,6 @@
 
 class QLabel;
 
-// The palettes of the category rows and pies: list position i takes palette[i % size].
-const QList<QColor> &incomeStatColors();
-const QList<QColor> &spendStatColors();
-// The colour of a row of the kind (1 income, any other spending) at the position.
-QColor statColorAt(int kind, int index);
 
 // A card title: the text centred in bold.
 QLabel *buildStatTitle(const QString &text);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/bean/bill.h"
+#include "core/bean/category.h"
+#include "core/bean/filter/date_filter.h"
+
+#include <QObject>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// What the category statistics page shows of its presenter's work.
+class CategoryStatView
+{
+public:
+    virtual ~CategoryStatView() = default;
+    // The bills to show (none: keep the shown ones) and whether this is the load's last answer.
+    virtual void onGetData(const std::optional<QList<Bill>> &bills, bool isFinal) = 0;
+};
+
+// Loads the bills of one category (its sub-categories included) for a period: the device's
+// first, then the server's when forced, when the device has none, or when the period's stamp
+// is older than a day. The server is asked with or without a login. Server bills are stored
+// through BillDao::saveAll, so bills waiting for upload stay as they are. Only the newest load
+// is shown: answers of a load overtaken by a newer one, or arriving after the presenter is
+// gone, reach no view (the server's bills are stored all the same).
+class CategoryStatPresenterImpl : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CategoryStatPresenterImpl(CategoryStatView *view, QObject *parent = nullptr);
+
+    static constexpr qint64 kRefreshIntervalMs = 86400000;
+
+    // "refresh_cate_<id>_time_<filter value>".
+    static QString refreshKey(qint64 categoryId, const DateFilter &filter);
+
+    QCoro::Task<void> refresh(DateFilter filter, Category category, bool force);
+
+    // Loads started so far.
+    quint64 generation() const { return m_generation; }
+
+private:
+    CategoryStatView *m_view;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,228 @@
+#include "ui/chart/pie_chart.h"
+
+#include "core/money/money_formatter.h"
+#include "ui/chart/stat_colors.h"
+#include "ui/responsive/responsive.h"
+#include "ui/theme/theme_manager.h"
+
+#include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The share of the chart's box that the ring's outer circle takes, leaving room for outside
+// labels and their leader lines.
+constexpr double kPieSize = 0.62;
+constexpr double kLeaderLength = 20;
+constexpr double kLabelFontSize = 10;
+
+QFont labelFont(const QFont &base)
+{
+    QFont f(base);
+    f.setPixelSize(int(kLabelFontSize));
+    return f;
+}
+} // namespace
+
+QList<PieSliceData> buildEmptyPieSeries()
+{
+    return {PieSliceData{12, QString(), QColor::fromRgba(0xFFE0E0E0)}};
+}
+
+QString pieShareLabel(const QString &name, double value, double total)
+{
+    const double share = total > 0 ? value * 100 / total : 0.0;
+    return name + u' ' + QString::number(std::isfinite(share) ? share : 0.0, 'f', 2) + u'%';
+}
+
+QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double total, int billType,
+                                      bool showValueLabel)
+{
+    if (rows.isEmpty())
+        return buildEmptyPieSeries();
+    QList<PieSliceData> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        const CategoryStat &row = rows[i];
+        const double value = row.getValue();
+        const QString name = row.category ? row.category->name.value_or(QString()) : QString();
+        PieSliceData slice;
+        slice.value = value;
+        slice.color = statColorAt(billType == 1 ? 1 : 0, i);
+        if (showValueLabel) {
+            MoneyFormat format;
+            format.keepInt = true;
+            slice.label = name + u' ' + formatMoney(value, format);
+        } else {
+            slice.label = pieShareLabel(name, value, total);
+        }
+        out.append(slice);
+    }
+    return out;
+}
+
+QList<PieSliceData> memberPieSlices(const QList<MemberStat> &rows, int billType, double total)
+{
+    QList<PieSliceData> out;
+    for (const MemberStat &row : rows) {
+        const double value = row.getValue(billType);
+        if (!(value > 0))
+            continue;
+        const int index = int(out.size());
+        out.append({value, pieShareLabel(row.name.value_or(QString()), value, total),
+                    statColorAt(billType == 1 ? 1 : 0, index)});
+    }
+    return out;
+}
+
+PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int billType, bool mobile,
+                             const CategoryPieOptions &options)
+{
+    PieChartData data;
+    data.slices = categoryPieSlices(rows, total, billType, options.showValueLabel);
+    data.ringWidth = mobile ? 30 : 20;
+    data.borderWidth = 0.1;
+    if (options.withTotal)
+        data.centreText = formatMoney(total);
+    data.aspectRatio = options.chartRatio;
+    return data;
+}
+
+bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double outerRadius,
+                        double ringWidth)
+{
+    if (ringWidth < textHeight || outerRadius <= 0)
+        return false;
+    const double middle = std::max(0.0, outerRadius - ringWidth / 2);
+    const double arc = middle * sliceDegrees * M_PI / 180.0;
+    return textWidth + 4 <= arc;
+}
+
+// ---- PNPieChart
+
+PNPieChart::PNPieChart(PieChartData data, QWidget *parent)
+    : QChartView(parent), m_data(std::move(data)), m_series(new QPieSeries), m_centre(new QLabel(this))
+{
+    setObjectName(QStringLiteral("pnPieChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    m_series->setPieStartAngle(0);
+    m_series->setPieEndAngle(360);
+    chart->addSeries(m_series);
+    setChart(chart);
+    m_centre->setObjectName(QStringLiteral("pieCentreText"));
+    m_centre->setTextFormat(Qt::PlainText);
+    m_centre->setAlignment(Qt::AlignCenter);
+    m_centre->setAttribute(Qt::WA_TransparentForMouseEvents);
+    applyTextStyle(m_centre, [] { return ThemeManager::current().textTheme.bodyLarge.withSize(12).withWeight(700); });
+    onThemeChanged(this, [this] { rebuild(); });
+}
+
+void PNPieChart::setData(PieChartData data)
+{
+    m_data = std::move(data);
+    rebuild();
+    updateGeometry();
+}
+
+bool PNPieChart::labelInside(int i) const
+{
+    return i >= 0 && i < m_inside.size() && m_inside[i];
+}
+
+int PNPieChart::heightForWidth(int width) const
+{
+    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : getChartRatio(this);
+    return std::max(1, int(std::lround(width / ratio)));
+}
+
+QSize PNPieChart::sizeHint() const
+{
+    return {360, heightForWidth(360)};
+}
+
+QSize PNPieChart::minimumSizeHint() const
+{
+    return {80, 40};
+}
+
+void PNPieChart::rebuild()
+{
+    const ThemeData &theme = ThemeManager::current();
+    m_series->clear();
+    for (const PieSliceData &d : std::as_const(m_data.slices)) {
+        auto *slice = new QPieSlice(d.label, d.value);
+        QColor color = d.color;
+        color.setAlpha(255);
+        slice->setBrush(color);
+        slice->setPen(QPen(theme.cardColor, m_data.borderWidth));
+        slice->setLabelVisible(!d.label.isEmpty());
+        slice->setLabelFont(labelFont(font()));
+        m_series->append(slice);
+    }
+    m_centre->setText(m_data.centreText);
+    m_centre->setVisible(!m_data.centreText.isEmpty());
+    placeLabels();
+}
+
+void PNPieChart::placeLabels()
+{
+    const ThemeData &theme = ThemeManager::current();
+    const QRectF box = QRectF(viewport() ? viewport()->rect() : rect());
+    const double outer = std::max(1.0, std::min(box.width(), box.height()) * kPieSize / 2);
+    const double ring = std::min(m_data.ringWidth, outer);
+    m_series->setPieSize(kPieSize);
+    m_series->setHoleSize(kPieSize * (outer - ring) / outer);
+    double sum = 0;
+    for (const PieSliceData &d : std::as_const(m_data.slices))
+        sum += std::max(0.0, d.value);
+    const QFontMetricsF fm(labelFont(font()));
+    QColor outsideColor = theme.textTheme.bodyLarge.color;
+    outsideColor.setAlpha(255);
+    m_inside.clear();
+    const QList<QPieSlice *> slices = m_series->slices();
+    for (int i = 0; i < slices.size(); ++i) {
+        QPieSlice *slice = slices[i];
+        const double degrees = sum > 0 ? std::max(0.0, m_data.slices[i].value) / sum * 360 : 0;
+        const bool inside = pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees, outer, ring);
+        m_inside.append(inside);
+        slice->setLabelPosition(inside ? QPieSlice::LabelInsideTangential : QPieSlice::LabelOutside);
+        // Qt Charts draws the leader line in the label's colour.
+        slice->setLabelBrush(inside ? QColor(Qt::white) : outsideColor);
+        slice->setLabelArmLengthFactor(kLeaderLength / outer);
+    }
+    const QSize hint = m_centre->sizeHint();
+    m_centre->setGeometry(int(box.center().x() - hint.width() / 2.0), int(box.center().y() - hint.height() / 2.0),
+                          hint.width(), hint.height());
+}
+
+void PNPieChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    placeLabels();
+}
+
+PNPieChart *buildCategoryPieChart(const QWidget *context, const QList<CategoryStat> &rows, double total,
+                                  int billType, const CategoryPieOptions &options)
+{
+    return new PNPieChart(categoryPieData(rows, total, billType, Responsive::isMobile(context), options));
+}
