@@ -1061,7 +1061,7 @@ QList<Measured> operations(Data &d, const Options &options)
 
     // ---- a keyword of the remarks in all the default book's bills
     for (const auto &row : {std::pair{QStringLiteral("keyword search in remarks"), kKeyword},
-                            std::pair{QStringLiteral("keyword search in remarks, 3 characters"), kLongKeyword}}) {
+                            std::pair{QStringLiteral("three-character keyword in remarks"), kLongKeyword}}) {
         const QString name = row.first;
         const QString keyword = row.second;
         list.append(
