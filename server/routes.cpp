@@ -73,6 +73,8 @@ const QList<Route> kRoutes = {
     {"bill/listbysearchv2", Access::User, &BillController::search},
     {"bill/refund2", Access::User, &BillController::refund},
 
+    {"export/fetchlist", Access::User, &ExportController::fetchList},
+
     {"asset/list", Access::User, &AssetController::list},
     {"asset/listloan", Access::User, &AssetController::listLoan},
     {"asset/typelist", Access::Optional, &AssetController::typeList},

@@ -15,8 +15,6 @@
 
 #include <cmath>
 
-#include <cmath>
-
 namespace BillQueries {
 
 // The bills of the books: the user's own rows of the default book, every row of a shared book.
@@ -73,14 +71,6 @@ void addDate(ApiCall &call, Query &query, const JsonIn &flts)
     }
 }
 
-} // namespace BillQueries
-
-namespace {
-using namespace BillQueries;
-constexpr int kPageSize = 50;
-// The bills of one plan or task come in pages of this size.
-constexpr int kPackPageSize = 500;
-
 void addTypes(Query &query, const JsonIn &flts)
 {
     QString text = flts.text(QStringLiteral("types"), QString());
@@ -101,13 +91,12 @@ void addTypes(Query &query, const JsonIn &flts)
         query.parts << QStringLiteral("b.type IN (") + marks.join(u',') + u')';
 }
 
-QJsonObject listReply(const QJsonArray &bills, bool hasMore = false)
+QJsonObject listReply(const QJsonArray &bills, bool hasMore)
 {
     return {{QStringLiteral("list"), bills}, {QStringLiteral("hasmore"), hasMore ? 1 : 0}};
 }
 
-// One page of a list: a page number from 0.
-QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSize = kPageSize)
+QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSize)
 {
     if (pageIndex < 0)
         throw ApiError::badInput(QStringLiteral("参数 page 无效"));
@@ -119,6 +108,14 @@ QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSi
         bills.removeLast();
     return listReply(bills, more);
 }
+
+} // namespace BillQueries
+
+namespace {
+using namespace BillQueries;
+constexpr int kPageSize = 50;
+// The bills of one plan or task come in pages of this size.
+constexpr int kPackPageSize = 500;
 
 // The newest bills of the query, about size of them: the page ends with every bill of the
 // second its last bill has, so the next page, asked for the bills older than that second,
@@ -312,7 +309,7 @@ ApiReply BillController::listByAsset(ApiCall &call)
     Query query;
     query.add(QStringLiteral("b.userid=? AND (b.assetid=? OR b.fromid=? OR b.targetid=?)"),
               {call.userId(), assetId, assetId, assetId});
-    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0)));
+    return ApiReply::ok(page(call, query, call.intOr(QStringLiteral("page"), 0), kPageSize));
 }
 
 ApiReply BillController::listByPack(ApiCall &call)

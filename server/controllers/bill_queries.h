@@ -3,6 +3,8 @@
 #include "base/json_in.h"
 #include "controllers/books.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,4 +37,13 @@ QList<Books::Access> booksOf(ApiCall &call, const JsonIn &flts);
 JsonIn filtersOf(ApiCall &call);
 // The date member of the filter, as a range on "time".
 void addDate(ApiCall &call, Query &query, const JsonIn &flts);
+// The "types" (else "type") member of the filter: the types joined by ","; -1 among them, or
+// none, for every type. Bad input for a part that is no number.
+void addTypes(Query &query, const JsonIn &flts);
+// A reply of bills with its more-pages flag ("hasmore" 1 or 0).
+QJsonObject listReply(const QJsonArray &bills, bool hasMore = false);
+// One page of the query's bills (page index from 0, pageSize a page), newest first and, within
+// one second, the highest id first: a fixed order, so pages neither repeat nor skip a bill
+// while the rows stay as they are. Bad input for a negative index.
+QJsonObject page(ApiCall &call, const Query &query, qint64 pageIndex, int pageSize);
 } // namespace BillQueries

@@ -133,3 +133,7 @@ ApiReply remove(ApiCall &call); // installment/delete
 namespace StatController {
 ApiReply full(ApiCall &call); // stat/full2
 } // namespace StatController
+
+namespace ExportController {
+ApiReply fetchList(ApiCall &call); // export/fetchlist
+} // namespace ExportController
