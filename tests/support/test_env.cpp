@@ -33,8 +33,10 @@ TestEnv::TestEnv()
     Clock::resetForTests();
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     QDir(m_dir.path()).mkpath(QStringLiteral("cache"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("export"));
     AppPaths::setDataDir(dataDir());
     AppPaths::setCacheDir(cacheDir());
+    AppPaths::setExportDir(exportDir());
     KV::initWithFile(settingsPath());
     auto store = std::make_unique<MemoryCredentialStore>();
     m_credentials = store.get();
@@ -75,6 +77,11 @@ QString TestEnv::settingsPath() const
 QString TestEnv::dataDir() const
 {
     return m_dir.filePath(QStringLiteral("data"));
+}
+
+QString TestEnv::exportDir() const
+{
+    return m_dir.filePath(QStringLiteral("export"));
 }
 
 QString TestEnv::cacheDir() const

@@ -47,6 +47,8 @@ public:
     QString settingsPath() const;
     QString dataDir() const;
     QString cacheDir() const;
+    // Where exported files go (the export folder of every platform that has one).
+    QString exportDir() const;
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 
     RecordingToastSink &toasts() { return m_toasts; }

@@ -14,6 +14,11 @@ QString &cacheOverride()
     static QString dir;
     return dir;
 }
+QString &exportOverride()
+{
+    static QString dir;
+    return dir;
+}
 QString ensured(const QString &dir)
 {
     QDir().mkpath(dir);
@@ -35,6 +40,16 @@ QString AppPaths::cacheDir()
     return ensured(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
+QString AppPaths::exportDirOverride()
+{
+    return exportOverride();
+}
+
+void AppPaths::setExportDir(const QString &dir)
+{
+    exportOverride() = dir;
+}
+
 void AppPaths::setDataDir(const QString &dir)
 {
     dataOverride() = dir;
@@ -49,4 +64,5 @@ void AppPaths::resetForTests()
 {
     dataOverride().clear();
     cacheOverride().clear();
+    exportOverride().clear();
 }

@@ -11,7 +11,12 @@ public:
     // Where the program keeps cached files (images).
     static QString cacheDir();
 
+    // The folder set in place of the system's export folder (DeviceUtils::getFileSaveDirectory);
+    // null when none is set.
+    static QString exportDirOverride();
+
     static void setDataDir(const QString &dir);
     static void setCacheDir(const QString &dir);
+    static void setExportDir(const QString &dir);
     static void resetForTests();
 };

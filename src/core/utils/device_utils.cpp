@@ -1,5 +1,6 @@
 #include "core/utils/device_utils.h"
 
+#include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/test_reset.h"
@@ -69,14 +70,15 @@ bool DeviceUtils::isLandscapeScreen(const QSize &screenSize)
 
 QString DeviceUtils::getFileSaveDirectory()
 {
+    const QString chosen = AppPaths::exportDirOverride();
     switch (os()) {
     case OsKind::MacOS:
     case OsKind::Windows:
     case OsKind::Linux:
-        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : chosen;
     case OsKind::Android: // the application's folder on the shared storage
     case OsKind::IOS:     // the application's documents, which the Files app shows
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
     default:
         return QString();
     }

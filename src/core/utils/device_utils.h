@@ -19,7 +19,8 @@ public:
     static bool isIpad();
     static bool isLandscapeScreen(const QSize &screenSize);
     // Folder for exported files: the downloads folder on macOS, Windows and Linux, the
-    // application's documents folder on phones, null elsewhere.
+    // application's documents folder on phones (the folder set with AppPaths::setExportDir in
+    // place of either), null elsewhere.
     static QString getFileSaveDirectory();
 
     // The UTC offset in seconds of the local time zone at local midnight of the first day of

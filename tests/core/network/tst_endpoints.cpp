@@ -764,7 +764,7 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
               {"page", "3"},
               {"bookid", "5"},
               {"flts", R"({"month":"2025,3","types":"0,1","assets":null})"}},
-         kOneBill, countOf<Bill>(), "1"});
+         kOneBill, countOf<Bill>(), "1", "3600"});
 
     // ---- statistics and budgets
     const Reader statistics =

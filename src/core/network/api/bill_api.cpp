@@ -233,13 +233,18 @@ QCoro::Task<APIResult> BillAPI::fetchList(const QString &uid, qint64 bookId, con
                                           int page)
 {
     JsonMap flts;
+    const DateFilter *date = nullptr;
     for (const BaseFilter *filter : filters) {
-        if (filter)
-            flts.insert(filter->getKey(), filter->getValue().isNull() ? QVariant() : QVariant(filter->getValue()));
+        if (!filter)
+            continue;
+        flts.insert(filter->getKey(), filter->getValue().isNull() ? QVariant() : QVariant(filter->getValue()));
+        if (const auto *asDate = dynamic_cast<const DateFilter *>(filter))
+            date = asDate;
     }
     CommonRequest request = ApiParams::request(QStringLiteral("export"), QStringLiteral("fetchlist"));
     request.userId(uid).pageIndex(page).bookId(bookId);
     if (!flts.isEmpty())
         request.param(kFlts, flts.toJsonText());
-    return request.dataParser(std::make_shared<BillListParser>()).post();
+    // The server reads the date filter's days in the device's time zone.
+    return postBillList(request, date);
 }

@@ -84,7 +84,8 @@ public:
     // or changed.
     static QCoro::Task<APIResult> refund(const QString &uid, qint64 billId, const JsonMap &refund);
     // export/fetchlist: one page of a book's bills for the export; every filter of the list
-    // is one member of "flts" (null when it has no value).
+    // is one member of "flts" (null when it has no value). With a date filter the request
+    // carries the device's UTC offset of the filter's month.
     static QCoro::Task<APIResult> fetchList(const QString &uid, qint64 bookId, const QList<const BaseFilter *> &filters,
                                             int page);
 };
