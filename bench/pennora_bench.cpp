@@ -20,15 +20,18 @@
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
 #include "core/book/book_clear.h"
+#include "core/currency/currency_helper.h"
 #include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
+#include "core/export/exporter.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/stat/local_stat_helper.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
+#include "core/utils/date_utils.h"
 #include "ui/asset/detail/abs_asset_detail_state.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_row_painter.h"
@@ -73,6 +76,8 @@ struct Options
 const QString kKeyword = QStringLiteral("咖啡");
 const QString kLongKeyword = QStringLiteral("星巴克");
 constexpr int kBulkBills = 10000;
+// The bills of one export file.
+constexpr int kExportBills = 100000;
 constexpr int kSyncIds = 1000;
 constexpr int kGroupedBills = 3000;
 // The account that the account deletion takes out of the bills ("余额宝" of the data set).
@@ -312,6 +317,7 @@ struct Data
     QList<Bill> monthBills;   // the month as the server would send it
     QList<Bill> bulkBills;    // new bills
     QList<Bill> groupedBills; // newest first
+    QList<Bill> exportBills;  // as the export's server pages return them
     QList<qint64> syncIds;
     QList<Bill> syncSent;
     qint64 assetBills = 0; // the bills naming kDeletedAsset
@@ -1225,6 +1231,57 @@ QList<Measured> operations(Data &d, const Options &options)
              }
          }});
 
+    // ---- the export file
+    list.append(
+        {{QStringLiteral("write an export file (CsvExporter)"), number(kExportBills) + QStringLiteral(" bills"),
+          kExportBills, {}},
+         [&d](benchmark::State &state) {
+             const QString path = QDir(d.runtimeDir).filePath(QStringLiteral("export-ours.csv"));
+             for (auto _ : state) {
+                 if (!ExportFactory::getExporter(path)->startExport(d.exportBills)) {
+                     fail(state, QStringLiteral("export: cannot write ") + path);
+                     break;
+                 }
+             }
+         },
+         [&d](benchmark::State &state) {
+             // The same cells joined by a plain loop: no quoting, no spreadsheet guard, written
+             // straight into the file.
+             const QString path = QDir(d.runtimeDir).filePath(QStringLiteral("export-plain.csv"));
+             const QString comma = QStringLiteral(",");
+             for (auto _ : state) {
+                 QString text = CsvExporter::getCsvTitle().join(comma);
+                 for (const Bill &b : std::as_const(d.exportBills)) {
+                     const double fee = b.extra ? b.extra->transfee.value_or(0.0) : 0.0;
+                     QStringList images;
+                     for (const QString &key : b.images.value_or(QStringList()))
+                         images << Bill::getImageUrls(key, false);
+                     text += QStringLiteral("\r\n");
+                     text += QStringList{QStringLiteral("pn") + QString::number(b.id.value_or(0)),
+                                         time2DateTime(b.time.value_or(0)),
+                                         b.category ? b.category->name.value_or(QString()) : QStringLiteral("其它"),
+                                         b.getTitle(false),
+                                         QString::number(b.money.value_or(0.0), 'f', 2),
+                                         CurrencyHelper::getBillCurrencySymbol(b),
+                                         b.fromact.value_or(QString()),
+                                         b.targetact.value_or(QString()),
+                                         b.remark.value_or(QString()),
+                                         b.hasBaoxiaoed() ? QStringLiteral("是") : QString(),
+                                         fee > 0 ? QString::number(fee) : QString(),
+                                         fee < 0 ? QString::number(-fee) : QString(),
+                                         b.userName.value_or(QString()),
+                                         CsvExporter::parseBillFlag(b),
+                                         images.join(comma)}
+                                 .join(comma);
+                 }
+                 QFile file(path);
+                 if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+                     fail(state, QStringLiteral("export: cannot write ") + path);
+                     break;
+                 }
+             }
+         }});
+
     // ---- the server's answer to an upload
     list.append({{QStringLiteral("apply a sync result (saveSyncResult)"),
                   number(d.syncIds.size()) + QStringLiteral(" ids"),
@@ -1767,6 +1824,8 @@ bool loadData(Data &d, QString *error)
     d.groupedBills = generator.newMonthBills(d.month, kGroupedBills, BenchDataGenerator::kFirstBillId + d.bills * 3);
     // As a listing returns them: newest first.
     Bill::sortByTime(d.groupedBills);
+    d.exportBills = generator.newMonthBills(d.month, kExportBills, BenchDataGenerator::kFirstBillId + d.bills * 4);
+    Bill::sortByTime(d.exportBills);
 
     // Ids spread over the whole table, as they were when uploaded.
     const int syncCount = int(qMin<qint64>(kSyncIds, d.bills / 2));
