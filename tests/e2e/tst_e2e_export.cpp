@@ -112,7 +112,7 @@ private Q_SLOTS:
         const auto shared =
             std::find_if(list->cbegin(), list->cend(), [bookId](const Book &b) { return b.bookid == bookId; });
         QVERIFY(shared != list->cend());
-        QVERIFY(BookManager::instance().updateCurrentBook(*shared));
+        QVERIFY(BookManager::instance().switchBook(*shared, false));
 
         auto *page = new ExportPage;
         gotoPage(ui->context(), page);

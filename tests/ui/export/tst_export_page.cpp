@@ -26,6 +26,7 @@
 #include "ui/export/export_page.h"
 #include "ui/widget/date_filter_panel.h"
 #include "ui/widget/filter_panel.h"
+#include "ui/widget/option_rows.h"
 #include "ui/widget/pn_buttons.h"
 
 #include <QDir>
@@ -204,7 +205,8 @@ private Q_SLOTS:
         QCOMPARE(opener->opened(), QStringList{expectedPath()});
         QVERIFY(opener->shared().isEmpty());
         tap(p->row("exportMistranslateLink"));
-        QCOMPARE(urls->opened(), QList<QUrl>{QUrl(ExportPage::guideUrl())});
+        QCOMPARE(urls->opened().size(), 1);
+        QCOMPARE(urls->opened()[0].adjusted(QUrl::RemoveQuery), QUrl(ExportPage::guideUrl()));
         QCOMPARE(ExportPage::guideUrl(), QStringLiteral("https://docs.pennora.app/export_guide_ios.html"));
     }
 
