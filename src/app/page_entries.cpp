@@ -15,11 +15,13 @@
 #include "ui/catstat/category_stat_page.h"
 #include "ui/catstat/sub_cate_stat_list_sheet.h"
 #include "ui/common/imagepreview/image_preview_page.h"
+#include "ui/export/export_page.h"
 #include "ui/home_page/home_cards.h"
 #include "ui/cycle/installment/installment_submit_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/settings_routes.h"
 #include "ui/statistics/stat_routes.h"
 #include "ui/webview/tu_cao_page.h"
 #include "ui/webview/web_view_page.h"
@@ -27,6 +29,7 @@
 void registerPageEntries()
 {
     setWebViewPage([](const QString &title, const QString &address) { return new WebViewPage(title, address); });
+    SettingsRoutes::setExportPage([] { return new ExportPage; });
     ChooseBankSheetWidget::setFeedbackPage([](const QString &site, const QString &title, const QString &post) {
         return new TuCaoPage(site, title, post);
     });
