@@ -101,7 +101,7 @@ ApiReply AssetController::listLoan(ApiCall &call)
     QJsonArray list;
     for (const QJsonObject &row :
          call.db().rows(QStringLiteral("SELECT * FROM assets WHERE userid=? AND type=5 AND stype=? AND status=? "
-                                       "ORDER BY createtime DESC"),
+                                       "ORDER BY sort, createtime DESC"),
                         {call.userId(), call.requireInt(QStringLiteral("t")), call.intOr(QStringLiteral("status"), 0)}))
         list.append(assetJson(call, row));
     return ApiReply::ok({{QStringLiteral("list"), list}});
@@ -240,9 +240,12 @@ ApiReply AssetController::remove(ApiCall &call)
 ApiReply AssetController::finish(ApiCall &call)
 {
     const qint64 id = call.requireInt(QStringLiteral("did"));
-    if (ownAsset(call, id).value(QStringLiteral("type")).toInt() != kDebtType)
+    const QJsonObject asset = ownAsset(call, id);
+    if (asset.value(QStringLiteral("type")).toInt() != kDebtType)
         throw ApiError::badInput(QStringLiteral("只有借贷账户可以结清"));
-    call.db().exec(QStringLiteral("UPDATE assets SET status=1 WHERE id=?"), {id});
+    // A finished debt is opened again; any other is finished.
+    call.db().exec(QStringLiteral("UPDATE assets SET status=? WHERE id=?"),
+                   {asset.value(QStringLiteral("status")).toInt() == 1 ? 0 : 1, id});
     return ApiReply::ok();
 }
 

@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kBorrowed = 51; // a debt: balance <= 0
 constexpr int kLent = 52;     // a loan: balance >= 0
@@ -100,15 +103,22 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
     case 9: // repaying a debt: the own account pays it
         changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &paid, int stype) {
             if (sign > 0) {
-                balance += stype == kBorrowed ? money : -money;
-                paid += std::abs(money);
-            } else {
-                balance += stype == kBorrowed ? -money : money;
-                if (paid > 0)
-                    paid -= money;
-                if (principal == 0)
-                    balance = 0;
+                // Toward 0 and no further (changeDebt clamps); the total repaid takes it all.
+                balance = round2(balance + (stype == kBorrowed ? money : -money));
+                paid = round2(paid + std::abs(money));
+                return;
             }
+            // Taking it back: what was repaid never falls below 0, and with loan data the balance
+            // follows from the principal and what remains repaid.
+            const bool withLoan = principal != 0 || paid != 0;
+            if (paid > 0)
+                paid = std::max(0.0, round2(paid - money));
+            if (principal == 0 && withLoan)
+                balance = 0;
+            else if (withLoan)
+                balance = round2(stype == kBorrowed ? principal + paid : principal - paid);
+            else
+                balance = round2(balance + (stype == kBorrowed ? -money : money));
         });
         if (type == 4)
             add(call, userId, targetId, sign * money);
@@ -120,8 +130,8 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
     {
         const double d = (type == 6 ? -money : money) * sign;
         changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &, int) {
-            balance += d;
-            principal += d;
+            balance = round2(balance + d);
+            principal = round2(principal + d);
         });
         add(call, userId, type == 6 ? targetId : fromId, type == 6 ? sign * money : -sign * money);
         break;

@@ -172,6 +172,48 @@ private Q_SLOTS:
                  1);
     }
 
+    // A debt is finished and opened again through one action; each user lists only their own.
+    void debtsAreFinishedReopenedAndListedPerUser()
+    {
+        const auto loans = [&](const TestUser &as, int stype, int status) {
+            QStringList names;
+            for (const QJsonValue &v : f->call(QStringLiteral("asset/listloan"),
+                                               {{QStringLiteral("uid"), as.id},
+                                                {QStringLiteral("t"), QString::number(stype)},
+                                                {QStringLiteral("status"), QString::number(status)}},
+                                               as)
+                                           .data.value(QStringLiteral("list"))
+                                           .toArray())
+                names << v.toObject().value(QStringLiteral("name")).toString();
+            return names.join(u',');
+        };
+        QJsonObject loan = account(QStringLiteral("借给小李"), 80, 5, 52);
+        loan.insert(QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), 80}});
+        // The form sends its images as JSON text, "null" without any.
+        const TestReply reply =
+            submit(ann, loan, {{QStringLiteral("extra"), ServerFixture::json(QJsonObject{{QStringLiteral("images"), QStringLiteral("null")}})}});
+        QCOMPARE(reply.ec, 200);
+        QCOMPARE(reply.data.value(QStringLiteral("bill")).toObject().value(QStringLiteral("type")).toInt(), 7);
+        const qint64 id = reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        submit(ann, account(QStringLiteral("借给小赵"), 20, 5, 52));
+        QCOMPARE(loans(ann, 52, 0), QStringLiteral("借给小李,借给小赵"));
+        QCOMPARE(loans(ann, 51, 0), QString());
+        QCOMPARE(loans(bob, 52, 0), QString());
+
+        QCOMPARE(byId(QStringLiteral("asset/finish"), ann, id).ec, 200);
+        QCOMPARE(loans(ann, 52, 0), QStringLiteral("借给小赵"));
+        QCOMPARE(loans(ann, 52, 1), QStringLiteral("借给小李"));
+        QCOMPARE(byId(QStringLiteral("asset/finish"), bob, id).ec, 404);
+        QCOMPARE(byId(QStringLiteral("asset/finish"), ann, id).ec, 200);
+        QCOMPARE(loans(ann, 52, 1), QString());
+        QCOMPARE(loans(ann, 52, 0), QStringLiteral("借给小李,借给小赵"));
+        // Only debts and loans can be finished; a bad id is refused.
+        const qint64 cash = submit(ann, account(QStringLiteral("现金"), 1)).data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        QCOMPARE(byId(QStringLiteral("asset/finish"), ann, cash).ec, 400);
+        QCOMPARE(f->call(QStringLiteral("asset/finish"), {{QStringLiteral("uid"), ann.id}, {QStringLiteral("did"), QStringLiteral("x")}}, ann).ec, 400);
+        QCOMPARE(f->call(QStringLiteral("asset/listloan"), {{QStringLiteral("uid"), ann.id}}, ann).ec, 400);
+    }
+
     void hidingOrderingAndDeleting()
     {
         const qint64 a = submit(ann, account(QStringLiteral("A"), 1))

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTest>
 
@@ -337,6 +338,53 @@ private Q_SLOTS:
         foreign.insert(QStringLiteral("assetid"), bobs);
         syncAll(ann, {foreign});
         QCOMPARE(balance(bobs), 10.0);
+    }
+
+    // Repaying and borrowing more move the debt toward 0 and stop there; taking such a bill
+    // back restores the debt's balance, principal and total repaid and the own account.
+    void debtBillsMoveTheDebtAndTheOwnAccount()
+    {
+        const qint64 cash = newAsset(ann, QStringLiteral("现金"), 1000);
+        const TestReply made = f->call(
+            QStringLiteral("asset/submit"),
+            {{QStringLiteral("uid"), ann.id},
+             {QStringLiteral("v"),
+              ServerFixture::json(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")},
+                                              {QStringLiteral("icon"), QString()},
+                                              {QStringLiteral("money"), -300},
+                                              {QStringLiteral("incount"), 1},
+                                              {QStringLiteral("type"), 5},
+                                              {QStringLiteral("stype"), 51},
+                                              {QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), -500},
+                                                                                   {QStringLiteral("totalpay"), 200}}}})}},
+            ann);
+        const qint64 debt = made.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        const auto state = [&] {
+            const QJsonObject row = f->db().row(QStringLiteral("SELECT money, loan FROM assets WHERE id=?"), {debt}).value();
+            const QJsonObject loan =
+                QJsonDocument::fromJson(row.value(QStringLiteral("loan")).toString().toUtf8()).object();
+            return QStringLiteral("%1 %2 %3; %4")
+                .arg(row.value(QStringLiteral("money")).toDouble())
+                .arg(loan.value(QStringLiteral("money")).toDouble())
+                .arg(loan.value(QStringLiteral("totalpay")).toDouble())
+                .arg(balance(cash));
+        };
+        QCOMPARE(state(), QStringLiteral("-300 -500 200; 1000"));
+        QJsonObject repay = bill(201, 1000, at(2025, 3, 1), 0, 9);
+        repay.insert(QStringLiteral("assetid"), debt);
+        repay.insert(QStringLiteral("fromid"), cash);
+        syncAll(ann, {repay});
+        QCOMPARE(state(), QStringLiteral("0 -500 1200; 0"));
+        syncAll(ann, {}, {201});
+        QCOMPARE(state(), QStringLiteral("-300 -500 200; 1000"));
+
+        QJsonObject borrow = bill(202, 100, at(2025, 3, 2), 0, 6);
+        borrow.insert(QStringLiteral("assetid"), debt);
+        borrow.insert(QStringLiteral("targetid"), cash);
+        syncAll(ann, {borrow});
+        QCOMPARE(state(), QStringLiteral("-400 -600 200; 1100"));
+        syncAll(ann, {}, {202});
+        QCOMPARE(state(), QStringLiteral("-300 -500 200; 1000"));
     }
 
     void otherLists()

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,8 +171,9 @@ void undoCollectOrRepay(const Bill &bill, AccountChanges &changes)
         if (debt->loanInfo) {
             LoanInfo &loan = *debt->loanInfo;
             double paid = loan.totalpay.value_or(0.0);
+            // What was repaid can only fall back to nothing.
             if (paid > 0) {
-                paid = stored(Decimal::sub(paid, money));
+                paid = stored(std::max(0.0, Decimal::sub(paid, money)));
                 loan.totalpay = paid;
             }
             const double principal = loan.money.value_or(0.0);

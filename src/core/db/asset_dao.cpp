@@ -116,6 +116,14 @@ bool AssetDao::saveChooseList(const QString &userId, QList<Asset> assets, DbErro
                        {userId, 0, TYPE_DEBT_LOAN}, std::move(assets), error);
 }
 
+bool AssetDao::saveDebtLoanList(const QString &userId, int stype, int status, QList<Asset> assets,
+                                DbError *error) const
+{
+    return replaceList({QStringLiteral("userid"), QStringLiteral("type"), QStringLiteral("stype"),
+                        QStringLiteral("status")},
+                       {userId, TYPE_DEBT_LOAN, stype, status}, std::move(assets), error);
+}
+
 bool AssetDao::replaceList(const QStringList &wheres, const QVariantList &whereArgs, QList<Asset> assets,
                            DbError *error) const
 {

@@ -38,6 +38,9 @@ public:
     // The same replacement for the rows the account chooser lists: the user's shown accounts
     // (status 0) other than debts and loans.
     bool saveChooseList(const QString &userId, QList<Asset> assets, DbError *error = nullptr) const;
+    // The same replacement for one debt overview: the user's debts of the sub-type and status.
+    bool saveDebtLoanList(const QString &userId, int stype, int status, QList<Asset> assets,
+                          DbError *error = nullptr) const;
 
     // Stores one account the server returned (insert or replace). A credit card keeps the
     // last payment time stored on the device unless the incoming one is later.
