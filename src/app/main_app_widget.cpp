@@ -124,6 +124,8 @@ void MainAppWidget::didChangeAppLifecycleState(AppLifecycleState state)
 {
     switch (state) {
     case AppLifecycleState::Resumed:
+        // The lock may have been set or switched off on the settings page meanwhile.
+        _loadBioConfigs();
         if (_needAuth())
             build();
         else

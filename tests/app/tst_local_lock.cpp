@@ -140,6 +140,27 @@ private Q_SLOTS:
         QVERIFY(!app->root()->lockPage());
     }
 
+    // A lock set or switched off while the program runs counts from the next time away on,
+    // without a new start.
+    void aLockChangedWhileRunningCountsAfterTimeAway()
+    {
+        storeUserWithLock(-1, QString());
+        KV::removeSys(QStringLiteral("u1_securityPinCode"));
+        const auto app = start();
+        MainAppWidget *root = app->root();
+        QVERIFY(!root->lockPage());
+
+        storeLock(2, QStringLiteral("4821"));
+        awayFor(MainAppWidget::kRelockAfterMs + 1);
+        QVERIFY(qobject_cast<LocalAuthPage *>(root->lockPage()));
+        typeKeys(*app->window(), {Qt::Key_4, Qt::Key_8, Qt::Key_2, Qt::Key_1});
+        QTRY_VERIFY(!root->lockPage());
+
+        storeLock(-1);
+        awayFor(MainAppWidget::kRelockAfterMs + 1);
+        QVERIFY(!root->lockPage());
+    }
+
     // The error sheet's logout leaves the user logged out, the lock type -1 and the home page
     // visible.
     void theErrorSheetLogsOut()
