@@ -37,24 +37,44 @@ QString LocalServerProcess::executable()
 
 bool LocalServerProcess::start(const QStringList &extraArguments)
 {
+    m_arguments = extraArguments;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freePort();
-        m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
-                                                  QStringLiteral("--data-dir"), dataDir()} +
-                                          extraArguments);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray output;
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            output += m_process.readAll();
-            if (output.contains("listening on"))
-                return true;
-        }
-        qWarning().noquote() << "pennora-local-server did not come up:" << QString::fromUtf8(output);
-        stop();
+        if (launch())
+            return true;
     }
+    return false;
+}
+
+bool LocalServerProcess::restart()
+{
+    stop();
+    // The port was just given up: another process may hold it for a moment.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (launch())
+            return true;
+        QTest::qWait(250);
+    }
+    return false;
+}
+
+bool LocalServerProcess::launch()
+{
+    m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
+                                              QStringLiteral("--data-dir"), dataDir()} +
+                                      m_arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(100);
+        output += m_process.readAll();
+        if (output.contains("listening on"))
+            return true;
+    }
+    qWarning().noquote() << "pennora-local-server did not come up:" << QString::fromUtf8(output);
+    stop();
     return false;
 }
 

@@ -16,6 +16,8 @@ public:
     // Starts the server and waits until it listens; false (with the server's output logged)
     // when it did not come up.
     bool start(const QStringList &extraArguments = {});
+    // Starts the stopped server again on the same port and data folder, with the same arguments.
+    bool restart();
     void stop();
 
     quint16 port() const { return m_port; }
@@ -33,5 +35,8 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    bool launch();
+
     quint16 m_port = 0;
+    QStringList m_arguments;
 };

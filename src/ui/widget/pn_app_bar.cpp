@@ -68,6 +68,7 @@ PNAppBar::PNAppBar(PNAppBarOptions options, QWidget *parent)
 
     if (!m_options.leadingIcon.isNull()) {
         auto *close = barIconButton(m_options.leadingIcon, leadingIconColor());
+        close->setObjectName(QStringLiteral("pnAppBarClose"));
         close->setOnPressed([this] { closeRoute(this); });
         m_leading = close;
         delete m_options.leading; // the icon replaces it

@@ -1,0 +1,548 @@
+#pragma once
+
+// The whole program in use: its own main window, started as the program starts it, with a
+// temporary data folder, against the real local server process. Flows drive it only with
+// mouse and key events on the window's own controls and read what the window shows, what the
+// device database holds and what the server stored.
+
+#include "../ui/ui_fixture.h"
+#include "local_server_process.h"
+#include "test_env.h"
+
+#include "app/app_startup.h"
+#include "app/app_window.h"
+#include "app/main_app.h"
+#include "app/main_app_widget.h"
+#include "core/account/account_manager.h"
+#include "core/config/configs.h"
+#include "core/i18n/message_catalogue.h"
+#include "core/kv/kv.h"
+#include "core/kv/throttle.h"
+#include "core/network/image_cache.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
+#include "core/utils/test_reset.h"
+#include "core/utils/package_utils.h"
+#include "core/utils/toast.h"
+#include "platform/gui/app_lifecycle.h"
+#include "platform/gui/system_appearance.h"
+#include "ui/account/avatar/random_avatar_generator.h"
+#include "ui/account/login_page.h"
+#include "ui/account/register_info_page.h"
+#include "ui/account/register_verify_page.h"
+#include "ui/base/navigator.h"
+#include "ui/base/pn_dialog_button.h"
+#include "ui/base/pn_dialog_react.h"
+#include "ui/bill/calculate_panel.h"
+#include "ui/bill/choose_category_page.h"
+#include "ui/bill/submit_bill_page.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
+#include "ui/widget/refresh_buttons.h"
+#include "ui/home_page/header/main_header_widget.h"
+#include "ui/home_page/home_page.h"
+#include "ui/upgradekit/upgrade_dialogs.h"
+#include "ui/widget/account_input_field.h"
+#include "ui/widget/toast_overlay.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <QVariant>
+
+#include <memory>
+
+namespace Flow {
+constexpr int kAvatar = 42;
+constexpr int kNetMs = 15000; // a call to the local server on a loaded machine
+
+// Records every toast and still shows it in the window.
+class TeeToastSink : public ToastSink
+{
+public:
+    void showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position) override
+    {
+        texts << text;
+        if (next)
+            next->showToast(text, kind, durationMs, position);
+    }
+    QStringList texts;
+    ToastSink *next = nullptr;
+};
+
+// The visible widgets of the type under the root whose object name is the name (any name when empty).
+template <typename T = QWidget> QList<T *> visibleChildren(const QWidget *root, const QString &name = QString())
+{
+    QList<T *> out;
+    if (!root)
+        return out;
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisible())
+            out << w;
+    return out;
+}
+
+template <typename T = QWidget> T *visibleChild(const QWidget *root, const QString &name)
+{
+    const QList<T *> all = visibleChildren<T>(root, name);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+// The visible label or button under the root that shows exactly the text.
+inline QWidget *visibleText(const QWidget *root, const QString &text)
+{
+    for (QLabel *label : visibleChildren<QLabel>(root))
+        if (label->text() == text)
+            return label;
+    for (QAbstractButton *button : visibleChildren<QAbstractButton>(root))
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Replaces a field's text by typing, as a person does.
+inline void retype(QLineEdit *line, const QString &text)
+{
+    QTest::mouseClick(line, Qt::LeftButton);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    typeText(line, text);
+}
+
+inline void retype(AccountInputField *field, const QString &text)
+{
+    retype(field->lineEdit(), text);
+}
+
+// A read-only look into the server's database.
+class ServerDb
+{
+public:
+    explicit ServerDb(const LocalServerProcess &server)
+        : m_name(QStringLiteral("flow-server-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(server.dataDir() + QStringLiteral("/pennora-local.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+    }
+    ~ServerDb()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    // The rows of a query, each a list of its columns.
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {}) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        QList<QVariantList> out;
+        if (!q.exec())
+            return out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    QVariant value(const QString &sql, const QVariantList &values = {}) const
+    {
+        const QList<QVariantList> all = rows(sql, values);
+        return all.isEmpty() || all.first().isEmpty() ? QVariant() : all.first().first();
+    }
+
+private:
+    QString m_name;
+};
+} // namespace Flow
+
+// One flow's world: the test environment (settings, database folder, credentials), a fixed
+// system look and application state, the local server, and the program started in it.
+class FlowFixture
+{
+public:
+    explicit FlowFixture(QSize windowSize = QSize(1200, 700)) : m_size(windowSize)
+    {
+        MessageCatalogue::load(QStringLiteral("zh"));
+        QCursor::setPos(-1000, -1000);
+        SystemAppearance::setInstance(std::make_unique<FixedSystemAppearance>());
+        auto state = std::make_unique<ManualAppLifecycle>();
+        lifecycle = state.get();
+        AppLifecycle::setInstance(std::move(state));
+        // The avatar a registration draws, already in the image cache: nothing is downloaded.
+        RandomAvatarGenerator::setNumberSourceForTests([] { return Flow::kAvatar; });
+    }
+    ~FlowFixture()
+    {
+        stopApp();
+        RandomAvatarGenerator::setNumberSourceForTests({});
+        AppLifecycle::setInstance(nullptr);
+        SystemAppearance::setInstance(nullptr);
+    }
+
+    bool startServer(const QStringList &arguments = {})
+    {
+        if (!server.start(QStringList{QStringLiteral("--code-resend-seconds"), QStringLiteral("0")} + arguments))
+            return false;
+        return Configs::updateAPIHost(server.baseUrl());
+    }
+
+    // Starts the program as main() does, with this world's settings file; the window shown.
+    // Unless asked for, the what-is-new sheet of this build counts as seen already.
+    bool startApp(bool showWhatIsNew = false)
+    {
+        const QString settings = m_settingsPath.isEmpty() ? env.settingsPath() : m_settingsPath;
+        KV::close();
+        if (!showWhatIsNew) {
+            KV::initWithFile(settings);
+            KV::saveSysBool(HomePage::kUpgradeLogKeyPrefix + PackageUtils::getPackageInfoCompat().buildNumber, true);
+            KV::close();
+        }
+        StartupOptions options;
+        options.openSettings = [settings] { KV::initWithFile(settings); };
+        app = QCoro::waitFor(::startApp(std::move(options)));
+        if (!app)
+            return false;
+        // The start read the stored API host; the server's address holds for this world.
+        if (server.port() != 0)
+            Configs::updateAPIHost(server.baseUrl());
+        storeAvatarPicture();
+        m_toasts.texts.clear();
+        m_toasts.next = Toasts::sink();
+        Toasts::setSink(&m_toasts);
+        window()->resize(m_size);
+        window()->show();
+        return QTest::qWaitForWindowExposed(window());
+    }
+
+    // Ends the program: the window and its pages go, the settings file is closed.
+    void stopApp()
+    {
+        if (!app)
+            return;
+        Toasts::setSink(m_toasts.next);
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KV::close();
+    }
+
+    // The same program on a second device: its own database folder and settings file, every
+    // shared instance as at a first start.
+    bool startSecondDevice()
+    {
+        stopApp();
+        TestReset::resetAll();
+        QDir(env.path(QString())).mkpath(QStringLiteral("second"));
+        AppPaths::setDataDir(env.path(QStringLiteral("second")));
+        m_settingsPath = env.path(QStringLiteral("second.ini"));
+        return startApp();
+    }
+
+    AppWindow *window() const { return app ? app->window() : nullptr; }
+    // Taps the back (or close) button of the top page's app bar; whether the page went.
+    bool closeTopPage()
+    {
+        QPointer<QWidget> page = topPage();
+        QWidget *back = page ? Flow::visibleChild(page, QStringLiteral("pnAppBarBack")) : nullptr;
+        if (!back && page)
+            back = Flow::visibleChild(page, QStringLiteral("pnAppBarClose"));
+        if (!back)
+            return false;
+        tap(back);
+        return QTest::qWaitFor([&] { return !page || topPage() != page; }, 5000);
+    }
+    // Closes the what-is-new sheet with a tap beside it, once it shows; whether it showed and went.
+    bool closeWhatIsNew()
+    {
+        if (!QTest::qWaitFor([this] { return Flow::visibleChild<UpgradeInfoDialog>(window(), QString()); }, 5000))
+            return false;
+        tapAt(nav(), QPoint(nav()->width() / 2, 10));
+        return QTest::qWaitFor([this] { return !Flow::visibleChild<UpgradeInfoDialog>(window(), QString()); }, 5000);
+    }
+    // The window as it looks now, saved as <name>.png in $PENNORA_FLOW_SHOTS (for looking into
+    // a failing flow); nothing when that is not set.
+    void shot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("PENNORA_FLOW_SHOTS");
+        if (dir.isEmpty() || !window())
+            return;
+        QDir().mkpath(dir);
+        window()->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+    Navigator *nav() const { return window()->navigator(); }
+    HomePage *home() const { return app->root()->homePage(); }
+    QWidget *topPage() const
+    {
+        const QList<QWidget *> pages = nav()->pages();
+        return pages.isEmpty() ? nullptr : pages.last();
+    }
+    template <typename T> T *top() const { return qobject_cast<T *>(topPage()); }
+    // The toasts shown since the program started, in order.
+    const QStringList &toasts() const { return m_toasts.texts; }
+    void clearToasts() { m_toasts.texts.clear(); }
+
+    // Taps the side's header: the login page for nobody, the account page otherwise.
+    void tapSideHeader() { tap(home()->side()->header()); }
+    void tapSideItem(const QString &key) { tap(home()->side()->item(key)); }
+
+    // Registers through the side header, the login, verification and profile pages; whether
+    // the user is in and the pages closed.
+    bool registerInWindow(const QString &account, const QString &name, const QString &password)
+    {
+        tapSideHeader();
+        if (!QTest::qWaitFor([this] { return top<LoginPage>() != nullptr; }, 5000))
+            return false;
+        tap(top<LoginPage>()->findChild<QWidget *>(QStringLiteral("loginRegister")));
+        if (!QTest::qWaitFor([this] { return top<RegisterVerifyPage>() != nullptr; }, 5000))
+            return false;
+        auto *verify = top<RegisterVerifyPage>();
+        Flow::retype(verify->accountField(), account);
+        tap(verify->getCodeButton());
+        if (!QTest::qWaitFor([&] { return !verify->isRequesting() && verify->hasCheckValue(); }, Flow::kNetMs))
+            return false;
+        const QString code = server.codeFor(account);
+        if (code.size() != 6)
+            return false;
+        Flow::retype(verify->codeField(), code);
+        tap(verify->nextButton());
+        if (!QTest::qWaitFor([this] { return top<RegisterInfoPage>() != nullptr; }, 5000))
+            return false;
+        QPointer<RegisterInfoPage> profile = top<RegisterInfoPage>();
+        Flow::retype(profile->nicknameField(), name);
+        Flow::retype(profile->passwordField(), password);
+        tap(profile->doneButton());
+        return QTest::qWaitFor(
+            [this] { return AccountManager::instance().isLogin() && nav()->pages().size() == 1; }, 30000);
+    }
+
+    // Logs in through the side header and the login page; whether the user is in and the page closed.
+    bool logInInWindow(const QString &account, const QString &password)
+    {
+        tapSideHeader();
+        if (!QTest::qWaitFor([this] { return top<LoginPage>() != nullptr; }, 5000))
+            return false;
+        auto *login = top<LoginPage>();
+        Flow::retype(login->accountField(), account);
+        Flow::retype(login->passwordField(), password);
+        tap(login->loginButton());
+        return QTest::qWaitFor(
+            [this] { return AccountManager::instance().isLogin() && nav()->pages().size() == 1; }, 30000);
+    }
+
+
+    // The month's header card: shown by the tablet and phone arrangements, so the window is
+    // made narrower (the desktop arrangement's width comes back with useDesktopWidth()).
+    MainHeaderWidget *monthHeader()
+    {
+        window()->resize(600, 800);
+        MainHeaderWidget *header = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return (header = Flow::visibleChild<MainHeaderWidget>(home(), QStringLiteral("mainHeaderWidget")));
+            },
+            5000);
+        if (!shown)
+            shot(QStringLiteral("no-month-header"));
+        return header;
+    }
+    void useDesktopWidth()
+    {
+        window()->resize(m_size);
+        (void)QTest::qWaitFor([this] { return monthList() || Flow::visibleChild(home(), QStringLiteral("mainBillListEmpty")); },
+                              5000);
+    }
+
+    // The home page's month list (desktop arrangement).
+    BillListView *monthList() const
+    {
+        return Flow::visibleChild<BillListView>(home(), QStringLiteral("mainBillListForPCList"));
+    }
+    // The remarks of the bills the month list shows, top to bottom.
+    QStringList shownRemarks() const
+    {
+        QStringList out;
+        BillListView *view = monthList();
+        if (!view)
+            return out;
+        for (int row = 0; row < view->billModel()->rowCount(); ++row)
+            if (const Bill *bill = view->billModel()->billAt(row))
+                out << bill->remark.value_or(QString());
+        return out;
+    }
+
+    // Opens bill entry with the home page's add button; the page once its categories show.
+    SubmitBillPage *openEntry()
+    {
+        tap(Flow::visibleChild(home(), QStringLiteral("homeAddButton")));
+        return waitEntry();
+    }
+    SubmitBillPage *waitEntry()
+    {
+        SubmitBillPage *page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = top<SubmitBillPage>()) != nullptr; }, 5000))
+            return nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    ChooseCategoryPage *grid = page->categoryPage(page->currentIndex());
+                    return !grid || !grid->rowGrids().isEmpty();
+                },
+                10000))
+            return nullptr;
+        return page;
+    }
+    // Taps the keypad's keys for the text ("12.5", "保存", "再记"…: digits one by one).
+    static bool tapKeys(SubmitBillPage *page, const QString &keys)
+    {
+        QStringList labels;
+        if (keys == u"保存" || keys == u"再记")
+            labels << keys;
+        else
+            for (const QChar c : keys)
+                labels << QString(c);
+        for (const QString &label : labels) {
+            CalculateKey *found = nullptr;
+            for (CalculateKey *key : page->keypad()->findChildren<CalculateKey *>())
+                if (key->text() == label)
+                    found = key;
+            if (!found)
+                return false;
+            tap(found);
+        }
+        return true;
+    }
+    // Types the remark into the entry's remark field.
+    static void typeRemark(SubmitBillPage *page, const QString &remark)
+    {
+        QLineEdit *field = page->remarkField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        typeText(field, remark);
+    }
+    // Records a bill of the tab (0 spending, 1 income) with the keypad; whether the page closed.
+    bool recordBill(int tab, const QString &amount, const QString &remark)
+    {
+        QPointer<SubmitBillPage> page = openEntry();
+        if (!page) {
+            shot(QStringLiteral("no-entry"));
+            return false;
+        }
+        if (tab != page->currentIndex())
+            tap(page->tabs()->tab(tab));
+        if (!QTest::qWaitFor([&] { return page->categoryPage(tab) && !page->categoryPage(tab)->rowGrids().isEmpty(); },
+                             10000)) {
+            shot(QStringLiteral("no-categories"));
+            return false;
+        }
+        if (!remark.isEmpty())
+            typeRemark(page, remark);
+        if (!tapKeys(page, amount) || !tapKeys(page, QStringLiteral("保存"))) {
+            shot(QStringLiteral("no-keys"));
+            return false;
+        }
+        const bool closed = QTest::qWaitFor([&] { return !page; }, 5000);
+        if (!closed)
+            shot(QStringLiteral("entry-stays"));
+        return closed;
+    }
+
+    // Taps the month list's row of the bill with the remark; its detail sheet.
+    BillPreviewSheet *openBill(const QString &remark)
+    {
+        BillListView *view = monthList();
+        if (!view)
+            return nullptr;
+        for (int row = 0; row < view->billModel()->rowCount(); ++row) {
+            const Bill *bill = view->billModel()->billAt(row);
+            if (!bill || bill->remark.value_or(QString()) != remark)
+                continue;
+            view->scrollTo(view->billModel()->index(row));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->billModel()->index(row)).center());
+            BillPreviewSheet *sheet = nullptr;
+            (void)QTest::qWaitFor([&] { return (sheet = Flow::visibleChild<BillPreviewSheet>(window(), QString())); },
+                                  5000);
+            return sheet;
+        }
+        return nullptr;
+    }
+    // The dialog on top, once shown.
+    PNDialogReact *dialog() const
+    {
+        PNDialogReact *d = nullptr;
+        (void)QTest::qWaitFor([&] { return (d = Flow::visibleChild<PNDialogReact>(window(), QString())); }, 5000);
+        return d;
+    }
+    // The home page's refresh button.
+    PNRefreshFloatingActionButton *refreshButton() const
+    {
+        return Flow::visibleChild<PNRefreshFloatingActionButton>(home(), QString());
+    }
+    void tapRefresh() { tap(refreshButton()); }
+    // Taps the refresh button until it takes the tap (it refuses taps close together), then
+    // waits for that refresh to end; whether it ran.
+    bool refreshAgain()
+    {
+        QPointer<PNRefreshFloatingActionButton> button = refreshButton();
+        if (!button)
+            return false;
+        bool started = false;
+        auto connection = QObject::connect(button, &PNRefreshButtonStateBase::refreshingChanged,
+                                           [&started](bool on) { started = started || on; });
+        const bool ran = QTest::qWaitFor(
+            [&] {
+                if (!started && button)
+                    tap(button);
+                return started;
+            },
+            10000);
+        QObject::disconnect(connection);
+        return ran && QTest::qWaitFor([&] { return !button || !button->isRefreshing(); }, Flow::kNetMs);
+    }
+
+    TestEnv env;
+    LocalServerProcess server;
+    ManualAppLifecycle *lifecycle = nullptr;
+    std::unique_ptr<MainApp> app;
+
+private:
+    void storeAvatarPicture()
+    {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        ImageCache::instance().store(RandomAvatarGenerator::builtInAddress(Flow::kAvatar), bytes);
+    }
+
+    QSize m_size;
+    QString m_settingsPath;
+    Flow::TeeToastSink m_toasts;
+};
+
+// The test's main: the program runs for a user whose system speaks Chinese, the language of the
+// texts the flows compare.
+#define FLOW_MAIN(TestObject)                                                                                          \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        qputenv("LANGUAGE", "zh_CN");                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

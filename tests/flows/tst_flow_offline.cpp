@@ -1,0 +1,112 @@
+// Bills recorded while the server is away: three bills entered with the keypad, one edited and
+// one deleted from its detail sheet, all while the local server is stopped; the window shows
+// them at once. Once the server is back, the next refresh uploads them: the server holds the
+// two remaining bills once each, with the edited amount, and the device marks them synced.
+
+#include "flow_fixture.h"
+
+#include "core/db/bill_dao.h"
+#include "ui/home_page/header/main_header_widget.h"
+
+class TstFlowOffline : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FlowFixture> f;
+
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<FlowFixture>();
+        QVERIFY(f->startServer());
+        QVERIFY(f->startApp());
+    }
+    void cleanup() { f.reset(); }
+
+    void recordEditAndDeleteOffline()
+    {
+        QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
+                                    QStringLiteral("secret1")));
+        const QString uid = AccountManager::instance().userId();
+        QTRY_VERIFY(Flow::visibleChild(f->home(), QStringLiteral("mainBillListEmpty")));
+        // A first look at bill entry while online brings the categories.
+        SubmitBillPage *entry = f->openEntry();
+        QVERIFY(entry);
+        QVERIFY(f->closeTopPage());
+        QCOMPARE(f->nav()->pages().size(), 1);
+
+        f->server.stop();
+        QVERIFY(f->recordBill(0, QStringLiteral("12.5"), QStringLiteral("早餐")));
+        QVERIFY(f->recordBill(0, QStringLiteral("30"), QStringLiteral("午饭")));
+        QVERIFY(f->recordBill(0, QStringLiteral("8"), QStringLiteral("咖啡")));
+        QTRY_COMPARE(f->shownRemarks().size(), 3);
+
+        // The lunch becomes 35 on its edit page.
+        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
+        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
+        QPointer<SubmitBillPage> edit = f->waitEntry();
+        QVERIFY(edit);
+        QCOMPARE(edit->amountLabel()->text(), QStringLiteral("30.00"));
+        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
+        QCOMPARE(edit->amountLabel()->text(), QStringLiteral("35"));
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
+        QTRY_VERIFY(!edit);
+
+        // The coffee goes.
+        sheet = f->openBill(QStringLiteral("咖啡"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
+        tap(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
+        QWidget *confirm = nullptr;
+        QTRY_VERIFY((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))));
+        tap(confirm);
+        QTRY_COMPARE(f->shownRemarks().size(), 2);
+        QStringList remarks = f->shownRemarks();
+        remarks.sort();
+        QCOMPARE(remarks, (QStringList{QStringLiteral("午饭"), QStringLiteral("早餐")}));
+        QVERIFY(f->monthHeader());
+        QTRY_VERIFY(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")));
+        f->useDesktopWidth();
+
+        // Nothing reached the server; the device holds them waiting.
+        {
+            Flow::ServerDb serverDb(f->server);
+            QCOMPARE(serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=?"), {uid}).toInt(), 0);
+        }
+        QCOMPARE(BillDao().listUnSync(uid).size(), 3); // the deleted one waits to be told too
+
+        // Back online: the refresh uploads them.
+        QVERIFY(f->server.restart());
+        QVERIFY(f->refreshButton());
+        f->tapRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
+        Flow::ServerDb serverDb(f->server);
+        const QList<QVariantList> rows = serverDb.rows(
+            QStringLiteral("SELECT remark, money FROM bills WHERE userid=? AND deleted=0 ORDER BY remark"), {uid});
+        QCOMPARE(rows.size(), 2);
+        QMap<QString, double> stored;
+        for (const QVariantList &row : rows)
+            stored.insert(row.at(0).toString(), row.at(1).toDouble());
+        QCOMPARE(stored.value(QStringLiteral("早餐")), 12.5);
+        QCOMPARE(stored.value(QStringLiteral("午饭")), 35.0);
+        QCOMPARE(serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=? AND deleted=0 AND remark=?"),
+                                {uid, QStringLiteral("咖啡")})
+                     .toInt(),
+                 0);
+
+        // A second refresh (once the button takes a tap again) doubles nothing.
+        QVERIFY(f->refreshAgain());
+        QTRY_COMPARE(f->shownRemarks().size(), 2);
+        QCOMPARE(serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=? AND deleted=0"), {uid}).toInt(),
+                 2);
+        QVERIFY(f->monthHeader());
+        QTRY_VERIFY(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")));
+    }
+};
+
+FLOW_MAIN(TstFlowOffline)
+#include "tst_flow_offline.moc"
