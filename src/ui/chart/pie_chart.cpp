@@ -93,14 +93,19 @@ PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int 
     return data;
 }
 
-bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double outerRadius,
-                        double ringWidth)
+bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double middleDegrees,
+                        double outerRadius, double ringWidth)
 {
-    if (ringWidth < textHeight || outerRadius <= 0)
+    if (outerRadius <= 0 || sliceDegrees <= 0)
         return false;
+    const double angle = middleDegrees * M_PI / 180.0;
+    const double along = std::abs(std::cos(angle));
+    const double across = std::abs(std::sin(angle));
+    const double alongArc = textWidth * along + textHeight * across;
+    const double acrossRing = textWidth * across + textHeight * along;
     const double middle = std::max(0.0, outerRadius - ringWidth / 2);
     const double arc = middle * sliceDegrees * M_PI / 180.0;
-    return textWidth + 4 <= arc;
+    return acrossRing <= ringWidth && alongArc + 4 <= arc;
 }
 
 // ---- PNPieChart
@@ -200,12 +205,16 @@ void PNPieChart::placeLabels()
     outsideColor.setAlpha(255);
     m_inside.clear();
     const QList<QPieSlice *> slices = m_series->slices();
+    double start = 0;
     for (int i = 0; i < slices.size(); ++i) {
         QPieSlice *slice = slices[i];
         const double degrees = sum > 0 ? std::max(0.0, m_data.slices[i].value) / sum * 360 : 0;
-        const bool inside = pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees, outer, ring);
+        const bool inside = pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees,
+                                               start + degrees / 2, outer, ring);
+        start += degrees;
         m_inside.append(inside);
-        slice->setLabelPosition(inside ? QPieSlice::LabelInsideTangential : QPieSlice::LabelOutside);
+        // Level text: a tangential label would stand upside down in the ring's lower half.
+        slice->setLabelPosition(inside ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelOutside);
         // Qt Charts draws the leader line in the label's colour.
         slice->setLabelBrush(inside ? QColor(Qt::white) : outsideColor);
         slice->setLabelArmLengthFactor(kLeaderLength / outer);

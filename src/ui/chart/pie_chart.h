@@ -61,10 +61,12 @@ struct CategoryPieOptions
 PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int billType, bool mobile,
                              const CategoryPieOptions &options = {});
 
-// Where a slice's label goes: inside the ring when the text fits along the slice's arc at the
-// ring's middle and within the ring's width, else outside with a leader line.
-bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double outerRadius,
-                        double ringWidth);
+// Where a slice's label goes: inside the ring, drawn level, when the text fits there, else
+// outside with a leader line. middleDegrees is the slice's middle, clockwise from the top: level
+// text lies along the arc at the top and bottom of the ring and across the ring at its sides, so
+// its extent along the arc (at the ring's middle) and across the ring is measured at that angle.
+bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double middleDegrees,
+                        double outerRadius, double ringWidth);
 
 // A pie ring on Qt Charts: no animation, starting at the top, labels inside (white, size 10)
 // or outside with a leader line (size 10 in the large body text colour), the centre text in

@@ -380,11 +380,30 @@ private Q_SLOTS:
         QCOMPARE(income[1].color, incomeStatColors()[1]);
         QVERIFY(memberPieSlices({member("甲", 0, 0)}, 0, 0).isEmpty());
     }
+    void labelPlacement_data()
+    {
+        QTest::addColumn<double>("textWidth");
+        QTest::addColumn<double>("textHeight");
+        QTest::addColumn<double>("sliceDegrees");
+        QTest::addColumn<double>("middleDegrees");
+        QTest::addColumn<bool>("inside");
+        // outer radius 100, ring 30
+        QTest::newRow("half ring, at the bottom") << 40.0 << 12.0 << 180.0 << 180.0 << true;
+        QTest::newRow("whole ring") << 40.0 << 12.0 << 360.0 << 180.0 << true;
+        QTest::newRow("thin slice") << 40.0 << 12.0 << 10.0 << 0.0 << false;
+        QTest::newRow("text taller than the ring") << 40.0 << 32.0 << 180.0 << 0.0 << false;
+        QTest::newRow("wide text across the ring at its side") << 40.0 << 12.0 << 90.0 << 90.0 << false;
+        QTest::newRow("short text at the side") << 24.0 << 12.0 << 90.0 << 270.0 << true;
+        QTest::newRow("empty slice") << 0.0 << 12.0 << 0.0 << 0.0 << false;
+    }
     void labelPlacement()
     {
-        QVERIFY(pieLabelFitsInside(40, 12, 180, 100, 30));
-        QVERIFY(!pieLabelFitsInside(40, 12, 10, 100, 30)); // a thin slice
-        QVERIFY(!pieLabelFitsInside(40, 24, 180, 100, 20)); // a ring too narrow for the text
+        QFETCH(double, textWidth);
+        QFETCH(double, textHeight);
+        QFETCH(double, sliceDegrees);
+        QFETCH(double, middleDegrees);
+        QFETCH(bool, inside);
+        QCOMPARE(pieLabelFitsInside(textWidth, textHeight, sliceDegrees, middleDegrees, 100, 30), inside);
     }
 
     // The sub-category sheet: the parent's own row only with an amount of its own.
