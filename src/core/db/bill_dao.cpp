@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // Ids per statement of the queries that look rows up by a list of ids.
@@ -53,14 +55,16 @@ struct Condition
     // The rows of one book: the default book's by user and book, another book's by book.
     Condition &book(const QString &userId, qint64 bookId)
     {
-        if (bookId == Book::DEFAULT_BOOK_ID) {
-            // Without a login the bills recorded without one: no user id, stored empty or null.
-            if (userId.isEmpty())
-                add(QStringLiteral("(userid IS NULL OR userid='')"));
-            else
-                add(QStringLiteral("userid=?"), userId);
-        }
+        if (bookId == Book::DEFAULT_BOOK_ID)
+            user(userId);
         return add(QStringLiteral("bookid=?"), bookId);
+    }
+    // The user's rows; without a login the bills recorded without one: no user id, stored empty or null.
+    Condition &user(const QString &userId)
+    {
+        if (userId.isEmpty())
+            return add(QStringLiteral("(userid IS NULL OR userid='')"));
+        return add(QStringLiteral("userid=?"), userId);
     }
     // From start to end, both seconds included.
     Condition &period(qint64 start, qint64 end)
@@ -328,7 +332,7 @@ QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qin
 {
     Condition c;
     if (bookId == Book::DEFAULT_BOOK_ID)
-        c.add(QStringLiteral("userid=?"), userId);
+        c.user(userId);
     else
         c.add(QStringLiteral("bookid=?"), bookId);
     c.add(QStringLiteral("cateid=?"), categoryId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
@@ -550,6 +554,10 @@ bool BillDao::saveAll(const QList<Bill> &bills, DbError *error) const
             categories.append(*bill.category);
         }
     }
+    // Written by id: the remark index takes rows in ascending order in one run and has to
+    // write out what it holds at every step back. A later bill of the same id still wins.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&bills](qsizetype a, qsizetype b) { return *bills.at(a).id < *bills.at(b).id; });
     const QStringList &columns = Bill::dbColumns();
     static const qsizetype statusColumn = columns.indexOf(QStringLiteral("status"));
     return runInTransaction(
@@ -785,7 +793,12 @@ int BillDao::clearBook(const QString &userId, qint64 bookId, qint64 start, qint6
 {
     Condition c;
     c.add(QStringLiteral("userid=?"), userId).add(QStringLiteral("bookid=?"), bookId).period(start, end);
-    return deleteAll(c.parts, c.args, false, error);
+    // Deleted by id (the ids gathered first), not in the order of the time index: the remark
+    // index then removes its rows in ascending order in one run.
+    Condition byId;
+    byId.add(QStringLiteral("id IN (SELECT id FROM user_bill WHERE ") + c.parts.join(QStringLiteral(" AND ")) + u')',
+             c.args);
+    return deleteAll(byId.parts, byId.args, false, error);
 }
 
 bool BillDao::deleteImportList(const QString &userId, qint64 packId, DbError *error) const

@@ -255,6 +255,11 @@ private Q_SLOTS:
                  QList<qint64>({5, 1}));
         QCOMPARE(idsOf(dao.listByCategory(QStringLiteral("u1"), 8, 5, month(2025, 3), std::nullopt, false)),
                  QList<qint64>({5, 6}));
+        // Without a login: the bills recorded without one, their user id stored empty or null.
+        store({bill(8, QString(), -1, 1, "2025-03-04 10:00:00", 0, 10, 5),
+               bill(9, QStringLiteral(""), -1, 1, "2025-03-03 10:00:00", 0, 10, 5)});
+        QCOMPARE(idsOf(dao.listByCategory(QString(), -1, 5, month(2025, 3), std::nullopt, false)),
+                 QList<qint64>({8, 9}));
     }
 
     void accountPackPendingAndReimbursementLists()
