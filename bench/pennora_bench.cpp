@@ -35,6 +35,7 @@
 #include "ui/asset/detail/abs_asset_detail_state.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_row_painter.h"
+#include "ui/catstat/category_stat_data.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +58,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -987,6 +989,57 @@ QList<Measured> operations(Data &d, const Options &options)
                      break;
                  QHash<qint64, double> used;
                  benchmark::DoNotOptimize(readBudgetUse(q, used));
+             }
+         }});
+
+    // ---- the category statistics page's device read: a parent category with its
+    // sub-categories over all time, grouped by month (the family with the most bills)
+    list.append(
+        {{QStringLiteral("category page, parent over all time"),
+          number(countBills(TimeRangeInSec{0, std::numeric_limits<qint32>::max()}, family)) +
+              QStringLiteral(" bills in ") + number(family.size()) + QStringLiteral(" categories"),
+          0,
+          {}},
+         [parent](benchmark::State &state) {
+             if (!parent) {
+                 fail(state, QStringLiteral("no spending category in the data set"));
+                 return;
+             }
+             const DateFilter all;
+             for (auto _ : state) {
+                 DbError error;
+                 QList<Bill> bills = BillDao().listByCategory(BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID,
+                                                              *parent->id, all, std::nullopt, true, &error);
+                 if (error) {
+                     fail(state, QStringLiteral("category bills: ") + error.message());
+                     break;
+                 }
+                 RangeBillListMonth months;
+                 months.refresh(std::move(bills));
+                 const CategoryRows rows = categoryRowsOf(months.bills());
+                 benchmark::DoNotOptimize(categoryStatFigures(months.total(), rows.spendCount, rows.incomeCount,
+                                                              parent->type.value_or(0), all));
+             }
+         },
+         [family](benchmark::State &state) {
+             QStringList marks;
+             for (qsizetype i = 0; i < family.size(); ++i)
+                 marks << QStringLiteral("?");
+             QSqlQuery q;
+             if (family.isEmpty() ||
+                 !prepare(state, q,
+                          QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                         "WHERE b.userid=? AND b.status!=? AND b.cateid IN (") +
+                              marks.join(u',') + QStringLiteral(") ORDER BY b.time DESC")))
+                 return;
+             for (auto _ : state) {
+                 q.bindValue(0, BenchDataGenerator::userId());
+                 q.bindValue(1, Bill::STATUS_DELETED);
+                 for (qsizetype i = 0; i < family.size(); ++i)
+                     q.bindValue(int(2 + i), family.at(i));
+                 if (!exec(state, q))
+                     break;
+                 benchmark::DoNotOptimize(readAll(q));
              }
          }});
 
