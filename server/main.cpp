@@ -3,6 +3,7 @@
 #include "base/server_log.h"
 #include "demo/demo_seed.h"
 #include "http/local_server.h"
+#include "pennora/build_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,10 +41,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pennora-local-server"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::appVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The Pennora API on 127.0.0.1, for trials and tests."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default %1).").arg(PENNORA_SERVER_DEFAULT_PORT),
         QStringLiteral("port"), QString::number(PENNORA_SERVER_DEFAULT_PORT));
