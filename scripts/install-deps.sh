@@ -15,6 +15,8 @@ PACKAGES=(
     libbenchmark-dev
     clang-16 libclang-rt-16-dev llvm-16
     fonts-wqy-microhei
+    qt6-qpa-plugins xvfb xauth
+    appstream desktop-file-utils dpkg-dev file
 )
 
 missing=()
