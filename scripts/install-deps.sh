@@ -12,6 +12,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     qt6-svg-dev
     qt6-httpserver-dev
+    libquazip1-qt6-dev
     libbenchmark-dev
     clang-16 libclang-rt-16-dev llvm-16
     fonts-wqy-microhei

@@ -74,6 +74,11 @@ const QList<Route> kRoutes = {
     {"bill/refund2", Access::User, &BillController::refund},
 
     {"export/fetchlist", Access::User, &ExportController::fetchList},
+    {"import/platforms", Access::User, &ImportController::platforms},
+    {"import/submitfile", Access::User, &ImportController::submitFile},
+    {"import/confirmresult", Access::User, &ImportController::confirmResult},
+    {"import/packs", Access::User, &ImportController::packs},
+    {"import/deletepack", Access::User, &ImportController::deletePack},
 
     {"asset/list", Access::User, &AssetController::list},
     {"asset/listloan", Access::User, &AssetController::listLoan},

@@ -252,5 +252,24 @@ CREATE TABLE installments (
 );
 CREATE INDEX installments_user ON installments(userid, status)
 )"),
+        // 8: import packs: a read file waiting for the user's decision (kept 0, its bills as JSON
+        // in "data") or a kept import whose bills carry its id; the digest of the file's content
+        // keeps a file from being imported twice.
+        QStringLiteral(R"(
+CREATE TABLE import_packs (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    bookid INTEGER NOT NULL,
+    platform INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    filename TEXT NOT NULL,
+    content_hash TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    kept INTEGER NOT NULL DEFAULT 0,
+    data TEXT NOT NULL,
+    createtime INTEGER NOT NULL
+);
+CREATE INDEX import_packs_user ON import_packs(userid, kept, content_hash)
+)"),
     };
 }

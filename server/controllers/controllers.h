@@ -137,3 +137,11 @@ ApiReply full(ApiCall &call); // stat/full2
 namespace ExportController {
 ApiReply fetchList(ApiCall &call); // export/fetchlist
 } // namespace ExportController
+
+namespace ImportController {
+ApiReply platforms(ApiCall &call);     // import/platforms
+ApiReply submitFile(ApiCall &call);    // import/submitfile
+ApiReply confirmResult(ApiCall &call); // import/confirmresult
+ApiReply packs(ApiCall &call);         // import/packs
+ApiReply deletePack(ApiCall &call);    // import/deletepack
+} // namespace ImportController

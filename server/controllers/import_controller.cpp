@@ -1,0 +1,564 @@
+// import/*: bill files read into import packs. The device uploads the file to the object store
+// (kind 3), "submitfile" reads it into a pending pack (nothing stored but the pack), and
+// "confirmresult" keeps the pack's bills (creating the categories and accounts they name, with
+// no balance change) or drops the pack. A kept pack is listed by "packs" and deleted with its
+// bills by "deletepack"; while it is kept, the same file cannot be imported again.
+
+#include "base/ids.h"
+#include "controllers/books.h"
+#include "controllers/categories.h"
+#include "controllers/controllers.h"
+#include "controllers/import_tables.h"
+#include "controllers/objects.h"
+#include "controllers/repeat_tasks.h"
+#include "controllers/static_urls.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+// The sources this server reads: the program's own CSV export and a plain table.
+constexpr qint64 kOwnExport = 1;
+constexpr qint64 kPlainTable = 2;
+constexpr int kImportedBefore = 8001;
+// The preview carries at most this many bills.
+constexpr int kPreviewBills = 100;
+constexpr int kMaxBills = 20000;
+
+struct Source
+{
+    qint64 id;
+    const char16_t *name;
+    const char *icon;
+};
+const Source kSources[] = {
+    {kOwnExport, u"Pennora 导出的账单（CSV）", "daily"},
+    {kPlainTable, u"通用表格（日期、金额、类型、分类、账户、备注）", "tools"},
+};
+
+const Source *sourceOf(qint64 id)
+{
+    for (const Source &source : kSources)
+        if (source.id == id)
+            return &source;
+    return nullptr;
+}
+
+enum Column { Time, Amount, Type, Category, Account1, Account2, Remark, Fee, Coupon, Flag, ColumnCount };
+
+// Header texts of each column (compared trimmed and in lower case).
+const QHash<QString, Column> &plainHeaders()
+{
+    static const QHash<QString, Column> headers = {
+        {QStringLiteral("日期"), Time},       {QStringLiteral("时间"), Time},       {QStringLiteral("交易时间"), Time},
+        {QStringLiteral("记账时间"), Time},   {QStringLiteral("date"), Time},       {QStringLiteral("time"), Time},
+        {QStringLiteral("金额"), Amount},     {QStringLiteral("amount"), Amount},   {QStringLiteral("money"), Amount},
+        {QStringLiteral("类型"), Type},       {QStringLiteral("收支类型"), Type},   {QStringLiteral("type"), Type},
+        {QStringLiteral("分类"), Category},   {QStringLiteral("类别"), Category},   {QStringLiteral("category"), Category},
+        {QStringLiteral("账户"), Account1},   {QStringLiteral("帐户"), Account1},   {QStringLiteral("account"), Account1},
+        {QStringLiteral("备注"), Remark},     {QStringLiteral("说明"), Remark},     {QStringLiteral("remark"), Remark},
+        {QStringLiteral("note"), Remark},     {QStringLiteral("notes"), Remark},    {QStringLiteral("memo"), Remark},
+    };
+    return headers;
+}
+
+const QHash<QString, Column> &exportHeaders()
+{
+    static const QHash<QString, Column> headers = {
+        {QStringLiteral("时间"), Time},        {QStringLiteral("金额"), Amount},    {QStringLiteral("类型"), Type},
+        {QStringLiteral("分类"), Category},    {QStringLiteral("账户1"), Account1}, {QStringLiteral("账户2"), Account2},
+        {QStringLiteral("备注"), Remark},      {QStringLiteral("手续费"), Fee},     {QStringLiteral("优惠券"), Coupon},
+        {QStringLiteral("账单标记"), Flag},
+    };
+    return headers;
+}
+
+// Bill types by the texts of the export's type column and of plain tables.
+std::optional<int> typeOf(const QString &text)
+{
+    static const QHash<QString, int> types = {
+        {QStringLiteral("支出"), 0},          {QStringLiteral("收入"), 1},          {QStringLiteral("转账"), 2},
+        {QStringLiteral("还款"), 3},          {QStringLiteral("债务-收款"), 4},     {QStringLiteral("报销"), 5},
+        {QStringLiteral("债务-借入"), 6},     {QStringLiteral("债务-借出"), 7},     {QStringLiteral("债务-还款"), 9},
+        {QStringLiteral("债务-利息支出"), 10}, {QStringLiteral("债务-利息收入"), 11},
+        // Refunds and whatever the export cannot name: money that came back.
+        {QStringLiteral("其它"), 1},
+        {QStringLiteral("expense"), 0},       {QStringLiteral("expenses"), 0},      {QStringLiteral("spending"), 0},
+        {QStringLiteral("income"), 1},        {QStringLiteral("transfer"), 2},
+    };
+    const auto it = types.constFind(text.trimmed().toLower());
+    return it == types.cend() ? std::nullopt : std::optional<int>(*it);
+}
+
+bool isTransfer(int type)
+{
+    return type == 2 || type == 3;
+}
+
+// The category type a bill type files under; none for bills without a category.
+std::optional<int> categoryType(int type)
+{
+    if (type == 0 || type == 5 || type == 10)
+        return 0;
+    if (type == 1 || type == 11)
+        return 1;
+    return std::nullopt;
+}
+
+int flagOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == u"不计收支&预算")
+        return 3;
+    if (t == u"不计收支")
+        return 1;
+    if (t == u"不计预算")
+        return 2;
+    return 0;
+}
+
+std::optional<double> amountOf(QString text)
+{
+    text = text.trimmed();
+    for (const char16_t *noise : {u",", u"¥", u"￥", u"$", u" "})
+        text.remove(QString::fromUtf16(noise));
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > 1e12)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> timeOf(QString text)
+{
+    text = text.trimmed();
+    text.replace(u'/', u'-').replace(u'.', u'-').replace(u'T', u' ');
+    for (const char *format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
+        const QDateTime at = QDateTime::fromString(text, QLatin1String(format));
+        if (at.isValid())
+            return at.toSecsSinceEpoch();
+    }
+    return std::nullopt;
+}
+
+QString rowError(int row, const QString &what)
+{
+    return QStringLiteral("第 %1 行的%2无法识别").arg(row).arg(what);
+}
+
+// One bill of the file as a pack holds it until it is kept.
+struct FileBill
+{
+    qint64 time = 0;
+    int type = 0;
+    double money = 0;
+    QString category;
+    QString account1;
+    QString account2;
+    QString remark;
+    double transfee = 0;
+    int flag = 0;
+
+    QJsonObject toJson() const
+    {
+        return {{QStringLiteral("time"), time},         {QStringLiteral("type"), type},
+                {QStringLiteral("money"), money},       {QStringLiteral("cate"), category},
+                {QStringLiteral("a1"), account1},       {QStringLiteral("a2"), account2},
+                {QStringLiteral("remark"), remark},     {QStringLiteral("fee"), transfee},
+                {QStringLiteral("flag"), flag}};
+    }
+    static FileBill fromJson(const QJsonObject &o)
+    {
+        FileBill b;
+        b.time = o.value(QStringLiteral("time")).toInteger();
+        b.type = o.value(QStringLiteral("type")).toInt();
+        b.money = o.value(QStringLiteral("money")).toDouble();
+        b.category = o.value(QStringLiteral("cate")).toString();
+        b.account1 = o.value(QStringLiteral("a1")).toString();
+        b.account2 = o.value(QStringLiteral("a2")).toString();
+        b.remark = o.value(QStringLiteral("remark")).toString();
+        b.transfee = o.value(QStringLiteral("fee")).toDouble();
+        b.flag = o.value(QStringLiteral("flag")).toInt();
+        return b;
+    }
+};
+
+QList<FileBill> billsOf(const ImportTables::Table &table, qint64 source)
+{
+    int headerIndex = 0;
+    while (headerIndex < table.size() && table.at(headerIndex).join(QString()).trimmed().isEmpty())
+        ++headerIndex;
+    if (headerIndex >= table.size())
+        throw ApiError::badInput(QStringLiteral("文件中没有找到账单"));
+    const QHash<QString, Column> &names = source == kOwnExport ? exportHeaders() : plainHeaders();
+    QList<int> columnOf(ColumnCount, -1);
+    const QStringList &header = table.at(headerIndex);
+    for (int i = 0; i < header.size(); ++i) {
+        QString name = header.at(i).trimmed().toLower();
+        if (name.startsWith(QChar(0xFEFF)))
+            name.remove(0, 1);
+        const auto it = names.constFind(name);
+        if (it != names.cend() && columnOf[*it] < 0)
+            columnOf[*it] = i;
+    }
+    if (source == kOwnExport) {
+        for (Column needed : {Time, Amount, Type, Category, Account1, Account2, Remark})
+            if (columnOf[needed] < 0)
+                throw ApiError::badInput(
+                    QStringLiteral("该文件不是 Pennora 导出的账单文件，请选择“通用表格”作为导入来源"));
+    } else if (columnOf[Time] < 0 || columnOf[Amount] < 0) {
+        throw ApiError::badInput(QStringLiteral("表头中没有找到日期和金额两列"));
+    }
+
+    QList<FileBill> bills;
+    for (int r = headerIndex + 1; r < table.size(); ++r) {
+        const QStringList &row = table.at(r);
+        if (row.join(QString()).trimmed().isEmpty())
+            continue;
+        const auto cell = [&](Column c) { return columnOf[c] >= 0 ? row.value(columnOf[c]) : QString(); };
+        const int line = r + 1;
+        FileBill bill;
+        const std::optional<qint64> time = timeOf(cell(Time));
+        if (!time)
+            throw ApiError::badInput(rowError(line, QStringLiteral("日期")));
+        const std::optional<double> amount = amountOf(cell(Amount));
+        if (!amount)
+            throw ApiError::badInput(rowError(line, QStringLiteral("金额")));
+        const QString typeText = cell(Type).trimmed();
+        if (typeText.isEmpty() && source != kOwnExport) {
+            bill.type = *amount < 0 ? 0 : 1; // a table without types: negative amounts are spending
+        } else {
+            const std::optional<int> type = typeOf(typeText);
+            if (!type)
+                throw ApiError::badInput(rowError(line, QStringLiteral("类型")));
+            bill.type = *type;
+        }
+        bill.time = *time;
+        bill.money = std::abs(*amount);
+        bill.category = cell(Category).trimmed().left(50);
+        bill.account1 = cell(Account1).trimmed().left(50);
+        bill.account2 = cell(Account2).trimmed().left(50);
+        bill.remark = cell(Remark).left(2000);
+        if (const std::optional<double> fee = amountOf(cell(Fee)); fee && *fee > 0)
+            bill.transfee = *fee;
+        else if (const std::optional<double> coupon = amountOf(cell(Coupon)); coupon && *coupon > 0)
+            bill.transfee = -*coupon;
+        bill.flag = flagOf(cell(Flag));
+        bills << bill;
+        if (bills.size() > kMaxBills)
+            throw ApiError::badInput(QStringLiteral("一个文件最多导入 %1 条账单").arg(kMaxBills));
+    }
+    if (bills.isEmpty())
+        throw ApiError::badInput(QStringLiteral("文件中没有找到账单"));
+    return bills;
+}
+
+// "其它" is what the export writes for a bill without a category.
+bool isNoCategory(const QString &name)
+{
+    return name.isEmpty() || name == u"其它";
+}
+
+std::optional<qint64> findCategory(ApiCall &call, const Books::Scope &scope, int type, const QString &name)
+{
+    const QVariant id = call.db().value(QStringLiteral("SELECT id FROM categories WHERE ") + scope.where +
+                                            QStringLiteral(" AND type=? AND name=? ORDER BY level, sort, id LIMIT 1"),
+                                        scope.values + QVariantList{type, name});
+    return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+std::optional<qint64> findAccount(ApiCall &call, const QString &name)
+{
+    const QVariant id =
+        call.db().value(QStringLiteral("SELECT id FROM assets WHERE userid=? AND name=? ORDER BY status, sort, id LIMIT 1"),
+                        {call.userId(), name});
+    return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+struct Plan
+{
+    QStringList newAccounts;
+    QStringList newCategories[2];
+};
+
+// The accounts and categories the bills name that do not exist yet, in the order of the file.
+Plan planOf(ApiCall &call, const Books::Scope &scope, const QList<FileBill> &bills)
+{
+    Plan plan;
+    QSet<QString> seenAccounts;
+    QSet<QString> seenCategories[2];
+    for (const FileBill &bill : bills) {
+        QStringList accounts{bill.account1};
+        if (isTransfer(bill.type))
+            accounts << bill.account2;
+        for (const QString &name : accounts) {
+            if (name.isEmpty() || seenAccounts.contains(name))
+                continue;
+            seenAccounts.insert(name);
+            if (!findAccount(call, name))
+                plan.newAccounts << name;
+        }
+        const std::optional<int> cateType = categoryType(bill.type);
+        if (!cateType || isNoCategory(bill.category) || seenCategories[*cateType].contains(bill.category))
+            continue;
+        seenCategories[*cateType].insert(bill.category);
+        if (!findCategory(call, scope, *cateType, bill.category))
+            plan.newCategories[*cateType] << bill.category;
+    }
+    return plan;
+}
+
+QJsonArray textArray(const QStringList &list)
+{
+    QJsonArray out;
+    for (const QString &text : list)
+        out.append(text);
+    return out;
+}
+
+QJsonObject packJson(const QJsonObject &row)
+{
+    return {{QStringLiteral("id"), row.value(QStringLiteral("id"))},
+            {QStringLiteral("name"), row.value(QStringLiteral("name"))},
+            {QStringLiteral("time"), row.value(QStringLiteral("createtime"))},
+            {QStringLiteral("count"), row.value(QStringLiteral("count"))},
+            {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), row.value(QStringLiteral("filename"))}}}};
+}
+
+QJsonObject requirePack(ApiCall &call, qint64 id, bool kept)
+{
+    const std::optional<QJsonObject> row = call.db().row(
+        QStringLiteral("SELECT * FROM import_packs WHERE id=? AND userid=? AND kept=?"), {id, call.userId(), kept ? 1 : 0});
+    if (!row)
+        throw ApiError::notFound(QStringLiteral("导入记录不存在"));
+    return *row;
+}
+
+// The file's own name: what follows the last "/" or "\".
+QString baseName(const QString &name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    return name.mid(cut + 1).trimmed().left(200);
+}
+} // namespace
+
+ApiReply ImportController::platforms(ApiCall &call)
+{
+    QJsonArray list;
+    for (const Source &source : kSources)
+        list.append(QJsonObject{{QStringLiteral("id"), source.id},
+                                {QStringLiteral("name"), QString::fromUtf16(source.name)},
+                                {QStringLiteral("icon"),
+                                 StaticUrls::expand(call, StaticUrls::iconPath(QLatin1String(source.icon)))}});
+    return ApiReply::ok({{QStringLiteral("list"), list}});
+}
+
+ApiReply ImportController::submitFile(ApiCall &call)
+{
+    const Books::Access book = Books::require(call, call.intOr(QStringLiteral("bookid"), Books::kDefaultBookId));
+    const QString key = call.requireText(QStringLiteral("v"));
+    const Source *source = sourceOf(call.requireInt(QStringLiteral("pt")));
+    if (!source)
+        throw ApiError::badInput(QStringLiteral("不支持该导入来源"));
+    const QString fileName = baseName(call.text(QStringLiteral("filename")));
+    if (fileName.isEmpty())
+        throw ApiError::badInput(QStringLiteral("缺少文件名"));
+    const qint64 assetId = call.intOr(QStringLiteral("assetid"), 0);
+    QString linkedName;
+    if (assetId > 0) {
+        const QVariant name = call.db().value(QStringLiteral("SELECT name FROM assets WHERE id=? AND userid=?"),
+                                              {assetId, call.userId()});
+        if (!name.isValid() || name.isNull())
+            throw ApiError::notFound(QStringLiteral("账户不存在"));
+        linkedName = name.toString();
+    }
+    // Only a file this user uploaded as an import file is read.
+    const QVariant stored =
+        call.db().value(QStringLiteral("SELECT data FROM objects WHERE key=? AND userid=? AND kind=?"),
+                        {key, call.userId(), Objects::kImportFile});
+    if (!stored.isValid() || stored.isNull())
+        throw ApiError::notFound(QStringLiteral("文件不存在，请重新上传"));
+    const QByteArray data = stored.toByteArray();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    if (call.db().exists(QStringLiteral("SELECT 1 FROM import_packs WHERE userid=? AND content_hash=? AND kept=1"),
+                         {call.userId(), hash}))
+        throw ApiError{ErrorCode::kCoded, QStringLiteral("该文件已经导入过"), kImportedBefore};
+
+    QList<FileBill> bills = billsOf(ImportTables::read(data), source->id);
+    if (!linkedName.isEmpty())
+        for (FileBill &bill : bills)
+            if (bill.account1.isEmpty())
+                bill.account1 = linkedName;
+    const Books::Scope scope = Books::scope(book, call.userId());
+    const Plan plan = planOf(call, scope, bills);
+
+    // Pending packs that were never decided on are dropped after a day.
+    call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE kept=0 AND createtime<?"), {call.nowSec() - 86400});
+    const qint64 id = Packs::nextId(call, QStringLiteral("import"));
+    QJsonArray storedBills;
+    int counts[3] = {0, 0, 0};
+    QJsonArray preview;
+    for (const FileBill &bill : bills) {
+        storedBills.append(bill.toJson());
+        if (bill.type == 0 || bill.type == 10)
+            ++counts[0];
+        else if (bill.type == 1 || bill.type == 11)
+            ++counts[1];
+        else if (isTransfer(bill.type))
+            ++counts[2];
+        if (preview.size() < kPreviewBills) {
+            const bool transfer = isTransfer(bill.type);
+            QJsonObject item{{QStringLiteral("id"), preview.size() + 1},
+                             {QStringLiteral("userid"), call.userId()},
+                             {QStringLiteral("type"), bill.type},
+                             {QStringLiteral("money"), bill.money},
+                             {QStringLiteral("time"), bill.time},
+                             {QStringLiteral("remark"), bill.remark},
+                             {QStringLiteral("catename"), categoryType(bill.type) ? bill.category : QString()}};
+            if (!bill.account1.isEmpty())
+                item.insert(QStringLiteral("fromact"), bill.account1);
+            if (transfer && !bill.account2.isEmpty())
+                item.insert(QStringLiteral("targetact"), bill.account2);
+            preview.append(item);
+        }
+    }
+    const QString name = QString::fromUtf16(source->name);
+    call.db().exec(QStringLiteral("INSERT INTO import_packs (id, userid, bookid, platform, name, filename, "
+                                  "content_hash, count, kept, data, createtime) VALUES (?,?,?,?,?,?,?,?,0,?,?)"),
+                   {id, call.userId(), book.bookid, source->id, name, fileName, hash, int(bills.size()),
+                    Json::compact(storedBills), call.nowSec()});
+    const QJsonObject pack{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("time"), call.nowSec()},
+                           {QStringLiteral("count"), int(bills.size())},
+                           {QStringLiteral("spend_count"), counts[0]},
+                           {QStringLiteral("income_count"), counts[1]},
+                           {QStringLiteral("transfer_count"), counts[2]},
+                           {QStringLiteral("new_accounts"), textArray(plan.newAccounts)},
+                           {QStringLiteral("new_spend_cates"), textArray(plan.newCategories[0])},
+                           {QStringLiteral("new_income_cates"), textArray(plan.newCategories[1])},
+                           {QStringLiteral("billlist"), preview},
+                           {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), fileName}}}};
+    return ApiReply::ok({{QStringLiteral("pack"), pack}});
+}
+
+ApiReply ImportController::confirmResult(ApiCall &call)
+{
+    const qint64 keep = call.requireInt(QStringLiteral("v"));
+    if (keep != 0 && keep != 1)
+        throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+    const QJsonObject pack = requirePack(call, call.requireInt(QStringLiteral("did")), false);
+    const qint64 packId = pack.value(QStringLiteral("id")).toInteger();
+    if (keep == 0) {
+        call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE id=?"), {packId});
+        return ApiReply::ok({{QStringLiteral("cates"), QJsonArray()}});
+    }
+    const QString hash = pack.value(QStringLiteral("content_hash")).toString();
+    if (call.db().exists(QStringLiteral("SELECT 1 FROM import_packs WHERE userid=? AND content_hash=? AND kept=1"),
+                         {call.userId(), hash}))
+        throw ApiError{ErrorCode::kCoded, QStringLiteral("该文件已经导入过"), kImportedBefore};
+    const Books::Access book = Books::require(call, pack.value(QStringLiteral("bookid")).toInteger());
+    const Books::Scope scope = Books::scope(book, call.userId());
+    QList<FileBill> bills;
+    for (const QJsonValue &value : QJsonDocument::fromJson(pack.value(QStringLiteral("data")).toString().toUtf8()).array())
+        bills << FileBill::fromJson(value.toObject());
+
+    // The accounts and categories that are still missing now.
+    const Plan plan = planOf(call, scope, bills);
+    for (const QString &name : plan.newAccounts) {
+        const qint64 id = Ids::newRecordId(call.db(), "assets", "id", call.nowMs());
+        call.db().exec(QStringLiteral("INSERT INTO assets (id, userid, name, icon, money, type, stype, createtime, "
+                                      "status, sort) VALUES (?, ?, ?, ?, 0, 1, 11, ?, 0, "
+                                      "(SELECT COALESCE(MAX(sort)+1, 0) FROM assets WHERE userid=?))"),
+                       {id, call.userId(), name, StaticUrls::iconPath(QStringLiteral("cash")), call.nowSec(),
+                        call.userId()});
+    }
+    QJsonArray cates;
+    for (int type : {0, 1}) {
+        for (const QString &name : plan.newCategories[type]) {
+            const qint64 id = Ids::newRecordId(call.db(), "categories", "id", call.nowMs());
+            call.db().exec(QStringLiteral("INSERT INTO categories (id, bookid, userid, name, type, sort, icon, "
+                                          "parentid, editable, level) VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(sort)+1, 0) "
+                                          "FROM categories WHERE ") +
+                               scope.where + QStringLiteral(" AND type=? AND parentid=-1), ?, -1, 1, 1)"),
+                           QVariantList{id, book.bookid, call.userId(), name, type} + scope.values +
+                               QVariantList{type, StaticUrls::iconPath(QStringLiteral("other"))});
+            cates.append(Categories::toJson(call, *call.db().row(QStringLiteral("SELECT * FROM categories WHERE id=?"), {id})));
+        }
+    }
+
+    QHash<QString, qint64> accounts;
+    const auto accountId = [&](const QString &name) -> QVariant {
+        if (name.isEmpty())
+            return QVariant();
+        if (!accounts.contains(name))
+            accounts.insert(name, findAccount(call, name).value_or(-1));
+        return accounts.value(name);
+    };
+    QHash<QString, qint64> categories;
+    for (const FileBill &bill : bills) {
+        const std::optional<int> cateType = categoryType(bill.type);
+        qint64 cateid = 0;
+        if (cateType && !isNoCategory(bill.category)) {
+            const QString cacheKey = QString::number(*cateType) + u':' + bill.category;
+            if (!categories.contains(cacheKey))
+                categories.insert(cacheKey, findCategory(call, scope, *cateType, bill.category).value_or(0));
+            cateid = categories.value(cacheKey);
+        }
+        const bool transfer = isTransfer(bill.type);
+        const QVariant first = accountId(bill.account1);
+        const QVariant second = transfer ? accountId(bill.account2) : QVariant();
+        QJsonObject extra;
+        if (bill.transfee != 0)
+            extra.insert(QStringLiteral("transfee"), bill.transfee);
+        if (bill.flag != 0)
+            extra.insert(QStringLiteral("flag"), bill.flag);
+        const QString descinfo =
+            transfer ? bill.account1 + QStringLiteral("->") + bill.account2 : bill.account1;
+        const qint64 id = Ids::newRecordId(call.db(), "bills", "id", call.nowMs());
+        call.db().exec(
+            QStringLiteral("INSERT INTO bills (id, userid, bookid, type, remark, money, cateid, time, createtime, "
+                           "updatetime, assetid, fromid, targetid, descinfo, extra, fromact, targetact, packid, "
+                           "changed_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, call.userId(), book.bookid, bill.type, bill.remark.isEmpty() ? QVariant() : QVariant(bill.remark),
+             bill.money, cateid, bill.time, call.nowSec(), call.nowSec(),
+             transfer || first.isNull() ? QVariant(-1) : first, transfer ? first : QVariant(),
+             transfer ? second : QVariant(), descinfo.isEmpty() || descinfo == u"->" ? QVariant() : QVariant(descinfo),
+             extra.isEmpty() ? QVariant() : QVariant(Json::compact(extra)),
+             bill.account1.isEmpty() ? QVariant() : QVariant(bill.account1),
+             !transfer || bill.account2.isEmpty() ? QVariant() : QVariant(bill.account2), packId, call.nowMs()});
+    }
+    call.db().exec(QStringLiteral("UPDATE import_packs SET kept=1, data='' WHERE id=?"), {packId});
+    return ApiReply::ok({{QStringLiteral("cates"), cates}});
+}
+
+ApiReply ImportController::packs(ApiCall &call)
+{
+    QJsonArray list;
+    for (const QJsonObject &row :
+         call.db().rows(QStringLiteral("SELECT id, name, createtime, count, filename FROM import_packs "
+                                       "WHERE userid=? AND kept=1 ORDER BY createtime DESC, id DESC"),
+                        {call.userId()}))
+        list.append(packJson(row));
+    return ApiReply::ok({{QStringLiteral("list"), list}});
+}
+
+ApiReply ImportController::deletePack(ApiCall &call)
+{
+    const QJsonObject pack = requirePack(call, call.requireInt(QStringLiteral("did")), true);
+    const qint64 packId = pack.value(QStringLiteral("id")).toInteger();
+    // The bills leave every device through the sync; no balance changes, as none did on import.
+    call.db().exec(QStringLiteral("UPDATE bills SET deleted=1, updatetime=?, changed_ms=? "
+                                  "WHERE packid=? AND userid=? AND deleted=0"),
+                   {call.nowSec(), call.nowMs(), packId, call.userId()});
+    call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE id=?"), {packId});
+    return ApiReply::ok();
+}

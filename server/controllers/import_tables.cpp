@@ -1,0 +1,402 @@
+#include "controllers/import_tables.h"
+
+#include "base/api_reply.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <cmath>
+
+namespace {
+const QString kUnreadable = QStringLiteral("无法读取该文件，请选择 UTF-8 编码的 CSV 文件或 xlsx 格式的 Excel 文件");
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw ApiError::badInput(message);
+}
+
+bool startsLikeFormula(const QString &cell)
+{
+    if (cell.isEmpty())
+        return false;
+    const char16_t c = cell.front().unicode();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+bool isPlainNumber(const QString &cell)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(cell).hasMatch();
+}
+
+// ---- xlsx ------------------------------------------------------------------------------------
+
+// One part of the workbook, unpacked up to the limit; none when the workbook lacks it.
+std::optional<QByteArray> part(QuaZip &zip, const QString &name)
+{
+    if (!zip.setCurrentFile(name))
+        return std::nullopt;
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(kUnreadable);
+    QByteArray out;
+    char buffer[64 * 1024];
+    while (true) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            refuse(kUnreadable);
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+        if (out.size() > ImportTables::kMaxUnpackedBytes)
+            refuse(QStringLiteral("文件内容过大，无法导入"));
+    }
+    file.close();
+    return out;
+}
+
+QString attribute(const QXmlStreamReader &xml, const char *name)
+{
+    return xml.attributes().value(QLatin1String(name)).toString();
+}
+
+void checkXml(const QXmlStreamReader &xml)
+{
+    if (xml.hasError())
+        refuse(kUnreadable);
+}
+
+// The text of an <si> or <is> element: its <t> texts, rich-text runs included, phonetic runs left out.
+QString stringItem(QXmlStreamReader &xml)
+{
+    const QString end = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0)
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList sharedStrings(const QByteArray &data)
+{
+    QStringList out;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            out << stringItem(xml);
+    }
+    checkXml(xml);
+    return out;
+}
+
+// Whether a number format shows a date or a time.
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    static const QRegularExpression quotedOrBracketed(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
+    QString bare = code;
+    bare.remove(quotedOrBracketed);
+    for (const QChar c : bare) {
+        const char16_t u = c.toLower().unicode();
+        if (u == u'y' || u == u'd' || u == u'h' || u == u's')
+            return true;
+    }
+    return false;
+}
+
+// The style indexes (positions in cellXfs) whose number format is a date.
+QSet<int> dateStyles(const QByteArray &data)
+{
+    QHash<int, QString> customFormats;
+    QSet<int> out;
+    QXmlStreamReader xml(data);
+    bool inCellXfs = false;
+    int index = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt")
+                customFormats.insert(attribute(xml, "numFmtId").toInt(), attribute(xml, "formatCode"));
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                const int id = attribute(xml, "numFmtId").toInt();
+                if (isDateFormat(id, customFormats.value(id)))
+                    out.insert(index);
+                ++index;
+                xml.skipCurrentElement();
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    checkXml(xml);
+    return out;
+}
+
+// A spreadsheet's day number as local date and time; none for a number out of range.
+QString serialDate(double serial, bool from1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465)
+        return QString();
+    const QDateTime base(from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
+    const qint64 days = qint64(std::floor(serial));
+    const qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
+    const QDate date = base.date().addDays(days);
+    const QDateTime at(date, QTime(0, 0).addSecs(int(std::min<qint64>(seconds, 86399))));
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The column index of a cell reference such as "AB12"; -1 when it has none.
+int columnOf(const QString &ref)
+{
+    int column = 0;
+    int letters = 0;
+    for (const QChar c : ref) {
+        if (c >= u'A' && c <= u'Z') {
+            column = column * 26 + (c.unicode() - u'A' + 1);
+            if (++letters > 3)
+                return -1;
+        } else {
+            break;
+        }
+    }
+    return letters == 0 ? -1 : column - 1;
+}
+
+// The address of the workbook's first sheet, from the workbook and its relations.
+QString firstSheetPath(QuaZip &zip, bool *from1904)
+{
+    const std::optional<QByteArray> workbook = part(zip, QStringLiteral("xl/workbook.xml"));
+    if (!workbook)
+        refuse(kUnreadable);
+    QString relationId;
+    QXmlStreamReader xml(*workbook);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QString flag = attribute(xml, "date1904");
+            *from1904 = flag == u"1" || flag == u"true";
+        } else if (xml.name() == u"sheet" && relationId.isEmpty()) {
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == u"id")
+                    relationId = a.value().toString();
+        }
+    }
+    checkXml(xml);
+    QString target = QStringLiteral("worksheets/sheet1.xml");
+    if (const std::optional<QByteArray> rels = part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        rels && !relationId.isEmpty()) {
+        QXmlStreamReader relsXml(*rels);
+        while (!relsXml.atEnd()) {
+            relsXml.readNext();
+            if (relsXml.isStartElement() && relsXml.name() == u"Relationship" &&
+                attribute(relsXml, "Id") == relationId)
+                target = attribute(relsXml, "Target");
+        }
+        checkXml(relsXml);
+    }
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return QStringLiteral("xl/") + target;
+}
+
+ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings, const QSet<int> &dates,
+                              bool from1904)
+{
+    ImportTables::Table table;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"row")
+            continue;
+        const int rowNumber = attribute(xml, "r").toInt();
+        while (rowNumber > 0 && table.size() < rowNumber - 1)
+            table.append(QStringList()); // rows the sheet leaves out are empty
+        QStringList row;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == u"row")
+                break;
+            if (!xml.isStartElement() || xml.name() != u"c")
+                continue;
+            int column = columnOf(attribute(xml, "r"));
+            if (column < 0)
+                column = int(row.size());
+            if (column > 1000)
+                refuse(kUnreadable);
+            const QString type = attribute(xml, "t");
+            const int style = attribute(xml, "s").toInt();
+            QString value;
+            QString inlineText;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == u"c")
+                    break;
+                if (xml.isStartElement() && xml.name() == u"v")
+                    value = xml.readElementText();
+                else if (xml.isStartElement() && xml.name() == u"is")
+                    inlineText = stringItem(xml);
+            }
+            QString cell;
+            if (type == u"s") {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (!ok || index < 0 || index >= strings.size())
+                    refuse(kUnreadable);
+                cell = strings.at(index);
+            } else if (type == u"inlineStr") {
+                cell = inlineText;
+            } else if (type == u"b") {
+                cell = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if ((type.isEmpty() || type == u"n") && dates.contains(style) && !value.isEmpty()) {
+                cell = serialDate(value.toDouble(), from1904);
+                if (cell.isEmpty())
+                    cell = value;
+            } else {
+                cell = value; // numbers, formula results as text ("str"), errors ("e")
+            }
+            while (row.size() < column)
+                row.append(QString());
+            if (row.size() == column)
+                row.append(cell);
+            else
+                row[column] = cell;
+        }
+        table.append(row);
+    }
+    checkXml(xml);
+    return table;
+}
+} // namespace
+
+ImportTables::Table ImportTables::read(const QByteArray &data)
+{
+    if (data.size() > kMaxFileBytes)
+        refuse(QStringLiteral("文件不能超过 10 MB"));
+    if (data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        refuse(QStringLiteral("暂不支持 xls 格式的文件，请在 Excel 中另存为 xlsx 或 CSV 格式后再导入"));
+    if (data.startsWith("PK\x03\x04"))
+        return readXlsx(data);
+    QByteArray bytes = data;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() || text.contains(QChar(0)))
+        refuse(kUnreadable);
+    return readCsv(text);
+}
+
+ImportTables::Table ImportTables::readCsv(const QString &text)
+{
+    Table table;
+    QStringList row;
+    QString cell;
+    bool quoted = false;     // inside a quoted cell
+    bool cellStarted = false; // the row has a cell under way (so a line end closes a row)
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        if (c == u'"' && cell.isEmpty()) {
+            quoted = true;
+            cellStarted = true;
+        } else if (c == u',') {
+            row << unguard(cell);
+            cell.clear();
+            cellStarted = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            if (cellStarted || !cell.isEmpty() || !row.isEmpty())
+                row << unguard(cell);
+            table << row;
+            row.clear();
+            cell.clear();
+            cellStarted = false;
+        } else {
+            cell += c;
+            cellStarted = true;
+        }
+    }
+    if (quoted)
+        refuse(kUnreadable);
+    if (cellStarted || !cell.isEmpty() || !row.isEmpty()) {
+        row << unguard(cell);
+        table << row;
+    }
+    return table;
+}
+
+ImportTables::Table ImportTables::readXlsx(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip))
+        refuse(kUnreadable);
+    bool from1904 = false;
+    const QString sheetPath = firstSheetPath(zip, &from1904);
+    QStringList strings;
+    if (const std::optional<QByteArray> shared = part(zip, QStringLiteral("xl/sharedStrings.xml")))
+        strings = sharedStrings(*shared);
+    QSet<int> dates;
+    if (const std::optional<QByteArray> styles = part(zip, QStringLiteral("xl/styles.xml")))
+        dates = dateStyles(*styles);
+    const std::optional<QByteArray> sheet = part(zip, sheetPath);
+    if (!sheet)
+        refuse(kUnreadable);
+    Table table = sheetRows(*sheet, strings, dates, from1904);
+    zip.close();
+    for (QStringList &row : table)
+        for (QString &cell : row)
+            cell = unguard(cell);
+    return table;
+}
+
+QString ImportTables::unguard(const QString &cell)
+{
+    if (cell.size() < 2 || cell.front() != u'\'')
+        return cell;
+    const QString rest = cell.mid(1);
+    return startsLikeFormula(rest) && !isPlainNumber(rest) ? rest : cell;
+}
