@@ -17,6 +17,7 @@
 #include "ui/common/imagepreview/image_preview_page.h"
 #include "ui/export/export_page.h"
 #include "ui/home_page/home_cards.h"
+#include "ui/import/import_page.h"
 #include "ui/cycle/installment/installment_submit_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/refund/refund_submit_page.h"
@@ -30,6 +31,7 @@ void registerPageEntries()
 {
     setWebViewPage([](const QString &title, const QString &address) { return new WebViewPage(title, address); });
     SettingsRoutes::setExportPage([] { return new ExportPage; });
+    SettingsRoutes::setImportPage([] { return new ImportPage; });
     ChooseBankSheetWidget::setFeedbackPage([](const QString &site, const QString &title, const QString &post) {
         return new TuCaoPage(site, title, post);
     });

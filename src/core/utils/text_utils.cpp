@@ -1,5 +1,7 @@
 #include "core/utils/text_utils.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QUrl>
 
@@ -23,7 +25,8 @@ QString getCategoryFirstChar(const QString &name)
 
 QString getFileName(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
+    // Either separator: a Windows path names no folder either.
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return slash < 0 ? path : path.mid(slash + 1);
 }
 

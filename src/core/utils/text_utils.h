@@ -10,7 +10,7 @@ bool strEquals(const QString &a, const QString &b);
 // The first character (Unicode code point) of a category name; "-" for a null or empty name.
 QString getCategoryFirstChar(const QString &name);
 
-// The part of a path after its last "/", or the whole path.
+// The file's own name: the part of a path after its last "/" or "\\", or the whole path.
 QString getFileName(const QString &path);
 
 // The check of a form field: the error text to show, or a null text when the value is

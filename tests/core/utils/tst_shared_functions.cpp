@@ -288,6 +288,8 @@ private Q_SLOTS:
         QCOMPARE(getFileName(u"/tmp/export/bills.csv"_s), u"bills.csv"_s);
         QCOMPARE(getFileName(u"bills.csv"_s), u"bills.csv"_s);
         QCOMPARE(getFileName(u"dir/"_s), u""_s);
+        QCOMPARE(getFileName(u"C:\\Users\\ann\\bills.csv"_s), u"bills.csv"_s);
+        QCOMPARE(getFileName(u"/home/ann/odd\\name.csv"_s), u"name.csv"_s);
 
         QVERIFY(strEquals(u"a"_s, u"a"_s));
         QVERIFY(!strEquals(u"a"_s, u"b"_s));

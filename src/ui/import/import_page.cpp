@@ -1,0 +1,517 @@
+#include "ui/import/import_page.h"
+
+#include "core/account/account_manager.h"
+#include "core/config/user_api_configs.h"
+#include "core/config/api_configs.h"
+#include "core/db/asset_dao.h"
+#include "core/db/book_dao.h"
+#include "core/i18n/s.h"
+#include "core/identity/upload_file_key.h"
+#include "core/network/api/common_api.h"
+#include "core/network/api/import_api.h"
+#include "core/utils/text_utils.h"
+#include "core/utils/toast.h"
+#include "pennora/build_settings.h"
+#include "platform/gui/document_picker.h"
+#include "platform/object_store.h"
+#include "ui/asset/widget/asset_item.h"
+#include "ui/base/base.h"
+#include "ui/book/choose_book_sheet.h"
+#include "ui/import/import_list_page.h"
+#include "ui/import/import_preview_page.h"
+#include "ui/responsive/responsive_simple.h"
+#include "ui/theme/theme_manager.h"
+#include "ui/widget/content_scroll_area.h"
+#include "ui/widget/network_image.h"
+#include "ui/widget/option_rows.h"
+#include "ui/widget/pn_app_bar.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_ink_well.h"
+#include "ui/widget/pn_labels.h"
+#include "ui/widget/tips_sheets.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+TextStyle valueStyle(bool chosen)
+{
+    const ThemeData &t = ThemeManager::current();
+    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
+}
+
+// Drops a rebuilt part: hidden at once, deleted later, its names free for the new one.
+void retire(QWidget *part)
+{
+    if (!part)
+        return;
+    part->hide();
+    part->setObjectName(QString());
+    for (QObject *child : part->findChildren<QObject *>())
+        child->setObjectName(QString());
+    part->deleteLater();
+}
+
+using SheetRef = std::shared_ptr<QPointer<QWidget>>;
+
+void closeSheet(const SheetRef &sheet)
+{
+    if (*sheet)
+        closeRoute(*sheet);
+}
+
+// A path that wraps after its separators when the row is narrow (zero-width spaces).
+QString breakable(const QString &path)
+{
+    QString out = path;
+    out.replace(u'/', QStringLiteral("/\u200B"));
+    out.replace(u'\\', QStringLiteral("\\\u200B"));
+    return out;
+}
+} // namespace
+
+// ---- the source sheet ------------------------------------------------------------------------------
+
+ImportPlatformListSheet::ImportPlatformListSheet(const QString &title,
+                                                 std::function<void(const ImportPlatform &)> onChoose, QWidget *parent)
+    : AbsListSheetState<ImportPlatform>({.title = title}, parent), m_onChoose(std::move(onChoose))
+{
+    setObjectName(QStringLiteral("importPlatformSheet"));
+}
+
+QCoro::Task<std::optional<QList<ImportPlatform>>> ImportPlatformListSheet::loadFromDB()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ImportPlatformListSheet::needRefresh(QList<ImportPlatform>)
+{
+    co_return true;
+}
+
+QCoro::Task<std::optional<QList<ImportPlatform>>> ImportPlatformListSheet::loadFromAPI()
+{
+    QPointer guard(this);
+    const APIResult result = co_await ImportAPI::platforms(AccountManager::instance().userId());
+    if (!guard || !isShown() || !result.isSuccess())
+        co_return std::nullopt;
+    const QList<ImportPlatform> *sources = result.dataAs<QList<ImportPlatform>>();
+    if (!sources)
+        co_return std::nullopt;
+    co_return *sources;
+}
+
+QWidget *ImportPlatformListSheet::buildItem(const ImportPlatform &source, int)
+{
+    auto *item = new PNInkWell;
+    item->setObjectName(QStringLiteral("importPlatformRow"));
+    item->setMinimumHeight(52);
+    const QString name = source.name.value_or(QString());
+    item->setAccessibleName(name);
+    auto *layout = new QHBoxLayout(item);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    auto *icon = new NetworkImage(source.icon.value_or(QString()), QSize(24, 24));
+    icon->setFixedSize(24, 24);
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *label = new StyledLabel(name, [] { return ThemeManager::current().textTheme.bodyMedium; });
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    item->setOnTap([this, source] {
+        if (m_onChoose)
+            m_onChoose(source);
+    });
+    return item;
+}
+
+// ---- the page --------------------------------------------------------------------------------------
+
+QStringList ImportPage::fileExtensions()
+{
+    return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")};
+}
+
+std::optional<int> ImportPage::linkSubType(qint64 sourceId)
+{
+    if (sourceId == kAlipaySource)
+        return 13;
+    if (sourceId == kWeChatSource)
+        return 14;
+    return std::nullopt;
+}
+
+QString ImportPage::guideUrl()
+{
+    QString host = QString::fromUtf8(BuildSettings::docsHost);
+    if (!host.endsWith(QLatin1Char('/')))
+        host += QLatin1Char('/');
+    return host + QStringLiteral("other/import_guide2.html");
+}
+
+ImportPage::ImportPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("importPage"));
+    m_accountsOn = UserApiConfigs::isAssetOpen();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(AppTheme::buildAppBar(S::import_title()));
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("importBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 12, 12, 0);
+    column->setSpacing(0);
+    m_rowsBox = new QVBoxLayout;
+    m_rowsBox->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_rowsBox);
+    column->addStretch(1);
+    auto *scroll = new ContentScrollArea(new WidthResponsiveFrame([body] { return body; }), true);
+    scroll->setProperty("pnPrimaryScroll", true);
+    layout->addWidget(scroll, 1);
+    rebuildRows();
+}
+
+ImportPage::~ImportPage() = default;
+
+void ImportPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ThemeManager::current().scaffoldBackgroundColor);
+}
+
+QWidget *ImportPage::row(const char *name) const
+{
+    return findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+QString ImportPage::rowValue(const char *name) const
+{
+    return shownText(findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value")));
+}
+
+void ImportPage::rebuildRows()
+{
+    retire(m_rows);
+    m_startButton = nullptr;
+    m_rows = new QWidget;
+    auto *column = new QVBoxLayout(m_rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool hasFile = !m_file.isEmpty();
+
+    auto *guide = new ListTileWithLongTrailing({.title = S::import_guide_title(),
+                                                .trailingText = QStringLiteral(""),
+                                                .onTap = [this] { openWebPage(this, S::import_guide_title(), guideUrl()); },
+                                                .shape = ShapeBorder{buildRoundCorner({.onlyTop = true})}});
+    guide->setObjectName(QStringLiteral("importGuideRow"));
+    column->addWidget(guide);
+    auto *records = new ListTileWithLongTrailing({.title = S::import_record_title(),
+                                                  .trailingText = QStringLiteral(""),
+                                                  .onTap = [this] { gotoPage(this, new ImportList); },
+                                                  .shape = ShapeBorder{buildRoundCorner({.onlyBottom = true})}});
+    records->setObjectName(QStringLiteral("importRecordRow"));
+    records->setDividers(0.5, 0);
+    column->addWidget(records);
+
+    auto *group = new OptionGroup({.title = S::import_option_group()});
+    group->setObjectName(QStringLiteral("importOptionGroup"));
+    column->addWidget(group);
+
+    auto *file = new PNInkWell;
+    file->setObjectName(QStringLiteral("importFileRow"));
+    file->setSurface([] { return ThemeManager::current().cardColor; },
+                     hasFile ? CornerRadii() : buildRoundCorner({.onlyBottom = true}));
+    file->setDividers(0.5, 0);
+    auto *fileLayout = new QVBoxLayout(file);
+    fileLayout->setContentsMargins(tileInset(), 16, tileInset(), 16);
+    fileLayout->setSpacing(4);
+    fileLayout->addWidget(
+        new StyledLabel(S::import_by_excel(), [] { return ThemeManager::current().textTheme.bodyMedium; }));
+    if (hasFile) {
+        auto *path = new StyledLabel(breakable(m_file), [] { return buildHintTextStyle(); });
+        path->setObjectName(QStringLiteral("importFilePath"));
+        path->setTextFormat(Qt::PlainText);
+        path->setWordWrap(true);
+        path->setAccessibleName(m_file);
+        fileLayout->addWidget(path);
+    }
+    file->setOnTap([this] { _chooseFile(); });
+    column->addWidget(file);
+
+    if (hasFile) {
+        const auto choiceRow = [&](const char *name, const QString &title, const QString &subtitle,
+                                   const QString &value, std::function<void()> onTap, bool roundBottom) {
+            auto *tile = new ListTileWithLongTrailing(
+                {.title = title,
+                 .subtitle = subtitle,
+                 .trailingText = value.isEmpty() ? S::common_not_select() : value,
+                 .onTap = std::move(onTap),
+                 .shape = ShapeBorder{roundBottom ? buildRoundCorner({.onlyBottom = true}) : CornerRadii()},
+                 .trailingStyle = valueStyle(!value.isEmpty())});
+            tile->setObjectName(QString::fromLatin1(name));
+            tile->setDividers(0.5, 0);
+            if (tile->trailingPart())
+                tile->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
+            column->addWidget(tile);
+        };
+        const std::optional<int> subType = m_source ? linkSubType(m_source->id.value_or(0)) : std::nullopt;
+        const bool accountRow = m_accountsOn && subType.has_value();
+        if (m_bookCount < 0)
+            m_bookCount = BookDao().totalCount(AccountManager::instance().userId(), -1);
+        const bool bookRow = m_bookCount > 1;
+        choiceRow("importSourceRow", S::import_source(), QString(),
+                  m_source ? m_source->name.value_or(QString()) : QString(), [this] { _chooseSource(); },
+                  !bookRow && !accountRow);
+        if (bookRow)
+            choiceRow("importBookRow", S::import_book(), QString(),
+                      m_book ? m_book->name.value_or(QString()) : QString(), [this] { _chooseBook(); }, !accountRow);
+        if (accountRow)
+            choiceRow("importAccountRow", S::import_bind_account(), S::import_bind_account_hint(),
+                      m_account ? m_account->name.value_or(QString()) : QString(),
+                      [this, type = *subType] { _loadBindAccount(type); }, true);
+
+        auto *note = new StyledLabel(S::import_not_change_asset_hint(), [] {
+            return buildHintTextStyle(ThemeManager::current().scheme.secondary);
+        });
+        note->setObjectName(QStringLiteral("importNote"));
+        note->setWordWrap(true);
+        auto *noteBox = new QWidget;
+        auto *noteLayout = new QVBoxLayout(noteBox);
+        noteLayout->setContentsMargins(24 - 12, 12, 24 - 12, 12);
+        noteLayout->addWidget(note);
+        column->addWidget(noteBox);
+
+        m_startButton = new ProcessButton(QStringLiteral("开始导入"), [this] { _uploadFile(); }, {.loading = m_uploading});
+        m_startButton->setObjectName(QStringLiteral("importStartButton"));
+        auto *buttonBox = new QWidget;
+        auto *buttonLayout = new QVBoxLayout(buttonBox);
+        buttonLayout->setContentsMargins(12, 12, 12, 12);
+        buttonLayout->addWidget(m_startButton);
+        column->addWidget(buttonBox);
+    }
+    column->addSpacing(12);
+    m_rowsBox->addWidget(m_rows);
+}
+
+// ---- choices -----------------------------------------------------------------------------------
+
+QCoro::Task<> ImportPage::_chooseFile()
+{
+    QPointer<ImportPage> guard(this);
+    const DocumentPickResult picked = co_await DocumentPicker::instance().pickFile(this, fileExtensions());
+    if (!guard || !isStateStarted())
+        co_return;
+    switch (picked.status) {
+    case DocumentPickResult::Status::Cancelled:
+        co_return;
+    case DocumentPickResult::Status::Failed:
+        qWarning().noquote() << "========== import: the file could not be picked:" << picked.code << picked.error;
+        toast(picked.code == u"read_external_storage_denied" ? QStringLiteral("选择文件失败，请授予Pennora存储权限")
+                                                               : QStringLiteral("文件选择失败"));
+        co_return;
+    case DocumentPickResult::Status::Picked:
+        break;
+    }
+    m_file = picked.path;
+    m_source.reset(); // a new file needs its source chosen again
+    rebuildRows();
+}
+
+void ImportPage::_chooseSource()
+{
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    QPointer<ImportPage> guard(this);
+    auto *sources = new ImportPlatformListSheet(S::import_source(), [guard, sheet](const ImportPlatform &source) {
+        closeSheet(sheet);
+        if (!guard)
+            return;
+        guard->m_source = source;
+        guard->m_account.reset();
+        guard->rebuildRows();
+    });
+    *sheet = sources;
+    showSheet(this, sources);
+}
+
+void ImportPage::_chooseBook()
+{
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    QPointer<ImportPage> guard(this);
+    auto *chooser = new ChooseBookSheet(
+        [guard, sheet](const Book &book) {
+            closeSheet(sheet);
+            if (!guard)
+                return;
+            guard->m_book = book;
+            guard->rebuildRows();
+        },
+        S::import_book(), -1, std::nullopt);
+    chooser->setObjectName(QStringLiteral("importBookSheet"));
+    *sheet = chooser;
+    showSheet(this, chooser);
+}
+
+void ImportPage::_loadBindAccount(int subType)
+{
+    const QList<Asset> accounts = AssetDao().listBySType(AccountManager::instance().userId(), subType);
+    QStringList names;
+    for (const Asset &account : accounts)
+        names << account.name.value_or(QString());
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    QPointer<ImportPage> guard(this);
+    const auto choose = [guard, sheet](const Asset &account) {
+        closeSheet(sheet);
+        if (!guard)
+            return;
+        guard->m_account = account;
+        guard->rebuildRows();
+    };
+    auto *options = new SimpleOptionListSheet(
+        names, QStringLiteral("选择关联账户"), [](int, const QString &) {},
+        {.builder = [this, accounts, choose](int index) -> QWidget * {
+            const Asset account = accounts.value(index);
+            return buildAssetItem(this, account, [choose](const Asset &a) { choose(a); });
+        }});
+    options->setObjectName(QStringLiteral("importAccountSheet"));
+    *sheet = options;
+    showSheet(this, options);
+}
+
+// ---- the import --------------------------------------------------------------------------------
+
+void ImportPage::endUploading()
+{
+    m_uploading = false;
+    if (m_startButton)
+        m_startButton->setLoading(false);
+}
+
+void ImportPage::onImportFailed()
+{
+    toast(S::import_upload_failed());
+    endUploading();
+}
+
+QCoro::Task<> ImportPage::_uploadFile()
+{
+    if (m_uploading)
+        co_return;
+    if (!m_source) {
+        toast(QStringLiteral("请选择导入来源"));
+        co_return;
+    }
+    m_uploading = true;
+    if (m_startButton)
+        m_startButton->setLoading(true);
+    // The import runs with the choices of this tap, whatever is picked meanwhile.
+    const QString file = m_file;
+    const qint64 sourceId = m_source->id.value_or(0);
+    QPointer<ImportPage> guard(this);
+    const APIResult tokenResult =
+        co_await CommonAPI::getUploadToken(AccountManager::instance().userId(), UploadFileKind::ImportFile);
+    if (!guard || !isStateStarted())
+        co_return;
+    const std::optional<QString> *token = tokenResult.dataAs<std::optional<QString>>();
+    if (!tokenResult.isSuccess() || !token || !*token || (*token)->isEmpty()) {
+        onImportFailed();
+        co_return;
+    }
+    const std::optional<QString> key = co_await _uploadFileInner(**token, file);
+    if (!guard || !isStateStarted())
+        co_return;
+    if (!key) {
+        onImportFailed();
+        co_return;
+    }
+    co_await _waitImportResult(*key, file, sourceId);
+}
+
+QCoro::Task<std::optional<QString>> ImportPage::_uploadFileInner(QString token, QString file)
+{
+    const QString key = getUploadFileKey(int(UploadFileKind::ImportFile));
+    QPointer<ImportPage> guard(this);
+    auto toasted = std::make_shared<bool>(false);
+    const auto onProgress = [toasted](qint64 sent, qint64 total) {
+        // Everything sent: the server reads the file now.
+        if (*toasted || total <= 0 || sent < total)
+            return;
+        *toasted = true;
+        toast(QStringLiteral("上传成功，正在处理中..."));
+    };
+    ObjectUploadResult result;
+    try {
+        result = co_await ObjectStore::instance().upload(file, key, token, onProgress);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "========== import: the upload failed:" << error.what();
+        co_return std::nullopt;
+    }
+    if (!guard)
+        co_return std::nullopt;
+    if (!result.isSuccess()) {
+        qWarning().noquote() << "========== import: the upload failed:" << result.error;
+        co_return std::nullopt;
+    }
+    co_return result.key;
+}
+
+QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 sourceId)
+{
+    QPointer<ImportPage> guard(this);
+    const qint64 bookId = m_book ? m_book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
+    // Only the linking sources take an account, and only while accounts are on.
+    const bool linking = m_accountsOn && linkSubType(sourceId).has_value();
+    const qint64 accountId = linking && m_account ? m_account->assetId.value_or(0) : 0;
+    const auto onImportedBefore = [guard] {
+        if (guard && guard->isStateStarted())
+            guard->_showRepeatTips();
+    };
+    APIResult result;
+    try {
+        result = co_await ImportAPI::submit(AccountManager::instance().userId(), bookId, key, getFileName(file), sourceId,
+                                            accountId > 0 ? accountId : 0,
+                                            importSubmitErrorCallback(onImportedBefore));
+    } catch (const std::exception &error) {
+        if (!guard || !isStateStarted())
+            co_return;
+        toast(QStringLiteral("Upload Error: ") + QString::fromUtf8(error.what()));
+        endUploading();
+        co_return;
+    }
+    // A page closed meanwhile shows nothing.
+    if (!guard || !isStateStarted())
+        co_return;
+    if (result.isSuccess()) {
+        const std::optional<ImportPack> *pack = result.dataAs<std::optional<ImportPack>>();
+        gotoPage(this, new ImportPreviewPage(pack ? *pack : std::nullopt));
+        m_file.clear();
+        m_source.reset();
+        m_uploading = false;
+        rebuildRows();
+        co_return;
+    }
+    endUploading();
+}
+
+void ImportPage::_showRepeatTips()
+{
+    m_file.clear();
+    m_source.reset();
+    m_uploading = false;
+    rebuildRows();
+    const QList<TileItem> items{
+        {S::import_upload_repeat_alert(), S::import_upload_repeat_alert_msg(),
+         ApiConfigs::getResourceUrl(QStringLiteral("ic_import_repeat_alert2.svg"))},
+        {S::import_upload_repeat_how(), S::import_upload_repeat_how_msg(),
+         ApiConfigs::getResourceUrl(QStringLiteral("ic_import_repeat_how2.svg"))},
+    };
+    auto *sheet = new TileTipsListSheet(S::import_failed(), items,
+                                        {.confirmText = S::common_i_see(), .onConfirm = [](QWidget *s) { closeRoute(s); }});
+    sheet->setObjectName(QStringLiteral("importRepeatTips"));
+    showSheet(this, sheet);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/bean/import_pack.h"
+#include "ui/base/base_state.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class ProcessButton;
+
+// What an import would bring, before the user keeps or cancels it: the new accounts and
+// categories (each list in a sheet), the numbers of spending, income and transfer bills and
+// the bills the server sent. The decision goes to the server; on success the categories it
+// created are saved, a kept import makes the home list and the accounts reload from the
+// server, and the page closes. The device writes no bill here.
+class ImportPreviewPage : public QWidget, public BaseState
+{
+    Q_OBJECT
+public:
+    enum Decision { Idle = -1, Cancelling = 0, Keeping = 1 };
+
+    explicit ImportPreviewPage(std::optional<ImportPack> pack, QWidget *parent = nullptr);
+
+    const std::optional<ImportPack> &pack() const { return m_pack; }
+    int decision() const { return m_decision; }
+    ProcessButton *confirmButton() const { return m_confirm; }
+    ProcessButton *cancelButton() const { return m_cancel; }
+    // The rows by object name ("importPreviewSummary", "importPreviewNewAssets",
+    // "importPreviewNewSpendCates", "importPreviewNewIncomeCates", "importPreviewSpendCount",
+    // "importPreviewIncomeCount", "importPreviewTransferCount", "importPreviewBillHeader"), or
+    // null when the page does not show it; the bill rows are named "importPreviewBillRow".
+    QWidget *row(const char *name) const;
+    QList<QWidget *> billRows() const;
+
+    // The hint under the bill-list header for count bills found and shown bills sent.
+    static QString billCountHint(int count, int shown);
+
+    QCoro::Task<> confirmResult(bool keep);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildList();
+    QWidget *buildBar();
+    void showNames(const QString &title, const QStringList &names);
+
+    std::optional<ImportPack> m_pack;
+    int m_decision = Idle;
+    ProcessButton *m_confirm = nullptr;
+    ProcessButton *m_cancel = nullptr;
+};

@@ -1,0 +1,830 @@
+// The import pages as a person uses them, offscreen against FakeServer with a scripted document
+// picker and object store: the import page's rows by state and its upload, token, submit and
+// repeat refusal; the preview's rows, hints and decision; the records with their deletion; and
+// screenshots of each.
+
+#include "../ui_fixture.h"
+#include "book_fixtures.h"
+#include "fake_server.h"
+
+#include "core/account/account_manager.h"
+#include "core/book/book_manager.h"
+#include "core/config/configs.h"
+#include "core/config/user_api_configs.h"
+#include "core/db/asset_dao.h"
+#include "core/db/bill_dao.h"
+#include "core/db/book_dao.h"
+#include "core/db/category_dao.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
+#include "platform/gui/document_picker.h"
+#include "platform/gui/url_opener.h"
+#include "platform/object_store.h"
+#include "ui/base/base.h"
+#include "ui/billview/bill_item_widget.h"
+#include "ui/book/book_items.h"
+#include "ui/book/choose_book_sheet.h"
+#include "ui/import/import_list_page.h"
+#include "ui/import/import_page.h"
+#include "ui/import/import_preview_page.h"
+#include "ui/widget/abs_list_sheet.h"
+#include "ui/widget/option_rows.h"
+#include "ui/widget/pn_buttons.h"
+#include "ui/widget/refresh_buttons.h"
+#include "ui/widget/tips_sheets.h"
+
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+namespace {
+const QString kMe = QStringLiteral("u1");
+const QString kToken = QStringLiteral("common/uploadtoken");
+const QString kPlatforms = QStringLiteral("import/platforms");
+const QString kSubmit = QStringLiteral("import/submitfile");
+const QString kConfirm = QStringLiteral("import/confirmresult");
+const QString kPacks = QStringLiteral("import/packs");
+const QString kDelete = QStringLiteral("import/deletepack");
+const QString kProgressToast = QStringLiteral("上传成功，正在处理中...");
+
+QJsonObject source(qint64 id, const QString &name)
+{
+    return {{"id", id}, {"name", name}, {"icon", QString()}};
+}
+
+QJsonObject packJson(qint64 id, int count, const QJsonArray &bills, const QJsonObject &more = {})
+{
+    QJsonObject pack{{"id", id}, {"name", QStringLiteral("Pennora 导出的账单（CSV）")}, {"time", 1772600000},
+                     {"count", count}, {"billlist", bills}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        pack.insert(it.key(), it.value());
+    return pack;
+}
+
+QJsonObject billJson(int id, int type, double money, const QString &catename, const QString &remark)
+{
+    return {{"id", id},         {"userid", kMe},       {"type", type},     {"money", money},
+            {"time", 1772600000}, {"catename", catename}, {"remark", remark}};
+}
+
+Asset account(qint64 id, const QString &name, int stype)
+{
+    Asset a;
+    a.assetId = id;
+    a.userId = kMe;
+    a.name = name;
+    a.icon = QString();
+    a.money = 100;
+    a.type = 1;
+    a.stype = stype;
+    a.createtime = 1700000000;
+    return a;
+}
+
+// A store whose uploads wait for the test's signal and report their progress in steps.
+class SteppedObjectStore : public ObjectStore
+{
+public:
+    QList<QString> keys;
+    bool fail = false;
+    QCoro::Task<ObjectUploadResult> upload(QString, QString key, QString, UploadProgress onProgress = {}) override
+    {
+        keys << key;
+        if (onProgress) {
+            onProgress(50, 100);
+            onProgress(100, 100);
+            onProgress(100, 100);
+        }
+        co_return fail ? ObjectUploadResult::failed(QStringLiteral("refused")) : ObjectUploadResult::stored(key);
+    }
+};
+
+QCoro::Task<> pickInto(DocumentPicker *picker, QWidget *context, std::optional<DocumentPickResult> *out)
+{
+    *out = co_await picker->pickFile(context, ImportPage::fileExtensions());
+}
+
+QFileDialog *openDialog(QWidget *window)
+{
+    for (QFileDialog *dialog : window->findChildren<QFileDialog *>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+struct Sent
+{
+    QStringList events;
+    EventScope scope;
+    Sent()
+    {
+        for (const char *name : {Events::billMainRefreshForce, Events::assetRefreshForce, Events::billMainRefreshLocal}) {
+            const QString n = QLatin1String(name);
+            scope.add(n, [this, n](const QVariant &) { events << n; });
+        }
+    }
+};
+} // namespace
+
+class TstImportPages : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<UiFixture> ui;
+    std::unique_ptr<FakeServer> server;
+    FakeDocumentPicker *picker = nullptr;
+    SteppedObjectStore *store = nullptr;
+    QTemporaryDir files;
+
+    void start(QSize size = QSize(1200, 700), bool dark = false)
+    {
+        ui = std::make_unique<UiFixture>(size, dark);
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->start());
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+        server->reply(kToken, FakeReply::envelope(QJsonObject{{"v", "secret-token"}}));
+        server->reply(kPlatforms, FakeReply::envelope(QJsonObject{
+                                      {"list", QJsonArray{source(1, QStringLiteral("Pennora 导出的账单（CSV）")),
+                                                          source(66, QStringLiteral("支付宝")),
+                                                          source(102, QStringLiteral("微信"))}}}));
+        server->reply(kSubmit, FakeReply::envelope(QJsonObject{
+                                   {"pack", packJson(9, 1, {billJson(1, 0, 12.5, QStringLiteral("午餐"), "")})}}));
+        auto documents = std::make_unique<FakeDocumentPicker>();
+        picker = documents.get();
+        DocumentPicker::setInstance(std::move(documents));
+        auto objects = std::make_unique<SteppedObjectStore>();
+        store = objects.get();
+        ObjectStore::setInstance(std::move(objects));
+        UrlOpener::setInstance(std::make_unique<RecordingUrlOpener>());
+        User user;
+        user.id = kMe;
+        user.name = QStringLiteral("小明");
+        QVERIFY(AccountManager::instance().onPreLogin(user, QStringLiteral("tok")));
+        BookManager::instance().init();
+    }
+    template <typename T> T *topModal() const
+    {
+        const Route *route = ui->navigator()->topModal();
+        if (!route || !route->widget())
+            return nullptr;
+        if (auto *self = qobject_cast<T *>(route->widget()))
+            return self;
+        return route->widget()->findChild<T *>();
+    }
+    template <typename T> T *topPage() const
+    {
+        return ui->navigator()->pages().isEmpty() ? nullptr : qobject_cast<T *>(ui->navigator()->pages().last());
+    }
+    QStringList toasts() const { return ui->env.toasts().texts(); }
+    QString file(const QString &name)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("date,amount\n2026-03-01,5\n");
+        return path;
+    }
+    ImportPage *open()
+    {
+        auto *p = new ImportPage;
+        gotoPage(ui->context(), p);
+        return p;
+    }
+    void pickFile(ImportPage *p, const QString &path)
+    {
+        picker->pick(path);
+        tap(p->row("importFileRow"));
+        QTRY_COMPARE(p->chosenFile(), path);
+    }
+    void chooseSource(ImportPage *p, int index)
+    {
+        tap(p->row("importSourceRow"));
+        ImportPlatformListSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = topModal<ImportPlatformListSheet>()));
+        QTRY_COMPARE(sheet->rowWidgets().size(), 3);
+        tap(sheet->rowWidgets().at(index));
+        QTRY_VERIFY(!topModal<ImportPlatformListSheet>());
+    }
+    void startImport(ImportPage *p)
+    {
+        QVERIFY(p->startButton());
+        tap(p->startButton());
+        QTRY_VERIFY(!p->isUploading());
+    }
+    QStringList shownRows(const QWidget *p, std::initializer_list<const char *> names) const
+    {
+        QStringList out;
+        for (const char *name : names) {
+            auto *w = p->findChild<QWidget *>(QString::fromLatin1(name));
+            if (w && w->isVisibleTo(const_cast<QWidget *>(p)))
+                out << QString::fromLatin1(name);
+        }
+        return out;
+    }
+    ImportPreviewPage *openPreview(const QJsonObject &json)
+    {
+        auto *p = new ImportPreviewPage(ImportPack::fromJson(json));
+        gotoPage(ui->context(), p);
+        return p;
+    }
+    QString valueOf(const QWidget *p, const char *name) const
+    {
+        auto *label = p->findChild<QLabel *>(QString::fromLatin1(name) + QStringLiteral("Value"));
+        return label ? label->text() : QString();
+    }
+    // Types a code into the confirmation-code dialog on top (the shown code when none is given).
+    bool enterConfirmCode(const QString &code = QString())
+    {
+        const Route *top = ui->navigator()->topModal();
+        QWidget *dialog = top ? top->widget() : nullptr;
+        const auto *message = child<QLabel>(dialog, "pnDialogMessage");
+        auto *field = dialog ? dialog->findChild<QPlainTextEdit *>() : nullptr;
+        if (!message || !field)
+            return false;
+        field->setFocus();
+        QTest::keyClicks(field, code.isNull() ? message->text().right(4) : code);
+        tap(child(dialog, "pnDialogConfirm"));
+        return true;
+    }
+    QWidget *topDialogButton(const char *name) const
+    {
+        const Route *top = ui->navigator()->topModal();
+        return top ? child(top->widget(), name) : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(files.isValid()); }
+    void cleanup()
+    {
+        server.reset();
+        ui.reset();
+        DocumentPicker::setInstance(nullptr);
+        ObjectStore::setInstance(nullptr);
+        UrlOpener::setInstance(nullptr);
+    }
+
+    // No file: the guide, the records and the file row only. A file brings the source row, the
+    // note and the start button; one book shows no book row; the guide opens its address.
+    void rowsByState()
+    {
+        start();
+        ImportPage *p = open();
+        const auto rows = {"importGuideRow",   "importRecordRow", "importFileRow", "importSourceRow",
+                           "importBookRow",    "importAccountRow", "importNote",   "importStartButton"};
+        QCOMPARE(shownRows(p, rows), (QStringList{"importGuideRow", "importRecordRow", "importFileRow"}));
+        tap(p->row("importGuideRow"));
+        QTRY_COMPARE(static_cast<RecordingUrlOpener &>(UrlOpener::instance()).opened().size(), 1);
+        QVERIFY(static_cast<RecordingUrlOpener &>(UrlOpener::instance()).opened().first().toString().startsWith(
+            ImportPage::guideUrl()));
+        QCOMPARE(ImportPage::guideUrl(), QStringLiteral("https://docs.pennora.app/other/import_guide2.html"));
+
+        picker->cancel();
+        tap(p->row("importFileRow"));
+        QTest::qWait(50);
+        QVERIFY(p->chosenFile().isEmpty());
+        QCOMPARE(picker->calls.first(), (QStringList{"csv", "xlsx", "xls"}));
+
+        const QString path = file(QStringLiteral("账单.csv"));
+        pickFile(p, path);
+        QTRY_COMPARE(shownRows(p, rows), (QStringList{"importGuideRow", "importRecordRow", "importFileRow",
+                                                  "importSourceRow", "importNote", "importStartButton"}));
+        QCOMPARE(child<QLabel>(p, "importFilePath")->accessibleName(), path);
+        QCOMPARE(p->rowValue("importSourceRow"), QStringLiteral("未选择"));
+        QCOMPARE(p->bookCount(), 0); // only the default book, which is not stored
+        QCOMPARE(child<QLabel>(p, "importNote")->text(),
+                 QStringLiteral("提示：导入只是将账单关联到对应账户下，并不改变账户余额，如需变动余额可在导入后手动修改账户。"));
+
+        // Without a source the start is refused.
+        tap(p->startButton());
+        QCOMPARE(toasts(), QStringList{QStringLiteral("请选择导入来源")});
+        QCOMPARE(server->count(kToken), 0);
+
+        // A picker failure keeps the file, with the toast of its kind.
+        picker->fail();
+        picker->fail(QStringLiteral("read_external_storage_denied"));
+        tap(p->row("importFileRow"));
+        QTRY_COMPARE(toasts().size(), 2);
+        tap(p->row("importFileRow"));
+        QTRY_COMPARE(toasts().size(), 3);
+        QCOMPARE(toasts().mid(1), (QStringList{QStringLiteral("文件选择失败"),
+                                               QStringLiteral("选择文件失败，请授予Pennora存储权限")}));
+        QCOMPARE(p->chosenFile(), path);
+    }
+
+    // The whole import: token of kind 3, the upload under a new key, one progress toast, the submit
+    // with the file's own name (a Windows path's too) and bookid -1, then the preview, and the page
+    // without a file behind it.
+    void importOpensThePreview()
+    {
+        start();
+        ImportPage *p = open();
+        pickFile(p, file(QStringLiteral("first.csv")));
+        chooseSource(p, 0);
+        QCOMPARE(p->rowValue("importSourceRow"), QStringLiteral("Pennora 导出的账单（CSV）"));
+        // A second file clears the source.
+        const QString windowsPath = QStringLiteral("C:\\Users\\ann\\Downloads\\账单.csv");
+        pickFile(p, windowsPath);
+        QVERIFY(!p->chosenSource());
+        QCOMPARE(p->rowValue("importSourceRow"), QStringLiteral("未选择"));
+        chooseSource(p, 0);
+
+        // Two taps: one import.
+        tap(p->startButton());
+        tap(p->startButton());
+        ImportPreviewPage *preview = nullptr;
+        QTRY_VERIFY((preview = topPage<ImportPreviewPage>()));
+        QCOMPARE(server->count(kToken), 1);
+        QCOMPARE(server->requestsTo(kToken).first().formValue(QStringLiteral("dt")), QStringLiteral("3"));
+        QCOMPARE(store->keys.size(), 1);
+        QVERIFY(store->keys.first().startsWith(QStringLiteral("importfile/u1_")));
+        const RecordedRequest submit = server->requestsTo(kSubmit).value(0);
+        // The parameters in their order.
+        const QStringList keys = submit.formKeys();
+        QStringList order;
+        for (const QString &key : keys)
+            if (QStringList{"uid", "bookid", "v", "pt", "filename"}.contains(key))
+                order << key;
+        QCOMPARE(order, (QStringList{"uid", "bookid", "v", "pt", "filename"}));
+        QCOMPARE(submit.formValue(QStringLiteral("uid")), kMe);
+        QCOMPARE(submit.formValue(QStringLiteral("bookid")), QStringLiteral("-1"));
+        QCOMPARE(submit.formValue(QStringLiteral("v")), store->keys.first());
+        QCOMPARE(submit.formValue(QStringLiteral("pt")), QStringLiteral("1"));
+        QCOMPARE(submit.formValue(QStringLiteral("filename")), QStringLiteral("账单.csv"));
+        QVERIFY(!submit.hasForm(QStringLiteral("assetid")));
+        QCOMPARE(toasts(), QStringList{kProgressToast});
+        QCOMPARE(preview->pack()->id, std::optional<qint64>(9));
+        QVERIFY(p->chosenFile().isEmpty());
+        QVERIFY(!p->chosenSource());
+        QVERIFY(!p->row("importSourceRow"));
+    }
+
+    // The token refused or the upload failed: "上传失败，请退出页面重试", the file stays.
+    void failedUploadKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("tokenRefused");
+        QTest::newRow("token refused") << true;
+        QTest::newRow("upload failed") << false;
+    }
+    void failedUploadKeepsTheFile()
+    {
+        QFETCH(bool, tokenRefused);
+        start();
+        if (tokenRefused)
+            server->reply(kToken, FakeReply::envelope({}, 500, QStringLiteral("服务器内部错误")));
+        store->fail = !tokenRefused;
+        ImportPage *p = open();
+        const QString path = file(QStringLiteral("a.csv"));
+        pickFile(p, path);
+        chooseSource(p, 0);
+        startImport(p);
+        QCOMPARE(toasts().last(), QStringLiteral("上传失败，请退出页面重试"));
+        QCOMPARE(p->chosenFile(), path);
+        QVERIFY(p->chosenSource());
+        QCOMPARE(server->count(kSubmit), 0);
+        QVERIFY(!topPage<ImportPreviewPage>());
+        QVERIFY(p->startButton() && !p->startButton()->isLoading());
+    }
+
+    // 8888 with code 8001: the tips sheet alone and no file; with another code: the request
+    // layer's toast and the file kept.
+    void repeatedFile_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("imported before") << 8001;
+        QTest::newRow("another code") << 8002;
+    }
+    void repeatedFile()
+    {
+        QFETCH(int, code);
+        start();
+        server->reply(kSubmit, FakeReply::envelope({}, 8888,
+                                                   QStringLiteral("{\"code\":%1,\"msg\":\"文件有误\"}").arg(code)));
+        ImportPage *p = open();
+        const QString path = file(QStringLiteral("a.csv"));
+        pickFile(p, path);
+        chooseSource(p, 0);
+        startImport(p);
+        if (code == 8001) {
+            BaseTipsListSheetBase *tips = nullptr;
+            QTRY_VERIFY((tips = topModal<BaseTipsListSheetBase>()));
+            QCOMPARE(toasts(), QStringList{kProgressToast});
+            QVERIFY(p->chosenFile().isEmpty());
+            QVERIFY(!p->row("importSourceRow"));
+            QVERIFY(tips->findChildren<QLabel *>().size() >= 4);
+            QStringList texts;
+            for (QLabel *label : tips->findChildren<QLabel *>())
+                texts << label->text();
+            QVERIFY(texts.contains(QStringLiteral("导入失败")));
+            QVERIFY(texts.contains(QStringLiteral("导入重复")));
+            QVERIFY(texts.contains(QStringLiteral("如何解决？")));
+            tap(qobject_cast<SimpleSheetConfirmButtonWidget *>(tips->confirmButton())->button());
+            QTRY_VERIFY(!topModal<BaseTipsListSheetBase>());
+        } else {
+            QCOMPARE(toasts(), (QStringList{kProgressToast, QStringLiteral("文件有误")}));
+            QVERIFY(!topModal<BaseTipsListSheetBase>());
+            QCOMPARE(p->chosenFile(), path);
+        }
+        QVERIFY(!topPage<ImportPreviewPage>());
+    }
+
+    // The linked-account row: sources 66 and 102 with accounts on only; its account goes as
+    // "assetid" when its id is above 0; picking a source clears it.
+    void linkedAccount_data()
+    {
+        QTest::addColumn<int>("sourceIndex");
+        QTest::addColumn<bool>("accountsOn");
+        QTest::addColumn<qint64>("accountId");
+        QTest::addColumn<bool>("rowShown");
+        QTest::newRow("alipay") << 1 << true << qint64(41) << true;
+        QTest::newRow("wechat") << 2 << true << qint64(42) << true;
+        QTest::newRow("wechat, account id 0") << 2 << true << qint64(0) << true;
+        QTest::newRow("alipay, accounts off") << 1 << false << qint64(41) << false;
+        QTest::newRow("own export") << 0 << true << qint64(41) << false;
+    }
+    void linkedAccount()
+    {
+        QFETCH(int, sourceIndex);
+        QFETCH(bool, accountsOn);
+        QFETCH(qint64, accountId);
+        QFETCH(bool, rowShown);
+        start();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), accountsOn ? 1 : 0);
+        const int stype = sourceIndex == 2 ? 14 : 13;
+        QVERIFY(AssetDao().insert(account(accountId, QStringLiteral("我的钱包"), stype)));
+        QVERIFY(AssetDao().insert(account(77, QStringLiteral("别的卡"), 12)));
+        ImportPage *p = open();
+        pickFile(p, file(QStringLiteral("a.csv")));
+        chooseSource(p, sourceIndex);
+        QCOMPARE(bool(p->row("importAccountRow")), rowShown);
+        if (rowShown) {
+            QCOMPARE(p->rowValue("importAccountRow"), QStringLiteral("未选择"));
+            tap(p->row("importAccountRow"));
+            SimpleOptionListSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = topModal<SimpleOptionListSheet>()));
+            QTRY_COMPARE(sheet->rowWidgets().size(), 1);
+            tap(sheet->rowWidgets().first());
+            QTRY_VERIFY(!topModal<SimpleOptionListSheet>());
+            QCOMPARE(p->rowValue("importAccountRow"), QStringLiteral("我的钱包"));
+            // A source picked again clears the account.
+            chooseSource(p, sourceIndex);
+            QVERIFY(!p->linkedAccount());
+            QCOMPARE(p->rowValue("importAccountRow"), QStringLiteral("未选择"));
+            tap(p->row("importAccountRow"));
+            QTRY_VERIFY((sheet = topModal<SimpleOptionListSheet>()));
+            QTRY_COMPARE(sheet->rowWidgets().size(), 1);
+            tap(sheet->rowWidgets().first());
+            QTRY_VERIFY(!topModal<SimpleOptionListSheet>());
+        }
+        startImport(p);
+        const RecordedRequest submit = server->requestsTo(kSubmit).value(0);
+        QCOMPARE(submit.hasForm(QStringLiteral("assetid")), rowShown && accountId > 0);
+        if (rowShown && accountId > 0)
+            QCOMPARE(submit.formValue(QStringLiteral("assetid")), QString::number(accountId));
+    }
+
+    // Several books: the book row and its chooser; the chosen book goes as "bookid".
+    void chosenBook()
+    {
+        start();
+        QVERIFY(BookDao().saveAll({testBook(11, kMe), testBook(12, kMe, QString(), 0)}));
+        ImportPage *p = open();
+        pickFile(p, file(QStringLiteral("a.csv")));
+        QVERIFY(p->row("importBookRow"));
+        QCOMPARE(p->rowValue("importBookRow"), QStringLiteral("未选择"));
+        tap(p->row("importBookRow"));
+        ChooseBookSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = topModal<ChooseBookSheet>()));
+        QCOMPARE(sheet->filter(), -1);
+        QCOMPARE(sheet->selectedBookId(), std::nullopt);
+        QTRY_VERIFY(!sheet->isLoading());
+        const QList<Book> books = sheet->items();
+        const auto at = std::find_if(books.cbegin(), books.cend(), [](const Book &b) { return b.bookid == 12; });
+        QVERIFY(at != books.cend()); // the hidden book too
+        tap(qobject_cast<BookItemForChooseWidget *>(sheet->rowWidgets().at(int(at - books.cbegin())))->tile());
+        QTRY_VERIFY(!topModal<ChooseBookSheet>());
+        QCOMPARE(p->rowValue("importBookRow"), QStringLiteral("book 12"));
+        chooseSource(p, 0);
+        startImport(p);
+        QCOMPARE(server->requestsTo(kSubmit).value(0).formValue(QStringLiteral("bookid")), QStringLiteral("12"));
+    }
+
+    // A reply that arrives after the page closed opens no preview.
+    void closedPageOpensNothing()
+    {
+        start();
+        QPointer<ImportPage> p = open();
+        pickFile(p, file(QStringLiteral("a.csv")));
+        chooseSource(p, 0);
+        server->handle(kSubmit, [this, p](const RecordedRequest &) {
+            if (p)
+                closeRoute(p);
+            return FakeReply::envelope(QJsonObject{{"pack", packJson(9, 1, {})}});
+        });
+        tap(p->startButton());
+        QTRY_COMPARE(server->count(kSubmit), 1);
+        QTest::qWait(100);
+        QVERIFY(!topPage<ImportPreviewPage>());
+    }
+
+    // The desktop picker: the toolkit's dialog for the three kinds, opened without a nested
+    // event loop; a pick gives the path, a cancel nothing.
+    void desktopPicker()
+    {
+        start();
+        const QString path = file(QStringLiteral("x.csv"));
+        DesktopDocumentPicker desktop;
+        std::optional<DocumentPickResult> got;
+        pickInto(&desktop, ui->context(), &got);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(&ui->window)));
+        QVERIFY(!got);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("files (*.csv *.xlsx *.xls)")});
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(got);
+        QCOMPARE(int(got->status), int(DocumentPickResult::Status::Picked));
+        QCOMPARE(got->path, path);
+
+        got.reset();
+        pickInto(&desktop, ui->context(), &got);
+        QTRY_VERIFY((dialog = openDialog(&ui->window)));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(got);
+        QCOMPARE(int(got->status), int(DocumentPickResult::Status::Cancelled));
+    }
+
+    // ---- preview ---------------------------------------------------------------------------
+
+    void previewRows_data()
+    {
+        QTest::addColumn<QJsonObject>("more");
+        QTest::addColumn<int>("bills");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("hint");
+        const QJsonObject full{{"spend_count", 120},
+                               {"income_count", 3},
+                               {"transfer_count", 0},
+                               {"new_accounts", QJsonArray{"招商银行", "现金"}},
+                               {"new_spend_cates", QJsonArray{"猫粮"}},
+                               {"new_income_cates", QJsonArray()}};
+        QTest::newRow("everything, first bills only")
+            << full << 2
+            << QStringList{"importPreviewSummary", "importPreviewNewAssets", "importPreviewNewSpendCates",
+                           "importPreviewSpendCount", "importPreviewIncomeCount", "importPreviewBillHeader"}
+            << QStringLiteral("共发现123条账单，此处仅展示了2条");
+        QTest::newRow("all bills shown") << QJsonObject{{"income_count", 2}} << 2
+                                         << QStringList{"importPreviewSummary", "importPreviewIncomeCount",
+                                                        "importPreviewBillHeader"}
+                                         << QStringLiteral("共发现2条账单");
+        QTest::newRow("no bills") << QJsonObject() << 0 << QStringList{"importPreviewSummary"} << QString();
+    }
+    void previewRows()
+    {
+        QFETCH(QJsonObject, more);
+        QFETCH(int, bills);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, hint);
+        start();
+        QJsonArray list;
+        for (int i = 0; i < bills; ++i)
+            list.append(billJson(i + 1, 0, 10 + i, QStringLiteral("午餐"), QStringLiteral("备注%1").arg(i)));
+        const int count = more.value("spend_count").toInt() + more.value("income_count").toInt();
+        ImportPreviewPage *p = openPreview(packJson(9, count, list, more));
+        const auto names = {"importPreviewSummary",     "importPreviewNewAssets",   "importPreviewNewSpendCates",
+                            "importPreviewNewIncomeCates", "importPreviewSpendCount", "importPreviewIncomeCount",
+                            "importPreviewTransferCount", "importPreviewBillHeader"};
+        QCOMPARE(shownRows(p, names), rows);
+        QCOMPARE(p->billRows().size(), bills);
+        if (!hint.isEmpty()) {
+            auto *header = dynamic_cast<BillGroupHeader *>(p->row("importPreviewBillHeader"));
+            QVERIFY(header);
+            QCOMPARE(header->content().hint, hint);
+        }
+        if (rows.contains(QStringLiteral("importPreviewNewAssets"))) {
+            QCOMPARE(valueOf(p, "importPreviewNewAssets"), QStringLiteral("2条"));
+            QCOMPARE(valueOf(p, "importPreviewSpendCount"), QStringLiteral("120条"));
+            tap(p->row("importPreviewNewAssets"));
+            SimpleOptionListSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = topModal<SimpleOptionListSheet>()));
+            QCOMPARE(sheet->items(), (QList<QString>{"招商银行", "现金"}));
+        }
+    }
+
+    void previewWithoutPack()
+    {
+        start();
+        auto *p = new ImportPreviewPage(std::nullopt);
+        gotoPage(ui->context(), p);
+        QCOMPARE(child<QLabel>(p, "importPreviewError")->text(), QStringLiteral("导入错误"));
+        QVERIFY(!p->confirmButton());
+    }
+
+    // Keeping: one request for two taps, the new categories saved, the two events in order and
+    // the page closed; cancelling sends no event; a failure makes both buttons usable again.
+    void previewDecision_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("keep") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void previewDecision()
+    {
+        QFETCH(bool, keep);
+        start();
+        Sent sent;
+        server->reply(kConfirm, FakeReply::envelope({}, 500, QStringLiteral("出错了")));
+        QPointer<ImportPreviewPage> p =
+            openPreview(packJson(9, 1, {billJson(1, 0, 12.5, QStringLiteral("猫粮"), "")}, {{"spend_count", 1}}));
+        tap(keep ? p->confirmButton() : p->cancelButton());
+        QTRY_COMPARE(p->decision(), int(ImportPreviewPage::Idle));
+        QCOMPARE(toasts(), QStringList{QStringLiteral("出错了")});
+        QVERIFY(Route::of(p));
+
+        const QJsonObject cate{{"id", 501}, {"name", "猫粮"}, {"type", 0}, {"bookid", -1}, {"userid", kMe},
+                               {"parentid", -1}, {"level", 1}, {"sort", 3}, {"editable", 1}};
+        server->reply(kConfirm, FakeReply::envelope(QJsonObject{{"cates", keep ? QJsonArray{cate} : QJsonArray()}}));
+        tap(keep ? p->confirmButton() : p->cancelButton());
+        tap(keep ? p->cancelButton() : p->confirmButton());
+        QTRY_VERIFY(!p || !Route::of(p));
+        QCOMPARE(server->count(kConfirm), 3 - 1);
+        const RecordedRequest request = server->requestsTo(kConfirm).last();
+        QCOMPARE(request.formValue(QStringLiteral("v")), keep ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(request.formValue(QStringLiteral("did")), QStringLiteral("9"));
+        QCOMPARE(request.formValue(QStringLiteral("uid")), kMe);
+        if (keep) {
+            QCOMPARE(sent.events, (QStringList{"bill.main_refresh_force", "asset.refresh_force"}));
+            QVERIFY(CategoryDao().findById(501));
+        } else {
+            QVERIFY(sent.events.isEmpty());
+        }
+        QCOMPARE(BillDao().count(), 0);
+    }
+
+    // ---- records ---------------------------------------------------------------------------
+
+    void recordsRows()
+    {
+        start();
+        server->reply(kPacks, FakeReply::envelope(QJsonObject{{"list", QJsonArray()}}));
+        auto *empty = new ImportList;
+        gotoPage(ui->context(), empty);
+        QTRY_COMPARE(server->count(kPacks), 1);
+        QTRY_VERIFY(!empty->refresher()->isRefreshing());
+        QVERIFY(empty->isEmptyHintShown());
+        QCOMPARE(child<QLabel>(empty, "importPackEmpty")->text(), QStringLiteral("暂无导入记录"));
+        closeRoute(empty);
+
+        const qint64 at = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch();
+        server->reply(kPacks, FakeReply::envelope(QJsonObject{
+                                  {"list", QJsonArray{QJsonObject{{"id", 3}, {"name", "通用表格"}, {"time", at},
+                                                                  {"count", 12}, {"info", QJsonObject{{"name", "a.xlsx"}}}},
+                                                      QJsonObject{{"id", 2}, {"name", "导出"}, {"time", at}, {"count", 1}},
+                                                      QJsonObject{{"id", 1}, {"name", "空名"}, {"time", at}, {"count", 1},
+                                                                  {"info", QJsonObject()}}}}}));
+        auto *p = new ImportList;
+        gotoPage(ui->context(), p);
+        QTRY_COMPARE(p->rows().size(), 3);
+        QVERIFY(!p->isEmptyHintShown());
+        QCOMPARE(p->rows()[0]->lines(), (QStringList{"通用表格", "文件：a.xlsx", "2026-03-04 09:05:07  12条"}));
+        QCOMPARE(p->rows()[1]->lines(), (QStringList{"导出", "2026-03-04 09:05:07  1条"}));
+        QCOMPARE(p->rows()[2]->lines().size(), 2);
+    }
+
+    // A load overtaken by a newer one changes nothing, even when its answer comes last.
+    void recordsOvertakenLoad()
+    {
+        start();
+        int calls = 0;
+        server->handle(kPacks, [&calls](const RecordedRequest &) {
+            const auto list = [](const QString &name) {
+                return FakeReply::envelope(QJsonObject{
+                    {"list", QJsonArray{QJsonObject{{"id", 1}, {"name", name}, {"time", 1}, {"count", 1}}}}});
+            };
+            if (++calls == 1)
+                return FakeReply::drip(list(QStringLiteral("旧的")).body, 5, 16);
+            return list(QStringLiteral("新的"));
+        });
+        auto *p = new ImportList;
+        gotoPage(ui->context(), p);
+        QTRY_COMPARE(calls, 1);
+        p->_onRefresh();
+        QTRY_COMPARE(p->rows().size(), 1);
+        QCOMPARE(p->rows()[0]->lines().first(), QStringLiteral("新的"));
+        QTRY_VERIFY_WITH_TIMEOUT(!p->refresher()->isRefreshing(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(p->rows()[0]->lines().first(), QStringLiteral("新的"));
+    }
+
+    // Deleting: cancelled or a wrong code sends nothing; the right code deletes on the server,
+    // then the pack's bills on the device, then tells the home list; pack id 0 deletes no bill.
+    void recordsDeletion_data()
+    {
+        QTest::addColumn<qint64>("packId");
+        QTest::newRow("pack 7") << qint64(7);
+        QTest::newRow("pack 0") << qint64(0);
+    }
+    void recordsDeletion()
+    {
+        QFETCH(qint64, packId);
+        start();
+        Sent sent;
+        Bill mine = Bill::newInstance(kMe, 0, QString(), 5, 1772600000, std::nullopt);
+        mine.packId = 7;
+        mine.status = Bill::STATUS_SYNCED;
+        Bill other = Bill::newInstance(kMe, 0, QString(), 6, 1772600000, std::nullopt);
+        other.packId = 8;
+        QVERIFY(BillDao().insert(mine));
+        QVERIFY(BillDao().insert(other));
+        server->reply(kPacks, FakeReply::envelope(QJsonObject{
+                                  {"list", QJsonArray{QJsonObject{{"id", packId}, {"name", "导出"}, {"time", 1}, {"count", 1}}}}}));
+        server->reply(kDelete, FakeReply::envelope());
+        auto *p = new ImportList;
+        gotoPage(ui->context(), p);
+        QTRY_COMPARE(p->rows().size(), 1);
+
+        tap(p->rows()[0]->deleteButton());
+        QWidget *cancel = nullptr;
+        QTRY_VERIFY((cancel = topDialogButton("pnDialogCancel")));
+        tap(cancel);
+        QTRY_VERIFY(!ui->navigator()->topModal());
+        tap(p->rows()[0]->deleteButton());
+        QWidget *confirm = nullptr;
+        QTRY_VERIFY((confirm = topDialogButton("pnDialogConfirm")));
+        tap(confirm);
+        QTRY_VERIFY(enterConfirmCode(QStringLiteral("0000")));
+        QTest::qWait(50);
+        QCOMPARE(server->count(kDelete), 0);
+        QVERIFY(sent.events.isEmpty());
+        QVERIFY(enterConfirmCode());
+        QTRY_COMPARE(server->count(kDelete), 1);
+        QTRY_COMPARE(p->rows().size(), 0);
+        QCOMPARE(server->requestsTo(kDelete).first().formValue(QStringLiteral("did")), QString::number(packId));
+        QTRY_COMPARE(sent.events, QStringList{"bill.main_refresh_local"});
+        QCOMPARE(BillDao().count(), packId == 7 ? 1 : 2);
+        QVERIFY(p->isEmptyHintShown());
+    }
+
+    // ---- screenshots -----------------------------------------------------------------------
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("scene");
+        for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
+            for (bool dark : {false, true}) {
+                for (const char *scene : {"file", "sources", "preview", "records"})
+                    QTest::addRow("import_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
+                        << size << dark << QString::fromLatin1(scene);
+            }
+        }
+    }
+    void screenshots()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        QFETCH(QString, scene);
+        start(size, dark);
+        if (scene == u"file" || scene == u"sources") {
+            ImportPage *p = open();
+            pickFile(p, QStringLiteral("/home/ann/Downloads/Pen_Nora_2026-03-08-10-00.csv"));
+            if (scene == u"sources") {
+                tap(p->row("importSourceRow"));
+                ImportPlatformListSheet *sheet = nullptr;
+                QTRY_VERIFY((sheet = topModal<ImportPlatformListSheet>()));
+                QTRY_COMPARE(sheet->rowWidgets().size(), 3);
+            } else {
+                chooseSource(p, 0);
+            }
+        } else if (scene == u"preview") {
+            QJsonArray list;
+            list.append(billJson(1, 0, 12.5, QStringLiteral("午餐"), QStringLiteral("食堂")));
+            list.append(billJson(2, 1, 3000, QStringLiteral("稿费"), QString()));
+            list.append(billJson(3, 2, 200, QString(), QStringLiteral("还信用卡")));
+            openPreview(packJson(9, 130, list,
+                                 {{"spend_count", 120},
+                                  {"income_count", 8},
+                                  {"transfer_count", 2},
+                                  {"new_accounts", QJsonArray{"招商银行"}},
+                                  {"new_spend_cates", QJsonArray{"猫粮", "网费"}},
+                                  {"new_income_cates", QJsonArray{"稿费"}}}));
+        } else {
+            server->reply(kPacks, FakeReply::envelope(QJsonObject{
+                                      {"list", QJsonArray{QJsonObject{{"id", 3}, {"name", "通用表格（日期、金额、类型、分类、账户、备注）"},
+                                                                      {"time", 1772600000}, {"count", 12},
+                                                                      {"info", QJsonObject{{"name", "a.xlsx"}}}},
+                                                          QJsonObject{{"id", 2}, {"name", "Pennora 导出的账单（CSV）"},
+                                                                      {"time", 1772500000}, {"count", 130}}}}}));
+            auto *p = new ImportList;
+            gotoPage(ui->context(), p);
+            QTRY_COMPARE(p->rows().size(), 2);
+        }
+        QTest::qWait(400);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+    }
+};
+
+QTEST_MAIN(TstImportPages)
+#include "tst_import_pages.moc"
