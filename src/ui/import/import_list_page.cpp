@@ -165,7 +165,8 @@ QCoro::Task<> ImportList::_onRefresh()
 {
     const int generation = ++m_loadGeneration;
     QPointer<ImportList> guard(this);
-    const APIResult result = co_await ImportAPI::packs(AccountManager::instance().userId());
+    const QString uid = AccountManager::instance().userId();
+    const APIResult result = co_await ImportAPI::packs(uid);
     // A page closed meanwhile, or a load overtaken by a newer one, changes nothing.
     if (!guard || !isStateStarted() || generation != m_loadGeneration)
         co_return;

@@ -97,7 +97,8 @@ QCoro::Task<bool> ImportPlatformListSheet::needRefresh(QList<ImportPlatform>)
 QCoro::Task<std::optional<QList<ImportPlatform>>> ImportPlatformListSheet::loadFromAPI()
 {
     QPointer guard(this);
-    const APIResult result = co_await ImportAPI::platforms(AccountManager::instance().userId());
+    const QString uid = AccountManager::instance().userId();
+    const APIResult result = co_await ImportAPI::platforms(uid);
     if (!guard || !isShown() || !result.isSuccess())
         co_return std::nullopt;
     const QList<ImportPlatform> *sources = result.dataAs<QList<ImportPlatform>>();
@@ -304,7 +305,8 @@ void ImportPage::rebuildRows()
 QCoro::Task<> ImportPage::_chooseFile()
 {
     QPointer<ImportPage> guard(this);
-    const DocumentPickResult picked = co_await DocumentPicker::instance().pickFile(this, fileExtensions());
+    const QStringList extensions = fileExtensions();
+    const DocumentPickResult picked = co_await DocumentPicker::instance().pickFile(this, extensions);
     if (!guard || !isStateStarted())
         co_return;
     switch (picked.status) {
@@ -413,8 +415,8 @@ QCoro::Task<> ImportPage::_uploadFile()
     const QString file = m_file;
     const qint64 sourceId = m_source->id.value_or(0);
     QPointer<ImportPage> guard(this);
-    const APIResult tokenResult =
-        co_await CommonAPI::getUploadToken(AccountManager::instance().userId(), UploadFileKind::ImportFile);
+    const QString uid = AccountManager::instance().userId();
+    const APIResult tokenResult = co_await CommonAPI::getUploadToken(uid, UploadFileKind::ImportFile);
     if (!guard || !isStateStarted())
         co_return;
     const std::optional<QString> *token = tokenResult.dataAs<std::optional<QString>>();
@@ -446,7 +448,8 @@ QCoro::Task<std::optional<QString>> ImportPage::_uploadFileInner(QString token, 
     };
     ObjectUploadResult result;
     try {
-        result = co_await ObjectStore::instance().upload(file, key, token, onProgress);
+        ObjectUploadResult uploaded = co_await ObjectStore::instance().upload(file, key, token, onProgress);
+        result = std::move(uploaded);
     } catch (const std::exception &error) {
         qWarning().noquote() << "========== import: the upload failed:" << error.what();
         co_return std::nullopt;
@@ -473,9 +476,11 @@ QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 so
     };
     APIResult result;
     try {
-        result = co_await ImportAPI::submit(AccountManager::instance().userId(), bookId, key, getFileName(file), sourceId,
-                                            accountId > 0 ? accountId : 0,
-                                            importSubmitErrorCallback(onImportedBefore));
+        const QString uid = AccountManager::instance().userId();
+        const QString fileName = getFileName(file);
+        APIResult answered = co_await ImportAPI::submit(uid, bookId, key, fileName, sourceId, accountId,
+                                                        importSubmitErrorCallback(onImportedBefore));
+        result = std::move(answered);
     } catch (const std::exception &error) {
         if (!guard || !isStateStarted())
             co_return;

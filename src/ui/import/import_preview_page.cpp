@@ -217,8 +217,9 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     m_decision = keep ? Keeping : Cancelling;
     (keep ? m_confirm : m_cancel)->setLoading(true);
     QPointer<ImportPreviewPage> guard(this);
-    const APIResult result =
-        co_await ImportAPI::confirmResult(AccountManager::instance().userId(), m_pack->id.value_or(0), keep);
+    const QString uid = AccountManager::instance().userId();
+    const qint64 packId = m_pack->id.value_or(0);
+    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep);
     if (result.isSuccess()) {
         // The server has decided: its categories are saved and the lists reload, also when the
         // page was closed meanwhile.
