@@ -1,6 +1,8 @@
 #include "app/page_entries.h"
 
 #include "ui/asset/debt/append_debt_page.h"
+#include "ui/asset/debt/debt_loan_home_page.h"
+#include "ui/asset/debt/submit_loan_page.h"
 #include "ui/asset/detail/asset_detail_pages.h"
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/asset/preview/asset_routes.h"
@@ -46,6 +48,9 @@ void registerPageEntries()
     SubmitAssetCommonWidget::setSettingsPage([] { return new SettingsPage; });
     AssetRoutes::setCommonAssetDetailPage([](const Asset &asset) { return new CommonAssetDetailPage(asset); });
     AssetRoutes::setCreditAssetDetailPage([](const Asset &asset) { return new CreditAssetDetailPage(asset); });
+    // The debts and loans: the overviews the account list opens and the form its edit action opens.
+    AssetRoutes::setDebtLoanHomePage([](int stype, int status) { return new DebtLoanHomePage(stype, status); });
+    AssetRoutes::setSubmitLoanPage([](const Asset &asset) { return SubmitLoanPage::editLoan(asset); });
 
     // What bill rows, the bill detail sheet and the bill actions open.
     BillRoutes::setEditBillPage(

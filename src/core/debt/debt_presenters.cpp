@@ -121,6 +121,7 @@ Asset SubmitLoanPresenterImpl::buildDebt(const std::optional<Asset> &edited, con
         const double signedAmount = form.stype == kDebt ? (amount == 0 ? 0.0 : -amount) : amount;
         debt.money = signedAmount;
         loan.money = signedAmount;
+        loan.totalpay = 0.0;
     }
     loan.startdate = format2Date(form.startDate);
     loan.enddate = form.endDate ? std::optional<QString>(format2Date(*form.endDate)) : std::nullopt;

@@ -67,6 +67,8 @@ void PNSlidableRow::layoutChildren()
         const int x0 = width() - pane + pane * i / count;
         const int x1 = width() - pane + pane * (i + 1) / count;
         m_buttons[i]->setGeometry(x0, 0, x1 - x0, height());
+        // A closed row shows nothing of its pane, also not past a rounded corner.
+        m_buttons[i]->setVisible(m_offset < 0);
     }
 }
 

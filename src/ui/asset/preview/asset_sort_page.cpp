@@ -8,6 +8,7 @@
 #include "core/i18n/s.h"
 #include "core/network/api/asset_api.h"
 #include "ui/asset/widget/asset_item.h"
+#include "ui/asset/widget/debt_loan_item.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
@@ -132,8 +133,13 @@ void AssetSortPage::rebuild()
         QList<QWidget *> items;
         for (Asset asset : std::as_const(*m_assets)) {
             asset.isGroupLast = true; // each row a card of its own
-            QWidget *row = m_type == 2 ? static_cast<QWidget *>(new AssetCreditWidget(asset))
-                                       : static_cast<QWidget *>(new AssetCommonWidget(asset));
+            QWidget *row = nullptr;
+            if (m_type == 2)
+                row = new AssetCreditWidget(asset);
+            else if (m_type == 5)
+                row = new DebtLoanItemWidget(asset, {}, {}, true);
+            else
+                row = new AssetCommonWidget(asset);
             row->setProperty("assetId", asset.assetId.value_or(0));
             // Room at the end for the drag handle.
             QMargins margins = row->layout()->contentsMargins();
