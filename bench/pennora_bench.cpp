@@ -1129,6 +1129,12 @@ QList<Measured> operations(Data &d, const Options &options)
                  const BillDao dao;
                  const BookFilter books(&d.book);
                  const DateFilter allDates;
+                 // As the search page does once when it opens: the bills written by the rows
+                 // before join the remark index.
+                 if (DbError error; !dao.foldRemarkIndex(&error)) {
+                     fail(state, QStringLiteral("remark index: ") + error.message());
+                     return;
+                 }
                  for (auto _ : state) {
                      DbError error;
                      const QList<Bill> found = dao.search(BenchDataGenerator::userId(), keyword, allDates,

@@ -18,8 +18,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace {
 
 // Ids per statement of the queries that look rows up by a list of ids.
@@ -73,6 +71,14 @@ struct Condition
     }
     Condition &period(const TimeRangeInSec &range) { return period(range.start, range.end); }
 };
+
+void failFold(const QSqlQuery &q, DbError *error)
+{
+    const QString message = q.lastError().text() + QStringLiteral(" [") + q.lastQuery() + u']';
+    qWarning().noquote() << QStringLiteral("======= 数据库错误 ") + message;
+    if (error)
+        error->set(message);
+}
 
 // "?, ?, ?" for n values.
 QString placeholders(qsizetype n)
@@ -367,8 +373,9 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     if (!indexQuery.isEmpty()) {
         // First among the conditions: it needs only the id, so the other bills of the book
         // are passed over without reading them.
+        // The bills noted for the index and not yet in it are looked at too.
         c.add(QStringLiteral("id IN (SELECT rowid FROM bill_remark_fts WHERE bill_remark_fts MATCH ? "
-                             "UNION ALL SELECT id FROM user_bill WHERE ") +
+                             "UNION ALL SELECT id FROM bill_remark_pending UNION ALL SELECT id FROM user_bill WHERE ") +
                   categories + u')',
               QVariantList{indexQuery} + categoryArgs);
     }
@@ -393,6 +400,34 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     ListOptions options = byTime();
     options.orderCols << OrderByCol{QStringLiteral("id"), false};
     return _listFromDB(c.parts, c.args, options, true, {}, error);
+}
+
+bool BillDao::foldRemarkIndex(DbError *error) const
+{
+    return runInTransaction(
+        [&] {
+            QSqlQuery q(DBProvider::database());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM bill_remark_pending)")) || !q.next()) {
+                failFold(q, error);
+                return false;
+            }
+            if (!q.value(0).toBool())
+                return true;
+            // Out of the index first, then back in by id, then forgotten.
+            for (const char *sql :
+                 {"DELETE FROM bill_remark_fts WHERE rowid IN (SELECT id FROM bill_remark_pending)",
+                  "INSERT INTO bill_remark_fts (rowid, remark) SELECT id, remark FROM user_bill "
+                  "WHERE id IN (SELECT id FROM bill_remark_pending) AND length(remark) >= 3 ORDER BY id",
+                  "DELETE FROM bill_remark_pending"}) {
+                if (!q.exec(QLatin1String(sql))) {
+                    failFold(q, error);
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
 }
 
 QList<Bill> BillDao::listByIds(const QList<qint64> &ids, DbError *error) const
@@ -554,10 +589,6 @@ bool BillDao::saveAll(const QList<Bill> &bills, DbError *error) const
             categories.append(*bill.category);
         }
     }
-    // Written by id: the remark index takes rows in ascending order in one run and has to
-    // write out what it holds at every step back. A later bill of the same id still wins.
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&bills](qsizetype a, qsizetype b) { return *bills.at(a).id < *bills.at(b).id; });
     const QStringList &columns = Bill::dbColumns();
     static const qsizetype statusColumn = columns.indexOf(QStringLiteral("status"));
     return runInTransaction(
@@ -793,12 +824,7 @@ int BillDao::clearBook(const QString &userId, qint64 bookId, qint64 start, qint6
 {
     Condition c;
     c.add(QStringLiteral("userid=?"), userId).add(QStringLiteral("bookid=?"), bookId).period(start, end);
-    // Deleted by id (the ids gathered first), not in the order of the time index: the remark
-    // index then removes its rows in ascending order in one run.
-    Condition byId;
-    byId.add(QStringLiteral("id IN (SELECT id FROM user_bill WHERE ") + c.parts.join(QStringLiteral(" AND ")) + u')',
-             c.args);
-    return deleteAll(byId.parts, byId.args, false, error);
+    return deleteAll(c.parts, c.args, false, error);
 }
 
 bool BillDao::deleteImportList(const QString &userId, qint64 packId, DbError *error) const

@@ -108,6 +108,9 @@ public:
     // remark index, which narrows the bills whose remarks are then compared; Scan compares
     // every remark of the book instead (same result, for comparisons).
     enum class RemarkLookup { Indexed, Scan };
+    // Brings the bills noted since the last time into the remark index, in one run by id. The
+    // search finds the same with or without it, only faster after it.
+    bool foldRemarkIndex(DbError *error = nullptr) const;
     QList<Bill> search(const QString &userId, const QString &keyword, const DateFilter &date, const MoneyFilter &money,
                        const TypesFilter &types, const BookFilter &books, DbError *error = nullptr,
                        RemarkLookup lookup = RemarkLookup::Indexed) const;

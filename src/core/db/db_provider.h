@@ -36,7 +36,7 @@ class QSqlError;
 class DBProvider
 {
 public:
-    static constexpr int CURRENT_DB_VERSION = 316;
+    static constexpr int CURRENT_DB_VERSION = 317;
     static constexpr char FILE_NAME[] = "pennoraapp.db";
     static constexpr char CONNECTION_NAME[] = "pennora_main";
 

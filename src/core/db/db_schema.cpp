@@ -93,6 +93,36 @@ std::vector<SchemaChange> remarkIndexChanges()
     };
 }
 
+// The remark index keeps step with the bills later, in bulk: the index has to write out what
+// it holds whenever a row reaches it out of id order, which the bills' random ids do at every
+// row, and made every save and deletion of bills three times as slow. The triggers now only
+// note the ids of the bills whose remarks were written, changed or deleted (in the same
+// transactions as the bills); `BillDao::foldRemarkIndex` brings their rows into the index in id
+// order in one run, and the search looks at the noted bills besides those the index names. (A
+// trigger's own OR IGNORE gives way to the policy of the statement that fires it, an upsert's
+// among them: an id already noted is passed over by the condition instead.)
+std::vector<SchemaChange> remarkIndexPendingChanges()
+{
+    return {
+        QStringLiteral("DROP TRIGGER IF EXISTS bill_remark_fts_insert"),
+        QStringLiteral("DROP TRIGGER IF EXISTS bill_remark_fts_update"),
+        QStringLiteral("DROP TRIGGER IF EXISTS bill_remark_fts_delete"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS bill_remark_pending (id INTEGER PRIMARY KEY)"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_pending_insert AFTER INSERT ON user_bill BEGIN "
+                       "INSERT INTO bill_remark_pending (id) SELECT new.id WHERE NOT EXISTS "
+                       "(SELECT 1 FROM bill_remark_pending WHERE id=new.id); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_pending_update AFTER UPDATE OF id, remark ON "
+                       "user_bill WHEN old.id IS NOT new.id OR old.remark IS NOT new.remark BEGIN "
+                       "INSERT INTO bill_remark_pending (id) SELECT old.id WHERE NOT EXISTS "
+                       "(SELECT 1 FROM bill_remark_pending WHERE id=old.id); "
+                       "INSERT INTO bill_remark_pending (id) SELECT new.id WHERE NOT EXISTS "
+                       "(SELECT 1 FROM bill_remark_pending WHERE id=new.id); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS bill_remark_pending_delete AFTER DELETE ON user_bill BEGIN "
+                       "INSERT INTO bill_remark_pending (id) SELECT old.id WHERE NOT EXISTS "
+                       "(SELECT 1 FROM bill_remark_pending WHERE id=old.id); END"),
+    };
+}
+
 // One upgrade step: it runs for a stored version below `below`.
 struct UpgradeStep
 {
@@ -132,6 +162,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {313, {addColumn("bank", "name2", "TEXT", kNull), addColumn("bank", "name3", "TEXT", kNull)}},
         {315, {addColumn("user_bill", "bookname", "TEXT", kNull)}},
         {316, remarkIndexChanges()},
+        {317, remarkIndexPendingChanges()},
     };
     return steps;
 }
@@ -351,6 +382,8 @@ bool DBProvider::_onCreate(QSqlDatabase &db, int version, QSqlError *error)
                                             createKeyValueSql(),    _createBudgetSql(),     _createInstallmentSql(),
                                             _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
     for (SchemaChange &change : remarkIndexChanges())
+        statements.push_back(std::move(change));
+    for (SchemaChange &change : remarkIndexPendingChanges())
         statements.push_back(std::move(change));
     return applyChanges(db, statements, error);
 }

@@ -61,6 +61,12 @@ void SearchPresenterImpl::runLocal()
     const SearchQuery &q = m_pending;
     const quint64 generation = m_generation;
     DbError error;
+    if (!m_indexFolded) {
+        // Once per page: the bills written since the last search join the remark index.
+        m_indexFolded = true;
+        // A failure is logged; the search looks at the noted bills all the same.
+        BillDao().foldRemarkIndex();
+    }
     const DateFilter all;
     const QList<Bill> bills =
         BillDao().search(CurrentUser::id(), q.keyword, q.date ? *q.date : all, q.money.value_or(MoneyFilter()),

@@ -84,4 +84,5 @@ private:
     QTimer m_timer;
     SearchQuery m_pending;
     quint64 m_generation = 0;
+    bool m_indexFolded = false;
 };

@@ -97,15 +97,29 @@ QStringList storedRows()
     return rows;
 }
 
-// The rows of the remark index as "bill id:remark", by id.
+// The rows of the remark index as "bill id:remark", by id, once the bills written since the
+// last time are in it.
 QStringList indexedRows()
 {
+    if (!BillDao().foldRemarkIndex())
+        return {QStringLiteral("fold failed")};
     QSqlQuery q(DBProvider::database());
     q.exec(QStringLiteral("SELECT rowid, remark FROM bill_remark_fts ORDER BY rowid"));
     QStringList rows;
     while (q.next())
         rows << QStringLiteral("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toString());
     return rows;
+}
+
+// The bills noted for the remark index and not yet in it.
+QList<qint64> pendingIds()
+{
+    QSqlQuery q(DBProvider::database());
+    q.exec(QStringLiteral("SELECT id FROM bill_remark_pending ORDER BY id"));
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
 }
 
 QList<qint64> storedIds()
@@ -699,6 +713,10 @@ private Q_SLOTS:
         QTest::newRow("mixed with one outside the basic plane") << "😀 p" << QString() << QList<qint64>{12};
         QTest::newRow("category name") << "Bar" << QString() << QList<qint64>{18};
         QTest::newRow("nothing holds it") << "nothing here" << QString() << none;
+        QTest::newRow("written after the index was brought up to date")
+            << "星巴克" << "edit, unfolded" << QList<qint64>{13};
+        QTest::newRow("deleted after the index was brought up to date")
+            << "LaTtE" << "delete, unfolded" << QList<qint64>{18, 2};
     }
     void searchByTheRemarkIndexFindsWhatAScanFinds()
     {
@@ -734,20 +752,22 @@ private Q_SLOTS:
                fromCategory,
                remarked(19, "AND OR NEAR(x) * end", "2025-03-01"),
                noRemark});
-        if (change == "edit") {
+        QVERIFY(dao.foldRemarkIndex());
+        if (change.startsWith(QLatin1String("edit"))) {
             Bill edited = remarked(1, "Luckin");
             QVERIFY(dao.update(edited));
             QVERIFY(dao.updateFields(3, JsonMap{{"remark", "flat white"}}));
             QVERIFY(dao.saveAll({remarked(13, "午饭 星巴克", "2025-03-05")}));
-        } else if (change == "delete") {
+        } else if (change.startsWith(QLatin1String("delete"))) {
             QVERIFY(dao.deleteById(1));
             QVERIFY(dao.deleteById(3));
         } else if (change == "upgrade") {
             // A file of the version before the index, reopened.
             QSqlQuery q(DBProvider::database());
-            for (const char *sql : {"DROP TABLE bill_remark_fts", "DROP TRIGGER bill_remark_fts_insert",
-                                    "DROP TRIGGER bill_remark_fts_update", "DROP TRIGGER bill_remark_fts_delete",
-                                    "PRAGMA user_version = 315"})
+            for (const char *sql :
+                 {"DROP TABLE bill_remark_fts", "DROP TABLE bill_remark_pending",
+                  "DROP TRIGGER bill_remark_pending_insert", "DROP TRIGGER bill_remark_pending_update",
+                  "DROP TRIGGER bill_remark_pending_delete", "PRAGMA user_version = 315"})
                 QVERIFY2(q.exec(QLatin1String(sql)), sql);
             q = QSqlQuery();
             DBProvider::resetForTests();
@@ -755,6 +775,9 @@ private Q_SLOTS:
             QCOMPARE(indexedRows().size(), 17);
         }
 
+        // The changed bills wait for the index or are in it again.
+        if (!change.endsWith(QLatin1String("unfolded")))
+            QVERIFY(dao.foldRemarkIndex());
         const Book minusOne = book(-1);
         DbError indexedError;
         const QList<Bill> indexed = dao.search(QStringLiteral("u1"), keyword, DateFilter(), MoneyFilter(),
@@ -814,8 +837,16 @@ private Q_SLOTS:
         QCOMPARE(indexedRows(), QStringList());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO bill_remark_fts (bill_remark_fts) VALUES ('integrity-check')")));
 
+        // Bills written are noted until they are brought into the index, once each.
+        store({remarked(9, "星巴克咖啡"), remarked(10, "luckin")});
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET remark='luckin coffee' WHERE id=10")));
+        QCOMPARE(pendingIds(), QList<qint64>({9, 10}));
+        QVERIFY(dao.foldRemarkIndex());
+        QCOMPARE(pendingIds(), QList<qint64>());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM user_bill WHERE id=10")));
+        QCOMPARE(pendingIds(), QList<qint64>({10}));
+
         // The search narrows by the index: a bill missing from it is not looked at.
-        store({remarked(9, "星巴克咖啡")});
         QVERIFY(q.exec(QStringLiteral("DELETE FROM bill_remark_fts WHERE rowid=9")));
         const Book minusOne = book(-1);
         QCOMPARE(idsOf(dao.search(QStringLiteral("u1"), QStringLiteral("星巴克"), DateFilter(), MoneyFilter(),

@@ -178,8 +178,9 @@ private Q_SLOTS:
                                               "bill_remark_fts_idx",
                                               "bill_remark_fts_content",
                                               "bill_remark_fts_docsize",
-                                              "bill_remark_fts_config"}));
-        QCOMPARE(userVersion(db), 316);
+                                              "bill_remark_fts_config",
+                                              "bill_remark_pending"}));
+        QCOMPARE(userVersion(db), 317);
     }
 
     void newFileColumns_data()
@@ -341,7 +342,7 @@ private Q_SLOTS:
         // Columns that a table made by an earlier step already has are not added again: not
         // one statement fails.
         QCOMPARE(log.messages, QStringList());
-        QCOMPARE(userVersion(db), 316);
+        QCOMPARE(userVersion(db), 317);
         QCOMPARE(schemaOf(db), expected);
 
         // The rows of the old file are kept; added columns hold their defaults.
@@ -383,13 +384,18 @@ private Q_SLOTS:
         QTest::newRow("314: only the last two steps run")
             << 314 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname", "DROP TABLE currency3"}
             << QStringList{"currency3"};
+        const QStringList dropPending{"DROP TABLE bill_remark_pending", "DROP TRIGGER bill_remark_pending_insert",
+                                      "DROP TRIGGER bill_remark_pending_update",
+                                      "DROP TRIGGER bill_remark_pending_delete"};
         QTest::newRow("315: the remark index is added")
-            << 315
-            << QStringList{"DROP TABLE bill_remark_fts", "DROP TRIGGER bill_remark_fts_insert",
-                           "DROP TRIGGER bill_remark_fts_update", "DROP TRIGGER bill_remark_fts_delete"}
+            << 315 << QStringList{"DROP TABLE bill_remark_fts"} + dropPending << QStringList{};
+        QTest::newRow("316: the index's triggers give way to noting the bills")
+            << 316
+            << dropPending + QStringList{"CREATE TRIGGER bill_remark_fts_delete AFTER DELETE ON user_bill BEGIN "
+                                         "DELETE FROM bill_remark_fts WHERE rowid=old.id; END"}
             << QStringList{};
-        QTest::newRow("316: nothing runs")
-            << 316 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+        QTest::newRow("317: nothing runs")
+            << 317 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
     }
     void upgradeStepsFollowTheStoredVersion()
     {
@@ -419,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
         QCOMPARE(log.messages, QStringList());
         QCOMPARE(schemaOf(db), expected);
-        QCOMPARE(userVersion(db), 316);
+        QCOMPARE(userVersion(db), 317);
     }
 
     // A file written by a newer build is not opened and not changed, and the user is told.
@@ -441,7 +447,7 @@ private Q_SLOTS:
             QCOMPARE(told.last().storedVersion, 400);
             QCOMPARE(told.last().path, DBProvider::filePath());
             QVERIFY(told.last().message().startsWith(QStringLiteral(
-                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 316），本程序无法打开。")));
+                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 317），本程序无法打开。")));
             QCOMPARE(DBProvider::openFailure()->kind, DbOpenFailure::Kind::NewerVersion);
             QCOMPARE(bytesOf(DBProvider::filePath()), before);
         }
@@ -522,7 +528,7 @@ private Q_SLOTS:
 
         DBProvider::resetForTests(); // the next start
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 316);
+        QCOMPARE(userVersion(DBProvider::database()), 317);
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
         other = QSqlDatabase();
@@ -566,7 +572,7 @@ private Q_SLOTS:
 
         runOnFile(DBProvider::filePath(), {DBProvider::_createBookSql()});
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 316);
+        QCOMPARE(userVersion(DBProvider::database()), 317);
         QVERIFY(userTables(DBProvider::database()).contains(QStringLiteral("user_budget")));
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
