@@ -121,6 +121,11 @@ QIcon PNIcons::dragHandle()
     return asset(QStringLiteral("assets/icons/drag_handle.svg"));
 }
 
+QIcon PNIcons::settings()
+{
+    return asset(QStringLiteral("assets/icons/settings.svg"));
+}
+
 QIcon PNIcons::search()
 {
     return asset(QStringLiteral("assets/icons/search.svg"));

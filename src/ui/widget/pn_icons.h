@@ -39,6 +39,8 @@ QIcon dragHandle();
 QIcon search();
 // A flag on its pole: a bill's flags.
 QIcon flag();
+// A gear: the settings of a card.
+QIcon settings();
 // An image asset of the program by its path ("assets/guide/no_data.svg").
 QIcon asset(const QString &path);
 // The resource path of an asset path: ":/assets/…".
