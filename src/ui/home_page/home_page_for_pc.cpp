@@ -11,11 +11,15 @@
 #include "core/utils/device_utils.h"
 #include "ui/account/login_tips_widget.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/book/book_list_page.h"
+#include "ui/home_page/budget_compare_chart.h"
+#include "ui/home_page/budget_entry_for_pc.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_bill_list.h"
+#include "ui/home_page/main_dash_board.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/search/search_page.h"
 #include "ui/statistics/bill_stat_page.h"
@@ -126,6 +130,39 @@ void BookEntryForPC::rebuild()
     connect(chip, &QObject::destroyed, holder, &QObject::deleteLater);
 }
 
+namespace {
+// The card under the budget table: its bottom corners rounded, 12 around the table; hidden
+// with the table.
+class BudgetTableCard : public QWidget
+{
+public:
+    explicit BudgetTableCard(BudgetCategoryListTableWidget *table) : m_data(homeDataProvider()), m_table(table)
+    {
+        setObjectName(QStringLiteral("budgetTableCard"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(table);
+        // After the table's own handler, which is connected first.
+        connect(m_data.get(), &ChangeNotifier::changed, this, [this] { follow(); });
+        follow();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBox(p, QRectF(rect()), buildCardBgRoundBottom());
+    }
+
+private:
+    void follow() { setVisible(!m_table->rows().isEmpty()); }
+
+    std::shared_ptr<HomePageData> m_data;
+    BudgetCategoryListTableWidget *m_table;
+};
+} // namespace
+
 MainDashBoardPage::MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainDashBoardPage"));
@@ -138,7 +175,22 @@ MainDashBoardPage::MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, Q
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 12, 0, 0);
+    rows->setContentsMargins(0, 12, 12, 0);
+    rows->setSpacing(0);
+    m_summary = new MainRangeSummaryDashBoard;
+    rows->addWidget(m_summary);
+    rows->addSpacing(12);
+    m_dailyBars = new DailyBarChartDashBoard;
+    rows->addWidget(m_dailyBars);
+    rows->addSpacing(12);
+    m_pie = new CategoryPieChartDashBoard;
+    rows->addWidget(m_pie);
+    m_budgetEntry = new BudgetEntryForPC;
+    rows->addWidget(m_budgetEntry);
+    m_compareChart = new BudgetCategoryCompareChart;
+    rows->addWidget(m_compareChart);
+    m_budgetTable = new BudgetCategoryListTableWidget;
+    rows->addWidget(new BudgetTableCard(m_budgetTable));
     rows->addWidget(new ResponsiveListFooter(false));
     rows->addStretch(1);
     m_scroll->setWidget(column);
@@ -300,7 +352,8 @@ void HomePageForPC::rebuildBody()
         auto *row = new QHBoxLayout(body);
         row->setContentsMargins(12, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(new MainDashBoardPage([this]() -> QCoro::Task<> { return _autoRefresh(true); }), 5);
+        m_dashBoard = new MainDashBoardPage([this]() -> QCoro::Task<> { return _autoRefresh(true); });
+        row->addWidget(m_dashBoard, 5);
         m_billList = new MainBillListForPC([this]() -> QCoro::Task<> { return _autoRefresh(true); });
         row->addWidget(m_billList, 3);
     }

@@ -12,7 +12,13 @@
 
 #include <memory>
 
+class BudgetCategoryCompareChart;
+class BudgetCategoryListTableWidget;
+class BudgetEntryForPC;
+class CategoryPieChartDashBoard;
+class DailyBarChartDashBoard;
 class HomePageData;
+class MainRangeSummaryDashBoard;
 class PNAppBar;
 class QScrollArea;
 
@@ -37,8 +43,9 @@ private:
     QPointer<QWidget> m_chip;
 };
 
-// The dashboard column of the desktop home: for now its frame alone; the dashboards and the
-// budget card, comparison chart and table come with the home cards.
+// The dashboard column of the desktop home, pulled to refresh: the range summary, the daily
+// bars, the category pie, then the budget card, the budget compare chart and the budget table
+// of the shown month.
 class MainDashBoardPage : public QWidget
 {
     Q_OBJECT
@@ -46,8 +53,21 @@ public:
     explicit MainDashBoardPage(std::function<QCoro::Task<>()> onRefresh, QWidget *parent = nullptr);
     QScrollArea *scrollArea() const { return m_scroll; }
 
+    MainRangeSummaryDashBoard *summary() const { return m_summary; }
+    DailyBarChartDashBoard *dailyBars() const { return m_dailyBars; }
+    CategoryPieChartDashBoard *pie() const { return m_pie; }
+    BudgetEntryForPC *budgetEntry() const { return m_budgetEntry; }
+    BudgetCategoryCompareChart *compareChart() const { return m_compareChart; }
+    BudgetCategoryListTableWidget *budgetTable() const { return m_budgetTable; }
+
 private:
     QScrollArea *m_scroll;
+    MainRangeSummaryDashBoard *m_summary = nullptr;
+    DailyBarChartDashBoard *m_dailyBars = nullptr;
+    CategoryPieChartDashBoard *m_pie = nullptr;
+    BudgetEntryForPC *m_budgetEntry = nullptr;
+    BudgetCategoryCompareChart *m_compareChart = nullptr;
+    BudgetCategoryListTableWidget *m_budgetTable = nullptr;
 };
 
 // The "bills" page of the desktop arrangement: the app bar with the current book, the
@@ -69,6 +89,8 @@ public:
     // The body: the login tips for nobody logged in, else the row of dashboards and list.
     QWidget *body() const { return m_body; }
     MainBillListForPC *billList() const { return m_billList; }
+    // The dashboard column; null with nobody logged in.
+    MainDashBoardPage *dashBoard() const { return m_dashBoard; }
     // The floating buttons, null while not shown.
     PNFabButton *addButton() const { return m_addButton; }
     PNRefreshFloatingActionButton *refreshButton() const { return m_refreshButton; }
@@ -103,6 +125,7 @@ private:
     BookEntryForPC *m_bookEntry = nullptr;
     QPointer<QWidget> m_body;
     QPointer<MainBillListForPC> m_billList;
+    QPointer<MainDashBoardPage> m_dashBoard;
     QPointer<QWidget> m_fabs;
     QPointer<PNFabButton> m_addButton;
     QPointer<PNRefreshFloatingActionButton> m_refreshButton;
