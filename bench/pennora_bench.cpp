@@ -36,6 +36,8 @@
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_row_painter.h"
 #include "ui/catstat/category_stat_data.h"
+#include "ui/chart/daily_chart_builder.h"
+#include "ui/home_page/main_dash_board.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1545,6 +1547,61 @@ QList<Measured> operations(Data &d, const Options &options)
                          benchmark::DoNotOptimize(days.size());
                      }
                  }});
+
+    // ---- the desktop home's dashboards after one bill event: the month regrouped with the new
+    // bill, then the statistics of the pie, the day rows and largest bill of the daily bars, their
+    // chart values and the summary tiles; beside it a plain walk that sums the same bills by day
+    // and by category. Both read only the shown month, whatever the size of the tables.
+    {
+        auto month = std::make_shared<MonthBillList>(
+            MonthBillList::fromLocal(d.month.year(), d.month.month(), d.groupedBills));
+        Bill added = d.groupedBills.first();
+        added.id = BenchDataGenerator::kFirstBillId + d.bills * 5;
+        list.append({{QStringLiteral("desktop dashboards after a bill event"),
+                      number(d.groupedBills.size()) + QStringLiteral(" bills"),
+                      0,
+                      [](double, double) -> QString {
+                          return QStringLiteral("plain: sums by day and category in one walk");
+                      }},
+                     [&d, month, added](benchmark::State &state) {
+                         const BookFilter books(&d.book);
+                         for (auto _ : state) {
+                             month->append(added);
+                             const TimeRangeStatistics stat = LocalStatHelper::compute(d.month, books, month->dayList.bills());
+                             const DailyDashboardWalk walk = dailyDashboardWalk(*month);
+                             const DailyBarValues bars =
+                                 DailyChartBuilderBar::values(d.month, d.book.config, walk.rows, 0, 2.5);
+                             const RangeSummaryFigures tiles = rangeSummaryFigures(*month);
+                             month->remove(added);
+                             if (!stat.catebills || walk.rows.isEmpty()) {
+                                 fail(state, QStringLiteral("no statistics of the month"));
+                                 break;
+                             }
+                             benchmark::DoNotOptimize(bars.seriesList.size());
+                             benchmark::DoNotOptimize(tiles.spend);
+                         }
+                     },
+                     [&d, added](benchmark::State &state) {
+                         for (auto _ : state) {
+                             QHash<qint64, double> byDay;
+                             QHash<qint64, double> byCategory;
+                             double largest = 0;
+                             const auto add = [&](const Bill &bill) {
+                                 if (!bill.isAllSpend())
+                                     return;
+                                 const double money = bill.money.value_or(0);
+                                 byDay[Clock::toSeconds(Clock::fromSeconds(bill.time.value_or(0)).date())] += money;
+                                 byCategory[bill.cateid.value_or(0)] += money;
+                                 largest = std::max(largest, money);
+                             };
+                             add(added);
+                             for (const Bill &bill : std::as_const(d.groupedBills))
+                                 add(bill);
+                             benchmark::DoNotOptimize(byDay.size() + byCategory.size());
+                             benchmark::DoNotOptimize(largest);
+                         }
+                     }});
+    }
 
     // ---- the home month list on screen: its list model over the grouped month, every row
     // painted once offscreen by the bill row delegate; beside it the same texts (each row's
