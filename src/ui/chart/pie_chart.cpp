@@ -93,16 +93,26 @@ PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int 
     return data;
 }
 
+bool pieLabelAlongArc(double middleDegrees)
+{
+    const double angle = std::fmod(std::fmod(middleDegrees, 360.0) + 360.0, 360.0);
+    return angle <= 110 || angle >= 250;
+}
+
 bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double middleDegrees,
                         double outerRadius, double ringWidth)
 {
     if (outerRadius <= 0 || sliceDegrees <= 0)
         return false;
-    const double angle = middleDegrees * M_PI / 180.0;
-    const double along = std::abs(std::cos(angle));
-    const double across = std::abs(std::sin(angle));
-    const double alongArc = textWidth * along + textHeight * across;
-    const double acrossRing = textWidth * across + textHeight * along;
+    double alongArc = textWidth;
+    double acrossRing = textHeight;
+    if (!pieLabelAlongArc(middleDegrees)) {
+        const double angle = middleDegrees * M_PI / 180.0;
+        const double along = std::abs(std::cos(angle));
+        const double across = std::abs(std::sin(angle));
+        alongArc = textWidth * along + textHeight * across;
+        acrossRing = textWidth * across + textHeight * along;
+    }
     const double middle = std::max(0.0, outerRadius - ringWidth / 2);
     const double arc = middle * sliceDegrees * M_PI / 180.0;
     return acrossRing <= ringWidth && alongArc + 4 <= arc;
@@ -209,12 +219,16 @@ void PNPieChart::placeLabels()
     for (int i = 0; i < slices.size(); ++i) {
         QPieSlice *slice = slices[i];
         const double degrees = sum > 0 ? std::max(0.0, m_data.slices[i].value) / sum * 360 : 0;
-        const bool inside = pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees,
-                                               start + degrees / 2, outer, ring);
+        const double middle = start + degrees / 2;
+        const bool inside =
+            pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees, middle, outer, ring);
         start += degrees;
         m_inside.append(inside);
-        // Level text: a tangential label would stand upside down in the ring's lower half.
-        slice->setLabelPosition(inside ? QPieSlice::LabelInsideHorizontal : QPieSlice::LabelOutside);
+        if (!inside)
+            slice->setLabelPosition(QPieSlice::LabelOutside);
+        else
+            slice->setLabelPosition(pieLabelAlongArc(middle) ? QPieSlice::LabelInsideTangential
+                                                             : QPieSlice::LabelInsideHorizontal);
         // Qt Charts draws the leader line in the label's colour.
         slice->setLabelBrush(inside ? QColor(Qt::white) : outsideColor);
         slice->setLabelArmLengthFactor(kLeaderLength / outer);

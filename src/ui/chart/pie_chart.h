@@ -61,12 +61,16 @@ struct CategoryPieOptions
 PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int billType, bool mobile,
                              const CategoryPieOptions &options = {});
 
-// Where a slice's label goes: inside the ring, drawn level, when the text fits there, else
-// outside with a leader line. middleDegrees is the slice's middle, clockwise from the top: level
-// text lies along the arc at the top and bottom of the ring and across the ring at its sides, so
-// its extent along the arc (at the ring's middle) and across the ring is measured at that angle.
+// Where a slice's label goes: inside the ring when the text fits there, else outside with a
+// leader line. middleDegrees is the slice's middle, clockwise from the top. In the upper part of
+// the ring (see pieLabelAlongArc) the text runs along the arc; lower down it is drawn level, which
+// lies along the arc at the bottom and across the ring at the sides, so its extent along the arc
+// (at the ring's middle) and across the ring is measured at that angle.
 bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double middleDegrees,
                         double outerRadius, double ringWidth);
+// True where an inside label runs along the arc: turned at most 110 degrees either way, never
+// upside down.
+bool pieLabelAlongArc(double middleDegrees);
 
 // A pie ring on Qt Charts: no animation, starting at the top, labels inside (white, size 10)
 // or outside with a leader line (size 10 in the large body text colour), the centre text in

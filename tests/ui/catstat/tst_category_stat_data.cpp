@@ -392,8 +392,10 @@ private Q_SLOTS:
         QTest::newRow("whole ring") << 40.0 << 12.0 << 360.0 << 180.0 << true;
         QTest::newRow("thin slice") << 40.0 << 12.0 << 10.0 << 0.0 << false;
         QTest::newRow("text taller than the ring") << 40.0 << 32.0 << 180.0 << 0.0 << false;
-        QTest::newRow("wide text across the ring at its side") << 40.0 << 12.0 << 90.0 << 90.0 << false;
-        QTest::newRow("short text at the side") << 24.0 << 12.0 << 90.0 << 270.0 << true;
+        QTest::newRow("along the arc at the side") << 40.0 << 12.0 << 90.0 << 90.0 << true;
+        QTest::newRow("along the arc at the other side") << 40.0 << 12.0 << 90.0 << 270.0 << true;
+        QTest::newRow("level, wide text across the ring low on the side") << 40.0 << 12.0 << 60.0 << 150.0 << false;
+        QTest::newRow("level, short text low on the side") << 16.0 << 12.0 << 60.0 << 150.0 << true;
         QTest::newRow("empty slice") << 0.0 << 12.0 << 0.0 << 0.0 << false;
     }
     void labelPlacement()
