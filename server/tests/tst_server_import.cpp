@@ -397,7 +397,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("em");
         const QString unreadable =
             QStringLiteral("无法读取该文件，请选择 UTF-8 编码的 CSV 文件或 xlsx 格式的 Excel 文件");
-        QTest::newRow("xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest of an old workbook", 40) << 2
+        QTest::newRow("xls") << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(" rest of an old workbook") << 2
                              << QStringLiteral("暂不支持 xls 格式的文件，请在 Excel 中另存为 xlsx 或 CSV 格式后再导入");
         QTest::newRow("not utf-8") << QByteArray("\xC8\xD5\xC6\xDA,\xBD\xF0\xB6\xEE\n") << 2 << unreadable;
         QTest::newRow("broken zip") << QByteArray("PK\x03\x04 not really a zip", 24) << 2 << unreadable;
