@@ -400,7 +400,7 @@ private Q_SLOTS:
         QTest::newRow("xls") << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(" rest of an old workbook") << 2
                              << QStringLiteral("暂不支持 xls 格式的文件，请在 Excel 中另存为 xlsx 或 CSV 格式后再导入");
         QTest::newRow("not utf-8") << QByteArray("\xC8\xD5\xC6\xDA,\xBD\xF0\xB6\xEE\n") << 2 << unreadable;
-        QTest::newRow("broken zip") << QByteArray("PK\x03\x04 not really a zip", 24) << 2 << unreadable;
+        QTest::newRow("broken zip") << QByteArray("PK\x03\x04") + QByteArray(" not really a zip") << 2 << unreadable;
         QTest::newRow("open quote") << QByteArray("date,amount\n2026-03-01,\"5\n") << 2 << unreadable;
         QTest::newRow("no date column") << QByteArray("when,amount\n2026-03-01,5\n") << 2
                                         << QStringLiteral("表头中没有找到日期和金额两列");
