@@ -169,7 +169,7 @@ private:
 };
 
 // One tile of the range summary.
-struct TileSpec
+struct TileKind
 {
     QString label;
     QString icon;
@@ -315,14 +315,14 @@ MainRangeSummaryDashBoard::MainRangeSummaryDashBoard(QWidget *parent) : QWidget(
     m_grid = new PNGridView(shape);
     layout->addWidget(m_grid);
 
-    const QList<TileSpec> specs = {
+    const QList<TileKind> kinds = {
         {S::month_spend(), QStringLiteral("assets/pc/ic_main_outcome.png"), 0},
         {S::month_income(), QStringLiteral("assets/pc/ic_main_income.png"), 1},
         {S::month_balance(), QStringLiteral("assets/pc/ic_main_balance.png"), 5},
     };
     QList<QWidget *> cells;
-    for (const TileSpec &spec : specs) {
-        const int type = spec.billType;
+    for (const TileKind &kind : kinds) {
+        const int type = kind.billType;
         auto *tile = new SummaryTile;
         tile->setObjectName(QStringLiteral("rangeSummaryTile"));
         tile->setCursor(Qt::PointingHandCursor);
@@ -334,14 +334,14 @@ MainRangeSummaryDashBoard::MainRangeSummaryDashBoard(QWidget *parent) : QWidget(
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        auto *icon = new TileIcon(PNIcons::asset(spec.icon), type);
+        auto *icon = new TileIcon(PNIcons::asset(kind.icon), type);
         row->addWidget(icon, 0, Qt::AlignVCenter);
         tile->setIcon(icon);
         auto *texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
         texts->addStretch(1);
-        auto *label = new QLabel(spec.label);
+        auto *label = new QLabel(kind.label);
         label->setTextFormat(Qt::PlainText);
         applyTextStyle(label, [] { return ThemeManager::current().textTheme.bodySmall; });
         texts->addWidget(label);
