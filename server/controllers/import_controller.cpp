@@ -79,15 +79,20 @@ const QHash<QString, Column> &exportHeaders()
     return headers;
 }
 
-// Bill types by the texts of the export's type column and of plain tables.
-std::optional<int> typeOf(const QString &text)
+constexpr int kRefund = 20;
+
+// Bill types by the texts of the export's type column and of plain tables. The program's own
+// export names every type but refunds, which it writes as "其它": there that text is a refund.
+std::optional<int> typeOf(const QString &text, qint64 source)
 {
+    if (source == kOwnExport && text.trimmed() == u"其它")
+        return kRefund;
     static const QHash<QString, int> types = {
         {QStringLiteral("支出"), 0},          {QStringLiteral("收入"), 1},          {QStringLiteral("转账"), 2},
         {QStringLiteral("还款"), 3},          {QStringLiteral("债务-收款"), 4},     {QStringLiteral("报销"), 5},
         {QStringLiteral("债务-借入"), 6},     {QStringLiteral("债务-借出"), 7},     {QStringLiteral("债务-还款"), 9},
         {QStringLiteral("债务-利息支出"), 10}, {QStringLiteral("债务-利息收入"), 11},
-        // Refunds and whatever the export cannot name: money that came back.
+        // In other tables: money that came back.
         {QStringLiteral("其它"), 1},
         {QStringLiteral("expense"), 0},       {QStringLiteral("expenses"), 0},      {QStringLiteral("spending"), 0},
         {QStringLiteral("income"), 1},        {QStringLiteral("transfer"), 2},
@@ -101,10 +106,11 @@ bool isTransfer(int type)
     return type == 2 || type == 3;
 }
 
-// The category type a bill type files under; none for bills without a category.
+// The category type a bill type files under; none for bills without a category. A refund
+// keeps the category of the spending it gives back.
 std::optional<int> categoryType(int type)
 {
-    if (type == 0 || type == 5 || type == 10)
+    if (type == 0 || type == 5 || type == 10 || type == kRefund)
         return 0;
     if (type == 1 || type == 11)
         return 1;
@@ -236,7 +242,7 @@ QList<FileBill> billsOf(const ImportTables::Table &table, qint64 source)
         if (typeText.isEmpty() && source != kOwnExport) {
             bill.type = *amount < 0 ? 0 : 1; // a table without types: negative amounts are spending
         } else {
-            const std::optional<int> type = typeOf(typeText);
+            const std::optional<int> type = typeOf(typeText, source);
             if (!type)
                 throw ApiError::badInput(rowError(line, QStringLiteral("类型")));
             bill.type = *type;

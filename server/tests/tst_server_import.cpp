@@ -291,6 +291,53 @@ private Q_SLOTS:
         QCOMPARE(submit(ann, upload(ann, exportCsv())).ec, 200);
     }
 
+    // A refund the export wrote ("其它" in the type column, the spending's category) comes back
+    // as a refund under that spending category; in a plain table "其它" stays an income.
+    void exportedRefundsComeBackAsRefunds()
+    {
+        const QStringList rows{
+            QStringLiteral("DataId,时间,分类,类型,金额,币种,账户1,账户2,备注,已报销,手续费,优惠券,记账者,账单标记,账单图片"),
+            QStringLiteral("pn21,2026-03-03 12:00:00,餐饮,支出,30.0,CNY,,,午饭,,,,Ann,,"),
+            QStringLiteral("pn22,2026-03-04 09:00:00,餐饮,其它,10.5,CNY,,,退了一份,,,,Ann,,"),
+            QStringLiteral("pn23,2026-03-05 09:00:00,其它,其它,2.0,CNY,,,,,,,Ann,,"),
+        };
+        const TestReply read = submit(ann, upload(ann, rows.join(QStringLiteral("\r\n")).toUtf8()));
+        QCOMPARE(read.ec, 200);
+        const QJsonObject pack = read.data.value(QStringLiteral("pack")).toObject();
+        QCOMPARE(pack.value(QStringLiteral("spend_count")).toInt(), 1);
+        QCOMPARE(pack.value(QStringLiteral("income_count")).toInt(), 0);
+        QVERIFY(texts(pack.value(QStringLiteral("new_income_cates"))).isEmpty());
+        const QJsonArray preview = pack.value(QStringLiteral("billlist")).toArray();
+        QCOMPARE(preview[1].toObject().value(QStringLiteral("type")).toInt(), 20);
+        QCOMPARE(preview[1].toObject().value(QStringLiteral("catename")).toString(), QStringLiteral("餐饮"));
+        const TestReply kept = confirm(ann, pack.value(QStringLiteral("id")).toInteger(), true);
+        QCOMPARE(kept.ec, 200);
+        QVERIFY(list(kept, QStringLiteral("cates")).isEmpty());
+
+        const QList<QJsonObject> bills = f->db().rows(
+            QStringLiteral("SELECT b.type, b.money, b.cateid, c.name AS cname, c.type AS ctype FROM bills b "
+                           "LEFT JOIN categories c ON c.id=b.cateid ORDER BY b.time"));
+        QCOMPARE(bills.size(), 3);
+        QCOMPARE(bills[0].value(QStringLiteral("type")).toInt(), 0);
+        QCOMPARE(bills[1].value(QStringLiteral("type")).toInt(), 20);
+        QCOMPARE(bills[1].value(QStringLiteral("money")).toDouble(), 10.5);
+        QCOMPARE(bills[1].value(QStringLiteral("cname")).toString(), QStringLiteral("餐饮"));
+        QCOMPARE(bills[1].value(QStringLiteral("ctype")).toInt(), 0);
+        QCOMPARE(bills[1].value(QStringLiteral("cateid")).toInteger(), bills[0].value(QStringLiteral("cateid")).toInteger());
+        QCOMPARE(bills[2].value(QStringLiteral("type")).toInt(), 20);
+        QCOMPARE(bills[2].value(QStringLiteral("cateid")).toInteger(), 0);
+
+        // A plain table's "其它".
+        const TestReply plain =
+            submit(ann, upload(ann, QStringLiteral("日期,金额,类型\n2026-03-06,3,其它\n").toUtf8()), 2);
+        QCOMPARE(plain.ec, 200);
+        QCOMPARE(confirm(ann, plain.data.value(QStringLiteral("pack")).toObject().value(QStringLiteral("id")).toInteger(),
+                         true)
+                     .ec,
+                 200);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE type=1 AND money=3")), 1);
+    }
+
     void cancelDropsThePack()
     {
         const TestReply read = submit(ann, upload(ann, exportCsv()));

@@ -240,13 +240,21 @@ public:
 
     // The same program on a second device: its own database folder and settings file, every
     // shared instance as at a first start.
-    bool startSecondDevice()
+    bool startSecondDevice() { return startDevice(QStringLiteral("second")); }
+    // The program again on the device of the name ("second"…), or on the first device when
+    // the name is empty: its database folder and settings file as that device left them.
+    bool startDevice(const QString &name)
     {
         stopApp();
         TestReset::resetAll();
-        QDir(env.path(QString())).mkpath(QStringLiteral("second"));
-        AppPaths::setDataDir(env.path(QStringLiteral("second")));
-        m_settingsPath = env.path(QStringLiteral("second.ini"));
+        if (name.isEmpty()) {
+            AppPaths::setDataDir(env.dataDir());
+            m_settingsPath.clear();
+        } else {
+            QDir(env.path(QString())).mkpath(name);
+            AppPaths::setDataDir(env.path(name));
+            m_settingsPath = env.path(name + QStringLiteral(".ini"));
+        }
         return startApp();
     }
 

@@ -1,14 +1,24 @@
-// Finding and taking out bills in the window: the search page finds a bill by a word of its
-// remark and by its amount; the export page writes the month's bills to a CSV file that holds
-// each of them once with its remark and amount, as the server stores them.
+// Finding, taking out and bringing back bills in the window: the search page finds a bill by a
+// word of its remark and by its amount; the export page writes the month's bills (a refund
+// among them) to a CSV file that holds each of them once with its remark and amount; a second
+// account imports that file through the import page and then holds the same bills (types,
+// amounts, categories, times, remarks) on the server and on its device.
 
 #include "flow_fixture.h"
 
+#include "core/book/book_manager.h"
+#include "core/db/bill_dao.h"
 #include "core/i18n/s.h"
+#include "platform/gui/document_picker.h"
+#include "platform/object_store.h"
 #include "ui/export/export_page.h"
 #include "ui/home_page/main_left_side.h"
+#include "ui/import/import_page.h"
+#include "ui/import/import_preview_page.h"
+#include "ui/refund/refund_submit_page.h"
 #include "ui/search/search_page.h"
 #include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_text_field.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +29,65 @@ QStringList remarksOf(const QList<Bill> &bills)
     QStringList out;
     for (const Bill &bill : bills)
         out << bill.remark.value_or(QString());
+    out.sort();
+    return out;
+}
+
+void retypeField(PNTextField *field, const QString &text)
+{
+    tap(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+}
+
+// The user's bills on the server as "type|money|category|time|remark", sorted.
+QStringList serverBills(const Flow::ServerDb &db, const QString &uid)
+{
+    QStringList out;
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("SELECT b.type, b.money, COALESCE(c.name, ''), b.time, COALESCE(b.remark, '') "
+                                "FROM bills b LEFT JOIN categories c ON c.id=b.cateid "
+                                "WHERE b.userid=? AND b.deleted=0"),
+                 {uid})) {
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(row[0].toInt())
+                   .arg(row[1].toDouble(), 0, 'f', 2)
+                   .arg(row[2].toString())
+                   .arg(row[3].toLongLong())
+                   .arg(row[4].toString());
+    }
+    out.sort();
+    return out;
+}
+
+// The same of the bills on the device, by category id.
+QStringList deviceBills(const QString &uid)
+{
+    QStringList out;
+    for (const Bill &bill : BillDao().listAll())
+        if (bill.userid == uid && bill.status != Bill::STATUS_DELETED)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(bill.type.value_or(-1))
+                       .arg(bill.money.value_or(0), 0, 'f', 2)
+                       .arg(bill.cateid.value_or(0))
+                       .arg(bill.time.value_or(0))
+                       .arg(bill.remark.value_or(QString()));
+    out.sort();
+    return out;
+}
+QStringList serverBillsByCategoryId(const Flow::ServerDb &db, const QString &uid)
+{
+    QStringList out;
+    for (const QVariantList &row : db.rows(QStringLiteral("SELECT type, money, cateid, time, COALESCE(remark, '') "
+                                                          "FROM bills WHERE userid=? AND deleted=0"),
+                                           {uid}))
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(row[0].toInt())
+                   .arg(row[1].toDouble(), 0, 'f', 2)
+                   .arg(row[2].toLongLong())
+                   .arg(row[3].toLongLong())
+                   .arg(row[4].toString());
     out.sort();
     return out;
 }
@@ -48,9 +117,14 @@ private Q_SLOTS:
         QVERIFY(f->startServer());
         QVERIFY(f->startApp());
     }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        f.reset();
+        ObjectStore::setInstance(nullptr);
+        DocumentPicker::setInstance(nullptr);
+    }
 
-    void searchAndExport()
+    void searchExportAndImport()
     {
         QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
                                     QStringLiteral("secret1")));
@@ -68,11 +142,28 @@ private Q_SLOTS:
         QCOMPARE(search(page, QStringLiteral("23"), 1), QStringList{QStringLiteral("打车回家")});
         QVERIFY(f->closeTopPage());
 
+        // A refund of 10 of the cinema ticket, from its detail sheet.
+        BillPreviewSheet *sheet = f->openBill(QStringLiteral("电影票"));
+        QVERIFY(sheet);
+        QWidget *refundAction = nullptr;
+        QTRY_VERIFY((refundAction = Flow::visibleChild(sheet, QStringLiteral("previewRefund"))));
+        tap(refundAction);
+        QPointer<RefundSubmitPage> refund;
+        QTRY_VERIFY((refund = f->top<RefundSubmitPage>()));
+        retypeField(refund->amountField(), QStringLiteral("10"));
+        retypeField(refund->remarkField(), QStringLiteral("退票"));
+        tap(refund->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!refund, Flow::kNetMs);
+
         // Export from the settings page.
         Flow::ServerDb serverDb(f->server);
         QTRY_COMPARE_WITH_TIMEOUT(
-            serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=? AND deleted=0"), {uid}).toInt(), 3,
+            serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=? AND deleted=0"), {uid}).toInt(), 4,
             Flow::kNetMs);
+        QCOMPARE(serverDb.value(QStringLiteral("SELECT type FROM bills WHERE userid=? AND remark=?"),
+                                {uid, QStringLiteral("退票")})
+                     .toInt(),
+                 int(Bill::REFUND));
         f->tapSideItem(NavKeys::settings);
         QWidget *row = nullptr;
         QTRY_VERIFY((row = Flow::visibleText(f->home(), S::export_title())));
@@ -82,7 +173,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(exportPage->isReady(), Flow::kNetMs);
         tap(exportPage->startButton());
         QTRY_VERIFY_WITH_TIMEOUT(!exportPage->resultFilePath().isEmpty(), 20000);
-        QCOMPARE(exportPage->resultCount(), 3);
+        QCOMPARE(exportPage->resultCount(), 4);
         QFile file(exportPage->resultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString csv = QString::fromUtf8(file.readAll());
@@ -91,12 +182,63 @@ private Q_SLOTS:
         const QList<QPair<QString, QRegularExpression>> expected{
             {QStringLiteral("电影票"), QRegularExpression(QStringLiteral("(^|,)\"?45\\.80?\"?(,|$)"))},
             {QStringLiteral("打车回家"), QRegularExpression(QStringLiteral("(^|,)\"?23(\\.00?)?\"?(,|$)"))},
-            {QStringLiteral("稿费"), QRegularExpression(QStringLiteral("(^|,)\"?300(\\.00?)?\"?(,|$)"))}};
+            {QStringLiteral("稿费"), QRegularExpression(QStringLiteral("(^|,)\"?300(\\.00?)?\"?(,|$)"))},
+            {QStringLiteral("退票"), QRegularExpression(QStringLiteral("(^|,)\"?10(\\.00?)?\"?(,|$)"))}};
         for (const auto &[remark, amount] : expected) {
             const QStringList found = lines.filter(remark);
             QCOMPARE(found.size(), 1);
             QVERIFY2(found.first().contains(amount), qPrintable(found.first()));
         }
+        const QString exported = exportPage->resultFilePath();
+        const QStringList annBills = serverBills(serverDb, uid);
+        QCOMPARE(annBills.size(), 4);
+        QVERIFY(f->closeTopPage());
+
+        // A second account on a second device imports the file through the import page: the
+        // program's uploads go to the local server, the file comes from the document picker.
+        QVERIFY(f->startSecondDevice());
+        ObjectStore::setInstance(std::make_unique<HttpObjectStore>(QUrl(f->server.baseUrl() + QStringLiteral("upload"))));
+        auto documents = std::make_unique<FakeDocumentPicker>();
+        FakeDocumentPicker *picker = documents.get();
+        DocumentPicker::setInstance(std::move(documents));
+        QVERIFY(f->registerInWindow(QStringLiteral("bob@example.com"), QStringLiteral("Bob"),
+                                    QStringLiteral("secret1")));
+        const QString bob = AccountManager::instance().userId();
+        f->tapSideItem(NavKeys::settings);
+        QTRY_VERIFY((row = Flow::visibleText(f->home(), S::import_title())));
+        tap(row);
+        ImportPage *importPage = nullptr;
+        QTRY_VERIFY((importPage = f->top<ImportPage>()));
+        picker->pick(exported);
+        QTRY_VERIFY(importPage->row("importFileRow"));
+        tap(importPage->row("importFileRow"));
+        QTRY_COMPARE(importPage->chosenFile(), exported);
+        tap(importPage->row("importSourceRow"));
+        ImportPlatformListSheet *sources = nullptr;
+        QTRY_VERIFY((sources = Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(sources->rowWidgets().size(), 2, Flow::kNetMs);
+        tap(sources->rowWidgets().at(0)); // the program's own CSV
+        QTRY_VERIFY(!Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString()));
+        tap(importPage->startButton());
+        QPointer<ImportPreviewPage> preview;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = f->top<ImportPreviewPage>()), 20000);
+        QCOMPARE(preview->pack()->count, std::optional<int>(4));
+        QCOMPARE(preview->billRows().size(), 4);
+        tap(preview->confirmButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview, Flow::kNetMs);
+
+        // The server holds Ann's bills for Bob, as they were exported; his device after a refresh.
+        QCOMPARE(serverBills(serverDb, bob), annBills);
+        QVERIFY(f->closeTopPage());
+        f->tapSideItem(NavKeys::bills);
+        QVERIFY(f->refreshAgain());
+        QTRY_COMPARE_WITH_TIMEOUT(deviceBills(bob), serverBillsByCategoryId(serverDb, bob), Flow::kNetMs);
+        if (!QTest::qWaitFor([&] { return f->shownRemarks().size() == 4; }, 5000))
+        {
+            f->shot(QStringLiteral("imported-month"));
+            qDebug() << deviceBills(bob) << BookManager::instance().currentBookId() << QDateTime::currentDateTime();
+        }
+        QCOMPARE(f->shownRemarks().size(), 4);
     }
 };
 
