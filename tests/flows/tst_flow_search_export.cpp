@@ -6,7 +6,6 @@
 
 #include "flow_fixture.h"
 
-#include "core/book/book_manager.h"
 #include "core/db/bill_dao.h"
 #include "core/i18n/s.h"
 #include "platform/gui/document_picker.h"
@@ -233,12 +232,7 @@ private Q_SLOTS:
         f->tapSideItem(NavKeys::bills);
         QVERIFY(f->refreshAgain());
         QTRY_COMPARE_WITH_TIMEOUT(deviceBills(bob), serverBillsByCategoryId(serverDb, bob), Flow::kNetMs);
-        if (!QTest::qWaitFor([&] { return f->shownRemarks().size() == 4; }, 5000))
-        {
-            f->shot(QStringLiteral("imported-month"));
-            qDebug() << deviceBills(bob) << BookManager::instance().currentBookId() << QDateTime::currentDateTime();
-        }
-        QCOMPARE(f->shownRemarks().size(), 4);
+        QTRY_COMPARE(f->shownRemarks().size(), 4);
     }
 };
 

@@ -80,9 +80,10 @@ qint64 RangeBillListPresenterImpl::getRefreshInterval(const DateFilter &filter) 
 
 QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bool force, bool isInitRefresh)
 {
-    const quint64 generation = ++m_generation;
     const bool withBudget = enableBudgetEntry();
     if (!CurrentUser::isLogin()) {
+        ++m_generation;
+        m_lastList.reset();
         _loadFromDB(withBudget, filter);
         co_return;
     }
@@ -101,8 +102,16 @@ QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bo
     else
         ask = isExpired(_getRefreshTimeKey(bookIdOf(book), filter.year(), filter.month(), configOf(book)),
                         getRefreshInterval(filter));
+    // A refresh that only reads the device does not outdate a server answer still out for the
+    // same user, book and month: that answer is newer than what the device held.
+    const bool sameList = m_lastList && m_lastList->userId == CurrentUser::id() &&
+                          m_lastList->bookId == bookIdOf(book) && m_lastList->filter == filter;
+    if (ask || !sameList)
+        ++m_generation;
+    m_lastList.reset();
+    m_lastList.emplace(LastList{CurrentUser::id(), bookIdOf(book), filter});
     if (ask)
-        co_await _loadFromAPI(withBudget, std::move(filter), generation);
+        co_await _loadFromAPI(withBudget, std::move(filter), m_generation);
 }
 
 bool RangeBillListPresenterImpl::_loadFromDB(bool withBudget, const DateFilter &filter)

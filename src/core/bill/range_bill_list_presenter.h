@@ -62,4 +62,12 @@ private:
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
 
     quint64 m_generation = 0;
+    // The user, book and month of the last refresh.
+    struct LastList
+    {
+        QString userId;
+        qint64 bookId;
+        DateFilter filter;
+    };
+    std::optional<LastList> m_lastList;
 };

@@ -431,6 +431,36 @@ private Q_SLOTS:
         QCOMPARE(view.calls, QStringList{"server 302"});
         QCOMPARE(storedBills(), QStringLiteral("301/1/1"));
     }
+    // A server answer still out reaches the view after a later refresh of the same month that
+    // only read the device (the month was asked a moment ago); after one of another month it
+    // does not.
+    void aLocalReadLeavesTheAnswerOfTheSameMonth_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("same month") << 5 << QStringList{"local 201", "server 301"};
+        QTest::newRow("another month") << 4 << QStringList{"local "};
+    }
+    void aLocalReadLeavesTheAnswerOfTheSameMonth()
+    {
+        QFETCH(int, second);
+        QFETCH(QStringList, calls);
+        login();
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        run(presenter, month(4), false);
+        run(presenter, month(5), false);
+        QCOMPARE(server->count(kList), 2);
+        server->reply(kList, slow(monthJson({billJson(301, 1)})));
+        view.calls.clear();
+        auto first = presenter.startRefresh(month(5), true, false);
+        QTRY_COMPARE(server->count(kList), 3);
+        run(presenter, month(second), false);
+        QCOMPARE(server->count(kList), 3);
+        QCoro::waitFor(first);
+        QCOMPARE(view.calls, calls);
+        QCOMPARE(storedBills(), QStringLiteral("301/1/1"));
+    }
     void aResultAfterTheViewClosedIsStoredButNotShown()
     {
         login();
