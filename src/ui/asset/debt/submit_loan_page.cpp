@@ -1,7 +1,6 @@
 #include "ui/asset/debt/submit_loan_page.h"
 
 #include "core/i18n/s.h"
-#include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/text_utils.h"
@@ -9,22 +8,17 @@
 #include "ui/asset/debt/debt_form_parts.h"
 #include "ui/base/base.h"
 #include "ui/common/imagepanel/image_panel_widget.h"
-#include "ui/theme/theme_manager.h"
 #include "ui/widget/option_rows.h"
-#include "ui/widget/pn_app_bar.h"
-#include "ui/widget/pn_buttons.h"
-#include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/pn_text_field.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace DebtForm;
 
 SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> debt, QWidget *parent)
-    : QWidget(parent), m_stype(stype), m_debt(std::move(debt)), m_presenter(new SubmitLoanPresenterImpl(this, this))
+    : DebtFormPage("loan", parent), m_stype(stype), m_debt(std::move(debt)), m_presenter(new SubmitLoanPresenterImpl(this, this))
 {
     setObjectName(QStringLiteral("SubmitLoanPage"));
     m_start = Clock::now().date();
@@ -43,17 +37,8 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> debt, QWidget *pa
         }
     }
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     const QString title = isEdit() ? S::title_edit_debtloan() : isDebt() ? S::title_add_debt() : S::title_add_loan();
-    layout->addWidget(AppTheme::buildAppBar(title));
-
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("submitLoanBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = beginBody(title, "submitLoanBody");
     QPointer<SubmitLoanPage> self(this);
 
     m_name = new PNTextField;
@@ -75,51 +60,11 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> debt, QWidget *pa
         m_name->setText(m_debt->name.value_or(QString()));
 
     if (!isEdit()) {
-        m_amount = new PNTextField;
-        m_amount->setObjectName(QStringLiteral("loanAmountField"));
-        auto *amountRow = new OptionEditItem(S::title_debtloan_money(), m_amount,
-                                             {.focusNode = m_amount,
-                                              .lengthLimit = kMaxMoney,
-                                              .isMoney = true,
-                                              .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-                                              .onFieldSubmitted =
-                                                  [self](const QString &) {
-                                                      if (self)
-                                                          self->m_remark->setFocus(Qt::TabFocusReason);
-                                                  },
-                                              .maxLine = 1});
-        amountRow->setObjectName(QStringLiteral("loanAmountRow"));
-        column->addWidget(amountRow);
-
-        m_remark = new PNTextField;
-        m_remark->setObjectName(QStringLiteral("loanRemarkField"));
-        auto *remarkRow = new OptionEditItem(S::bill_remark_title(), m_remark,
-                                             {.focusNode = m_remark,
-                                              .lengthLimit = kMaxRemark,
-                                              .hintText = S::common_click_to_input(),
-                                              .onFieldSubmitted =
-                                                  [self](const QString &) {
-                                                      if (self)
-                                                          self->dropFocus();
-                                                  },
-                                              .textInputType = KeyboardType::Text,
-                                              .maxLine = 1});
-        remarkRow->setObjectName(QStringLiteral("loanRemarkRow"));
-        column->addWidget(remarkRow);
-
-        m_imageRowBox = new QVBoxLayout;
-        m_imageRowBox->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(m_imageRowBox);
-        m_imagePanel = new ImagePanelWidget();
-        m_imagePanel->setObjectName(QStringLiteral("loanImagePanel"));
-        m_imagePanel->setVisible(false);
-        connect(m_imagePanel, &ImagePanelWidget::imagesChanged, this, [this] { rebuildImageRow(); });
-        column->addWidget(m_imagePanel);
+        m_amount = addMoneyRow(column, S::title_debtloan_money(), "Amount", &m_remark);
+        addRemarkRow(column);
+        addImagePanel(column, S::title_debtloan_add_image());
     }
-
-    m_rowsBox = new QVBoxLayout;
-    m_rowsBox->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_rowsBox);
+    addRowsBox(column);
 
     m_switch = new ExcludeSemanticsSwitch(m_inCount, [self](bool on) {
         if (self)
@@ -137,11 +82,7 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> debt, QWidget *pa
     switchRow->setObjectName(QStringLiteral("loanInCountRow"));
     column->addWidget(switchRow);
 
-    m_buttonBox = new QVBoxLayout;
-    m_buttonBox->setContentsMargins(12, 24, 12, 24);
-    column->addLayout(m_buttonBox);
-    column->addStretch(1);
-    layout->addWidget(scrollingBody(body), 1);
+    endBody(column, S::save_debtloan());
 
     if (!isEdit())
         rebuildImageRow();
@@ -149,107 +90,17 @@ SubmitLoanPage::SubmitLoanPage(int stype, std::optional<Asset> debt, QWidget *pa
     rebuildSaveButton();
 }
 
-SubmitLoanPage::~SubmitLoanPage()
+void SubmitLoanPage::fillRows(QVBoxLayout *column)
 {
-    endState();
-}
-
-QWidget *SubmitLoanPage::row(const char *name) const
-{
-    return findChild<QWidget *>(QString::fromLatin1(name));
-}
-
-QString SubmitLoanPage::rowValue(const char *name) const
-{
-    return shownText(findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value")));
-}
-
-void SubmitLoanPage::rebuildRows()
-{
-    retire(m_rows);
-    m_rows = new QWidget;
-    auto *column = new QVBoxLayout(m_rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     if (!isEdit()) {
-        column->addWidget(chooserRow("loanAccountRow", isDebt() ? S::title_debt_account() : S::title_loan_account(),
-                                     isDebt() ? S::hint_debt_account() : S::hint_loan_account(),
-                                     m_own ? m_own->name.value_or(QString()) : S::common_to_select(), m_own.has_value(),
-                                     [this] { _chooseAccount(); }));
+        column->addWidget(accountRow("loanAccountRow", isDebt() ? S::title_debt_account() : S::title_loan_account(),
+                                     isDebt() ? S::hint_debt_account() : S::hint_loan_account()));
     }
     column->addWidget(chooserRow("loanStartRow", S::title_debtloan_date(), QString(), format2Date(m_start), true,
                                  [this] { _chooseDate(true); }));
     column->addWidget(chooserRow("loanEndRow", S::title_pay_date(), QString(),
                                  m_end ? format2Date(*m_end) : S::common_to_select(), m_end.has_value(),
                                  [this] { _chooseDate(false); }));
-    m_rowsBox->addWidget(m_rows);
-}
-
-void SubmitLoanPage::rebuildImageRow()
-{
-    retire(m_imageRow);
-    auto *row = new ListTileWithLongTrailing(
-        {.title = S::title_debtloan_add_image(),
-         .onTap = [this] { _toggleImagePanel(); },
-         .trailingWidgets = {ImagePanelWidget::buildImageIndicator(m_imagePanel, m_imageOpen)}});
-    row->setObjectName(QStringLiteral("loanImageRow"));
-    m_imageRow = row;
-    m_imageRowBox->addWidget(row);
-}
-
-void SubmitLoanPage::rebuildSaveButton()
-{
-    retire(m_save);
-    m_save = new ProcessButton(S::save_debtloan(), [this] { _onSave(); }, {.loading = m_busy});
-    m_save->setObjectName(QStringLiteral("loanSaveButton"));
-    m_buttonBox->addWidget(m_save);
-}
-
-void SubmitLoanPage::dropFocus()
-{
-    if (QWidget *focused = focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
-}
-
-void SubmitLoanPage::mousePressEvent(QMouseEvent *event)
-{
-    dropFocus();
-    QWidget::mousePressEvent(event);
-}
-
-void SubmitLoanPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), ThemeManager::current().scaffoldBackgroundColor);
-}
-
-void SubmitLoanPage::_toggleImagePanel()
-{
-    dropFocus();
-    m_imageOpen = !m_imageOpen;
-    m_imagePanel->setVisible(m_imageOpen);
-    rebuildImageRow();
-}
-
-void SubmitLoanPage::_chooseAccount()
-{
-    dropFocus();
-    QPointer<SubmitLoanPage> self(this);
-    chooseOwnAccount(this, isDebt() ? S::title_debt_account() : S::title_loan_account(), m_own,
-                     [self](const std::optional<Asset> &asset) {
-                         if (self)
-                             self->onAccountChosen(asset);
-                     });
-}
-
-void SubmitLoanPage::onAccountChosen(const std::optional<Asset> &asset)
-{
-    const qint64 current = m_own ? m_own->assetId.value_or(-1) : -1;
-    const qint64 chosen = asset ? asset->assetId.value_or(-1) : -1;
-    if (current == chosen)
-        return;
-    m_own = asset;
-    rebuildRows();
 }
 
 void SubmitLoanPage::_chooseDate(bool start)
@@ -317,25 +168,14 @@ QCoro::Task<> SubmitLoanPage::_onSave()
     form.incount = m_inCount;
     JsonMap extra;
     if (!isEdit()) {
-        const QString amountText = m_amount->text().trimmed();
-        const QString amountError =
-            validateInput(amountText, S::alert_no_money(), S::alert_money_to_large_12(), kMaxMoney);
-        if (!amountError.isEmpty()) {
-            m_amount->setFocus(Qt::OtherFocusReason);
-            toast(amountError);
+        const std::optional<double> amount = enteredAmount();
+        if (!amount)
             co_return;
-        }
-        const double amount = string2Double(amountText);
-        if (amount < 0) {
-            m_amount->setFocus(Qt::OtherFocusReason);
-            toast(S::alert_no_money());
-            co_return;
-        }
         if (!m_imagePanel->isImagePrepared()) {
             toast(S::bill_image_is_uploading());
             co_return;
         }
-        form.amount = amount;
+        form.amount = *amount;
         form.remark = m_remark->text().trimmed();
         form.ownAccount = m_own;
         form.imageKeys = m_imagePanel->getImageKeys();
