@@ -166,6 +166,19 @@ ListOptions byTime(bool newestFirst = true, int limit = -1)
     return options;
 }
 
+// The bills of one category of a book within the range, not deleted. The default book's
+// category bills are the user's of any book.
+Condition oneCategory(const QString &userId, qint64 bookId, qint64 categoryId, const TimeRangeInSec &range)
+{
+    Condition c;
+    if (bookId == Book::DEFAULT_BOOK_ID)
+        c.user(userId);
+    else
+        c.add(QStringLiteral("bookid=?"), bookId);
+    c.add(QStringLiteral("cateid=?"), categoryId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    return c;
+}
+
 } // namespace
 
 // ---- reading ------------------------------------------------------------------------------------
@@ -315,33 +328,62 @@ QList<Bill> BillDao::listByMember(const QString &userId, const QString &memberUs
 QList<Bill> BillDao::listByCategory(const QString &userId, qint64 bookId, qint64 categoryId, const DateFilter &date,
                                     const std::optional<BookConfig> &config, bool includeSub, DbError *error) const
 {
-    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(date, config);
     DbError local;
-    QList<Bill> bills = listByOneCategory(userId, bookId, categoryId, range, &local);
+    const QList<qint64> family = categoryFamily(userId, categoryId, includeSub, &local);
     if (local.passTo(error))
         return {};
-    if (!includeSub)
-        return bills;
-    const QList<qint64> subIds = CategoryDao().getSubListIds(userId, categoryId, &local);
-    for (const qint64 subId : subIds) {
-        if (local)
-            break;
-        bills.append(listByOneCategory(userId, bookId, subId, range, &local));
+    return listByCategories(userId, bookId, family, BookConfig::getTimeRangeByDateFilter(date, config), error);
+}
+
+QList<qint64> BillDao::categoryFamily(const QString &userId, qint64 categoryId, bool includeSub, DbError *error) const
+{
+    QList<qint64> family{categoryId};
+    if (includeSub)
+        family.append(CategoryDao().getSubListIds(userId, categoryId, error));
+    return family;
+}
+
+QList<Bill> BillDao::listByCategories(const QString &userId, qint64 bookId, const QList<qint64> &categoryIds,
+                                      const TimeRangeInSec &range, DbError *error) const
+{
+    QList<Bill> bills;
+    for (const qint64 categoryId : categoryIds) {
+        DbError local;
+        bills.append(listByOneCategory(userId, bookId, categoryId, range, &local));
+        if (local.passTo(error))
+            return {};
     }
-    if (local.passTo(error))
-        return {};
     return bills;
+}
+
+std::optional<TimeRangeInSec> BillDao::categoryTimeBounds(const QString &userId, qint64 bookId,
+                                                          const QList<qint64> &categoryIds,
+                                                          const TimeRangeInSec &range, DbError *error) const
+{
+    std::optional<TimeRangeInSec> bounds;
+    for (const qint64 categoryId : categoryIds) {
+        const Condition c = oneCategory(userId, bookId, categoryId, range);
+        for (const bool newestFirst : {false, true}) {
+            DbError local;
+            const QList<Bill> one = _listFromDB(c.parts, c.args, byTime(newestFirst, 1), false, {}, &local);
+            if (local.passTo(error))
+                return std::nullopt;
+            if (one.isEmpty())
+                break;
+            const qint64 time = one.first().time.value_or(0);
+            if (!bounds)
+                bounds = TimeRangeInSec{time, time};
+            bounds->start = std::min(bounds->start, time);
+            bounds->end = std::max(bounds->end, time);
+        }
+    }
+    return bounds;
 }
 
 QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId,
                                        const TimeRangeInSec &range, DbError *error) const
 {
-    Condition c;
-    if (bookId == Book::DEFAULT_BOOK_ID)
-        c.user(userId);
-    else
-        c.add(QStringLiteral("bookid=?"), bookId);
-    c.add(QStringLiteral("cateid=?"), categoryId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    const Condition c = oneCategory(userId, bookId, categoryId, range);
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
 

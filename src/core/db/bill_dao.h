@@ -77,6 +77,19 @@ public:
     QList<Bill> listByCategory(const QString &userId, qint64 bookId, qint64 categoryId, const DateFilter &date,
                                const std::optional<BookConfig> &config, bool includeSub,
                                DbError *error = nullptr) const;
+    // The categories listByCategory reads: the category, then with includeSub its second-level
+    // categories.
+    QList<qint64> categoryFamily(const QString &userId, qint64 categoryId, bool includeSub,
+                                 DbError *error = nullptr) const;
+    // The bills of each category in turn from start to end (both seconds included), each
+    // category's newest first, as listByCategory reads them; a long period is read in such slices.
+    QList<Bill> listByCategories(const QString &userId, qint64 bookId, const QList<qint64> &categoryIds,
+                                 const TimeRangeInSec &range, DbError *error = nullptr) const;
+    // The times of the oldest and the newest bill of the categories within the range; none
+    // without such bills.
+    std::optional<TimeRangeInSec> categoryTimeBounds(const QString &userId, qint64 bookId,
+                                                     const QList<qint64> &categoryIds, const TimeRangeInSec &range,
+                                                     DbError *error = nullptr) const;
     // The bills naming the account as account, source or target.
     QList<Bill> listByAsset(const QString &userId, qint64 assetId, DbError *error = nullptr) const;
     // Where a page of an account's bills ended: the last bill's time and id.

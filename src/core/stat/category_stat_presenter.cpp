@@ -4,7 +4,9 @@
 #include "core/identity/current_user.h"
 #include "core/kv/throttle.h"
 #include "core/network/api/bill_api.h"
+#include "core/stat/sliced_read.h"
 
+#include <QHash>
 #include <QPointer>
 
 CategoryStatPresenterImpl::CategoryStatPresenterImpl(CategoryStatView *view, QObject *parent)
@@ -23,8 +25,12 @@ QCoro::Task<void> CategoryStatPresenterImpl::refresh(DateFilter filter, Category
     QPointer guard(this);
     const QString userId = CurrentUser::id();
     const qint64 categoryId = category.id.value_or(-1);
-    const QList<Bill> local = BillDao().listByCategory(userId, category.bookId.value_or(-1), categoryId, filter,
-                                                       std::nullopt, true);
+    auto reading = readLocal(userId, category, BookConfig::getTimeRangeByDateFilter(filter, std::nullopt),
+                             [guard, generation] { return !guard || generation != guard->m_generation; });
+    const std::optional<QList<Bill>> read = co_await reading;
+    if (!guard || !read || generation != m_generation)
+        co_return;
+    const QList<Bill> &local = *read;
     const QString key = refreshKey(categoryId, filter);
     const bool askServer = force || local.isEmpty() || isExpired(key, kRefreshIntervalMs);
     m_view->onGetData(local, !askServer);
@@ -49,4 +55,39 @@ QCoro::Task<void> CategoryStatPresenterImpl::refresh(DateFilter filter, Category
     if (!guard || generation != m_generation)
         co_return;
     m_view->onGetData(answer, true);
+}
+
+QCoro::Task<std::optional<QList<Bill>>> CategoryStatPresenterImpl::readLocal(QString userId, Category category,
+                                                                            TimeRangeInSec range,
+                                                                            std::function<bool()> superseded)
+{
+    const BillDao dao;
+    const qint64 bookId = category.bookId.value_or(-1);
+    const QList<qint64> family = dao.categoryFamily(userId, category.id.value_or(-1), true);
+    const std::optional<TimeRangeInSec> bounds = dao.categoryTimeBounds(userId, bookId, family, range);
+    if (!bounds)
+        co_return QList<Bill>();
+    // Each category's bills gather slice after slice, newest first; put one after the other
+    // they are the bills of one read over the whole range, the bills of one second included
+    // (a second is never split between two slices).
+    QList<QList<Bill>> byCategory(family.size());
+    QHash<qint64, qsizetype> place;
+    for (qsizetype i = 0; i < family.size(); ++i)
+        place.insert(family.at(i), i);
+    auto walk = SlicedRead::newestFirst(
+        *bounds,
+        [&](const TimeRangeInSec &slice) {
+            QList<Bill> bills = dao.listByCategories(userId, bookId, family, slice);
+            for (Bill &bill : bills)
+                byCategory[place.value(bill.cateid.value_or(0))].append(std::move(bill));
+            return bills.size();
+        },
+        std::move(superseded));
+    const bool whole = co_await walk;
+    if (!whole)
+        co_return std::nullopt;
+    QList<Bill> all;
+    for (QList<Bill> &bills : byCategory)
+        all.append(std::move(bills));
+    co_return all;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/bill.h"
+#include "core/bean/book_config.h"
 #include "core/bean/category.h"
 #include "core/bean/filter/date_filter.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // What the category statistics page shows of its presenter's work.
@@ -20,11 +22,12 @@ public:
 };
 
 // Loads the bills of one category (its sub-categories included) for a period: the device's
-// first, then the server's when forced, when the device has none, or when the period's stamp
+// first (read in slices, see readLocal), then the server's when forced, when the device has none, or when the period's stamp
 // is older than a day. The server is asked with or without a login. Server bills are stored
 // through BillDao::saveAll, so bills waiting for upload stay as they are. Only the newest load
-// is shown: answers of a load overtaken by a newer one, or arriving after the presenter is
-// gone, reach no view (the server's bills are stored all the same).
+// is shown: a load overtaken by a newer one, or whose presenter is gone, stops between two
+// slices of the device read; its server answer reaches no view (the bills are stored all the
+// same).
 class CategoryStatPresenterImpl : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,13 @@ public:
     static QString refreshKey(qint64 categoryId, const DateFilter &filter);
 
     QCoro::Task<void> refresh(DateFilter filter, Category category, bool force);
+
+    // The device's bills of the category (and its second-level categories) in the range, in
+    // the order of BillDao::listByCategory: the category's newest first, then each
+    // sub-category's. Read in slices with the event loop running between them; none when
+    // superseded answers true between two slices.
+    static QCoro::Task<std::optional<QList<Bill>>> readLocal(QString userId, Category category, TimeRangeInSec range,
+                                                             std::function<bool()> superseded = {});
 
     // Loads started so far.
     quint64 generation() const { return m_generation; }

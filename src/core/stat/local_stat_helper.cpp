@@ -7,13 +7,10 @@
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/identity/current_user.h"
+#include "core/stat/sliced_read.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
-
-#include <QCoroTimer>
-
-#include <chrono>
 
 #include <algorithm>
 #include <functional>
@@ -21,11 +18,6 @@
 namespace {
 
 constexpr int kMaxDayRowsDays = 365;
-
-// The slices stat reads a period in: about this many bills each, the first one a day long.
-constexpr qsizetype kSliceBills = 4000;
-constexpr qint64 kFirstSliceSeconds = 86400;
-constexpr qint64 kLongestSliceSeconds = 400LL * 365 * 86400;
 
 // The rows of one tree (spending or income): first-level rows in the order of first use, and
 // under each the second-level rows in the order of first use.
@@ -468,34 +460,23 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *>
     if (!bounds)
         co_return acc.finish();
 
-    // Newest slice first; each slice is read and counted in one go, and the event loop runs
-    // between slices, so a long period never holds the window's thread for long. The slice
-    // length follows the number of bills the last one held.
-    qint64 upper = bounds->end;
-    qint64 span = kFirstSliceSeconds;
-    bool firstSlice = true;
-    while (upper >= bounds->start) {
-        if (!firstSlice) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await pause;
-            if (superseded && superseded())
-                co_return emptyStatistics();
-        }
-        firstSlice = false;
-        const qint64 lower = std::max(bounds->start, upper - span + 1);
-        QList<Bill> bills = dao.listByPeriod(userId, booksCopy, TimeRangeInSec{lower, upper}, options);
-        if (booksCopy.books().size() > 1) {
-            std::stable_sort(bills.begin(), bills.end(),
-                             [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
-        }
-        for (const Bill &bill : std::as_const(bills))
-            acc.add(bill);
-        // The next slice's length aims at kSliceBills at the density just seen, growing at
-        // most fourfold at a time.
-        const qint64 aimed = bills.isEmpty() ? span * 4 : qint64(double(span) * kSliceBills / double(bills.size()));
-        span = std::clamp<qint64>(aimed, 1, std::min(span * 4, kLongestSliceSeconds));
-        upper = lower - 1;
-    }
+    // Newest slice first; each slice is read and counted in one go.
+    auto walk = SlicedRead::newestFirst(
+        *bounds,
+        [&](const TimeRangeInSec &slice) {
+            QList<Bill> bills = dao.listByPeriod(userId, booksCopy, slice, options);
+            if (booksCopy.books().size() > 1) {
+                std::stable_sort(bills.begin(), bills.end(),
+                                 [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
+            }
+            for (const Bill &bill : std::as_const(bills))
+                acc.add(bill);
+            return bills.size();
+        },
+        std::move(superseded));
+    const bool whole = co_await walk;
+    if (!whole)
+        co_return emptyStatistics();
     co_return acc.finish();
 }
 
