@@ -28,6 +28,7 @@
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
+#include "core/stat/category_stat_presenter.h"
 #include "core/stat/local_stat_helper.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
@@ -994,56 +995,101 @@ QList<Measured> operations(Data &d, const Options &options)
              }
          }});
 
-    // ---- the category statistics page's device read: a parent category with its
-    // sub-categories over all time, grouped by month (the family with the most bills)
-    list.append(
-        {{QStringLiteral("category page, parent over all time"),
-          number(countBills(TimeRangeInSec{0, std::numeric_limits<qint32>::max()}, family)) +
-              QStringLiteral(" bills in ") + number(family.size()) + QStringLiteral(" categories"),
-          0,
-          {}},
-         [parent](benchmark::State &state) {
-             if (!parent) {
-                 fail(state, QStringLiteral("no spending category in the data set"));
-                 return;
-             }
-             const DateFilter all;
-             for (auto _ : state) {
-                 DbError error;
-                 QList<Bill> bills = BillDao().listByCategory(BenchDataGenerator::userId(), Book::DEFAULT_BOOK_ID,
-                                                              *parent->id, all, std::nullopt, true, &error);
-                 if (error) {
-                     fail(state, QStringLiteral("category bills: ") + error.message());
-                     break;
+    // ---- the category statistics page's load: a parent category with its sub-categories over
+    // all time (the family with the most bills), read by its presenter in slices with the event
+    // loop running between them, then grouped by month with its rows and figures as the page
+    // does; the longest time the event loop waited during our runs is what the window's thread
+    // was held
+    {
+        // The page's work on the presenter's answer.
+        struct PageWork : CategoryStatView
+        {
+            int categoryType = 0;
+            qsizetype shown = 0;
+            void onGetData(std::optional<QList<Bill>> bills, bool) override
+            {
+                if (!bills)
+                    return;
+                const DateFilter all;
+                RangeBillListMonth months;
+                months.refresh(std::move(*bills));
+                const CategoryRows rows = categoryRowsOf(months.bills());
+                benchmark::DoNotOptimize(
+                    categoryStatFigures(months.total(), rows.spendCount, rows.incomeCount, categoryType, all));
+                shown = months.bills().size();
+            }
+        };
+        auto longestHold = std::make_shared<double>(0);
+        list.append(
+            {{QStringLiteral("category page, parent over all time"),
+              number(countBills(TimeRangeInSec{0, std::numeric_limits<qint32>::max()}, family)) +
+                  QStringLiteral(" bills in ") + number(family.size()) + QStringLiteral(" categories"),
+              0,
+              [atScale, longestHold](double, double) -> QString {
+                  return QStringLiteral("window thread held at most ") + QString::number(*longestHold, 'f', 1) +
+                         QStringLiteral(" ms: ") +
+                         verdict(QStringLiteral("<= 100 ms at 1,000,000 bills"),
+                                 atScale ? std::optional<bool>(*longestHold <= 100) : std::nullopt,
+                                 QStringLiteral("see the 1,000,000 run")) +
+                         QStringLiteral("; peak memory ") + peakMemoryText();
+              }},
+             [parent, longestHold](benchmark::State &state) {
+                 if (!parent) {
+                     fail(state, QStringLiteral("no spending category in the data set"));
+                     return;
                  }
-                 RangeBillListMonth months;
-                 months.refresh(std::move(bills));
-                 const CategoryRows rows = categoryRowsOf(months.bills());
-                 benchmark::DoNotOptimize(categoryStatFigures(months.total(), rows.spendCount, rows.incomeCount,
-                                                              parent->type.value_or(0), all));
-             }
-         },
-         [family](benchmark::State &state) {
-             QStringList marks;
-             for (qsizetype i = 0; i < family.size(); ++i)
-                 marks << QStringLiteral("?");
-             QSqlQuery q;
-             if (family.isEmpty() ||
-                 !prepare(state, q,
-                          QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
-                                         "WHERE b.userid=? AND b.status!=? AND b.cateid IN (") +
-                              marks.join(u',') + QStringLiteral(") ORDER BY b.time DESC")))
-                 return;
-             for (auto _ : state) {
-                 q.bindValue(0, BenchDataGenerator::userId());
-                 q.bindValue(1, Bill::STATUS_DELETED);
+                 // The presenter reads the logged-in user's bills; a fresh stamp keeps the server out.
+                 CurrentUser::setProvider([] { return BenchDataGenerator::userId(); });
+                 const DateFilter all;
+                 Category category = *parent;
+                 category.bookId = Book::DEFAULT_BOOK_ID;
+                 recordExpire(CategoryStatPresenterImpl::refreshKey(*parent->id, all));
+                 PageWork page;
+                 page.categoryType = parent->type.value_or(0);
+                 CategoryStatPresenterImpl presenter(&page);
+                 QElapsedTimer sinceTurn;
+                 QTimer turns;
+                 turns.setInterval(0);
+                 QObject::connect(&turns, &QTimer::timeout, [&sinceTurn, longestHold] {
+                     *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
+                     sinceTurn.restart();
+                 });
+                 for (auto _ : state) {
+                     page.shown = 0;
+                     sinceTurn.start();
+                     turns.start();
+                     QCoro::waitFor(presenter.refresh(all, category, false));
+                     *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
+                     turns.stop();
+                     if (page.shown == 0) {
+                         fail(state, QStringLiteral("category page: no bills shown"));
+                         break;
+                     }
+                 }
+                 CurrentUser::setProvider({});
+             },
+             [family](benchmark::State &state) {
+                 QStringList marks;
                  for (qsizetype i = 0; i < family.size(); ++i)
-                     q.bindValue(int(2 + i), family.at(i));
-                 if (!exec(state, q))
-                     break;
-                 benchmark::DoNotOptimize(readAll(q));
-             }
-         }});
+                     marks << QStringLiteral("?");
+                 QSqlQuery q;
+                 if (family.isEmpty() ||
+                     !prepare(state, q,
+                              QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                             "WHERE b.userid=? AND b.status!=? AND b.cateid IN (") +
+                                  marks.join(u',') + QStringLiteral(") ORDER BY b.time DESC")))
+                     return;
+                 for (auto _ : state) {
+                     q.bindValue(0, BenchDataGenerator::userId());
+                     q.bindValue(1, Bill::STATUS_DELETED);
+                     for (qsizetype i = 0; i < family.size(); ++i)
+                         q.bindValue(int(2 + i), family.at(i));
+                     if (!exec(state, q))
+                         break;
+                     benchmark::DoNotOptimize(readAll(q));
+                 }
+             }});
+    }
 
     // ---- the filtered bill-list sheets' local rows over a year of the book: the refunds (the
     // type a condition of the query) and the bills with a fee (a test on each bill's extra)

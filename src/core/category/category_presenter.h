@@ -24,7 +24,7 @@ class BasePresenter
 {
 public:
     // The user under whom the default book's categories are kept while nobody is logged in.
-    static inline const QString kLogoutUserId = QStringLiteral("q36710");
+    static inline const QString kLogoutUserId = CategoryDao::kLogoutUserId;
 
     // The user id of local category rows: the logged-in user's, else kLogoutUserId.
     static QString localUserId();

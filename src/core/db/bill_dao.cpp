@@ -338,8 +338,10 @@ QList<Bill> BillDao::listByCategory(const QString &userId, qint64 bookId, qint64
 QList<qint64> BillDao::categoryFamily(const QString &userId, qint64 categoryId, bool includeSub, DbError *error) const
 {
     QList<qint64> family{categoryId};
+    // Without a login the bills have no user id, their categories are kept under the logout user.
     if (includeSub)
-        family.append(CategoryDao().getSubListIds(userId, categoryId, error));
+        family.append(
+            CategoryDao().getSubListIds(userId.isEmpty() ? CategoryDao::kLogoutUserId : userId, categoryId, error));
     return family;
 }
 
@@ -354,6 +356,19 @@ QList<Bill> BillDao::listByCategories(const QString &userId, qint64 bookId, cons
             return {};
     }
     return bills;
+}
+
+qsizetype BillDao::categoryRowsAtMost(const QList<qint64> &categoryIds, const TimeRangeInSec &range,
+                                     DbError *error) const
+{
+    if (categoryIds.isEmpty())
+        return 0;
+    QVariantList ids;
+    for (const qint64 id : categoryIds)
+        ids << id;
+    Condition c;
+    c.add(QStringLiteral("cateid IN (") + placeholders(ids.size()) + u')', ids).period(range);
+    return count(c.parts, c.args, false, error);
 }
 
 std::optional<TimeRangeInSec> BillDao::categoryTimeBounds(const QString &userId, qint64 bookId,

@@ -73,18 +73,23 @@ public:
     QList<Bill> listByMember(const QString &userId, const QString &memberUserId, const DateFilter &date,
                              const BookFilter &books, DbError *error = nullptr) const;
     // A category's bills of a book and period, then with includeSub those of each of its
-    // second-level categories in turn. The default book's bills are the user's of any book.
+    // second-level categories in turn. The default book's bills are the user's of any book;
+    // without a login, those recorded without one (see categoryFamily for the sub-categories).
     QList<Bill> listByCategory(const QString &userId, qint64 bookId, qint64 categoryId, const DateFilter &date,
                                const std::optional<BookConfig> &config, bool includeSub,
                                DbError *error = nullptr) const;
     // The categories listByCategory reads: the category, then with includeSub its second-level
-    // categories.
+    // categories (without a login those kept under CategoryDao::kLogoutUserId).
     QList<qint64> categoryFamily(const QString &userId, qint64 categoryId, bool includeSub,
                                  DbError *error = nullptr) const;
     // The bills of each category in turn from start to end (both seconds included), each
     // category's newest first, as listByCategory reads them; a long period is read in such slices.
     QList<Bill> listByCategories(const QString &userId, qint64 bookId, const QList<qint64> &categoryIds,
                                  const TimeRangeInSec &range, DbError *error = nullptr) const;
+    // The number of stored rows of the categories within the range whatever their user, book
+    // or status, counted in the category index alone: never fewer than listByCategories lists.
+    qsizetype categoryRowsAtMost(const QList<qint64> &categoryIds, const TimeRangeInSec &range,
+                                 DbError *error = nullptr) const;
     // The times of the oldest and the newest bill of the categories within the range; none
     // without such bills.
     std::optional<TimeRangeInSec> categoryTimeBounds(const QString &userId, qint64 bookId,

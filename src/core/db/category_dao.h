@@ -10,6 +10,8 @@ class CategoryDao : public BaseDao<Category>
 public:
     // The value of `editable` that marks a built-in category (the user's own have 1).
     static constexpr int BUILTIN_MARK = 0;
+    // The user under whom the default book's categories are kept while nobody is logged in.
+    static inline const QString kLogoutUserId = QStringLiteral("q36710");
 
     QString getTableName() const override { return QStringLiteral("category"); }
 

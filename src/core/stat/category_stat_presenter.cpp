@@ -6,8 +6,11 @@
 #include "core/network/api/bill_api.h"
 #include "core/stat/sliced_read.h"
 
-#include <QHash>
 #include <QPointer>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 CategoryStatPresenterImpl::CategoryStatPresenterImpl(CategoryStatView *view, QObject *parent)
     : QObject(parent), m_view(view)
@@ -27,13 +30,13 @@ QCoro::Task<void> CategoryStatPresenterImpl::refresh(DateFilter filter, Category
     const qint64 categoryId = category.id.value_or(-1);
     auto reading = readLocal(userId, category, BookConfig::getTimeRangeByDateFilter(filter, std::nullopt),
                              [guard, generation] { return !guard || generation != guard->m_generation; });
-    const std::optional<QList<Bill>> read = co_await reading;
-    if (!guard || !read || generation != m_generation)
+    std::optional<QList<Bill>> local = co_await reading;
+    if (!guard || !local || generation != m_generation)
         co_return;
-    const QList<Bill> &local = *read;
     const QString key = refreshKey(categoryId, filter);
-    const bool askServer = force || local.isEmpty() || isExpired(key, kRefreshIntervalMs);
-    m_view->onGetData(local, !askServer);
+    const bool askServer = force || local->isEmpty() || isExpired(key, kRefreshIntervalMs);
+    // Handed over whole: the page groups the bills where they are.
+    m_view->onGetData(std::move(local), !askServer);
     if (!askServer)
         co_return;
 
@@ -46,7 +49,7 @@ QCoro::Task<void> CategoryStatPresenterImpl::refresh(DateFilter filter, Category
         result = std::move(reply);
     }
     const QList<Bill> *bills = result.isSuccess() ? result.dataAs<QList<Bill>>() : nullptr;
-    const std::optional<QList<Bill>> answer = bills ? std::optional<QList<Bill>>(*bills) : std::nullopt;
+    std::optional<QList<Bill>> answer = bills ? std::optional<QList<Bill>>(*bills) : std::nullopt;
     if (answer) {
         // Rows waiting for upload are never overwritten; rows the server left out stay.
         BillDao().saveAll(*answer);
@@ -54,7 +57,7 @@ QCoro::Task<void> CategoryStatPresenterImpl::refresh(DateFilter filter, Category
     }
     if (!guard || generation != m_generation)
         co_return;
-    m_view->onGetData(answer, true);
+    m_view->onGetData(std::move(answer), true);
 }
 
 QCoro::Task<std::optional<QList<Bill>>> CategoryStatPresenterImpl::readLocal(QString userId, Category category,
@@ -67,27 +70,28 @@ QCoro::Task<std::optional<QList<Bill>>> CategoryStatPresenterImpl::readLocal(QSt
     const std::optional<TimeRangeInSec> bounds = dao.categoryTimeBounds(userId, bookId, family, range);
     if (!bounds)
         co_return QList<Bill>();
-    // Each category's bills gather slice after slice, newest first; put one after the other
-    // they are the bills of one read over the whole range, the bills of one second included
-    // (a second is never split between two slices).
-    QList<QList<Bill>> byCategory(family.size());
-    QHash<qint64, qsizetype> place;
-    for (qsizetype i = 0; i < family.size(); ++i)
-        place.insert(family.at(i), i);
+    // Room for every bill at once: growing the list later would move all the bills read so far
+    // in one go.
+    QList<Bill> all;
+    all.reserve(dao.categoryRowsAtMost(family, *bounds));
     auto walk = SlicedRead::newestFirst(
         *bounds,
         [&](const TimeRangeInSec &slice) {
+            // The slice's bills category after category, each newest first; put newest first
+            // with the bills of one second kept in that order, and each bill moved only once.
             QList<Bill> bills = dao.listByCategories(userId, bookId, family, slice);
-            for (Bill &bill : bills)
-                byCategory[place.value(bill.cateid.value_or(0))].append(std::move(bill));
+            std::vector<qsizetype> order(size_t(bills.size()));
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&bills](qsizetype a, qsizetype b) {
+                return bills.at(a).time.value_or(0) > bills.at(b).time.value_or(0);
+            });
+            for (const qsizetype i : order)
+                all.append(std::move(bills[i]));
             return bills.size();
         },
-        std::move(superseded));
+        std::move(superseded), kSliceBills);
     const bool whole = co_await walk;
     if (!whole)
         co_return std::nullopt;
-    QList<Bill> all;
-    for (QList<Bill> &bills : byCategory)
-        all.append(std::move(bills));
     co_return all;
 }

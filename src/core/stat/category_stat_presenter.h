@@ -17,8 +17,9 @@ class CategoryStatView
 {
 public:
     virtual ~CategoryStatView() = default;
-    // The bills to show (none: keep the shown ones) and whether this is the load's last answer.
-    virtual void onGetData(const std::optional<QList<Bill>> &bills, bool isFinal) = 0;
+    // The bills to show, newest first (none: keep the shown ones), and whether this is the
+    // load's last answer.
+    virtual void onGetData(std::optional<QList<Bill>> bills, bool isFinal) = 0;
 };
 
 // Loads the bills of one category (its sub-categories included) for a period: the device's
@@ -41,10 +42,14 @@ public:
 
     QCoro::Task<void> refresh(DateFilter filter, Category category, bool force);
 
-    // The device's bills of the category (and its second-level categories) in the range, in
-    // the order of BillDao::listByCategory: the category's newest first, then each
-    // sub-category's. Read in slices with the event loop running between them; none when
+    // The device's bills of the category (and its second-level categories) in the range:
+    // those of BillDao::listByCategory (the category's newest first, then each sub-category's)
+    // sorted newest first, the bills of one second kept in that order, as the page's grouping
+    // sorts them. Read in slices with the event loop running between them; none when
     // superseded answers true between two slices.
+    // A category's bills lie scattered over the table and cost more each than the statistics'
+    // bills read in time order: a slice aims at fewer of them.
+    static constexpr qsizetype kSliceBills = 2000;
     static QCoro::Task<std::optional<QList<Bill>>> readLocal(QString userId, Category category, TimeRangeInSec range,
                                                              std::function<bool()> superseded = {});
 

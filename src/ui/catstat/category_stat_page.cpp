@@ -162,7 +162,7 @@ void CategoryStatPage::loadData(bool refreshForce)
     m_presenter->refresh(DateFilter(filter), m_category, force);
 }
 
-void CategoryStatPage::onGetData(const std::optional<QList<Bill>> &bills, bool isFinal)
+void CategoryStatPage::onGetData(std::optional<QList<Bill>> bills, bool isFinal)
 {
     m_loaded = true;
     if (isFinal && m_refreshButton)
@@ -173,7 +173,7 @@ void CategoryStatPage::onGetData(const std::optional<QList<Bill>> &bills, bool i
         rebuildTitle();
         return;
     }
-    m_grouping->refresh(*bills);
+    m_grouping->refresh(std::move(*bills));
     m_rows = categoryRowsOf(m_grouping->bills());
     m_figures = categoryStatFigures(m_grouping->total(), m_rows.spendCount, m_rows.incomeCount,
                                     m_category.type.value_or(0), m_shownFilter);

@@ -42,7 +42,7 @@ public:
 
     // Starts a load of the current period; a complete range or all time always asks the server.
     void loadData(bool refreshForce = false);
-    void onGetData(const std::optional<QList<Bill>> &bills, bool isFinal) override;
+    void onGetData(std::optional<QList<Bill>> bills, bool isFinal) override;
 
     bool isLoaded() const { return m_loaded; }
     bool showValueLabel() const { return m_showValueLabel; }

@@ -274,6 +274,13 @@ private Q_SLOTS:
                bill(9, QStringLiteral(""), -1, 1, "2025-03-03 10:00:00", 0, 10, 5)});
         QCOMPARE(idsOf(dao.listByCategory(QString(), -1, 5, month(2025, 3), std::nullopt, false)),
                  QList<qint64>({8, 9}));
+        // Their sub-categories are those kept under the logout user, as the category pages keep them.
+        Category metro = category(61, "地铁", -1, 5);
+        metro.userid = CategoryDao::kLogoutUserId;
+        QVERIFY(CategoryDao().saveAll({metro}));
+        store({bill(10, QString(), -1, 1, "2025-03-02 10:00:00", 0, 10, 61)});
+        QCOMPARE(idsOf(dao.listByCategory(QString(), -1, 5, month(2025, 3), std::nullopt, true)),
+                 QList<qint64>({8, 9, 10}));
     }
 
     void accountPackPendingAndReimbursementLists()

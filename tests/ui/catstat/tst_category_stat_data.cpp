@@ -4,6 +4,8 @@
 #include "bill_fixtures.h"
 
 #include "core/bean/billlist/abs_range_bill_list.h"
+#include "core/db/bill_dao.h"
+#include "core/db/category_dao.h"
 #include "core/kv/throttle.h"
 #include "core/stat/category_stat_presenter.h"
 #include "core/utils/clock.h"
@@ -12,8 +14,11 @@
 #include "ui/chart/pie_chart.h"
 #include "ui/chart/stat_colors.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
+
+#include <QCoroTask>
 
 using namespace BillFixtures;
 
@@ -75,6 +80,118 @@ Bill at(qint64 id, int type, double money, QDate day, const Category &c)
     b.category = c;
     return b;
 }
+
+// The bills of the family of category 57 (sub-categories 58 and 59) and a few others, of the
+// user (empty: recorded without a login), from 2023-01-01 00:00:00 through 2024-12-31
+// 23:59:59 (the newest), so sparse that the device read grows its slices fourfold from a day:
+// they start at the newest second less 1, 5, 21, 85 and 341 days plus a second. Each of these
+// seconds and the second before it hold several bills.
+struct SlicedFixture
+{
+    static constexpr qint64 kFood = 57, kLunch = 58, kDinner = 59, kOther = 60;
+    static qint64 newest() { return Clock::toSeconds(QDate(2024, 12, 31), QTime(23, 59, 59)); }
+    static qint64 oldest() { return Clock::toSeconds(QDate(2023, 1, 1), QTime(0, 0, 0)); }
+
+    static Category category(qint64 id, const QString &name, qint64 parent, const QString &user)
+    {
+        Category c = cate(id, name, 0, parent);
+        c.userid = user.isEmpty() ? CategoryDao::kLogoutUserId : user; // as the category pages keep them
+        c.bookId = -1;
+        return c;
+    }
+
+    static bool store(const QString &user)
+    {
+        if (!CategoryDao().saveAll({category(kFood, QStringLiteral("餐饮"), -1, user),
+                                    category(kLunch, QStringLiteral("午餐"), kFood, user),
+                                    category(kDinner, QStringLiteral("晚餐"), kFood, user),
+                                    category(kOther, QStringLiteral("交通"), -1, user)}))
+            return false;
+        QList<Bill> bills;
+        qint64 id = 1000;
+        auto add = [&](qint64 time, qint64 cateId, double money, int type = Bill::SPEND) -> Bill & {
+            Bill b = bill(id++, type, money);
+            b.time = time;
+            b.cateid = cateId;
+            b.bookId = -1;
+            // Without a login, bills stored with an empty and with no user id.
+            if (user.isEmpty() && id % 2 == 0)
+                b.userid = std::nullopt;
+            else
+                b.userid = user;
+            bills << b;
+            return bills.last();
+        };
+        // The range's last and first seconds.
+        add(newest(), kLunch, 11);
+        add(newest(), kFood, 12);
+        add(oldest(), kDinner, 13);
+        add(oldest(), kFood, 14);
+        // Ties where slices meet.
+        for (const qint64 days : {1, 5, 21, 85, 341}) {
+            const qint64 lower = newest() - days * 86400 + 1;
+            add(lower, kFood, 20 + days);
+            add(lower, kLunch, 21 + days);
+            add(lower, kFood, 22 + days, Bill::INCOME);
+            add(lower, kOther, 23 + days);
+            add(lower - 1, kLunch, 24 + days);
+            add(lower - 1, kDinner, 25 + days);
+            add(lower - 1, kFood, 26 + days);
+        }
+        // Every ninth day at a changing hour, round the family and beyond.
+        const qint64 cates[] = {kFood, kLunch, kDinner, kOther};
+        for (qint64 t = oldest() + 3600; t < newest(); t += 9 * 86400 + 3599)
+            add(t, cates[id % 4], double(id % 50) + 0.5);
+        // Not counted: another user's, a deleted one; counted: one of another book.
+        add(newest() - 100, kFood, 500).userid = QStringLiteral("u2");
+        add(newest() - 200, kLunch, 600).status = Bill::STATUS_DELETED;
+        add(newest() - 300, kDinner, 700).bookId = 7;
+        return BillDao().saveAll(bills);
+    }
+};
+
+// What the category page shows of the bills: the grouped rows (month groups, day groups for
+// a month), the rows per category and the figures.
+QStringList pageOf(const QList<Bill> &bills, const DateFilter &filter)
+{
+    std::unique_ptr<AbsRangeBillList> grouping;
+    if (filter.shape() == DateFilter::Shape::Month)
+        grouping = std::make_unique<RangeBillListDay>();
+    else
+        grouping = std::make_unique<RangeBillListMonth>();
+    grouping->refresh(bills);
+    QStringList out;
+    for (qsizetype r = 0; r < grouping->size(); ++r) {
+        if (const AbsBillGroup *g = grouping->groupAt(r))
+            out << QStringLiteral("group ") + g->getTitle() + u' ' + g->getTotal();
+        else
+            out << QStringLiteral("bill %1").arg(grouping->billAt(r)->id.value_or(0));
+    }
+    const CategoryRows rows = categoryRowsOf(grouping->bills());
+    for (const CategoryStat &row : rows.rows)
+        out << QStringLiteral("row %1 %2 %3")
+                   .arg(row.category ? row.category->name.value_or(QString()) : QString())
+                   .arg(row.getValue())
+                   .arg(row.count);
+    const CategoryStatFigures f = categoryStatFigures(grouping->total(), rows.spendCount, rows.incomeCount, 0, filter);
+    out << QStringLiteral("figures %1 %2 %3 %4 %5").arg(f.total).arg(f.count).arg(f.perCount).arg(f.periods).arg(f.perPeriod);
+    return out;
+}
+
+QList<qint64> idsOf(const QList<Bill> &bills)
+{
+    QList<qint64> ids;
+    for (const Bill &b : bills)
+        ids << b.id.value_or(0);
+    return ids;
+}
+
+// A view that keeps what it is given.
+struct RecordingView : CategoryStatView
+{
+    QList<QList<qint64>> answers;
+    void onGetData(std::optional<QList<Bill>> bills, bool) override { answers << idsOf(bills.value_or(QList<Bill>())); }
+};
 } // namespace
 
 class TstCategoryStatData : public QObject
@@ -442,6 +559,92 @@ private Q_SLOTS:
         QCOMPARE(categoryStatPeriodText(rangeFilter(QDate(2024, 1, 2), QDate(2024, 3, 31))),
                  QStringLiteral("2024-01-02~2024-03-31"));
         QCOMPARE(categoryStatPeriodText(DateFilter()), QStringLiteral("全部日期"));
+    }
+
+    // The device read of the page in slices gives the bills of one read over the whole
+    // period, in the order the page's grouping gives them, and so the same groups, rows and
+    // figures: across several slices,
+    // with bills of one second where slices meet, at the period's first and last second, of
+    // the sub-categories, with and without a login.
+    void slicedReadEqualsOneRead_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 year, 1 month, 2 range, 3 all
+        QTest::addColumn<QString>("user");
+        for (const QString &user : {QStringLiteral("u1"), QString()}) {
+            const char *who = user.isEmpty() ? "logged out" : "logged in";
+            QTest::addRow("all time, %s", who) << 3 << user;
+            QTest::addRow("year 2024, %s", who) << 0 << user;
+            QTest::addRow("2023-01-01~2024-12-31, %s", who) << 2 << user;
+            QTest::addRow("2024.12, %s", who) << 1 << user;
+        }
+    }
+    void slicedReadEqualsOneRead()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, user);
+        QVERIFY(SlicedFixture::store(user));
+        const DateFilter filter = kind == 0   ? yearFilter(2024)
+                                  : kind == 1 ? monthFilter(2024, 12)
+                                  : kind == 2 ? rangeFilter(QDate(2023, 1, 1), QDate(2024, 12, 31))
+                                              : DateFilter();
+        const QList<Bill> once = BillDao().listByCategory(user, -1, SlicedFixture::kFood, filter, std::nullopt, true);
+        Category food = SlicedFixture::category(SlicedFixture::kFood, QStringLiteral("餐饮"), -1, user);
+        int pauses = 0;
+        const std::optional<QList<Bill>> sliced = QCoro::waitFor(CategoryStatPresenterImpl::readLocal(
+            user, food, BookConfig::getTimeRangeByDateFilter(filter, std::nullopt), [&pauses] {
+                ++pauses;
+                return false;
+            }));
+        QVERIFY(sliced);
+        QVERIFY2(pauses >= 3, qPrintable(QString::number(pauses)));
+        // The one read's bills as the page's grouping sorts them: newest first, the bills of
+        // one second in the read's order.
+        QList<Bill> sorted = once;
+        Bill::sortByTime(sorted);
+        QCOMPARE(idsOf(*sliced), idsOf(sorted));
+        // The sub-categories' bills and those of the first and the last second are there.
+        QList<qint64> times;
+        QSet<qint64> categories;
+        for (const Bill &b : *sliced) {
+            times << b.time.value_or(0);
+            categories << b.cateid.value_or(0);
+        }
+        QCOMPARE(categories, (QSet<qint64>{SlicedFixture::kFood, SlicedFixture::kLunch, SlicedFixture::kDinner}));
+        QVERIFY(times.contains(SlicedFixture::newest()));
+        QCOMPARE(times.contains(SlicedFixture::oldest()), kind >= 2);
+        QCOMPARE(pageOf(*sliced, filter), pageOf(once, filter));
+    }
+
+    // A load overtaken by a newer one, or whose presenter is gone, stops between two slices
+    // of its device read and shows nothing; the newer load shows its bills once.
+    void anOvertakenLoadStopsBetweenSlices()
+    {
+        QVERIFY(SlicedFixture::store(QString()));
+        const Category food = SlicedFixture::category(SlicedFixture::kFood, QStringLiteral("餐饮"), -1, QString());
+        const DateFilter all;
+        const DateFilter year = yearFilter(2024);
+        for (const DateFilter *f : {&all, &year})
+            recordExpire(CategoryStatPresenterImpl::refreshKey(SlicedFixture::kFood, *f)); // no server asked
+        RecordingView view;
+        {
+            CategoryStatPresenterImpl presenter(&view);
+            QCoro::Task<void> first = presenter.refresh(all, food, false);
+            QCoro::Task<void> second = presenter.refresh(year, food, false);
+            QCoro::waitFor(first);
+            QVERIFY(view.answers.isEmpty()); // stopped while the newer one still reads
+            QCoro::waitFor(second);
+            QCOMPARE(view.answers.size(), 1);
+            QList<Bill> yearBills =
+                BillDao().listByCategory(QString(), -1, SlicedFixture::kFood, year, std::nullopt, true);
+            Bill::sortByTime(yearBills);
+            QCOMPARE(view.answers.first(), idsOf(yearBills));
+        }
+        view.answers.clear();
+        auto *presenter = new CategoryStatPresenterImpl(&view);
+        QCoro::Task<void> orphan = presenter->refresh(all, food, false);
+        delete presenter;
+        QCoro::waitFor(orphan);
+        QVERIFY(view.answers.isEmpty());
     }
 
     void countedTitles()
