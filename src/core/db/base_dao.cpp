@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -223,6 +224,10 @@ std::optional<QSqlQuery> execConditioned(const QString &head, const QString &tab
     }
     return query;
 }
+
+// Rows per statement of a bulk save of plain values: fewer statements, each with its own
+// start, end and undo record, while the values of one stay well below SQLite's limit.
+constexpr qsizetype kRowsPerUpsert = 50;
 
 // The name of the i-th value of a bulk statement. A bulk save binds values by name: binding
 // by position costs Qt a formatted name per value.
@@ -742,27 +747,50 @@ bool TableAccess::saveRowValues(const QStringList &columns, qsizetype count,
     }
     qDebug().noquote() << QStringLiteral("saveAll 数量 %1 %2").arg(count).arg(table);
 
-    // One upsert for every row: a row without a key is inserted with a new one, a stored row is
-    // overwritten where it meets the condition. Values are bound by name: Qt makes up a name
-    // for each value bound by position.
+    // Upserts of several rows each (the last one takes what remains): a row without a key is
+    // inserted with a new one, a stored row is overwritten where it meets the condition. The
+    // rows of one statement are stored one after the other as separate statements would store
+    // them (a later row of the same key meets the row an earlier one wrote), and a failure
+    // fails the whole save anyway. Values are bound by name: Qt makes up a name for each value
+    // bound by position.
+    const qsizetype perStatement = std::min(kRowsPerUpsert, count);
+    const QString when = overwriteStoredRowWhen();
     QStringList names;
-    for (qsizetype c = 0; c < columns.size(); ++c)
-        names << placeholder(c);
+    names.reserve(perStatement * columns.size());
+    for (qsizetype i = 0; i < perStatement * columns.size(); ++i)
+        names << placeholder(i);
+    auto upsertOf = [&](qsizetype rows) -> QString {
+        QString sql = insertStatement(table, columns, true);
+        for (qsizetype r = 1; r < rows; ++r) {
+            sql += QStringLiteral(", (");
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                sql += (c == 0 ? QString() : QStringLiteral(", ")) + names.at(r * columns.size() + c);
+            sql += u')';
+        }
+        return sql + upsertClause(pk, columns, when);
+    };
     return runInTransaction(
         [&] {
-            QSqlQuery query(db);
-            if (!query.prepare(insertStatement(table, columns, true) +
-                               upsertClause(pk, columns, overwriteStoredRowWhen())))
-                return failQuery(error, query);
-            for (qsizetype i = 0; i < count; ++i) {
-                const QVariantList values = valuesAt(i);
-                if (values.size() != columns.size())
-                    return fail(error, QStringLiteral("refused: a row of %1 values for the %2 columns of %3")
-                                           .arg(values.size())
-                                           .arg(columns.size())
-                                           .arg(table));
-                for (qsizetype c = 0; c < values.size(); ++c)
-                    query.bindValue(names.at(c), toBindValue(values.at(c)));
+            QSqlQuery full(db);
+            QSqlQuery rest(db);
+            if (!full.prepare(upsertOf(perStatement)))
+                return failQuery(error, full);
+            for (qsizetype first = 0; first < count; first += perStatement) {
+                const qsizetype rows = std::min(perStatement, count - first);
+                QSqlQuery &query = rows == perStatement ? full : rest;
+                if (rows != perStatement && !query.prepare(upsertOf(rows)))
+                    return failQuery(error, query);
+                for (qsizetype r = 0; r < rows; ++r) {
+                    const QVariantList values = valuesAt(first + r);
+                    if (values.size() != columns.size())
+                        return fail(error, QStringLiteral("refused: a row of %1 values for the %2 columns of %3")
+                                               .arg(values.size())
+                                               .arg(columns.size())
+                                               .arg(table));
+                    const qsizetype offset = r * columns.size();
+                    for (qsizetype c = 0; c < values.size(); ++c)
+                        query.bindValue(names.at(offset + c), toBindValue(values.at(c)));
+                }
                 if (!query.exec())
                     return failQuery(error, query);
             }

@@ -146,9 +146,21 @@ QStringList storedRows()
 }
 
 // Bulk saves that cover the cases of the statement: an update, a new row, a row without key,
-// a row that breaks the NOT NULL column, a key twice.
+// a row that breaks the NOT NULL column, a key twice; the last two are long enough to take
+// several statements, with a key written again across their bounds.
 QList<Task> bulkBatch(int which)
 {
+    if (which >= 3) {
+        QList<Task> tasks;
+        for (int i = 0; i < 130; ++i) {
+            const qint64 id = i % 7 == 3 ? 1 + i % 4 : 100 + i % 60;
+            tasks << task(i % 11 == 5 ? std::nullopt : std::optional<qint64>(id), i % 2 ? "u1" : "u2", i % 9,
+                          QStringLiteral("r%1").arg(i));
+        }
+        if (which == 4)
+            tasks[117].data = std::nullopt;
+        return tasks;
+    }
     switch (which) {
     case 0:
         return {task(1, "u1", 8, QStringLiteral("new")), task(2, "u1", 9), task(std::nullopt, "u1", 4),
@@ -405,7 +417,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hook");
         QTest::addColumn<QString>("keepWhen");
         QTest::addColumn<int>("batch");
-        for (int batch = 0; batch < 3; ++batch) {
+        for (int batch = 0; batch < 5; ++batch) {
             const QByteArray b = " batch " + QByteArray::number(batch);
             QTest::newRow(QByteArray("upsert" + b).constData()) << false << QString() << batch;
             QTest::newRow(QByteArray("upsert keeping rows" + b).constData())
