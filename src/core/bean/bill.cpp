@@ -190,13 +190,20 @@ const QStringList &Bill::dbColumns()
 
 std::optional<Bill> Bill::fromDbRow(const QVariantList &values, ReadError *error)
 {
+    std::optional<Bill> bill(std::in_place);
+    if (!fromDbRow(values, *bill, error))
+        return std::nullopt;
+    return bill;
+}
+
+bool Bill::fromDbRow(const QVariantList &values, Bill &b, ReadError *error)
+{
     if (values.size() != ColumnCount) {
         if (error)
             error->set(QStringLiteral("Bill: a row of %1 values, not %2").arg(values.size()).arg(int(ColumnCount)));
-        return std::nullopt;
+        return false;
     }
     PlainRow r(values);
-    Bill b;
     b.id = r.integer(ColId);
     b.userid = r.text(ColUserid);
     b.bookId = r.integer(ColBookid).value_or(-1);
@@ -222,9 +229,13 @@ std::optional<Bill> Bill::fromDbRow(const QVariantList &values, ReadError *error
     // A row always has the column: no images read as an empty list.
     const auto images = r.text(ColImages);
     b.images = images ? BillExtra::parseJsonImages(QJsonObject{{QStringLiteral("images"), *images}}) : QStringList();
-    if (!r.sure())
-        return fromJson(r.toJson(), error);
-    return b;
+    if (r.sure())
+        return true;
+    auto read = fromJson(r.toJson(), error);
+    if (!read)
+        return false;
+    b = std::move(*read);
+    return true;
 }
 
 JsonMap Bill::toMap(bool tableForm) const

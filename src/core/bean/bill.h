@@ -78,6 +78,9 @@ public:
     // fromJson (a row that fromJson refuses is refused alike). The usual kinds of values are
     // read directly; a row holding anything else is read through fromJson.
     static std::optional<Bill> fromDbRow(const QVariantList &values, ReadError *error = nullptr);
+    // The same into a default-made bill (a list's new last item, read in place); false, with the
+    // error set, for a row that cannot be read (the bill is then left part-read).
+    static bool fromDbRow(const QVariantList &values, Bill &into, ReadError *error = nullptr);
     // The server form.
     JsonMap toJson() const override;
     // The table row: no "category", "extra" and "images" as JSON text.
@@ -152,4 +155,7 @@ private:
     static AssetSlot debtAboutSlot(std::optional<int> type);
 };
 
+// A bill holds Qt values, numbers and optionals of them, and nothing that points into itself:
+// a list of bills grows by moving its memory rather than moving each bill.
+Q_DECLARE_TYPEINFO(Bill, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Bill)

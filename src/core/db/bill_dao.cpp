@@ -196,8 +196,11 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
         [&](const QSqlQuery &query) {
             for (int i = 0; i < values.size(); ++i)
                 values[i] = query.value(i);
+            // Read in place as the list's last bill: a bill is as large as a kilobyte, and
+            // a listing may hold a hundred thousand of them.
+            Bill &bill = bills.emplaceBack();
             ReadError readError;
-            auto bill = Bill::fromDbRow(values, &readError);
+            const bool read = Bill::fromDbRow(values, bill, &readError);
             if (readError) {
                 const QString message = getTableName() + QStringLiteral(": ") + readError.message();
                 qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
@@ -205,11 +208,12 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
                     error->set(message);
                 return false;
             }
-            if (!bill || (filter && !filter(*bill)))
+            if (!read || (filter && !filter(bill))) {
+                bills.removeLast();
                 return true;
-            if (loadCategory && bill->cateid.value_or(0) != 0)
-                categoryIds.insert(*bill->cateid);
-            bills.append(std::move(*bill));
+            }
+            if (loadCategory && bill.cateid.value_or(0) != 0)
+                categoryIds.insert(*bill.cateid);
             return true;
         },
         error);

@@ -206,9 +206,59 @@ private Q_SLOTS:
         QCOMPARE(directError.message(), jsonError.message());
         if (readable)
             QCOMPARE(direct->toJson().toJsonText(), viaJson->toJson().toJsonText());
+        // Read in place into a new bill (as a listing reads its rows): the same bill.
+        Bill inPlace;
+        ReadError inPlaceError;
+        QCOMPARE(Bill::fromDbRow(values, inPlace, &inPlaceError), readable);
+        QCOMPARE(inPlaceError.message(), jsonError.message());
+        if (readable)
+            QCOMPARE(inPlace.toJson().toJsonText(), viaJson->toJson().toJsonText());
 
         values.removeLast();
         QVERIFY(!Bill::fromDbRow(values, &directError));
+    }
+
+    // A list of bills moves them in memory as it grows and as bills are put in or taken out;
+    // every bill keeps all it holds (texts, extra, category, images) through that.
+    void listsKeepTheirBillsThroughMoves()
+    {
+        const Bill full = *billOf(QString::fromUtf8(kFullBill));
+        const auto numbered = [&](int i) {
+            Bill b = full;
+            b.id = i;
+            b.remark = QStringLiteral("午饭 %1").arg(i);
+            if (i % 3 == 0)
+                b.extra.reset();
+            if (i % 4 == 0)
+                b.category->name = QStringLiteral("分类 %1").arg(i);
+            b.images = QStringList{QStringLiteral("%1.jpg").arg(i)};
+            return b;
+        };
+        QList<Bill> list;
+        QStringList expected;
+        for (int i = 0; i < 1500; ++i) {
+            list.emplaceBack() = numbered(i);
+            expected << numbered(i).toJson().toJsonText();
+        }
+        list.insert(0, numbered(-1));
+        expected.insert(0, numbered(-1).toJson().toJsonText());
+        list.insert(700, numbered(-2));
+        expected.insert(700, numbered(-2).toJson().toJsonText());
+        list.removeAt(3);
+        expected.removeAt(3);
+        list.remove(100, 50);
+        expected.remove(100, 50);
+        const QList<Bill> shared = list; // a copy, then each changed apart from the other
+        list.removeLast();
+        list.prepend(numbered(-3));
+        QCOMPARE(shared.size(), expected.size());
+        for (qsizetype i = 0; i < shared.size(); ++i)
+            QCOMPARE(shared.at(i).toJson().toJsonText(), expected.at(i));
+        expected.removeLast();
+        expected.prepend(numbered(-3).toJson().toJsonText());
+        QCOMPARE(list.size(), expected.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            QCOMPARE(list.at(i).toJson().toJsonText(), expected.at(i));
     }
 
     // Odd values: each row gives the values a few written keys must have, or "error".

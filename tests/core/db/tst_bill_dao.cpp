@@ -252,6 +252,63 @@ private Q_SLOTS:
         QVERIFY(!dao.findById(999, true));
     }
 
+    // A long listing (the list grows many times while it is read) gives every stored bill, with
+    // all its values and its category, in order; a filter leaves bills out anywhere in it, and
+    // one unreadable row fails the whole listing.
+    void longListingsKeepEveryValue()
+    {
+        QVERIFY(CategoryDao().saveAll({category(5, "餐饮"), category(6, "交通")}));
+        QList<Bill> stored;
+        for (int i = 1; i <= 1200; ++i) {
+            Bill b = bill(i, "u1", -1, i % 5 == 0 ? 2 : 1, "2025-03-01 00:00:00", i % 7 == 0 ? Bill::BAOXIAO : 0,
+                          i + 0.25, i % 3 == 0 ? 0 : 5 + i % 2, QStringLiteral("备注 %1").arg(i));
+            b.time = *b.time + i * 60;
+            b.assetid = 11;
+            if (i % 7 == 0) {
+                b.extra = BillExtra();
+                b.extra->baoxiaoed = 1;
+                b.extra->transfee = 1.5;
+            }
+            if (i % 11 == 0)
+                b.images = QStringList{QStringLiteral("bill/%1.jpg").arg(i)};
+            stored << b;
+        }
+        QVERIFY(TableAccess::runInTransaction([&] {
+            return std::all_of(stored.cbegin(), stored.cend(), [&](const Bill &b) { return dao.insert(b); });
+        }));
+        const auto expectedOf = [&](const std::function<bool(const Bill &)> &keep) {
+            QStringList out;
+            for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
+                if (keep && !keep(*it))
+                    continue;
+                Bill b = *it;
+                if (b.cateid != 0)
+                    b.category = CategoryDao().findById(*b.cateid);
+                out << b.toJson().toJsonText();
+            }
+            return out;
+        };
+        const auto textsOf = [](const QList<Bill> &bills) {
+            QStringList out;
+            for (const Bill &b : bills)
+                out << b.toJson().toJsonText();
+            return out;
+        };
+        QCOMPARE(textsOf(dao.listByAsset(QStringLiteral("u1"), 11)), expectedOf({}));
+        BillTimeListOptions options;
+        options.filter = [](const Bill &b) { return b.status == Bill::STATUS_PENDING || b.hasBaoxiaoed(); };
+        const Book defaultBook = book(-1);
+        QCOMPARE(textsOf(dao.listByTime(QStringLiteral("u1"), BookFilter(&defaultBook), month(2025, 3), std::nullopt,
+                                        options)),
+                 expectedOf(options.filter));
+
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{' WHERE id=600")));
+        DbError error;
+        QVERIFY(dao.listByAsset(QStringLiteral("u1"), 11, &error).isEmpty());
+        QVERIFY(error);
+    }
+
     // A category and then each of its second-level categories; the default book by user.
     void listByCategory()
     {
