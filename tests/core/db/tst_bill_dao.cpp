@@ -273,9 +273,8 @@ private Q_SLOTS:
                 b.images = QStringList{QStringLiteral("bill/%1.jpg").arg(i)};
             stored << b;
         }
-        QVERIFY(TableAccess::runInTransaction([&] {
-            return std::all_of(stored.cbegin(), stored.cend(), [&](const Bill &b) { return dao.insert(b); });
-        }));
+        QVERIFY(TableAccess::runInTransaction(
+            [&] { return std::all_of(stored.cbegin(), stored.cend(), [&](const Bill &b) { return dao.insert(b); }); }));
         const auto expectedOf = [&](const std::function<bool(const Bill &)> &keep) {
             QStringList out;
             for (auto it = stored.crbegin(); it != stored.crend(); ++it) {

@@ -201,13 +201,26 @@ bool RangeBillListCredit::stateIn() const
     return credit && credit->statein == 1;
 }
 
+qint64 RangeBillListCredit::cycleOf(qint64 timeInSec)
+{
+    if (!m_lastCycle || m_lastCycle->first != timeInSec)
+        m_lastCycle = std::pair(timeInSec, getCreditCycle(timeInSec, stateDay(), stateIn()));
+    return m_lastCycle->second;
+}
+
+void RangeBillListCredit::reset()
+{
+    AbsRangeBillList::reset();
+    m_lastCycle.reset(); // the time zone or the card may have changed since the last regrouping
+}
+
 bool RangeBillListCredit::isSameGroup(const Bill &bill, const Bill *previous)
 {
-    const qint64 time = bill.time.value_or(0);
-    const qint64 before = previous ? previous->time.value_or(0) : 0;
-    const qint64 cycle = getCreditCycle(time, stateDay(), stateIn());
+    // The previous bill's first: it was the bill of the last question.
+    const qint64 before = cycleOf(previous ? previous->time.value_or(0) : 0);
+    const qint64 cycle = cycleOf(bill.time.value_or(0));
     // Bills without a time never share a group.
-    return cycle >= 0 && cycle == getCreditCycle(before, stateDay(), stateIn());
+    return cycle >= 0 && cycle == before;
 }
 
 std::unique_ptr<AbsBillGroup> RangeBillListCredit::buildNewGroup(const Bill &bill)

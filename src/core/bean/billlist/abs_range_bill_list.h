@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A list of bills as a scrolling list shows it: each group header followed by its bills, one
@@ -136,12 +137,18 @@ public:
 protected:
     bool isSameGroup(const Bill &bill, const Bill *previous) override;
     std::unique_ptr<AbsBillGroup> buildNewGroup(const Bill &bill) override;
+    void reset() override;
 
 private:
+    // The cycle of a bill at the time, the last answer kept: the walk asks for each bill's
+    // cycle twice, once as the bill and once as the previous bill of the next one.
+    qint64 cycleOf(qint64 timeInSec);
     const CreditInfo *creditInfo() const;
     // The card's statement day, 1 when it has none or one outside 1 to 31.
     int stateDay() const;
     bool stateIn() const;
+
+    std::optional<std::pair<qint64, qint64>> m_lastCycle; // time, cycle
 };
 
 // One group for the whole list: the bills of a debt or loan.
