@@ -157,9 +157,12 @@ private Q_SLOTS:
         QCOMPARE(world.server.requestsTo(kInfo).first().formValue(u"v"_s), u"52718364"_s);
         QVERIFY(!page->codeField());
         QCOMPARE(qobject_cast<BookItemWidget *>(page->bookCard())->book().name, std::optional<QString>(u"旅行"_s));
-        QTRY_VERIFY(page->bookCard()->height() > 0);
-        const QRect card = page->bookCard()->geometry();
-        QVERIFY(qAbs(double(card.width()) / card.height() - 16.0 / 9) < 0.05);
+        // The card takes its 16:9 shape once the page's layout has settled.
+        const auto cardRatio = [&] {
+            const QRect card = page->bookCard()->geometry();
+            return card.height() > 0 ? double(card.width()) / card.height() : 0.0;
+        };
+        QTRY_VERIFY(qAbs(cardRatio() - 16.0 / 9) < 0.05);
 
         tap(page->joinButton());
         QTRY_VERIFY(!page || !Route::of(page));
