@@ -194,7 +194,8 @@ private Q_SLOTS:
                                           "\r\npn1,2026-05-10 09:30:00,其它,支出,30.0,CNY,,,\"午饭, 食堂\",,,,小明,,"));
         QCOMPARE(toasts(), QStringList{QStringLiteral("导出完成！")});
         QVERIFY(!p->startButton());
-        QVERIFY(p->row("exportResultRow")->isVisible());
+        // The result row shows on the event loop's next pass after the last page is written.
+        QTRY_VERIFY(p->row("exportResultRow") && p->row("exportResultRow")->isVisible());
         QCOMPARE(child<QLabel>(p, "exportResultTitle")->text(), QStringLiteral("导出结果(3条)"));
         QCOMPARE(child<QLabel>(p, "exportResultPath")->accessibleName(),
                  QStringLiteral("文件路径: ") + QDir::toNativeSeparators(expectedPath()));
