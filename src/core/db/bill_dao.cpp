@@ -51,11 +51,12 @@ struct Condition
         return *this;
     }
     // The rows of one book: the default book's by user and book, another book's by book.
-    Condition &book(const QString &userId, qint64 bookId)
+    // `byIds`: the rows are looked up by their ids, not walked by the book's index.
+    Condition &book(const QString &userId, qint64 bookId, bool byIds = false)
     {
         if (bookId == Book::DEFAULT_BOOK_ID)
             user(userId);
-        return add(QStringLiteral("bookid=?"), bookId);
+        return add(byIds ? QStringLiteral("+bookid=?") : QStringLiteral("bookid=?"), bookId);
     }
     // The user's rows; without a login the bills recorded without one: no user id, stored empty or null.
     Condition &user(const QString &userId)
@@ -431,16 +432,25 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     // The bills whose remarks may hold the keyword, by the remark index, and those of the
     // categories: only these are compared below. An amount is looked up in every bill.
     const QString indexQuery = lookup == RemarkLookup::Indexed && amount <= 0 ? remarkIndexQuery(keyword) : QString();
+    // Over all dates the bills the index names are fewer than the book's: each is looked up
+    // among the book's ids and only the book's are read. Within a period the period's bills
+    // are walked by time instead, each checked against the named ones.
+    const bool byIds = !indexQuery.isEmpty() && date.isAll();
     if (!indexQuery.isEmpty()) {
         // First among the conditions: it needs only the id, so the other bills of the book
         // are passed over without reading them.
         // The bills noted for the index and not yet in it are looked at too.
-        c.add(QStringLiteral("id IN (SELECT rowid FROM bill_remark_fts WHERE bill_remark_fts MATCH ? "
-                             "UNION ALL SELECT id FROM bill_remark_pending UNION ALL SELECT id FROM user_bill WHERE ") +
-                  categories + u')',
-              QVariantList{indexQuery} + categoryArgs);
+        const QString named =
+            QStringLiteral("SELECT rowid FROM bill_remark_fts WHERE bill_remark_fts MATCH ? "
+                           "UNION ALL SELECT id FROM bill_remark_pending UNION ALL SELECT id FROM user_bill WHERE ") +
+            categories;
+        if (byIds)
+            c.add(QStringLiteral("id IN (SELECT id FROM user_bill WHERE bookid=? AND id IN (") + named + QStringLiteral("))"),
+                  QVariantList{bookId, indexQuery} + categoryArgs);
+        else
+            c.add(QStringLiteral("id IN (") + named + u')', QVariantList{indexQuery} + categoryArgs);
     }
-    c.book(userId, bookId).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    c.book(userId, bookId, byIds).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     if (!date.isAll())
         c.period(date.getStartDayInSec(), date.getEndDayInSec());
     if (types.single && !types.isAll() && !types.types().isEmpty())

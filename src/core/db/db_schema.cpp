@@ -180,7 +180,8 @@ const char *const kConnectionSettings[] = {
 };
 
 // Indexes for the listings of the table access. Bills are read by book and time (month
-// lists, clearing a period, the search), by category and time, by user among those waiting
+// lists, clearing a period, the search), by book and id (the search over all dates, which
+// looks up the bills that the remark index names), by category and time, by user among those waiting
 // for upload (the pending list), by account (as account, source or target of a transfer), by
 // import pack, and the reimbursement bills of a book by time. Most bills are in step with the
 // server, have no source or target account and no pack, and are no reimbursement: those
@@ -189,6 +190,7 @@ const char *const kConnectionSettings[] = {
 // and no result, only the speed of the listings: harmless to skip.
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_book_id ON user_bill (bookid, id)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
     "DROP INDEX IF EXISTS idx_user_bill_user_status",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_pending ON user_bill (userid) WHERE status != 1",

@@ -855,6 +855,70 @@ private Q_SLOTS:
         QCOMPARE(idsOf(indexed), expected);
     }
 
+    // Over all dates the bills the remark index names are looked up among the book's ids;
+    // within a period the period's bills are walked. Either way the search finds what reading
+    // every remark finds, in the book asked for only.
+    void searchByTheRemarkIndexInBooksAndPeriods_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<QString>("period"); // first and last day, or none for all dates
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("default book, all dates") << "星巴克" << qint64(-1) << QString() << QList<qint64>{2, 1, 4};
+        QTest::newRow("default book, a period") << "星巴克" << qint64(-1) << "2025-03-01..2025-03-31"
+                                                << QList<qint64>{2, 1};
+        QTest::newRow("default book, a period without one") << "星巴克" << qint64(-1) << "2025-02-01..2025-02-28"
+                                                            << QList<qint64>{};
+        QTest::newRow("another book, all dates") << "星巴克" << qint64(3) << QString() << QList<qint64>{5, 7};
+        QTest::newRow("another book, a period") << "星巴克" << qint64(3) << "2024-01-01..2024-12-31"
+                                                << QList<qint64>{7};
+        QTest::newRow("a category's name, all dates") << "Latte Bar" << qint64(3) << QString() << QList<qint64>{8};
+        QTest::newRow("a category's name, a period") << "Latte Bar" << qint64(3) << "2025-03-01..2025-03-31"
+                                                     << QList<qint64>{};
+        QTest::newRow("not yet in the index, all dates") << "luckin" << qint64(-1) << QString() << QList<qint64>{9};
+        QTest::newRow("not yet in the index, a period") << "luckin" << qint64(-1) << "2025-03-01..2025-03-31"
+                                                        << QList<qint64>{9};
+    }
+    void searchByTheRemarkIndexInBooksAndPeriods()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(qint64, bookId);
+        QFETCH(QString, period);
+        QFETCH(QList<qint64>, expected);
+        QVERIFY(CategoryDao().saveAll({category(9, "Latte Bar", 3)}));
+        Bill fromCategory = bill(8, "u1", 3, 1, "2024-06-01 09:00:00");
+        fromCategory.cateid = 9;
+        store({bill(1, "u1", -1, 1, "2025-03-10 10:00:00", 0, 10, 0, "星巴克咖啡"),
+               bill(2, "u1", -1, 2, "2025-03-20 10:00:00", 0, 10, 0, "去星巴克"),
+               bill(3, "u1", -1, 0, "2025-03-21 10:00:00", 0, 10, 0, "星巴克 deleted"),
+               bill(4, "u1", -1, 1, "2023-01-02 10:00:00", 0, 10, 0, "星巴克 old"),
+               bill(5, "u2", 3, 1, "2025-03-11 10:00:00", 0, 10, 0, "星巴克 member"),
+               bill(6, "u2", -1, 1, "2025-03-11 10:00:00", 0, 10, 0, "星巴克 other user"),
+               bill(7, "u1", 3, 1, "2024-05-01 10:00:00", 0, 10, 0, "book 星巴克"),
+               fromCategory});
+        QVERIFY(dao.foldRemarkIndex());
+        // Written after the index was brought up to date.
+        store({bill(9, "u1", -1, 1, "2025-03-12 10:00:00", 0, 10, 0, "Luckin")});
+
+        DateFilter date;
+        if (!period.isEmpty()) {
+            const QStringList days = period.split(QStringLiteral(".."));
+            date.setTimeRangeFilter(QDate::fromString(days[0], Qt::ISODate), QDate::fromString(days[1], Qt::ISODate),
+                                    false);
+        }
+        const Book searched = book(bookId);
+        DbError indexedError;
+        const QList<Bill> indexed = dao.search(QStringLiteral("u1"), keyword, date, MoneyFilter(), TypesFilter(),
+                                               BookFilter(&searched), &indexedError);
+        QVERIFY(!indexedError);
+        DbError scanError;
+        const QList<Bill> scanned = dao.search(QStringLiteral("u1"), keyword, date, MoneyFilter(), TypesFilter(),
+                                               BookFilter(&searched), &scanError, BillDao::RemarkLookup::Scan);
+        QVERIFY(!scanError);
+        QCOMPARE(idsOf(indexed), idsOf(scanned));
+        QCOMPARE(idsOf(indexed), expected);
+    }
+
     // The remark index holds the remarks of three characters or more, one row per bill, through
     // every way bills are written, replaced, renumbered and deleted.
     void theRemarkIndexFollowsTheBills()
