@@ -293,13 +293,23 @@ QList<Bill> BillDao::listByPeriod(const QString &userId, const BookFilter &books
 std::optional<TimeRangeInSec> BillDao::timeBounds(const QString &userId, const BookFilter &books,
                                                   const TimeRangeInSec &range, DbError *error) const
 {
-    std::optional<TimeRangeInSec> bounds;
+    QList<std::pair<QStringList, QVariantList>> conditions;
     for (const qint64 bookId : bookIdsOf(books)) {
         Condition c;
         c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+        conditions.append({c.parts, c.args});
+    }
+    return timeBoundsOf(conditions, error);
+}
+
+std::optional<TimeRangeInSec> BillDao::timeBoundsOf(const QList<std::pair<QStringList, QVariantList>> &conditions,
+                                                    DbError *error) const
+{
+    std::optional<TimeRangeInSec> bounds;
+    for (const auto &[parts, args] : conditions) {
         for (const bool newestFirst : {false, true}) {
             DbError local;
-            const QList<Bill> one = _listFromDB(c.parts, c.args, byTime(newestFirst, 1), false, {}, &local);
+            const QList<Bill> one = _listFromDB(parts, args, byTime(newestFirst, 1), false, {}, &local);
             if (local.passTo(error))
                 return std::nullopt;
             if (one.isEmpty())
@@ -380,24 +390,12 @@ std::optional<TimeRangeInSec> BillDao::categoryTimeBounds(const QString &userId,
                                                           const QList<qint64> &categoryIds,
                                                           const TimeRangeInSec &range, DbError *error) const
 {
-    std::optional<TimeRangeInSec> bounds;
+    QList<std::pair<QStringList, QVariantList>> conditions;
     for (const qint64 categoryId : categoryIds) {
         const Condition c = oneCategory(userId, bookId, categoryId, range);
-        for (const bool newestFirst : {false, true}) {
-            DbError local;
-            const QList<Bill> one = _listFromDB(c.parts, c.args, byTime(newestFirst, 1), false, {}, &local);
-            if (local.passTo(error))
-                return std::nullopt;
-            if (one.isEmpty())
-                break;
-            const qint64 time = one.first().time.value_or(0);
-            if (!bounds)
-                bounds = TimeRangeInSec{time, time};
-            bounds->start = std::min(bounds->start, time);
-            bounds->end = std::max(bounds->end, time);
-        }
+        conditions.append({c.parts, c.args});
     }
-    return bounds;
+    return timeBoundsOf(conditions, error);
 }
 
 QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId,

@@ -225,6 +225,10 @@ private:
                                 const BillTimeListOptions &options, DbError *error) const;
     QList<Bill> listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId, const TimeRangeInSec &range,
                                   DbError *error) const;
+    // The first and last time of the bills that meet any of the conditions (each its parts,
+    // joined by AND, and their values); none when no bill does.
+    std::optional<TimeRangeInSec> timeBoundsOf(const QList<std::pair<QStringList, QVariantList>> &conditions,
+                                               DbError *error) const;
 
 protected:
     // Reads the rows of a listing: bills the filter refuses are left out and, with
