@@ -104,6 +104,15 @@ QString verdict(const QString &target, std::optional<bool> met, const QString &o
     return text + (*met ? QStringLiteral("met") : QStringLiteral("NOT met"));
 }
 
+// The search's goal: a keyword's results within 100 ms at 1,000,000 bills.
+std::function<QString(double, double)> searchVerdict(bool atScale)
+{
+    return [atScale](double ms, double) {
+        return verdict(QStringLiteral("< 100 ms at 1,000,000 bills"),
+                       atScale ? std::optional<bool>(ms < 100) : std::nullopt, QStringLiteral("see the 1,000,000 run"));
+    };
+}
+
 // The process's peak resident memory so far ("VmHWM"), as "123 MB".
 QString peakMemoryText()
 {
@@ -1167,12 +1176,16 @@ QList<Measured> operations(Data &d, const Options &options)
          }});
 
     // ---- a keyword of the remarks in all the default book's bills
+    // Keywords of three characters or more are narrowed by the remark index and have a goal;
+    // shorter ones read every remark of the book.
     for (const auto &row : {std::pair{QStringLiteral("keyword search in remarks"), kKeyword},
                             std::pair{QStringLiteral("three-character keyword in remarks"), kLongKeyword}}) {
         const QString name = row.first;
         const QString keyword = row.second;
+        const std::function<QString(double, double)> note =
+            keyword.size() >= 3 ? searchVerdict(atScale) : std::function<QString(double, double)>();
         list.append(
-            {{name, QStringLiteral("\"") + keyword + QStringLiteral("\", all dates"), 0, {}},
+            {{name, QStringLiteral("\"") + keyword + QStringLiteral("\", all dates"), 0, note},
              [&d, keyword](benchmark::State &state) {
                  const BillDao dao;
                  const BookFilter books(&d.book);
@@ -1223,7 +1236,7 @@ QList<Measured> operations(Data &d, const Options &options)
         {{QStringLiteral("keyword search of a category name"),
           QStringLiteral("\"") + cateKeyword + QStringLiteral("\", ") + QString::number(d.month.year()),
           0,
-          {}},
+          searchVerdict(atScale)},
          [&d, cateKeyword](benchmark::State &state) {
              const BillDao dao;
              const BookFilter books(&d.book);
