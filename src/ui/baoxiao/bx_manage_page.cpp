@@ -18,6 +18,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/date_picker.h"
 #include "ui/widget/decoration_widgets.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
@@ -155,13 +156,6 @@ QColor secondary()
 QColor redAccent()
 {
     return QColor::fromRgba(0xFFFF5252);
-}
-
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
 }
 } // namespace
 
@@ -374,11 +368,8 @@ void BxSinglePage::onSelectionChanged()
 
 void BxSinglePage::rebuildBar()
 {
-    if (m_bar) {
-        m_bar->hide();
-        m_bar->deleteLater();
-        m_bar = nullptr;
-    }
+    FormParts::retire(m_bar);
+    m_bar = nullptr;
     if (m_selection->isEmpty())
         return;
     m_bar = m_done ? buildDoneBar() : buildNotYetBar();
@@ -467,22 +458,21 @@ void BxSinglePage::_inputAmount()
 
 void BxSinglePage::_chooseDate()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<BxSinglePage> self(this);
     auto *picker = new DatePickerWidget({.initialDate = m_bxDate ? *m_bxDate : Clock::now(),
                                          .showTime = m_billTimeOpen,
                                          .onConfirm =
                                              [self, sheet](const QDateTime &chosen) {
-                                                 closeSheet(sheet);
+                                                 sheet.close();
                                                  if (!self)
                                                      return;
                                                  self->m_bxDate = chosen;
                                                  self->rebuildBar();
                                              },
-                                         .onCancel = [sheet] { closeSheet(sheet); }});
+                                         .onCancel = [sheet] { sheet.close(); }});
     picker->setObjectName(QStringLiteral("bxDatePicker"));
-    *sheet = picker;
-    showSheet(this, picker, {.compatForPC = true});
+    sheet.show(this, picker, {.compatForPC = true});
 }
 
 void BxSinglePage::_nextStep()
@@ -493,11 +483,11 @@ void BxSinglePage::_nextStep()
         _confirmBaoxiao(std::nullopt);
         return;
     }
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<BxSinglePage> self(this);
     auto *chooser = new ChooseAssetSheetWidget(
         [self, sheet](const std::optional<Asset> &asset) {
-            closeSheet(sheet);
+            sheet.close();
             QTimer::singleShot(200, self, [self, asset] {
                 if (self)
                     self->_confirmBaoxiao(asset);
@@ -505,8 +495,7 @@ void BxSinglePage::_nextStep()
         },
         {.canChooseNull = true, .title = QStringLiteral("选择报销入账账户")});
     chooser->setObjectName(QStringLiteral("bxAssetSheet"));
-    *sheet = chooser;
-    showSheet(this, chooser);
+    sheet.show(this, chooser);
 }
 
 void BxSinglePage::_confirmBaoxiao(std::optional<Asset> asset)

@@ -21,6 +21,7 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/date_filter_panel.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -37,43 +38,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-
-namespace {
-TextStyle valueStyle(bool chosen)
-{
-    const ThemeData &t = ThemeManager::current();
-    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
-}
-
-// Drops a rebuilt part: hidden at once, deleted later, its names free for the new one.
-void retire(QWidget *part)
-{
-    if (!part)
-        return;
-    part->hide();
-    part->setObjectName(QString());
-    for (QObject *child : part->findChildren<QObject *>())
-        child->setObjectName(QString());
-    part->deleteLater();
-}
-
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
-}
-
-// A path that wraps after its separators when the row is narrow (zero-width spaces).
-QString breakable(const QString &path)
-{
-    QString out = path;
-    out.replace(u'/', QStringLiteral("/\u200B"));
-    out.replace(u'\\', QStringLiteral("\\\u200B"));
-    return out;
-}
-} // namespace
 
 ExportPage::ExportPage(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
@@ -179,7 +143,7 @@ void ExportPage::rebuildRows()
 {
     if (!m_rowsBox)
         return;
-    retire(m_rows);
+    FormParts::retire(m_rows);
     m_rows = new QWidget;
     auto *column = new QVBoxLayout(m_rows);
     column->setContentsMargins(0, 0, 0, 0);
@@ -199,15 +163,7 @@ void ExportPage::rebuildRows()
 
     const auto choiceRow = [&](const char *name, const QString &title, const QString &subtitle, const QString &value,
                                bool chosen, std::function<void()> onTap) {
-        auto *tile = new ListTileWithLongTrailing({.title = title,
-                                                   .subtitle = subtitle,
-                                                   .trailingText = value,
-                                                   .onTap = std::move(onTap),
-                                                   .trailingStyle = valueStyle(chosen)});
-        tile->setObjectName(QString::fromLatin1(name));
-        if (tile->trailingPart())
-            tile->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
-        column->addWidget(tile);
+        column->addWidget(FormParts::valueRow(name, title, subtitle, value, chosen, std::move(onTap)));
     };
     if (m_severalBooks) {
         const QString name = m_book ? m_book->name.value_or(QString()) : QString();
@@ -227,7 +183,7 @@ void ExportPage::rebuildBottom()
 {
     if (!m_bottomBox)
         return;
-    retire(m_bottom);
+    FormParts::retire(m_bottom);
     m_startButton = nullptr;
     m_bottom = new QWidget;
     auto *column = new QVBoxLayout(m_bottom);
@@ -256,7 +212,8 @@ void ExportPage::rebuildBottom()
     texts->addWidget(title);
     const QString path = displayPath(m_resultFilePath);
     const QString subtitle = DeviceUtils::isPCDevice() ? S::export_file_path() + QStringLiteral(": ") + path : path;
-    auto *pathLabel = new StyledLabel(breakable(subtitle), [] { return ThemeManager::current().textTheme.bodySmall; });
+    auto *pathLabel =
+        new StyledLabel(FormParts::breakablePath(subtitle), [] { return ThemeManager::current().textTheme.bodySmall; });
     pathLabel->setObjectName(QStringLiteral("exportResultPath"));
     pathLabel->setWordWrap(true);
     pathLabel->setAccessibleName(subtitle);
@@ -332,11 +289,11 @@ QString ExportPage::_getAssetsName() const
 
 void ExportPage::_chooseBook()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ExportPage> guard(this);
     auto *chooser = new ChooseBookSheet(
         [guard, sheet](const Book &book) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard)
                 return;
             guard->m_book = book;
@@ -344,13 +301,12 @@ void ExportPage::_chooseBook()
         },
         S::export_book(), -1, std::nullopt);
     chooser->setObjectName(QStringLiteral("exportBookSheet"));
-    *sheet = chooser;
-    showSheet(this, chooser);
+    sheet.show(this, chooser);
 }
 
 void ExportPage::_chooseDate()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ExportPage> guard(this);
     auto *panel = new DateFilterPanel(
         [guard, sheet](std::shared_ptr<DateFilter> filter) {
@@ -358,37 +314,35 @@ void ExportPage::_chooseDate()
                 return;
             guard->m_dateFilter = std::move(filter);
             guard->rebuildRows();
-            closeSheet(sheet);
+            sheet.close();
         },
         m_dateFilter, false);
     panel->setObjectName(QStringLiteral("exportDatePanel"));
-    *sheet = panel;
-    showSheet(this, panel);
+    sheet.show(this, panel);
 }
 
 void ExportPage::_chooseTypes()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ExportPage> guard(this);
     auto *types = new ExportBillTypeSheet(
         [guard, sheet](std::shared_ptr<TypesFilter> filter) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard)
                 return;
             guard->m_typesFilter = std::move(filter);
             guard->rebuildRows();
         },
         m_typesFilter.get());
-    *sheet = types;
-    showSheet(this, types);
+    sheet.show(this, types);
 }
 
 void ExportPage::_chooseAsset()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ExportPage> guard(this);
     auto *assets = new ChooseAssetSheetWidget([guard, sheet](const std::optional<Asset> &asset) {
-        closeSheet(sheet);
+        sheet.close();
         if (!guard || !asset)
             return;
         auto filter = std::make_shared<AssetsFilter>();
@@ -397,8 +351,7 @@ void ExportPage::_chooseAsset()
         guard->rebuildRows();
     });
     assets->setObjectName(QStringLiteral("exportAssetSheet"));
-    *sheet = assets;
-    showSheet(this, assets);
+    sheet.show(this, assets);
 }
 
 // ---- the export ----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/content_scroll_area.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/network_image.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
@@ -37,43 +38,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-TextStyle valueStyle(bool chosen)
-{
-    const ThemeData &t = ThemeManager::current();
-    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
-}
-
-// Drops a rebuilt part: hidden at once, deleted later, its names free for the new one.
-void retire(QWidget *part)
-{
-    if (!part)
-        return;
-    part->hide();
-    part->setObjectName(QString());
-    for (QObject *child : part->findChildren<QObject *>())
-        child->setObjectName(QString());
-    part->deleteLater();
-}
-
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
-}
-
-// A path that wraps after its separators when the row is narrow (zero-width spaces).
-QString breakable(const QString &path)
-{
-    QString out = path;
-    out.replace(u'/', QStringLiteral("/\u200B"));
-    out.replace(u'\\', QStringLiteral("\\\u200B"));
-    return out;
-}
-} // namespace
 
 // ---- the source sheet ------------------------------------------------------------------------------
 
@@ -198,7 +162,7 @@ QString ImportPage::rowValue(const char *name) const
 
 void ImportPage::rebuildRows()
 {
-    retire(m_rows);
+    FormParts::retire(m_rows);
     m_startButton = nullptr;
     m_rows = new QWidget;
     auto *column = new QVBoxLayout(m_rows);
@@ -235,7 +199,7 @@ void ImportPage::rebuildRows()
     fileLayout->addWidget(
         new StyledLabel(S::import_by_excel(), [] { return ThemeManager::current().textTheme.bodyMedium; }));
     if (hasFile) {
-        auto *path = new StyledLabel(breakable(m_file), [] { return buildHintTextStyle(); });
+        auto *path = new StyledLabel(FormParts::breakablePath(m_file), [] { return buildHintTextStyle(); });
         path->setObjectName(QStringLiteral("importFilePath"));
         path->setTextFormat(Qt::PlainText);
         path->setWordWrap(true);
@@ -254,7 +218,7 @@ void ImportPage::rebuildRows()
                  .trailingText = value.isEmpty() ? S::common_not_select() : value,
                  .onTap = std::move(onTap),
                  .shape = ShapeBorder{roundBottom ? buildRoundCorner({.onlyBottom = true}) : CornerRadii()},
-                 .trailingStyle = valueStyle(!value.isEmpty())});
+                 .trailingStyle = FormParts::valueStyle(!value.isEmpty())});
             tile->setObjectName(QString::fromLatin1(name));
             tile->setDividers(0.5, 0);
             if (tile->trailingPart())
@@ -327,27 +291,26 @@ QCoro::Task<> ImportPage::_chooseFile()
 
 void ImportPage::_chooseSource()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ImportPage> guard(this);
     auto *sources = new ImportPlatformListSheet(S::import_source(), [guard, sheet](const ImportPlatform &source) {
-        closeSheet(sheet);
+        sheet.close();
         if (!guard)
             return;
         guard->m_source = source;
         guard->m_account.reset();
         guard->rebuildRows();
     });
-    *sheet = sources;
-    showSheet(this, sources);
+    sheet.show(this, sources);
 }
 
 void ImportPage::_chooseBook()
 {
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ImportPage> guard(this);
     auto *chooser = new ChooseBookSheet(
         [guard, sheet](const Book &book) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard)
                 return;
             guard->m_book = book;
@@ -355,8 +318,7 @@ void ImportPage::_chooseBook()
         },
         S::import_book(), -1, std::nullopt);
     chooser->setObjectName(QStringLiteral("importBookSheet"));
-    *sheet = chooser;
-    showSheet(this, chooser);
+    sheet.show(this, chooser);
 }
 
 void ImportPage::_loadBindAccount(int subType)
@@ -365,10 +327,10 @@ void ImportPage::_loadBindAccount(int subType)
     QStringList names;
     for (const Asset &account : accounts)
         names << account.name.value_or(QString());
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<ImportPage> guard(this);
     const auto choose = [guard, sheet](const Asset &account) {
-        closeSheet(sheet);
+        sheet.close();
         if (!guard)
             return;
         guard->m_account = account;
@@ -381,8 +343,7 @@ void ImportPage::_loadBindAccount(int subType)
             return buildAssetItem(this, account, [choose](const Asset &a) { choose(a); });
         }});
     options->setObjectName(QStringLiteral("importAccountSheet"));
-    *sheet = options;
-    showSheet(this, options);
+    sheet.show(this, options);
 }
 
 // ---- the import --------------------------------------------------------------------------------

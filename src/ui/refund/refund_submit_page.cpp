@@ -27,6 +27,7 @@
 #include "ui/widget/activity_indicator.h"
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/date_picker.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -43,36 +44,10 @@
 #include <memory>
 
 namespace {
-TextStyle valueStyle(bool chosen)
-{
-    const ThemeData &t = ThemeManager::current();
-    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
-}
-
-// Drops a rebuilt part: hidden at once, deleted later, its names free for the new one.
-void retire(QWidget *part)
-{
-    if (!part)
-        return;
-    part->hide();
-    part->setObjectName(QString());
-    for (QObject *child : part->findChildren<QObject *>())
-        child->setObjectName(QString());
-    part->deleteLater();
-}
-
 // The currency a refund into the account is booked in: the account's, else the base currency.
 QString accountCurrency(const std::optional<Asset> &asset, const QString &base)
 {
     return asset ? asset->currency() : base;
-}
-
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
 }
 } // namespace
 
@@ -299,8 +274,8 @@ QString RefundSubmitPage::rowValue(const char *name) const
 
 void RefundSubmitPage::rebuildSource()
 {
-    retire(m_sourceRow);
-    retire(m_sourceSpinner);
+    FormParts::retire(m_sourceRow);
+    FormParts::retire(m_sourceSpinner);
     m_sourceRow = nullptr;
     m_sourceSpinner = nullptr;
     if (m_sourceBill) {
@@ -323,22 +298,14 @@ void RefundSubmitPage::rebuildSource()
 
 void RefundSubmitPage::rebuildRows()
 {
-    retire(m_rows);
+    FormParts::retire(m_rows);
     m_rows = new QWidget;
     auto *column = new QVBoxLayout(m_rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const auto longRow = [&](const char *name, const QString &title, const QString &subtitle, const QString &value,
                              bool chosen, std::function<void()> onTap) {
-        auto *row = new ListTileWithLongTrailing({.title = title,
-                                                  .subtitle = subtitle,
-                                                  .trailingText = value,
-                                                  .onTap = std::move(onTap),
-                                                  .trailingStyle = valueStyle(chosen)});
-        row->setObjectName(QString::fromLatin1(name));
-        if (row->trailingPart())
-            row->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
-        column->addWidget(row);
+        column->addWidget(FormParts::valueRow(name, title, subtitle, value, chosen, std::move(onTap)));
     };
     longRow("refundAccountRow", S::refund_account(), S::refund_account_hint(),
             m_asset ? m_asset->name.value_or(QString()) : S::common_to_select(), m_asset.has_value(),
@@ -351,7 +318,7 @@ void RefundSubmitPage::rebuildRows()
 
 void RefundSubmitPage::rebuildImageRow()
 {
-    retire(m_imageRow);
+    FormParts::retire(m_imageRow);
     auto *row = new ListTileWithLongTrailing(
         {.title = S::bill_image_title(),
          .onTap = [this] { _toggleImagePanel(); },
@@ -363,7 +330,7 @@ void RefundSubmitPage::rebuildImageRow()
 
 void RefundSubmitPage::rebuildSaveButton()
 {
-    retire(m_saveButton);
+    FormParts::retire(m_saveButton);
     m_saveButton = new ProcessButton(S::common_save(), [this] { _onSave(); }, {.loading = m_saving});
     m_saveButton->setObjectName(QStringLiteral("refundSaveButton"));
     m_buttonBox->addWidget(m_saveButton);
@@ -392,11 +359,11 @@ void RefundSubmitPage::mousePressEvent(QMouseEvent *event)
 void RefundSubmitPage::_chooseAccount()
 {
     dropFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<RefundSubmitPage> guard(this);
     auto *assets = new ChooseAssetSheetWidget(
         [guard, sheet](const std::optional<Asset> &asset) {
-            closeSheet(sheet);
+            sheet.close();
             if (guard)
                 guard->onAccountChosen(asset);
         },
@@ -404,8 +371,7 @@ void RefundSubmitPage::_chooseAccount()
          .choosedAssetId = m_asset ? m_asset->assetId.value_or(-1) : -1,
          .title = S::refund_account()});
     assets->setObjectName(QStringLiteral("refundAccountSheet"));
-    *sheet = assets;
-    showSheet(this, assets);
+    sheet.show(this, assets);
 }
 
 void RefundSubmitPage::onAccountChosen(const std::optional<Asset> &asset)
@@ -421,22 +387,21 @@ void RefundSubmitPage::_chooseTime()
         return;
     }
     dropFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<RefundSubmitPage> guard(this);
     auto *picker = new DatePickerWidget({.initialDate = m_time,
                                          .showTime = m_showTime,
                                          .showQuickDays = true,
                                          .onConfirm =
                                              [guard, sheet](const QDateTime &chosen) {
-                                                 closeSheet(sheet);
+                                                 sheet.close();
                                                  if (guard)
                                                      guard->onTimeChosen(chosen);
                                              },
-                                         .onCancel = [sheet] { closeSheet(sheet); },
+                                         .onCancel = [sheet] { sheet.close(); },
                                          .firstDate = QDateTime::fromSecsSinceEpoch(m_sourceBill->time.value_or(0))});
     picker->setObjectName(QStringLiteral("refundTimePicker"));
-    *sheet = picker;
-    showSheet(this, picker, {.compatForPC = true});
+    sheet.show(this, picker, {.compatForPC = true});
 }
 
 void RefundSubmitPage::onTimeChosen(const QDateTime &time)

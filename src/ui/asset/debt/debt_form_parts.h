@@ -5,6 +5,7 @@
 
 #include "core/bean/asset.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/option_rows.h"
 
 #include <QPointer>
@@ -19,10 +20,10 @@ class QVBoxLayout;
 namespace DebtForm {
 
 // The chosen value in the secondary colour, "请选择" and the like in the hint colour.
-TextStyle valueStyle(bool chosen);
+using FormParts::valueStyle;
 
 // Drops a rebuilt part: hidden at once, deleted later, its names free for the new one.
-void retire(QWidget *part);
+using FormParts::retire;
 
 // A row with a title (and a hint line under it) and a value at its end; its value part is
 // named after the row followed by "Value".

@@ -30,6 +30,7 @@
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/date_picker.h"
 #include "ui/widget/decoration_widgets.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -66,44 +67,12 @@ QWidget *gap(int height)
     return space;
 }
 
-TextStyle valueStyle(bool chosen)
-{
-    const ThemeData &t = ThemeManager::current();
-    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
-}
-
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
-}
-
-ListTileWithLongTrailing *longRow(const char *name, const QString &title, const QString &subtitle, const QString &value,
-                                  bool chosen, std::function<void()> onTap)
-{
-    auto *row = new ListTileWithLongTrailing({.title = title,
-                                              .subtitle = subtitle,
-                                              .trailingText = value,
-                                              .onTap = std::move(onTap),
-                                              .trailingStyle = valueStyle(chosen)});
-    row->setObjectName(QString::fromLatin1(name));
-    if (row->trailingPart())
-        row->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
-    return row;
-}
+using FormParts::valueRow;
 
 // Swaps the widget in the box for a new one; the old one leaves without its name.
 void replaceIn(QVBoxLayout *box, QWidget *&current, QWidget *next)
 {
-    if (current) {
-        current->hide();
-        current->setObjectName(QString());
-        for (QObject *child : current->findChildren<QObject *>())
-            child->setObjectName(QString());
-        current->deleteLater();
-    }
+    FormParts::retire(current);
     current = next;
     box->addWidget(next);
 }
@@ -296,25 +265,25 @@ void InstallmentSubmitPage0::rebuildRows()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(longRow("installmentAccountRow", S::installment_from_account(), QString(),
-                              m_asset ? m_asset->name.value_or(QString()) : S::common_to_select(), m_asset.has_value(),
-                              [this] { _chooseAccount(); }));
+    column->addWidget(valueRow("installmentAccountRow", S::installment_from_account(), QString(),
+                               m_asset ? m_asset->name.value_or(QString()) : S::common_to_select(), m_asset.has_value(),
+                               [this] { _chooseAccount(); }));
     QString start = S::common_to_select();
     if (m_start)
         start = m_timeOn ? time2DateTimeNoSecond(m_start->toSecsSinceEpoch()) : format2Date(m_start->date());
-    column->addWidget(longRow("installmentStartRow", S::installment_start_date(), S::installment_start_date_hint(),
-                              start, m_start.has_value(), [this] { _chooseStart(); }));
+    column->addWidget(valueRow("installmentStartRow", S::installment_start_date(), S::installment_start_date_hint(),
+                               start, m_start.has_value(), [this] { _chooseStart(); }));
     replaceIn(m_rowsBox, m_rows, box);
 }
 
 void InstallmentSubmitPage0::_chooseAccount()
 {
     dropFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<InstallmentSubmitPage0> guard(this);
     auto *assets = new ChooseAssetSheetWidget(
         [guard, sheet](const std::optional<Asset> &asset) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard || !asset)
                 return;
             guard->m_asset = asset;
@@ -325,30 +294,28 @@ void InstallmentSubmitPage0::_chooseAccount()
          .choosedAssetId = m_asset ? m_asset->assetId.value_or(-1) : -1,
          .emptyHint = S::no_credit_asset_hint(),
          .title = S::choose_asset_for_credit()});
-    *sheet = assets;
-    showSheet(this, assets);
+    sheet.show(this, assets);
 }
 
 void InstallmentSubmitPage0::_chooseStart()
 {
     dropFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<InstallmentSubmitPage0> guard(this);
     auto *picker = new DatePickerWidget({.initialDate = m_start,
                                          .showTime = m_timeOn,
                                          .showQuickDays = true,
                                          .onConfirm =
                                              [guard, sheet](const QDateTime &chosen) {
-                                                 closeSheet(sheet);
+                                                 sheet.close();
                                                  if (!guard)
                                                      return;
                                                  guard->m_start = chosen;
                                                  guard->rebuildRows();
                                              },
-                                         .onCancel = [sheet] { closeSheet(sheet); }});
+                                         .onCancel = [sheet] { sheet.close(); }});
     picker->setObjectName(QStringLiteral("installmentStartPicker"));
-    *sheet = picker;
-    showSheet(this, picker, {.compatForPC = true});
+    sheet.show(this, picker, {.compatForPC = true});
 }
 
 void InstallmentSubmitPage0::_onNext()
@@ -416,9 +383,9 @@ InstallmentSubmitPage1::InstallmentSubmitPage1(const QString &initialRemark, std
 void InstallmentSubmitPage1::rebuildCategoryRow()
 {
     replaceIn(m_categoryBox, m_categoryRow,
-              longRow("installmentCategoryRow", S::installment_bill_type(), QString(),
-                      m_category ? m_category->name.value_or(QString()) : S::common_to_select(), m_category.has_value(),
-                      [this] { _chooseCategory(); }));
+              valueRow("installmentCategoryRow", S::installment_bill_type(), QString(),
+                       m_category ? m_category->name.value_or(QString()) : S::common_to_select(),
+                       m_category.has_value(), [this] { _chooseCategory(); }));
 }
 
 void InstallmentSubmitPage1::rebuildImageRow()
@@ -442,27 +409,25 @@ void InstallmentSubmitPage1::_toggleImagePanel()
 void InstallmentSubmitPage1::_chooseCategory()
 {
     dropFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<InstallmentSubmitPage1> guard(this);
     auto *books = new ChooseBookSheet(
         [guard, sheet](const Book &book) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard)
                 return;
-            auto categorySheet = std::make_shared<QPointer<QWidget>>();
+            FormParts::SelfClosingSheet categorySheet;
             auto *categories = new ChooseCategorySheetWidget(
                 S::choose_category(), book.bookid.value_or(Book::DEFAULT_BOOK_ID), 2, 0,
                 [guard, categorySheet](const Category &category, const std::optional<Book> &) {
-                    closeSheet(categorySheet);
+                    categorySheet.close();
                     if (guard)
                         guard->onCategoryChosen(category);
                 });
-            *categorySheet = categories;
-            showSheet(guard, categories);
+            categorySheet.show(guard, categories);
         },
         S::title_choose_book(), -1);
-    *sheet = books;
-    showSheet(this, books);
+    sheet.show(this, books);
 }
 
 void InstallmentSubmitPage1::onCategoryChosen(const Category &category)
@@ -558,11 +523,11 @@ void InstallmentSubmitPage2::rebuildRuleRows()
     const QString feetype = m_installment.data ? m_installment.data->feetype.value_or(QString()) : QString();
     const QString lefttype = m_installment.data ? m_installment.data->lefttype.value_or(QString()) : QString();
     replaceIn(m_feeTypeBox, m_feeTypeRow,
-              longRow("installmentFeeTypeRow", S::installment_fee_type(), QString(),
-                      InstallmentForm::feeTypeLabel(feetype), true, [this] { _chooseFeeType(); }));
+              valueRow("installmentFeeTypeRow", S::installment_fee_type(), QString(),
+                       InstallmentForm::feeTypeLabel(feetype), true, [this] { _chooseFeeType(); }));
     replaceIn(m_leftTypeBox, m_leftTypeRow,
-              withHint(longRow("installmentLeftTypeRow", S::installment_left_type_title(), QString(),
-                               InstallmentForm::leftTypeLabel(lefttype), true, [this] { _chooseLeftType(); }),
+              withHint(valueRow("installmentLeftTypeRow", S::installment_left_type_title(), QString(),
+                                InstallmentForm::leftTypeLabel(lefttype), true, [this] { _chooseLeftType(); }),
                        S::installment_left_type_tips(), "installmentLeftTypeTips"));
 }
 
@@ -591,12 +556,12 @@ void InstallmentSubmitPage2::_chooseFeeType()
 {
     dropFocus();
     static const QStringList kValues = {QStringLiteral("ave"), QStringLiteral("first"), QStringLiteral("last")};
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<InstallmentSubmitPage2> guard(this);
     auto *options = new SimpleOptionListSheet(
         {S::installment_fee_type_average(), S::installment_fee_type_first(), S::installment_fee_type_last()},
         S::installment_fee_type(), [guard, sheet](int index, const QString &) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard || index < 0 || index >= kValues.size())
                 return;
             if (!guard->m_installment.data)
@@ -606,8 +571,7 @@ void InstallmentSubmitPage2::_chooseFeeType()
             guard->refreshTips();
         });
     options->setObjectName(QStringLiteral("installmentFeeTypeSheet"));
-    *sheet = options;
-    showSheet(this, options);
+    sheet.show(this, options);
 }
 
 void InstallmentSubmitPage2::_chooseLeftType()
@@ -615,14 +579,14 @@ void InstallmentSubmitPage2::_chooseLeftType()
     dropFocus();
     static const QStringList kValues = {QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("rndf"),
                                         QStringLiteral("rnd")};
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     QPointer<InstallmentSubmitPage2> guard(this);
     auto *options = new SimpleOptionListSheet(
         {S::installment_left_ave_first(), S::installment_left_ave_last(), S::installment_left_round_first(),
          S::installment_left_round_last()},
         S::installment_left_type_title(),
         [guard, sheet](int index, const QString &) {
-            closeSheet(sheet);
+            sheet.close();
             if (!guard || index < 0 || index >= kValues.size())
                 return;
             if (!guard->m_installment.data)
@@ -634,8 +598,7 @@ void InstallmentSubmitPage2::_chooseLeftType()
         {.hints = {S::installment_left_ave_first_tips(), S::installment_left_ave_last_tips(),
                    S::installment_left_round_first_tips(), S::installment_left_round_last_tips()}});
     options->setObjectName(QStringLiteral("installmentLeftTypeSheet"));
-    *sheet = options;
-    showSheet(this, options);
+    sheet.show(this, options);
 }
 
 bool InstallmentSubmitPage2::_preCheck()

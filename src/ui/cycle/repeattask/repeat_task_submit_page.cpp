@@ -36,6 +36,7 @@
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/date_picker.h"
 #include "ui/widget/decoration_widgets.h"
+#include "ui/widget/form_parts.h"
 #include "ui/widget/loading_dialog.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
@@ -70,20 +71,7 @@ QWidget *gap(int height)
     return space;
 }
 
-TextStyle valueStyle(bool chosen)
-{
-    const ThemeData &t = ThemeManager::current();
-    return t.textTheme.bodyMedium.withColor(chosen ? t.scheme.secondary : t.hintColor);
-}
-
-// A sheet's content that closes itself: a holder for the pointer the callback reads.
-using SheetRef = std::shared_ptr<QPointer<QWidget>>;
-
-void closeSheet(const SheetRef &sheet)
-{
-    if (*sheet)
-        closeRoute(*sheet);
-}
+using FormParts::valueStyle;
 } // namespace
 
 RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidget *parent)
@@ -215,23 +203,12 @@ QString RepeatTaskSubmitPage::rowValue(const char *name) const
 
 void RepeatTaskSubmitPage::rebuild()
 {
-    if (m_rows) {
-        m_rows->hide();
-        m_rows->deleteLater();
-        m_rows->setObjectName(QString());
-        for (QObject *child : m_rows->findChildren<QObject *>())
-            child->setObjectName(QString());
-    }
+    FormParts::retire(m_rows);
     m_rows = buildRows();
     m_rowsBox->addWidget(m_rows);
     if (m_flagRow)
         m_flagRow->setBillType(m_form.type);
-    if (m_buttons) {
-        m_buttons->hide();
-        m_buttons->deleteLater();
-        for (QObject *child : m_buttons->findChildren<QObject *>())
-            child->setObjectName(QString());
-    }
+    FormParts::retire(m_buttons);
     m_buttons = buildButtons();
     m_buttonsBox->addWidget(m_buttons);
 }
@@ -245,14 +222,7 @@ QWidget *RepeatTaskSubmitPage::buildRows()
     const QString toSelect = S::common_to_select();
     const auto longRow = [&](const char *name, const QString &title, const QString &subtitle, const QString &value,
                              bool chosen, std::function<void()> onTap) {
-        auto *row = new ListTileWithLongTrailing({.title = title,
-                                                  .subtitle = subtitle,
-                                                  .trailingText = value,
-                                                  .onTap = std::move(onTap),
-                                                  .trailingStyle = valueStyle(chosen)});
-        row->setObjectName(QString::fromLatin1(name));
-        if (row->trailingPart())
-            row->trailingPart()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
+        auto *row = FormParts::valueRow(name, title, subtitle, value, chosen, std::move(onTap));
         column->addWidget(row);
         return row;
     };
@@ -384,11 +354,7 @@ QWidget *RepeatTaskSubmitPage::buildButtons()
 
 void RepeatTaskSubmitPage::rebuildImageRow()
 {
-    if (m_imageRow) {
-        m_imageRow->hide();
-        m_imageRow->setObjectName(QString());
-        m_imageRow->deleteLater();
-    }
+    FormParts::retire(m_imageRow);
     auto *row = new ListTileWithLongTrailing(
         {.title = S::bill_image_title(),
          .onTap = [this] { _toggleImagePanel(); },
@@ -424,21 +390,20 @@ void RepeatTaskSubmitPage::_chooseStartDate()
             initial = Clock::localDateTime(start);
     }
     initial = std::clamp(initial, now, last); // a past start keeps its value until a new one is picked
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *picker = new DatePickerWidget({.initialDate = initial,
                                          .showQuickDays = true,
                                          .onConfirm =
                                              [this, sheet](const QDateTime &chosen) {
-                                                 closeSheet(sheet);
+                                                 sheet.close();
                                                  m_form.start = format2Date(chosen.date());
                                                  rebuild();
                                              },
-                                         .onCancel = [sheet] { closeSheet(sheet); },
+                                         .onCancel = [sheet] { sheet.close(); },
                                          .firstDate = now,
                                          .lastDate = last});
     picker->setObjectName(QStringLiteral("repeatStartPicker"));
-    *sheet = picker;
-    showSheet(this, picker, {.compatForPC = true});
+    sheet.show(this, picker, {.compatForPC = true});
 }
 
 void RepeatTaskSubmitPage::_chooseRepeat()
@@ -457,11 +422,11 @@ void RepeatTaskSubmitPage::_chooseRepeat()
 void RepeatTaskSubmitPage::_chooseEnd()
 {
     dropRemarkFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *options = new SimpleOptionListSheet(
         {S::repeattask_end_never(), S::repeattask_end_by_date(), S::repeattask_end_by_count()}, S::repeattask_end(),
         [this, sheet](int index, const QString &) {
-            closeSheet(sheet);
+            sheet.close();
             if (index == 0) {
                 m_form.end.reset();
                 rebuild();
@@ -472,8 +437,7 @@ void RepeatTaskSubmitPage::_chooseEnd()
             }
         });
     options->setObjectName(QStringLiteral("repeatEndSheet"));
-    *sheet = options;
-    showSheet(this, options);
+    sheet.show(this, options);
 }
 
 void RepeatTaskSubmitPage::_chooseEndDate()
@@ -487,23 +451,22 @@ void RepeatTaskSubmitPage::_chooseEndDate()
             initial = Clock::localDateTime(date);
     }
     initial = std::clamp(initial, now, last);
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *picker = new DatePickerWidget({.initialDate = initial,
                                          .onConfirm =
                                              [this, sheet](const QDateTime &chosen) {
-                                                 closeSheet(sheet);
+                                                 sheet.close();
                                                  RepeatEnd end;
                                                  end.date = format2Date(chosen.date());
                                                  end.count = -1;
                                                  m_form.end = end;
                                                  rebuild();
                                              },
-                                         .onCancel = [sheet] { closeSheet(sheet); },
+                                         .onCancel = [sheet] { sheet.close(); },
                                          .firstDate = now,
                                          .lastDate = last});
     picker->setObjectName(QStringLiteral("repeatEndDatePicker"));
-    *sheet = picker;
-    showSheet(this, picker, {.compatForPC = true});
+    sheet.show(this, picker, {.compatForPC = true});
 }
 
 void RepeatTaskSubmitPage::_chooseEndCount()
@@ -538,16 +501,15 @@ void RepeatTaskSubmitPage::onEndCountEntered(const QString &text)
 void RepeatTaskSubmitPage::_chooseBook()
 {
     dropRemarkFocus();
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *books = new ChooseBookSheet(
         [this, sheet](const Book &book) {
-            closeSheet(sheet);
+            sheet.close();
             m_form.book = book;
             rebuild();
         },
         S::title_choose_book(), -1);
-    *sheet = books;
-    showSheet(this, books);
+    sheet.show(this, books);
 }
 
 void RepeatTaskSubmitPage::_chooseType()
@@ -558,17 +520,16 @@ void RepeatTaskSubmitPage::_chooseType()
     }
     dropRemarkFocus();
     static const QList<int> kTypes{Bill::SPEND, Bill::INCOME, Bill::BAOXIAO, Bill::TRANSFER, Bill::CREDIT_REPAY};
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *options =
         new SimpleOptionListSheet({S::spend(), S::income(), S::baoxiao(), S::tranfser(), S::credit_huankuan()},
                                   S::str_type(), [this, sheet](int index, const QString &) {
-                                      closeSheet(sheet);
+                                      sheet.close();
                                       if (index >= 0 && index < kTypes.size())
                                           onTypeChosen(kTypes[index]);
                                   });
     options->setObjectName(QStringLiteral("repeatTypeSheet"));
-    *sheet = options;
-    showSheet(this, options);
+    sheet.show(this, options);
 }
 
 void RepeatTaskSubmitPage::onTypeChosen(int type)
@@ -590,33 +551,31 @@ void RepeatTaskSubmitPage::_chooseCategory()
 {
     const qint64 bookId = m_form.book ? m_form.book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
     const int categoryType = m_form.type == Bill::INCOME ? 1 : 0;
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *categories =
         new ChooseCategorySheetWidget(S::choose_category(), bookId, 2, categoryType,
                                       [this, sheet](const Category &category, const std::optional<Book> &) {
-                                          closeSheet(sheet);
+                                          sheet.close();
                                           m_form.category = category;
                                           rebuild();
                                       });
-    *sheet = categories;
-    showSheet(this, categories);
+    sheet.show(this, categories);
 }
 
 void RepeatTaskSubmitPage::_chooseAccount(bool receiving)
 {
     dropRemarkFocus();
     const std::optional<Asset> &current = receiving ? m_form.toAsset : m_form.fromAsset;
-    auto sheet = std::make_shared<QPointer<QWidget>>();
+    FormParts::SelfClosingSheet sheet;
     auto *assets = new ChooseAssetSheetWidget(
         [this, sheet, receiving](const std::optional<Asset> &asset) {
-            closeSheet(sheet);
+            sheet.close();
             onAccountChosen(receiving, asset);
         },
         {.canChooseNull = !RepeatTaskForm::isTransferType(m_form.type),
          .choosedAssetId = current ? current->assetId.value_or(-1) : -1,
          .title = receiving ? S::repeattask_in_account() : fromAccountTitle(m_form.type)});
-    *sheet = assets;
-    showSheet(this, assets);
+    sheet.show(this, assets);
 }
 
 void RepeatTaskSubmitPage::onAccountChosen(bool receiving, const std::optional<Asset> &asset)
