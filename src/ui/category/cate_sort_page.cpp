@@ -8,11 +8,10 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
-#include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_reorderable_list.h"
+#include "ui/widget/reorder_page_parts.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -132,10 +131,7 @@ void CateSortPage::rebuild()
     QList<QWidget *> items;
     for (const Category &category : std::as_const(m_list)) {
         QWidget *row = buildCategoryItemForSort(category);
-        QMargins margins = row->layout()->contentsMargins();
-        margins.setRight(margins.right() + PNReorderableList::kHandleSize + PNReorderableList::kHandleInset);
-        row->layout()->setContentsMargins(margins);
-        row->setFixedHeight(qMax(row->minimumHeight(), row->sizeHint().height()));
+        fitRowForReorder(row);
         items << row;
     }
     rows->setRows(items);
@@ -144,28 +140,11 @@ void CateSortPage::rebuild()
     list->addWidget(rows);
     list->addSpacing(96);
     list->addStretch(1);
-    auto *area = new QScrollArea;
-    area->setObjectName(QStringLiteral("cateSortScroll"));
-    area->setProperty("pnPrimaryScroll", true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    area->setWidget(body);
-    column->addWidget(area, 1);
+    column->addWidget(buildPrimaryScrollArea(body, QStringLiteral("cateSortScroll")), 1);
 
-    if (m_changed) {
-        auto *bar = new PNInkWell;
-        bar->setObjectName(QStringLiteral("cateSortSaveBar"));
-        bar->setSurface([] { return ThemeManager::current().cardColor; });
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(12, 8, 12, 12);
-        m_saveButton = new ProcessButton(S::common_save_orders(), [this] { _saveOrders(); }, {.loading = m_saving});
-        m_saveButton->setObjectName(QStringLiteral("cateSortSave"));
-        row->addWidget(m_saveButton);
-        column->addWidget(bar);
-    }
+    if (m_changed)
+        m_saveButton = addSaveOrdersBar(column, QStringLiteral("cateSort"), QMargins(12, 8, 12, 12), m_saving,
+                                        [this] { _saveOrders(); });
     layout()->addWidget(content);
     m_content = content;
 }

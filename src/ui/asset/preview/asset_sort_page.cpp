@@ -14,11 +14,10 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
-#include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_reorderable_list.h"
+#include "ui/widget/reorder_page_parts.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -141,11 +140,7 @@ void AssetSortPage::rebuild()
             else
                 row = new AssetCommonWidget(asset);
             row->setProperty("assetId", asset.assetId.value_or(0));
-            // Room at the end for the drag handle.
-            QMargins margins = row->layout()->contentsMargins();
-            margins.setRight(margins.right() + PNReorderableList::kHandleSize + PNReorderableList::kHandleInset);
-            row->layout()->setContentsMargins(margins);
-            row->setFixedHeight(qMax(row->minimumHeight(), row->sizeHint().height()));
+            fitRowForReorder(row);
             items << row;
         }
         rows->setRows(items);
@@ -154,30 +149,13 @@ void AssetSortPage::rebuild()
         list->addWidget(rows);
         list->addSpacing(96);
         list->addStretch(1);
-        auto *area = new QScrollArea;
-        area->setObjectName(QStringLiteral("assetSortScroll"));
-        area->setProperty("pnPrimaryScroll", true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->viewport()->setAutoFillBackground(false);
-        body->setAutoFillBackground(false);
-        area->setWidget(body);
-        column->addWidget(area, 1);
+        column->addWidget(buildPrimaryScrollArea(body, QStringLiteral("assetSortScroll")), 1);
     } else {
         column->addStretch(1);
     }
-    if (m_changed) {
-        auto *bar = new PNInkWell;
-        bar->setObjectName(QStringLiteral("assetSortSaveBar"));
-        bar->setSurface([] { return ThemeManager::current().cardColor; });
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(16, 8, 16, 16);
-        m_saveButton = new ProcessButton(S::common_save_orders(), [this] { _saveOrders(); }, {.loading = m_saving});
-        m_saveButton->setObjectName(QStringLiteral("assetSortSave"));
-        row->addWidget(m_saveButton);
-        column->addWidget(bar);
-    }
+    if (m_changed)
+        m_saveButton = addSaveOrdersBar(column, QStringLiteral("assetSort"), QMargins(16, 8, 16, 16), m_saving,
+                                        [this] { _saveOrders(); });
     layout()->addWidget(content);
     m_content = content;
 }
