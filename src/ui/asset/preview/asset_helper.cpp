@@ -13,6 +13,7 @@
 #include "ui/widget/confirm_code_dialog.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 QCoro::Task<> deleteAndReport(QPointer<const QWidget> context, Asset asset, std::function<void()> successCallback)
@@ -63,4 +64,55 @@ void AssetHelper::gotoEdit(const QWidget *context, const Asset &asset)
         gotoPage(context, AssetRoutes::editAssetPage(asset));
     else if (type == 5)
         gotoPage(context, AssetRoutes::submitLoanPage(asset));
+}
+
+void AssetHelper::gotoDetail(const QWidget *context, const Asset &asset)
+{
+    const int type = asset.type.value_or(0);
+    if (type == 2)
+        gotoPage(context, AssetRoutes::creditAssetDetailPage(asset));
+    else if (type == 1 || type == 3 || type == 4)
+        gotoPage(context, AssetRoutes::commonAssetDetailPage(asset));
+}
+
+QWidget *AssetHelper::buildListRow(QWidget *page, const Asset &asset, AssetCallback onHide, AssetCallback onSort)
+{
+    QPointer<QWidget> self(page);
+    return buildAssetItem(page, asset,
+                          [self](const Asset &asset) {
+                              if (self)
+                                  gotoDetail(self, asset);
+                          },
+                          {.deleteCallback =
+                               [self](const Asset &asset) {
+                                   if (self)
+                                       deleteAsset(self, asset);
+                               },
+                           .editCallback =
+                               [self](const Asset &asset) {
+                                   if (self)
+                                       gotoEdit(self, asset);
+                               },
+                           .hideCallback =
+                               [self, onHide](const Asset &asset) {
+                                   if (self)
+                                       onHide(asset);
+                               },
+                           .sortCallback =
+                               [self, onSort](const Asset &asset) {
+                                   if (self)
+                                       onSort(asset);
+                               }});
+}
+
+QVBoxLayout *AssetHelper::addGroupCard(QBoxLayout *column, QWidget *header)
+{
+    auto *group = new QWidget;
+    group->setObjectName(QStringLiteral("assetGroupCard"));
+    column->addWidget(group);
+    auto *groupColumn = new QVBoxLayout(group);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(0);
+    groupColumn->addWidget(header);
+    return groupColumn;
 }

@@ -12,7 +12,6 @@
 #include "core/utils/device_utils.h"
 #include "ui/asset/preview/asset_headers.h"
 #include "ui/asset/preview/asset_helper.h"
-#include "ui/asset/preview/asset_routes.h"
 #include "ui/asset/preview/asset_sort_page.h"
 #include "ui/asset/preview/hide_asset_list_page.h"
 #include "ui/asset/submit/choose_asset_type_sheet.h"
@@ -307,52 +306,25 @@ void AssetListPage::rebuildList()
     for (int i = 0; i < m_stat.items.size(); ++i) {
         const AssetItem &item = m_stat.items.at(i);
         if (item.isGroup()) {
-            auto *group = new QWidget;
-            group->setObjectName(QStringLiteral("assetGroupCard"));
-            groupColumn = new QVBoxLayout(group);
-            groupColumn->setContentsMargins(0, 0, 0, 0);
-            groupColumn->setSpacing(0);
-            column->addWidget(group);
             const auto toggle = [self, i] {
                 if (!self)
                     return;
                 self->m_stat.toggleGroupVisible(i);
                 self->rebuildList();
             };
+            QWidget *header = nullptr;
             if (item.type == 2 && m_stat.installTotal > 0)
-                groupColumn->addWidget(
-                    new AssetGroupCreditWidget(m_stat, item, !item.visible, m_stat.installTotal, toggle));
+                header = new AssetGroupCreditWidget(m_stat, item, !item.visible, m_stat.installTotal, toggle);
             else
-                groupColumn->addWidget(new AssetGroupCommonWidget(m_stat, item, !item.visible, toggle));
+                header = new AssetGroupCommonWidget(m_stat, item, !item.visible, toggle);
+            groupColumn = AssetHelper::addGroupCard(column, header);
             continue;
         }
         if (!item.visible || !item.asset)
             continue;
-        QWidget *row = buildAssetItem(this, *item.asset,
-                                      [self](const Asset &asset) {
-                                          if (self)
-                                              self->onAssetTapped(asset);
-                                      },
-                                      {.deleteCallback =
-                                           [self](const Asset &asset) {
-                                               if (self)
-                                                   AssetHelper::deleteAsset(self, asset);
-                                           },
-                                       .editCallback =
-                                           [self](const Asset &asset) {
-                                               if (self)
-                                                   AssetHelper::gotoEdit(self, asset);
-                                           },
-                                       .hideCallback =
-                                           [self](const Asset &asset) {
-                                               if (self)
-                                                   self->_onHideAsset(asset);
-                                           },
-                                       .sortCallback =
-                                           [self](const Asset &asset) {
-                                               if (self)
-                                                   self->_onSortAsset(asset);
-                                           }});
+        QWidget *row = AssetHelper::buildListRow(
+            this, *item.asset, [this](const Asset &asset) { _onHideAsset(asset); },
+            [this](const Asset &asset) { _onSortAsset(asset); });
         if (groupColumn)
             groupColumn->addWidget(row);
         else
@@ -386,15 +358,6 @@ void AssetListPage::rebuildList()
 }
 
 // ---- actions ---------------------------------------------------------------------------
-
-void AssetListPage::onAssetTapped(const Asset &asset)
-{
-    const int type = asset.type.value_or(0);
-    if (type == 2)
-        gotoPage(this, AssetRoutes::creditAssetDetailPage(asset));
-    else if (type == 1 || type == 3 || type == 4)
-        gotoPage(this, AssetRoutes::commonAssetDetailPage(asset));
-}
 
 void AssetListPage::_onHideAsset(const Asset &asset)
 {

@@ -66,7 +66,6 @@ private:
     void rebuildList();
     void watchMultiCurrency();
 
-    void onAssetTapped(const Asset &asset);
     void _onHideAsset(const Asset &asset);
     QCoro::Task<> _doHideAsset(Asset asset);
     void _onSortAsset(const Asset &asset);

@@ -12,7 +12,6 @@
 #include "pennora/build_settings.h"
 #include "ui/asset/preview/asset_headers.h"
 #include "ui/asset/preview/asset_helper.h"
-#include "ui/asset/preview/asset_routes.h"
 #include "ui/asset/preview/asset_sort_page.h"
 #include "ui/asset/widget/asset_item.h"
 #include "ui/base/base.h"
@@ -179,46 +178,18 @@ void HideAssetListPage::rebuild()
         list->setSpacing(12);
         list->setSizeConstraint(QLayout::SetMinimumSize);
         QVBoxLayout *groupColumn = nullptr;
-        QPointer<HideAssetListPage> self(this);
         for (const AssetItem &item : std::as_const(m_stat.items)) {
             if (item.isGroup()) {
-                auto *group = new QWidget;
-                group->setObjectName(QStringLiteral("assetGroupCard"));
-                groupColumn = new QVBoxLayout(group);
-                groupColumn->setContentsMargins(0, 0, 0, 0);
-                groupColumn->setSpacing(0);
-                groupColumn->addWidget(new AssetGroupCommonWidget(m_stat, item, false));
-                list->addWidget(group);
+                groupColumn = AssetHelper::addGroupCard(list, new AssetGroupCommonWidget(m_stat, item, false));
                 continue;
             }
             if (!item.asset)
                 continue;
-            QWidget *row =
-                buildAssetItem(this, *item.asset,
-                               [self](const Asset &asset) {
-                                   if (self)
-                                       self->onAssetTapped(asset);
-                               },
-                               {.deleteCallback =
-                                    [self](const Asset &asset) {
-                                        if (self)
-                                            AssetHelper::deleteAsset(self, asset);
-                                    },
-                                .editCallback =
-                                    [self](const Asset &asset) {
-                                        if (self)
-                                            AssetHelper::gotoEdit(self, asset);
-                                    },
-                                .hideCallback =
-                                    [self](const Asset &asset) {
-                                        if (self)
-                                            self->_showAgain(asset);
-                                    },
-                                .sortCallback =
-                                    [self](const Asset &asset) {
-                                        if (self)
-                                            gotoPage(self, new AssetSortPage(asset.type.value_or(0), -1, asset.status));
-                                    }});
+            QWidget *row = AssetHelper::buildListRow(
+                this, *item.asset, [this](const Asset &asset) { _showAgain(asset); },
+                [this](const Asset &asset) {
+                    gotoPage(this, new AssetSortPage(asset.type.value_or(0), -1, asset.status));
+                });
             (groupColumn ? groupColumn : list)->addWidget(row);
         }
         list->addSpacing(36 - list->spacing());
@@ -269,15 +240,6 @@ void HideAssetListPage::rebuild()
 void HideAssetListPage::openGuide()
 {
     openWebPage(this, S::asset_title_hide(), helpUrl());
-}
-
-void HideAssetListPage::onAssetTapped(const Asset &asset)
-{
-    const int type = asset.type.value_or(0);
-    if (type == 2)
-        gotoPage(this, AssetRoutes::creditAssetDetailPage(asset));
-    else if (type == 1 || type == 3 || type == 4)
-        gotoPage(this, AssetRoutes::commonAssetDetailPage(asset));
 }
 
 QCoro::Task<> HideAssetListPage::_showAgain(Asset asset)

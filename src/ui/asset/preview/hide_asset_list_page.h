@@ -52,7 +52,6 @@ private:
     QCoro::Task<> _showAgain(Asset asset);
     void rebuild();
     void openGuide();
-    void onAssetTapped(const Asset &asset);
 
     AssetStat m_stat;
     bool m_forceRefresh = false;
