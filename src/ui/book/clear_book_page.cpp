@@ -11,20 +11,18 @@
 #include "core/utils/date_utils.h"
 #include "core/utils/toast.h"
 #include "ui/base/base.h"
-#include "ui/base/decorations.h"
+#include "ui/book/book_danger_page.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/confirm_code_dialog.h"
-#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/date_picker.h"
 #include "ui/widget/option_rows.h"
-#include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
-#include "ui/widget/pn_labels.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -47,14 +45,6 @@ QWidget *valueWithArrow(QLabel *value)
     row->addWidget(new PNIconView(PNIcons::arrowRight(), 16, [] { return ThemeManager::current().hintColor; }));
     return box;
 }
-
-QLabel *valueLabel()
-{
-    return new StyledLabel(QString(), [] {
-        const ThemeData &t = ThemeManager::current();
-        return t.textTheme.bodyMedium.withColor(t.scheme.secondary);
-    });
-}
 } // namespace
 
 ClearBookPage::ClearBookPage(std::optional<Book> book, QWidget *parent) : QWidget(parent)
@@ -62,61 +52,29 @@ ClearBookPage::ClearBookPage(std::optional<Book> book, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("clearBookPage"));
     if (book && book->isBookOwner(userId()))
         m_book = std::move(book);
-    setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(AppTheme::buildAppBar(S::book_clear_title()));
-
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(0);
-    m_bookText = valueLabel();
+    QVBoxLayout *column = BookDangerPage::begin(this, S::book_clear_title());
+    m_bookText = BookDangerPage::valueLabel();
     m_bookText->setObjectName(QStringLiteral("clearBookName"));
     m_bookRow = new OptionItem(S::title_clear_book(),
                                {.onTap = [this] { _chooseBook(); }, .trailingWidget = valueWithArrow(m_bookText)});
     m_bookRow->setObjectName(QStringLiteral("clearBookRow"));
     column->addWidget(m_bookRow);
-    m_startText = valueLabel();
+    m_startText = BookDangerPage::valueLabel();
     m_startText->setObjectName(QStringLiteral("clearStartText"));
     m_startRow = new OptionItem(S::title_clear_book_start(), {.onTap = [this] { _showDatePicker(true); },
                                                               .trailingWidget = valueWithArrow(m_startText)});
     m_startRow->setObjectName(QStringLiteral("clearStartRow"));
     column->addWidget(m_startRow);
-    m_endText = valueLabel();
+    m_endText = BookDangerPage::valueLabel();
     m_endText->setObjectName(QStringLiteral("clearEndText"));
     m_endRow = new OptionItem(S::title_clear_book_end(), {.onTap = [this] { _showDatePicker(false); },
                                                           .trailingWidget = valueWithArrow(m_endText)});
     m_endRow->setObjectName(QStringLiteral("clearEndRow"));
     column->addWidget(m_endRow);
 
-    auto *warning = new StyledLabel(S::clear_book_tips(), [] { return buildHintTextStyle(); });
-    warning->setObjectName(QStringLiteral("clearBookWarning"));
-    warning->setWordWrap(true);
-    warning->setContentsMargins(16, 16, 16, 0);
-    column->addWidget(warning);
-
-    m_button = new ProcessButton(S::start_clear_book(), [this] { _showConfirmDialog(); },
-                                 {.bgColor = ThemeManager::current().scheme.error});
-    m_button->setObjectName(QStringLiteral("clearBookButton"));
-    auto *buttonBox = new QWidget;
-    auto *buttonLayout = new QVBoxLayout(buttonBox);
-    buttonLayout->setContentsMargins(16, 32, 16, 24);
-    buttonLayout->addWidget(m_button);
-    column->addWidget(buttonBox);
-    column->addStretch(1);
-
-    auto *scroll = new ContentScrollArea(body, true);
-    scroll->setProperty("pnPrimaryScroll", true);
-    layout->addWidget(scroll, 1);
+    m_button = BookDangerPage::finish(this, column, QStringLiteral("clearBook"), S::clear_book_tips(),
+                                      S::start_clear_book(), [this] { _showConfirmDialog(); });
     updateTexts();
-
-    onThemeChanged(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, ThemeManager::current().scaffoldBackgroundColor);
-        setPalette(palette);
-    });
 }
 
 void ClearBookPage::updateTexts()

@@ -6,66 +6,28 @@
 #include "core/i18n/s.h"
 #include "core/network/api/book_api.h"
 #include "ui/base/base.h"
-#include "ui/base/decorations.h"
-#include "ui/theme/theme_manager.h"
+#include "ui/book/book_danger_page.h"
 #include "ui/widget/confirm_code_dialog.h"
-#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/option_rows.h"
-#include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
-#include "ui/widget/pn_labels.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 DeleteBookPage::DeleteBookPage(Book book, QWidget *parent) : QWidget(parent), m_book(std::move(book))
 {
     setObjectName(QStringLiteral("deleteBookPage"));
-    setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(AppTheme::buildAppBar(S::title_book_delete()));
-
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(0);
-    auto *name = new StyledLabel(m_book.name.value_or(QString()), [] {
-        const ThemeData &t = ThemeManager::current();
-        return t.textTheme.bodyMedium.withColor(t.scheme.secondary);
-    });
+    QVBoxLayout *column = BookDangerPage::begin(this, S::title_book_delete());
+    QLabel *name = BookDangerPage::valueLabel(m_book.name.value_or(QString()));
     name->setObjectName(QStringLiteral("deleteBookName"));
     auto *row = new OptionItem(S::book_delete_name(), {.trailingWidget = name});
     row->setObjectName(QStringLiteral("deleteBookRow"));
     column->addWidget(row);
 
-    auto *warning = new StyledLabel(S::book_delete_alert(), [] { return buildHintTextStyle(); });
-    warning->setObjectName(QStringLiteral("deleteBookWarning"));
-    warning->setWordWrap(true);
-    warning->setContentsMargins(16, 16, 16, 0);
-    column->addWidget(warning);
-
-    m_button = new ProcessButton(S::book_delete_confirm(), [this] { _showConfirmDialog(); },
-                                 {.bgColor = ThemeManager::current().scheme.error});
-    m_button->setObjectName(QStringLiteral("deleteBookButton"));
-    auto *buttonBox = new QWidget;
-    auto *buttonLayout = new QVBoxLayout(buttonBox);
-    buttonLayout->setContentsMargins(16, 32, 16, 24);
-    buttonLayout->addWidget(m_button);
-    column->addWidget(buttonBox);
-    column->addStretch(1);
-
-    auto *scroll = new ContentScrollArea(body, true);
-    scroll->setProperty("pnPrimaryScroll", true);
-    layout->addWidget(scroll, 1);
-
-    onThemeChanged(this, [this] {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, ThemeManager::current().scaffoldBackgroundColor);
-        setPalette(palette);
-    });
+    m_button = BookDangerPage::finish(this, column, QStringLiteral("deleteBook"), S::book_delete_alert(),
+                                      S::book_delete_confirm(), [this] { _showConfirmDialog(); });
 }
 
 void DeleteBookPage::setBusy(bool busy)
