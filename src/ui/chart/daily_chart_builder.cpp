@@ -6,6 +6,7 @@
 #include "core/utils/date_utils.h"
 #include "core/utils/device_utils.h"
 #include "ui/chart/bar_chart_widget.h"
+#include "ui/chart/chart_builder_parts.h"
 #include "ui/chart/chart_values.h"
 #include "ui/chart/line_chart_widget.h"
 #include "ui/responsive/responsive.h"
@@ -35,14 +36,6 @@ QHash<QString, const DayStat *> indexByDate(const std::optional<QList<DayStat>> 
             index.insert(key, &row);
     }
     return index;
-}
-
-QWidget *emptyElement()
-{
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("emptyChart"));
-    w->setFixedHeight(0);
-    return w;
 }
 
 bool landscapeOf(const QWidget *context)
@@ -208,12 +201,7 @@ QList<BarGroup> DailyChartBarWrapper::buildBarDataList(const DailyBarValues &val
             rod.toY = y;
             rod.width = width;
             rod.topRadius = width;
-            if (touched)
-                rod.color = values.touchedColors.value(j);
-            else if (rowValue == 0)
-                rod.color = grey;
-            else
-                rod.color = values.colors.value(j);
+            rod.color = barRodColor(touched, rowValue, values.colors, values.touchedColors, j, grey);
             rod.backgroundShow = false;
             rod.backgroundFromY = 0;
             rod.backgroundToY = values.topValue;
@@ -226,10 +214,8 @@ QList<BarGroup> DailyChartBarWrapper::buildBarDataList(const DailyBarValues &val
 
 double DailyChartBarWrapper::_getToolTipValue(const DailyBarValues &values, int groupIndex, int rodIndex)
 {
-    if (groupIndex < 0 || groupIndex >= values.seriesList.size() || rodIndex < 0 ||
-        rodIndex >= values.seriesList[groupIndex].size())
-        return 0;
-    return values.seriesList[groupIndex][rodIndex].y() - values.barOffset;
+    const std::optional<double> y = seriesPointY(values.seriesList, groupIndex, rodIndex);
+    return y ? *y - values.barOffset : 0;
 }
 
 std::optional<TooltipItem> DailyChartBarWrapper::_buildTooltipItem(const DailyBarValues &values, const BarGroup &group,
@@ -266,16 +252,12 @@ BarChartData DailyChartBarWrapper::describe(const DailyBarValues &values, int to
     data.groups = buildBarDataList(values, touchedIndex, landscape);
     data.minY = 0;
     data.maxY = values.topValue;
-    if (values.gridInterval > 0)
-        data.gridInterval = values.gridInterval;
-    data.grid = {withOpacity(hint, 0.4), 0.4};
+    setBuilderGrid(data, hint, values.gridInterval);
     data.border.left = true;
     data.border.bottom = true;
     data.border.top = false;
     data.border.right = false;
     data.border.line = {withOpacity(hint, 0.6), 0.4};
-    data.left = buildLeftChartTitle(hint, values.gridInterval > 0 ? std::optional<double>(values.gridInterval)
-                                                                   : std::nullopt);
     const std::shared_ptr<const DateFilter> filter = values.dateFilter;
     data.bottom.step = 2;
     data.bottom.text = [filter](double x) { return filter ? dailyChartDayLabel(*filter, x) : QString(); };
@@ -301,27 +283,15 @@ LineChartData DailyChartBuilderLine::mainBarData2(const QList<QList<QPointF>> &s
     const QColor hint = ThemeManager::current().hintColor;
     LineChartData data;
     data.series = buildLineBarDataList(series, chartColors(type, false), 1);
-    double minY = 0;
-    double maxY = 0;
     data.minX = data.maxX = 0;
     if (!series.isEmpty() && !series.first().isEmpty()) {
         data.minX = series.first().first().x();
         data.maxX = series.first().last().x();
     }
-    for (const auto &line : series) {
-        for (const QPointF &p : line) {
-            minY = std::min(minY, p.y());
-            maxY = std::max(maxY, p.y());
-        }
-    }
-    data.minY = minY;
-    data.maxY = maxY;
-    if (gridInterval > 0)
-        data.gridInterval = gridInterval;
-    data.grid = {withOpacity(hint, 0.4), 0.4};
+    setRangeOfSeries(data, series);
+    setBuilderGrid(data, hint, gridInterval);
     data.border.left = data.border.right = data.border.top = data.border.bottom = true;
     data.border.line = {withOpacity(hint, 0.4), 0.4};
-    data.left = buildLeftChartTitle(hint, gridInterval > 0 ? std::optional<double>(gridInterval) : std::nullopt);
     auto filter = std::make_shared<const DateFilter>(dateFilter);
     // Every two days from the first.
     data.bottom.step = 2;
@@ -334,21 +304,13 @@ LineChartData DailyChartBuilderLine::mainBarData2(const QList<QList<QPointF>> &s
     data.animationMs = 150;
     data.touch = buildLineTouchData(
         [type](const QList<LineTouchedSpot> &spots) {
-            QList<std::optional<TooltipItem>> items;
             if (spots.isEmpty())
-                return items;
+                return QList<std::optional<TooltipItem>>();
             QString text = time2Date(qint64(spots.first().point.x())) + u'\n';
             // The first series is spending (types 0 and -1) or income (type 1), the second income.
-            double first = 0;
-            double second = 0;
-            for (const LineTouchedSpot &s : spots) {
-                if (s.seriesIndex == 0)
-                    first = s.point.y();
-                else if (s.seriesIndex == 1)
-                    second = s.point.y();
-            }
-            const double spend = first;
-            const double income = type == ChartType::Income ? first : second;
+            const TouchedPair touched = touchedPairOf(spots);
+            const double spend = touched.first;
+            const double income = type == ChartType::Income ? touched.first : touched.second;
             switch (type) {
             case ChartType::Spend:
                 text += S::spend() + u' ' + money(spend);
@@ -363,10 +325,7 @@ LineChartData DailyChartBuilderLine::mainBarData2(const QList<QList<QPointF>> &s
             default:
                 break;
             }
-            items.append(TooltipItem{text});
-            for (int i = 1; i < spots.size(); ++i)
-                items.append(std::nullopt);
-            return items;
+            return tooltipAtFirstSpot(text, spots.size());
         },
         1);
     return data;
@@ -401,6 +360,6 @@ QWidget *DailyChartBuilderLine::buildDailyChart(const QWidget *context, const Da
     Q_UNUSED(context);
     const auto data = describe(dateFilter, bookConfig, rows, type, 0);
     if (!data)
-        return emptyElement();
+        return buildEmptyChart();
     return new PNLineChart(*data);
 }

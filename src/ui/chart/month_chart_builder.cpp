@@ -4,6 +4,7 @@
 #include "core/money/money_formatter.h"
 #include "core/utils/date_utils.h"
 #include "ui/chart/bar_chart_widget.h"
+#include "ui/chart/chart_builder_parts.h"
 #include "ui/chart/chart_values.h"
 #include "ui/chart/line_chart_widget.h"
 #include "ui/responsive/responsive.h"
@@ -29,14 +30,6 @@ QHash<int, const MonthStat *> indexByMonth(const std::optional<QList<MonthStat>>
             index.insert(*row.monthint, &row);
     }
     return index;
-}
-
-QWidget *emptyElement()
-{
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("emptyChart"));
-    w->setFixedHeight(0);
-    return w;
 }
 
 QString money(double value)
@@ -111,7 +104,7 @@ QWidget *MonthChartBuilderBar::buildChart(const QWidget *context, const DateFilt
     Q_UNUSED(context);
     const auto v = values(dateFilter, rows, type, 0);
     if (!v)
-        return emptyElement();
+        return buildEmptyChart();
     return new MonthChartBarWidget(*v);
 }
 
@@ -166,12 +159,7 @@ QList<BarGroup> MonthChartBarWidget::buildBarDataList(const MonthBarValues &valu
                 rod.topRadius = kMonthBarWidth;
             else
                 rod.bottomRadius = kMonthBarWidth;
-            if (touched)
-                rod.color = values.touchedColors.value(j);
-            else if (rowValue == 0)
-                rod.color = grey;
-            else
-                rod.color = values.colors.value(j);
+            rod.color = barRodColor(touched, rowValue, values.colors, values.touchedColors, j, grey);
             rod.backgroundShow = true;
             rod.backgroundColor = Qt::transparent;
             rod.backgroundFromY = 0;
@@ -185,10 +173,7 @@ QList<BarGroup> MonthChartBarWidget::buildBarDataList(const MonthBarValues &valu
 
 double MonthChartBarWidget::_getToolTipValue(const MonthBarValues &values, int groupIndex, int rodIndex)
 {
-    if (groupIndex < 0 || groupIndex >= values.seriesList.size() || rodIndex < 0 ||
-        rodIndex >= values.seriesList[groupIndex].size())
-        return 0;
-    return values.seriesList[groupIndex][rodIndex].y();
+    return seriesPointY(values.seriesList, groupIndex, rodIndex).value_or(0);
 }
 
 std::optional<TooltipItem> MonthChartBarWidget::_buildTooltipItem(const MonthBarValues &values, const BarGroup &group,
@@ -209,14 +194,10 @@ BarChartData MonthChartBarWidget::describe(const MonthBarValues &values, int tou
     data.groups = buildBarDataList(values, touchedIndex);
     data.minY = values.minValue;
     data.maxY = values.topValue;
-    if (values.gridInterval > 0)
-        data.gridInterval = values.gridInterval;
-    data.grid = {withOpacity(hint, 0.4), 0.4};
+    setBuilderGrid(data, hint, values.gridInterval);
     data.border.left = true;
     data.border.bottom = true;
     data.border.line = {withOpacity(hint, 0.6), 0.4};
-    data.left = buildLeftChartTitle(hint, values.gridInterval > 0 ? std::optional<double>(values.gridInterval)
-                                                                   : std::nullopt);
     data.bottom.step = 1;
     data.bottom.text = &monthLabel;
     data.bottom.color = hint;
@@ -238,21 +219,11 @@ BarChartData MonthChartBarWidget::describe(const MonthBarValues &values, int tou
 QList<std::optional<TooltipItem>> MonthChartBuilderLine::spendIncomeLineTooltipItem(int year, int type,
                                                                                     const QList<LineTouchedSpot> &spots)
 {
-    QList<std::optional<TooltipItem>> items;
     if (spots.isEmpty())
-        return items;
-    double first = 0;
-    double second = 0;
-    for (const LineTouchedSpot &s : spots) {
-        if (s.seriesIndex == 0)
-            first = s.point.y();
-        else if (s.seriesIndex == 1)
-            second = s.point.y();
-    }
-    items.append(TooltipItem{monthChartTooltipText(year, spots.first().spotIndex + 1, type, first, second)});
-    for (int i = 1; i < spots.size(); ++i)
-        items.append(std::nullopt);
-    return items;
+        return {};
+    const TouchedPair touched = touchedPairOf(spots);
+    return tooltipAtFirstSpot(
+        monthChartTooltipText(year, spots.first().spotIndex + 1, type, touched.first, touched.second), spots.size());
 }
 
 LineChartData MonthChartBuilderLine::mainBarData2(const DateFilter &dateFilter, const QList<QList<QPointF>> &series,
@@ -263,23 +234,11 @@ LineChartData MonthChartBuilderLine::mainBarData2(const DateFilter &dateFilter, 
     data.series = buildLineBarDataList(series, chartColors(type, false), 0.5);
     data.minX = 1;
     data.maxX = 12;
-    double minY = 0;
-    double maxY = 0;
-    for (const auto &line : series) {
-        for (const QPointF &p : line) {
-            minY = std::min(minY, p.y());
-            maxY = std::max(maxY, p.y());
-        }
-    }
-    data.minY = minY;
-    data.maxY = maxY;
-    if (gridInterval > 0)
-        data.gridInterval = gridInterval;
-    data.grid = {withOpacity(hint, 0.4), 0.4};
+    setRangeOfSeries(data, series);
+    setBuilderGrid(data, hint, gridInterval);
     data.border.left = true;
     data.border.bottom = true;
     data.border.line = {withOpacity(hint, 0.5), 0.5};
-    data.left = buildLeftChartTitle(hint, gridInterval > 0 ? std::optional<double>(gridInterval) : std::nullopt);
     data.bottom.step = 1;
     data.bottom.text = &monthLabel;
     data.bottom.color = hint;
@@ -322,6 +281,6 @@ QWidget *MonthChartBuilderLine::buildMonthChart(const QWidget *context, const Da
     Q_UNUSED(context);
     const auto data = describe(dateFilter, rows, type, 0);
     if (!data)
-        return emptyElement();
+        return buildEmptyChart();
     return new PNLineChart(*data);
 }
