@@ -1,6 +1,6 @@
 #include "ui/chart/bar_chart_widget.h"
 
-#include "ui/responsive/responsive.h"
+#include "ui/chart/chart_frame.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -12,17 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kTop = 8;
-constexpr double kBottomGap = 6;
-
-QFont fontOf(const QFont &base, double size, bool bold = false)
-{
-    QFont f(base);
-    f.setPixelSize(std::max(1, int(std::lround(size))));
-    f.setBold(bold);
-    return f;
-}
-
 QPainterPath roundedBar(const QRectF &r, double top, double bottom)
 {
     const double limit = std::min(r.width() / 2, r.height());
@@ -109,41 +98,9 @@ void PNBarChart::setData(const BarChartData &data)
     update();
 }
 
-int PNBarChart::heightForWidth(int width) const
-{
-    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : getChartRatio(this);
-    return std::max(1, int(std::lround(width / ratio)));
-}
-
-QSize PNBarChart::sizeHint() const
-{
-    return {360, heightForWidth(360)};
-}
-
-QSize PNBarChart::minimumSizeHint() const
-{
-    return {80, 40};
-}
-
 PNBarChart::Layout PNBarChart::layoutFor(const QRectF &area) const
 {
-    Layout layout;
-    const QRectF inner = area.adjusted(m_data.paddingLeft, 0, -m_data.paddingRight, 0);
-    const double bottomSpace =
-        m_data.bottom.text ? QFontMetricsF(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold)).height() + kBottomGap : 0;
-    const double plotHeight = std::max(1.0, inner.height() - kTop - bottomSpace);
-    double leftSpace = 0;
-    if (m_data.left.show) {
-        layout.labels = m_data.left.labels(m_data.minY, m_data.maxY, plotHeight);
-        const QFontMetricsF fm(fontOf(font(), m_data.left.fontSize));
-        double widest = 0;
-        for (const auto &label : layout.labels)
-            widest = std::max(widest, fm.horizontalAdvance(label.text));
-        if (widest > 0)
-            leftSpace = widest + m_data.left.margin;
-    }
-    layout.plot = QRectF(inner.left() + leftSpace, inner.top() + kTop, std::max(1.0, inner.width() - leftSpace), plotHeight);
-    return layout;
+    return layoutChartPlot(m_data, font(), area);
 }
 
 QRectF PNBarChart::plotRect() const
@@ -234,7 +191,7 @@ QRectF PNBarChart::tooltipRect() const
     if (text.isEmpty())
         return {};
     const TooltipStyle &style = m_data.touch.tooltip;
-    const QFontMetricsF fm(fontOf(font(), 12));
+    const QFontMetricsF fm(chartFont(font(), 12));
     const QRectF textBox = fm.boundingRect(QRectF(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, text);
     const double w = textBox.width() + style.padding.left() + style.padding.right();
     const double h = textBox.height() + style.padding.top() + style.padding.bottom();
@@ -338,33 +295,14 @@ void PNBarChart::paintEvent(QPaintEvent *)
     }
 
     // Frame.
-    if (m_data.border.line.width > 0) {
-        p.setPen(QPen(m_data.border.line.color, m_data.border.line.width));
-        if (m_data.border.left)
-            p.drawLine(plot.topLeft(), plot.bottomLeft());
-        if (m_data.border.bottom)
-            p.drawLine(plot.bottomLeft(), plot.bottomRight());
-        if (m_data.border.top)
-            p.drawLine(plot.topLeft(), plot.topRight());
-        if (m_data.border.right)
-            p.drawLine(plot.topRight(), plot.bottomRight());
-    }
+    drawChartBorder(p, m_data, plot);
 
     // Left labels.
-    p.setFont(fontOf(font(), m_data.left.fontSize));
-    p.setPen(m_data.left.color);
-    const QFontMetricsF leftMetrics(p.font());
-    for (const auto &label : layout.labels) {
-        if (label.text.isEmpty())
-            continue;
-        const double py = yToPixel(plot, label.value);
-        const QRectF box(0, py - leftMetrics.height() / 2, plot.left() - m_data.left.margin, leftMetrics.height());
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label.text);
-    }
+    drawChartLeftLabels(p, font(), m_data, layout.labels, plot, [&](double y) { return yToPixel(plot, y); });
 
     // Bottom labels.
     if (m_data.bottom.text) {
-        p.setFont(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold));
+        p.setFont(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
         p.setPen(m_data.bottom.color);
         const QStringList texts = m_data.bottomLabels();
         const double h = QFontMetricsF(p.font()).height();
@@ -372,7 +310,7 @@ void PNBarChart::paintEvent(QPaintEvent *)
             if (texts[i].isEmpty())
                 continue;
             const QRectF column = groupColumn(i);
-            const QRectF box(column.center().x() - 40, plot.bottom() + kBottomGap, 80, h);
+            const QRectF box(column.center().x() - 40, plot.bottom() + kChartBottomGap, 80, h);
             p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
         }
     }
@@ -386,7 +324,7 @@ void PNBarChart::paintEvent(QPaintEvent *)
                 const std::optional<TooltipItem> item = m_data.touch.tooltipItem(group, i, group.rods[j], j);
                 if (!item || item->text.isEmpty())
                     continue;
-                p.setFont(fontOf(font(), item->fontSize));
+                p.setFont(chartFont(font(), item->fontSize));
                 const QFontMetricsF fm(p.font());
                 const QRectF bar = rodRectIn(plot, i, j, group.rods[j]);
                 const double w = fm.horizontalAdvance(item->text) + style.padding.left() + style.padding.right();
@@ -413,7 +351,7 @@ void PNBarChart::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         p.fillPath(path, style.background);
-        p.setFont(fontOf(font(), 12));
+        p.setFont(chartFont(font(), 12));
         p.setPen(Qt::white);
         p.drawText(box.adjusted(style.padding.left(), style.padding.top(), -style.padding.right(), -style.padding.bottom()),
                    Qt::AlignLeft | Qt::AlignTop, text);

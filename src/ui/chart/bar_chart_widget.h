@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chart/chart_data.h"
+#include "ui/chart/chart_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,9 +38,9 @@ public:
     std::pair<int, int> hitTest(const QPointF &pos) const;
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override { return chartHeightForWidth(m_data, this, width); }
+    QSize sizeHint() const override { return {kChartHintWidth, heightForWidth(kChartHintWidth)}; }
+    QSize minimumSizeHint() const override { return kChartMinimumSize; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,11 +50,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    struct Layout
-    {
-        QRectF plot;
-        QList<LeftChartTitle::Label> labels;
-    };
+    using Layout = ChartPlotLayout;
     Layout layoutFor(const QRectF &area) const;
     double yToPixel(const QRectF &plot, double y) const;
     QRectF rodRectIn(const QRectF &plot, int i, int j, const BarRod &rod) const;

@@ -4,7 +4,7 @@
 #include <QChart>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
-#include "ui/responsive/responsive.h"
+#include "ui/chart/chart_frame.h"
 
 #include <QFontMetricsF>
 #include <QLineSeries>
@@ -18,17 +18,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kTop = 8;
-constexpr double kBottomGap = 6;
 constexpr int kSamplesPerPiece = 8;
-
-QFont fontOf(const QFont &base, double size, bool bold = false)
-{
-    QFont f(base);
-    f.setPixelSize(std::max(1, int(std::lround(size))));
-    f.setBold(bold);
-    return f;
-}
 } // namespace
 
 PNLineChart::PNLineChart(LineChartData data, QWidget *parent)
@@ -62,22 +52,6 @@ void PNLineChart::setData(const LineChartData &data)
     if (m_touched >= 0 && (m_data.series.isEmpty() || m_touched >= m_data.series.first().points.size()))
         m_touched = -1;
     rebuild();
-}
-
-int PNLineChart::heightForWidth(int width) const
-{
-    const double ratio = m_data.aspectRatio > 0 ? m_data.aspectRatio : getChartRatio(this);
-    return std::max(1, int(std::lround(width / ratio)));
-}
-
-QSize PNLineChart::sizeHint() const
-{
-    return {360, heightForWidth(360)};
-}
-
-QSize PNLineChart::minimumSizeHint() const
-{
-    return {80, 40};
 }
 
 void PNLineChart::rebuild()
@@ -155,20 +129,10 @@ void PNLineChart::rebuild()
 void PNLineChart::placePlot()
 {
     const QRectF area(0, 0, width(), height());
-    const QRectF inner = area.adjusted(m_data.paddingLeft, 0, -m_data.paddingRight, 0);
-    const double bottomSpace =
-        m_data.bottom.text ? QFontMetricsF(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold)).height() + kBottomGap : 0;
-    const double plotHeight = std::max(1.0, inner.height() - kTop - bottomSpace);
-    m_labels = m_data.left.show ? m_data.left.labels(m_data.minY, m_data.maxY, plotHeight) : QList<LeftChartTitle::Label>();
-    double leftSpace = 0;
-    const QFontMetricsF fm(fontOf(font(), m_data.left.fontSize));
-    double widest = 0;
-    for (const auto &label : m_labels)
-        widest = std::max(widest, fm.horizontalAdvance(label.text));
-    if (widest > 0)
-        leftSpace = widest + m_data.left.margin;
+    const ChartPlotLayout layout = layoutChartPlot(m_data, font(), area);
+    m_labels = layout.labels;
     m_chart->resize(area.size());
-    m_chart->setPlotArea(QRectF(inner.left() + leftSpace, inner.top() + kTop, std::max(1.0, inner.width() - leftSpace), plotHeight));
+    m_chart->setPlotArea(layout.plot);
 }
 
 void PNLineChart::resizeEvent(QResizeEvent *event)
@@ -275,30 +239,11 @@ void PNLineChart::drawForeground(QPainter *p, const QRectF &)
         for (double y : m_data.gridLines(plot.height()))
             p->drawLine(QPointF(plot.left(), yToPixel(y)), QPointF(plot.right(), yToPixel(y)));
     }
-    if (m_data.border.line.width > 0) {
-        p->setPen(QPen(m_data.border.line.color, m_data.border.line.width));
-        if (m_data.border.left)
-            p->drawLine(plot.topLeft(), plot.bottomLeft());
-        if (m_data.border.bottom)
-            p->drawLine(plot.bottomLeft(), plot.bottomRight());
-        if (m_data.border.top)
-            p->drawLine(plot.topLeft(), plot.topRight());
-        if (m_data.border.right)
-            p->drawLine(plot.topRight(), plot.bottomRight());
-    }
-
-    p->setFont(fontOf(font(), m_data.left.fontSize));
-    p->setPen(m_data.left.color);
-    const double lh = QFontMetricsF(p->font()).height();
-    for (const auto &label : m_labels) {
-        if (label.text.isEmpty())
-            continue;
-        const QRectF box(0, yToPixel(label.value) - lh / 2, plot.left() - m_data.left.margin, lh);
-        p->drawText(box, Qt::AlignRight | Qt::AlignVCenter, label.text);
-    }
+    drawChartBorder(*p, m_data, plot);
+    drawChartLeftLabels(*p, font(), m_data, m_labels, plot, yToPixel);
 
     if (m_data.bottom.text && !m_data.series.isEmpty()) {
-        p->setFont(fontOf(font(), m_data.bottom.fontSize, m_data.bottom.bold));
+        p->setFont(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
         p->setPen(m_data.bottom.color);
         const QStringList texts = m_data.bottomLabels();
         const double h = QFontMetricsF(p->font()).height();
@@ -308,7 +253,7 @@ void PNLineChart::drawForeground(QPainter *p, const QRectF &)
             // Centred under the point, kept inside the chart.
             const double w = QFontMetricsF(p->font()).horizontalAdvance(texts[i]) + 2;
             const double left = std::clamp(pointPosition(0, i).x() - w / 2, 0.0, std::max(0.0, width() - w));
-            p->drawText(QRectF(left, plot.bottom() + kBottomGap, w, h), Qt::AlignHCenter | Qt::AlignTop, texts[i]);
+            p->drawText(QRectF(left, plot.bottom() + kChartBottomGap, w, h), Qt::AlignHCenter | Qt::AlignTop, texts[i]);
         }
     }
 
@@ -329,7 +274,7 @@ void PNLineChart::drawForeground(QPainter *p, const QRectF &)
         }
         if (!text.isEmpty()) {
             const TooltipStyle &style = m_data.touch.tooltip;
-            p->setFont(fontOf(font(), 12));
+            p->setFont(chartFont(font(), 12));
             const QRectF textBox =
                 QFontMetricsF(p->font()).boundingRect(QRectF(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop, text);
             const double w = textBox.width() + style.padding.left() + style.padding.right();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chart/chart_data.h"
+#include "ui/chart/chart_frame.h"
 
 #include <QChartView>
 
@@ -32,9 +33,9 @@ public:
     QList<QPointF> drawnCurve(int s) const;
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override { return chartHeightForWidth(m_data, this, width); }
+    QSize sizeHint() const override { return {kChartHintWidth, heightForWidth(kChartHintWidth)}; }
+    QSize minimumSizeHint() const override { return kChartMinimumSize; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
