@@ -50,3 +50,17 @@ QSize ContentScrollArea::minimumSizeHint() const
 {
     return QSize(0, 0);
 }
+
+QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(objectName);
+    area->setProperty("pnPrimaryScroll", true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    area->setWidget(body);
+    return area;
+}

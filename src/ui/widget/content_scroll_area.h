@@ -24,3 +24,7 @@ protected:
 private:
     bool m_expand;
 };
+
+// A plain scroll area around a page's body: the page's primary one (tapping the app bar scrolls
+// it to the top), no frame, no horizontal scroll bar, the page's background showing through.
+QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName);

@@ -8,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 void fitRowForReorder(QWidget *row)
@@ -17,20 +16,6 @@ void fitRowForReorder(QWidget *row)
     margins.setRight(margins.right() + PNReorderableList::kHandleSize + PNReorderableList::kHandleInset);
     row->layout()->setContentsMargins(margins);
     row->setFixedHeight(qMax(row->minimumHeight(), row->sizeHint().height()));
-}
-
-QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName)
-{
-    auto *area = new QScrollArea;
-    area->setObjectName(objectName);
-    area->setProperty("pnPrimaryScroll", true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    area->setWidget(body);
-    return area;
 }
 
 ProcessButton *addSaveOrdersBar(QVBoxLayout *column, const QString &objectPrefix, const QMargins &margins,

@@ -6,7 +6,6 @@
 #include <functional>
 
 class ProcessButton;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,10 +14,6 @@ class QWidget;
 // Makes room at the end of a row for the drag handle of PNReorderableList and fixes the row's
 // height at what it asks for, before the row goes into the list.
 void fitRowForReorder(QWidget *row);
-
-// A scroll area around a page's body: the page's primary one (tapping the app bar scrolls it
-// to the top), no frame, no horizontal scroll bar, the page's background showing through.
-QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName);
 
 // Adds to the column the card-coloured bar at the foot of a sort page with its "保存排序"
 // button (spinning while loading), named objectPrefix + "SaveBar" and objectPrefix + "Save".

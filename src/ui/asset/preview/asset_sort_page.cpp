@@ -12,6 +12,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_labels.h"

@@ -17,6 +17,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/image_tips.h"
 #include "ui/widget/loading_dialog.h"
 #include "ui/widget/pn_app_bar.h"
@@ -194,14 +195,7 @@ void HideAssetListPage::rebuild()
         }
         list->addSpacing(36 - list->spacing());
         list->addStretch(1);
-        auto *area = new QScrollArea;
-        area->setObjectName(QStringLiteral("hideAssetScroll"));
-        area->setProperty("pnPrimaryScroll", true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->viewport()->setAutoFillBackground(false);
-        area->setWidget(body);
+        QScrollArea *area = buildPrimaryScrollArea(body, QStringLiteral("hideAssetScroll"));
         m_body = body;
         QPointer<HideAssetListPage> page(this);
         column->addWidget(new PNRefreshIndicator(area,

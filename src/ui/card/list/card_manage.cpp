@@ -16,6 +16,7 @@
 #include "ui/responsive/responsive.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
@@ -106,21 +107,6 @@ QCoro::Task<> pullRefresh(QPointer<CardManagePresenterImpl> presenter)
 {
     if (presenter)
         co_await presenter->refreshByUser();
-}
-
-// A vertical scroll area over the page's background that marks itself as the page's main list.
-QScrollArea *pageScrollArea(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setObjectName(QStringLiteral("cardListScroll"));
-    area->setProperty("pnPrimaryScroll", true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
-    return area;
 }
 } // namespace
 
@@ -386,7 +372,7 @@ QWidget *CardManage::buildList()
     }
     column->addStretch(1);
 
-    m_scroll = pageScrollArea(body);
+    m_scroll = buildPrimaryScrollArea(body, QStringLiteral("cardListScroll"));
     if (!DeviceUtils::isRefreshIndicatorEnabled())
         return m_scroll;
     return new PNRefreshIndicator(m_scroll, [presenter = QPointer(m_presenter)] { return pullRefresh(presenter); });
