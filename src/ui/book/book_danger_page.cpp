@@ -46,11 +46,7 @@ ProcessButton *finish(QWidget *page, QVBoxLayout *column, const QString &objectP
     auto *button =
         new ProcessButton(buttonText, std::move(onPressed), {.bgColor = ThemeManager::current().scheme.error});
     button->setObjectName(objectPrefix + QStringLiteral("Button"));
-    auto *buttonBox = new QWidget;
-    auto *buttonLayout = new QVBoxLayout(buttonBox);
-    buttonLayout->setContentsMargins(16, 32, 16, 24);
-    buttonLayout->addWidget(button);
-    column->addWidget(buttonBox);
+    column->addWidget(buildButtonBox(button, QMargins(16, 32, 16, 24)));
     column->addStretch(1);
 
     auto *scroll = new ContentScrollArea(column->parentWidget(), true);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 PNButtonBase::PNButtonBase(QWidget *parent) : QAbstractButton(parent), m_row(new QHBoxLayout(this))
 {
@@ -207,4 +208,13 @@ void ProcessButton::onClicked()
     if (m_options.loading)
         return;
     PNButtonBase::onClicked();
+}
+
+QWidget *buildButtonBox(QWidget *button, const QMargins &margins)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->addWidget(button);
+    return box;
 }

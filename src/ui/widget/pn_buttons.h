@@ -148,3 +148,7 @@ private:
     QWidget *m_label;
     QWidget *m_spinner;
 };
+
+// A box that holds a button with the margins around it, as forms put their main button under
+// their rows.
+QWidget *buildButtonBox(QWidget *button, const QMargins &margins);
