@@ -373,14 +373,7 @@ void AccountInfoPage::_onPhoneTap()
     const std::optional<User> user = currentUser();
     if (!user || text(user->phone).isEmpty() || loginKind(*user) == LoginRules::kKindPhone)
         return;
-    QPointer<AccountInfoPage> self(this);
-    showDialogReact(this, S::unbind_phone(), S::unbind_phone_msg(),
-                    {.confirmCallback =
-                         [self] {
-                             if (self)
-                                 self->_unbind(kPtPhone);
-                         },
-                     .themeColor = errorColor()});
+    _confirmUnbind(S::unbind_phone(), S::unbind_phone_msg(), kPtPhone);
 }
 
 void AccountInfoPage::_onEmailTap()
@@ -394,14 +387,7 @@ void AccountInfoPage::_onEmailTap()
     }
     if (loginKind(*user) == LoginRules::kKindEmail)
         return;
-    QPointer<AccountInfoPage> self(this);
-    showDialogReact(this, S::unbind_email(), S::unbind_email_msg(),
-                    {.confirmCallback =
-                         [self] {
-                             if (self)
-                                 self->_unbind(kPtEmail);
-                         },
-                     .themeColor = errorColor()});
+    _confirmUnbind(S::unbind_email(), S::unbind_email_msg(), kPtEmail);
 }
 
 void AccountInfoPage::_onWeChatTap()
@@ -413,12 +399,17 @@ void AccountInfoPage::_onWeChatTap()
         SocialLogin::instance().requestWeChatAuth(QStringLiteral("snsapi_userinfo"), QStringLiteral("auth"));
         return;
     }
+    _confirmUnbind(S::common_tips(), S::unbind_weixin_msg(), kPtWeChat);
+}
+
+void AccountInfoPage::_confirmUnbind(const QString &title, const QString &message, int platform)
+{
     QPointer<AccountInfoPage> self(this);
-    showDialogReact(this, S::common_tips(), S::unbind_weixin_msg(),
+    showDialogReact(this, title, message,
                     {.confirmCallback =
-                         [self] {
+                         [self, platform] {
                              if (self)
-                                 self->_unbind(kPtWeChat);
+                                 self->_unbind(platform);
                          },
                      .themeColor = errorColor()});
 }

@@ -67,6 +67,8 @@ private:
     void redraw();
     void buildFullPage();
     QCoro::Task<> _changeNickname(QString text);
+    // Asks with the title and message, in the error colour, before unbinding the platform.
+    void _confirmUnbind(const QString &title, const QString &message, int platform);
     QCoro::Task<> _unbind(int platform);
     QCoro::Task<> _onWeChatAuth(WeChatAuthResponse response);
 

@@ -302,11 +302,14 @@ bool LoginPage::_beforeLoginByThird()
     return false;
 }
 
-QCoro::Task<bool> LoginPage::completeThirdLogin(std::optional<User> user, QString token, int kind, QJsonObject data)
+QCoro::Task<bool> LoginPage::completeThirdLogin(APIResult result, int kind)
 {
-    const bool in = co_await LoginCompletion::_onPreLogin(std::move(user), std::move(token));
+    const LoginData *data = result.dataAs<LoginData>();
+    if (!result.isSuccess() || !data)
+        co_return false;
+    const bool in = co_await LoginCompletion::_onPreLogin(data->user, data->token.value_or(QString()));
     if (in)
-        LoginCompletion::_onLoginSuccess(kind, std::move(data));
+        LoginCompletion::_onLoginSuccess(kind, result.json.value_or(QJsonObject()));
     co_return in;
 }
 
@@ -334,13 +337,8 @@ QCoro::Task<> LoginPage::_listenWxAuth(WeChatAuthResponse response)
         dialog.close();
     if (!guard)
         co_return;
-    const LoginData *data = result.dataAs<LoginData>();
-    if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()),
-                                                    LoginRules::kKindWeChat, result.json.value_or(QJsonObject()));
-        if (in || !guard)
-            co_return;
-    }
+    if (co_await completeThirdLogin(result, LoginRules::kKindWeChat) || !guard)
+        co_return;
     _onThirdLoginFailed(QString(), kWeChatName);
 }
 
@@ -363,13 +361,8 @@ QCoro::Task<> LoginPage::_listenQQLogin(QQLoginResponse response)
     const APIResult result = co_await AccountAPI::bind(AccountAPI::PT_QQ, response.openId, response.accessToken);
     if (!guard)
         co_return;
-    const LoginData *data = result.dataAs<LoginData>();
-    if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()), LoginRules::kKindQQ,
-                                                    result.json.value_or(QJsonObject()));
-        if (in || !guard)
-            co_return;
-    }
+    if (co_await completeThirdLogin(result, LoginRules::kKindQQ) || !guard)
+        co_return;
     _onThirdLoginFailed(QString(), kQQName);
 }
 
@@ -395,13 +388,8 @@ QCoro::Task<> LoginPage::_listenAuthWeibo(WeiboAuthResponse response)
     const APIResult result = co_await AccountAPI::bind(AccountAPI::PT_WEIBO, response.userId, response.accessToken);
     if (!guard)
         co_return;
-    const LoginData *data = result.dataAs<LoginData>();
-    if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()), LoginRules::kKindWeibo,
-                                                    result.json.value_or(QJsonObject()));
-        if (in || !guard)
-            co_return;
-    }
+    if (co_await completeThirdLogin(result, LoginRules::kKindWeibo) || !guard)
+        co_return;
     _onThirdLoginFailed(QString(), kWeiboName);
 }
 
@@ -430,12 +418,7 @@ QCoro::Task<> LoginPage::_loginByApple()
         dialog.close();
     if (!guard)
         co_return;
-    const LoginData *data = result.dataAs<LoginData>();
-    if (result.isSuccess() && data) {
-        const bool in = co_await completeThirdLogin(data->user, data->token.value_or(QString()), LoginRules::kKindApple,
-                                                    result.json.value_or(QJsonObject()));
-        if (in || !guard)
-            co_return;
-    }
+    if (co_await completeThirdLogin(result, LoginRules::kKindApple) || !guard)
+        co_return;
     toast(kAppleFailed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/user.h"
+#include "core/network/api_result.h"
 #include "ui/base/base_state.h"
 
 #include <QJsonObject>
@@ -66,9 +67,9 @@ private:
     void _loginByWeiBo();
     QCoro::Task<> _listenAuthWeibo(WeiboAuthResponse response);
     QCoro::Task<> _loginByApple();
-    // Runs the completion with a social login's reply and records the login; false when the
-    // page is gone or the completion failed.
-    static QCoro::Task<bool> completeThirdLogin(std::optional<User> user, QString token, int kind, QJsonObject data);
+    // Runs the completion with the server's answer to a social login and records the login;
+    // false when the answer carries no login or the completion failed.
+    static QCoro::Task<bool> completeThirdLogin(APIResult result, int kind);
     void _onThirdLoginFailed(const QString &message, const QString &name);
     QCoro::Task<> _handleWeixinInstalled();
 
