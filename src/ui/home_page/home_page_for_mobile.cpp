@@ -104,6 +104,40 @@ void placeBottomCentre(QWidget *owner, QWidget *fab, int bottom)
     fab->raise();
 }
 
+// Puts a new add-bill button on the owner in place of the old one, when wanted; true when it did.
+bool replaceAddBillFab(QWidget *owner, QPointer<PNFabButton> &fab, bool wanted)
+{
+    delete fab.data();
+    if (!wanted)
+        return false;
+    fab = buildAddBillFab(owner);
+    fab->setParent(owner);
+    fab->show();
+    return true;
+}
+
+// The overlays of a home page: the add-bill button at the bottom centre, the open drawer over
+// all of the page.
+void placeOverlaysOf(QWidget *owner, QWidget *fab, QWidget *drawer)
+{
+    placeBottomCentre(owner, fab, 16);
+    if (drawer) {
+        drawer->setGeometry(owner->rect());
+        drawer->raise();
+    }
+}
+
+// Takes the open drawer off its page.
+template <typename Side> void closeDrawerOf(QPointer<QWidget> &drawer, QPointer<Side> &side)
+{
+    if (!drawer)
+        return;
+    drawer->hide();
+    drawer->deleteLater();
+    drawer = nullptr;
+    side = nullptr;
+}
+
 // The scrim under the open drawer: a tap closes the drawer.
 class DrawerScrim : public QWidget
 {
@@ -410,24 +444,15 @@ void HomePageForMobile::rebuildAppBar()
 
 void HomePageForMobile::rebuildFab()
 {
-    delete m_fab.data();
-    if (assetSwitchProvider().value())
-        return;
-    if (!AccountManager::instance().isLogin() && m_billList->isEmpty())
-        return;
-    m_fab = buildAddBillFab(this);
-    m_fab->setParent(this);
-    m_fab->show();
-    placeOverlays();
+    const bool wanted =
+        !assetSwitchProvider().value() && (AccountManager::instance().isLogin() || !m_billList->isEmpty());
+    if (replaceAddBillFab(this, m_fab, wanted))
+        placeOverlays();
 }
 
 void HomePageForMobile::placeOverlays()
 {
-    placeBottomCentre(this, m_fab, 16);
-    if (m_drawer) {
-        m_drawer->setGeometry(rect());
-        m_drawer->raise();
-    }
+    placeOverlaysOf(this, m_fab, m_drawer);
 }
 
 void HomePageForMobile::resizeEvent(QResizeEvent *event)
@@ -469,12 +494,7 @@ void HomePageForMobile::openDrawer()
 
 void HomePageForMobile::closeDrawer()
 {
-    if (!m_drawer)
-        return;
-    m_drawer->hide();
-    m_drawer->deleteLater();
-    m_drawer = nullptr;
-    m_drawerSide = nullptr;
+    closeDrawerOf(m_drawer, m_drawerSide);
 }
 
 void HomePageForMobile::_switchPage(const QString &key)
@@ -539,22 +559,13 @@ void HomePageForTablet::rebuildAppBar()
 
 void HomePageForTablet::rebuildFab()
 {
-    delete m_fab.data();
-    if (!AccountManager::instance().isLogin() && m_billList->isEmpty())
-        return;
-    m_fab = buildAddBillFab(this);
-    m_fab->setParent(this);
-    m_fab->show();
-    placeFab();
+    if (replaceAddBillFab(this, m_fab, AccountManager::instance().isLogin() || !m_billList->isEmpty()))
+        placeFab();
 }
 
 void HomePageForTablet::placeFab()
 {
-    placeBottomCentre(this, m_fab, 16);
-    if (m_drawer) {
-        m_drawer->setGeometry(rect());
-        m_drawer->raise();
-    }
+    placeOverlaysOf(this, m_fab, m_drawer);
 }
 
 void HomePageForTablet::openDrawer()
@@ -581,12 +592,7 @@ void HomePageForTablet::openDrawer()
 
 void HomePageForTablet::closeDrawer()
 {
-    if (!m_drawer)
-        return;
-    m_drawer->hide();
-    m_drawer->deleteLater();
-    m_drawer = nullptr;
-    m_drawerSide = nullptr;
+    closeDrawerOf(m_drawer, m_drawerSide);
 }
 
 void HomePageForTablet::resizeEvent(QResizeEvent *event)
