@@ -19,6 +19,7 @@
 #include "ui/widget/date_picker.h"
 #include "ui/widget/decoration_widgets.h"
 #include "ui/widget/form_parts.h"
+#include "ui/widget/lazy_tab_stack.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
@@ -616,10 +617,7 @@ BxManagePage::BxManagePage(int initialTab, QWidget *parent)
                                                           .withDivider = true});
     root->addWidget(m_appBar);
 
-    m_pages = new QStackedWidget;
-    m_pages->setObjectName(QStringLiteral("bxPages"));
-    m_pages->addWidget(new QWidget);
-    m_pages->addWidget(new QWidget);
+    m_pages = buildLazyTabStack(QStringLiteral("bxPages"), 2);
     root->addWidget(m_pages, 1);
     ensureTab(m_currentTab);
 }
@@ -644,16 +642,8 @@ BxSinglePage *BxManagePage::ensureTab(int index)
 {
     if (m_tabs[index])
         return m_tabs[index];
-    QPointer<BxManagePage> self(this);
-    auto *tab = new BxSinglePage(index == 1, [self](bool refreshing) {
-        if (self && self->m_refreshButton)
-            self->m_refreshButton->updateRefreshState(refreshing);
-    });
-    QWidget *placeholder = m_pages->widget(index);
-    m_pages->insertWidget(index, tab);
-    m_pages->removeWidget(placeholder);
-    placeholder->deleteLater();
-    m_pages->setCurrentIndex(m_currentTab);
+    auto *tab = new BxSinglePage(index == 1, tabRefreshReporter(m_refreshButton));
+    placeLazyTab(m_pages, index, tab, m_currentTab);
     m_tabs[index] = tab;
     return tab;
 }

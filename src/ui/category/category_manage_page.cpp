@@ -15,6 +15,7 @@
 #include "ui/category/choose_category_sheet.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/decoration_widgets.h"
+#include "ui/widget/lazy_tab_stack.h"
 #include "ui/widget/loading_dialog.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -470,10 +471,7 @@ CategoryManagePage::CategoryManagePage(int initialTab, Book book, QWidget *paren
                                                  .withDivider = true});
     root->addWidget(m_appBar);
 
-    m_pages = new QStackedWidget;
-    m_pages->setObjectName(QStringLiteral("categoryPages"));
-    m_pages->addWidget(new QWidget);
-    m_pages->addWidget(new QWidget);
+    m_pages = buildLazyTabStack(QStringLiteral("categoryPages"), 2);
     root->addWidget(m_pages, 1);
 
     auto *bar = new PNInkWell;
@@ -526,16 +524,8 @@ CageManageSinglePageState *CategoryManagePage::ensureTab(int index)
 {
     if (m_tabs[index])
         return m_tabs[index];
-    QPointer<CategoryManagePage> self(this);
-    auto *tab = new CageManageSinglePageState(index, m_book, [self](bool refreshing) {
-        if (self && self->m_refreshButton)
-            self->m_refreshButton->updateRefreshState(refreshing);
-    });
-    QWidget *placeholder = m_pages->widget(index);
-    m_pages->insertWidget(index, tab);
-    m_pages->removeWidget(placeholder);
-    placeholder->deleteLater();
-    m_pages->setCurrentIndex(m_currentTab);
+    auto *tab = new CageManageSinglePageState(index, m_book, tabRefreshReporter(m_refreshButton));
+    placeLazyTab(m_pages, index, tab, m_currentTab);
     m_tabs[index] = tab;
     return tab;
 }
