@@ -10,12 +10,13 @@
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/decimal.h"
-#include "core/utils/device_utils.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
+#include "ui/cycle/widget/cycle_bills_page.h"
+#include "ui/cycle/widget/cycle_scroll.h"
 #include "ui/responsive/responsive.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/loading_dialog.h"
@@ -29,17 +30,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-QCoro::Task<> refreshWhileAlive(QPointer<InstallmentDetailPage> page)
-{
-    if (page)
-        co_await page->refreshBillList();
-}
-
 QString userIdOrEmpty()
 {
     const QString id = CurrentUser::id();
@@ -68,30 +61,19 @@ InstallmentDetailPage::InstallmentDetailPage(Installment installment, QWidget *p
     layout->setSpacing(0);
 
     QList<QWidget *> actions;
-    if (!DeviceUtils::isRefreshIndicatorEnabled()) {
-        m_refreshButton = new PNRefreshAppBarButton([this] {
-            m_refreshButton->startRefresh();
-            (void)refreshBillList();
-        });
-        m_refreshButton->setObjectName(QStringLiteral("installmentDetailRefresh"));
+    m_refreshButton =
+        buildBillsRefreshButton(QStringLiteral("installmentDetailRefresh"), [this] { (void)refreshBillList(); });
+    if (m_refreshButton)
         actions << m_refreshButton;
-    }
     m_deleteAction = PNAppBar::buildSimpleBarAction([this] { _startDelete(); }, {.title = S::common_delete()});
     m_deleteAction->setObjectName(QStringLiteral("installmentDeleteAction"));
     actions << m_deleteAction;
     m_appBar = AppTheme::buildAppBar(S::installment_detail_title(), {.actions = actions, .tapScrollToTop = true});
     layout->addWidget(m_appBar);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("installmentDetailScroll"));
-    m_scroll->setProperty("pnPrimaryScroll", true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    QPointer<InstallmentDetailPage> self(this);
-    m_indicator = new PNRefreshIndicator(m_scroll, [self]() -> QCoro::Task<> { return refreshWhileAlive(self); });
-    m_indicator->setObjectName(QStringLiteral("installmentDetailRefreshIndicator"));
+    m_scroll = buildCycleScrollArea(QStringLiteral("installmentDetailScroll"));
+    m_indicator = buildBillsRefreshIndicator(
+        m_scroll, this, [this] { return refreshBillList(); }, QStringLiteral("installmentDetailRefreshIndicator"));
     layout->addWidget(m_indicator, 1);
 
     m_presenter = new InstallmentDetailPresenterImpl(this, this);
@@ -123,29 +105,13 @@ QString InstallmentDetailPage::planStatusText(const Installment &installment)
 
 BaseState::EventMap InstallmentDetailPage::initEventBus()
 {
-    auto onBill = [this](const QVariant &payload) {
-        if (payload.canConvert<Bill>())
-            m_presenter->onBillChanged(m_installment, payload.value<Bill>());
-    };
-    return {
-        {QString::fromLatin1(Events::billEdit), onBill},
-        {QString::fromLatin1(Events::billDelete), onBill},
-        {QString::fromLatin1(Events::billOnSyncSuccess),
-         [this](const QVariant &) { (void)m_presenter->refreshBillList(m_installment, true); }},
-    };
+    return billsPageEvents([this](const Bill &bill) { m_presenter->onBillChanged(m_installment, bill); },
+                           [this] { (void)m_presenter->refreshBillList(m_installment, true); });
 }
 
 void InstallmentDetailPage::onStateStarted()
 {
-    QPointer<InstallmentDetailPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        QTimer::singleShot(kStartDelayMs, self, [self] {
-            if (self)
-                self->m_indicator->showRefresh();
-        });
-    });
+    showRefreshAfterFirstFrame(this, m_indicator, kStartDelayMs);
 }
 
 QCoro::Task<> InstallmentDetailPage::refreshBillList()
@@ -157,14 +123,8 @@ QCoro::Task<> InstallmentDetailPage::refreshBillList()
 
 void InstallmentDetailPage::onGetBillList(std::optional<QList<Bill>> bills)
 {
-    if (m_refreshButton)
-        m_refreshButton->stopRefresh();
-    if (!bills)
-        return;
-    auto list = std::make_shared<RangeBillListSingleGroup>();
-    list->refresh(std::move(*bills));
-    m_list = std::move(list);
-    rebuild();
+    if (takeLoadedBills(m_refreshButton, std::move(bills), m_list))
+        rebuild();
 }
 
 QList<BillItemWidget *> InstallmentDetailPage::billRows() const
@@ -287,19 +247,8 @@ void InstallmentDetailPage::rebuild()
     }
     column->addStretch(1);
 
-    const int position = m_scroll->verticalScrollBar()->value();
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_scroll->setWidget(body);
-    body->setAutoFillBackground(false);
+    replaceScrollBody(m_scroll, body);
     m_body = body;
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, m_scroll, [scroll, position] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(position);
-    });
 }
 
 void InstallmentDetailPage::openPlan()

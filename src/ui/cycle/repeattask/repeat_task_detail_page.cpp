@@ -1,9 +1,8 @@
 #include "ui/cycle/repeattask/repeat_task_detail_page.h"
 
-#include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
-#include "core/utils/device_utils.h"
 #include "ui/billview/bill_list_view.h"
+#include "ui/cycle/widget/cycle_bills_page.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/decoration_widgets.h"
 #include "ui/widget/pn_app_bar.h"
@@ -11,16 +10,9 @@
 
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-QCoro::Task<> refreshWhileAlive(QPointer<RepeatTaskDetailPage> page)
-{
-    if (page)
-        co_await page->refreshBillList();
-}
-
 // The space of the list's last row under the bills.
 constexpr int kFooterHeight = 24;
 } // namespace
@@ -34,14 +26,10 @@ RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
     layout->setSpacing(0);
 
     QList<QWidget *> actions;
-    if (!DeviceUtils::isRefreshIndicatorEnabled()) {
-        m_refreshButton = new PNRefreshAppBarButton([this] {
-            m_refreshButton->startRefresh();
-            (void)refreshBillList();
-        });
-        m_refreshButton->setObjectName(QStringLiteral("repeatTaskDetailRefresh"));
+    m_refreshButton =
+        buildBillsRefreshButton(QStringLiteral("repeatTaskDetailRefresh"), [this] { (void)refreshBillList(); });
+    if (m_refreshButton)
         actions << m_refreshButton;
-    }
     m_appBar = AppTheme::buildAppBar(S::repeattask_list_title(), {.actions = actions, .tapScrollToTop = true});
     layout->addWidget(m_appBar);
 
@@ -67,8 +55,8 @@ RepeatTaskDetailPage::RepeatTaskDetailPage(RepeatTask task, QWidget *parent)
     emptyColumn->addWidget(m_empty);
     emptyColumn->addStretch(1);
     m_stack->addWidget(emptyBox);
-    m_indicator = new PNRefreshIndicator(m_stack, [self]() -> QCoro::Task<> { return refreshWhileAlive(self); });
-    m_indicator->setObjectName(QStringLiteral("repeatTaskDetailRefreshIndicator"));
+    m_indicator = buildBillsRefreshIndicator(
+        m_stack, this, [this] { return refreshBillList(); }, QStringLiteral("repeatTaskDetailRefreshIndicator"));
     layout->addWidget(m_indicator, 1);
 
     m_presenter = new RepeatTaskDetailPresenterImpl(this, this);
@@ -87,29 +75,13 @@ QString RepeatTaskDetailPage::headerTitle() const
 
 BaseState::EventMap RepeatTaskDetailPage::initEventBus()
 {
-    auto onBill = [this](const QVariant &payload) {
-        if (payload.canConvert<Bill>())
-            m_presenter->onBillChanged(m_task, payload.value<Bill>());
-    };
-    return {
-        {QString::fromLatin1(Events::billEdit), onBill},
-        {QString::fromLatin1(Events::billDelete), onBill},
-        {QString::fromLatin1(Events::billOnSyncSuccess),
-         [this](const QVariant &) { (void)m_presenter->refreshBillList(m_task, true); }},
-    };
+    return billsPageEvents([this](const Bill &bill) { m_presenter->onBillChanged(m_task, bill); },
+                           [this] { (void)m_presenter->refreshBillList(m_task, true); });
 }
 
 void RepeatTaskDetailPage::onStateStarted()
 {
-    QPointer<RepeatTaskDetailPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        QTimer::singleShot(kStartDelayMs, self, [self] {
-            if (self)
-                self->m_indicator->showRefresh();
-        });
-    });
+    showRefreshAfterFirstFrame(this, m_indicator, kStartDelayMs);
 }
 
 QCoro::Task<> RepeatTaskDetailPage::refreshBillList()
@@ -121,14 +93,8 @@ QCoro::Task<> RepeatTaskDetailPage::refreshBillList()
 
 void RepeatTaskDetailPage::onGetBillList(std::optional<QList<Bill>> bills, bool)
 {
-    if (m_refreshButton)
-        m_refreshButton->stopRefresh();
-    if (!bills)
-        return;
-    auto list = std::make_shared<RangeBillListSingleGroup>();
-    list->refresh(std::move(*bills));
-    m_list = std::move(list);
-    showList();
+    if (takeLoadedBills(m_refreshButton, std::move(bills), m_list))
+        showList();
 }
 
 void RepeatTaskDetailPage::showList()
