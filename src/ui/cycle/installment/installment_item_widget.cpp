@@ -9,6 +9,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/cycle/installment/installment_detail_page.h"
+#include "ui/cycle/widget/cycle_item_parts.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_labels.h"
 
@@ -18,26 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-StyledLabel *label(const QString &text, std::function<TextStyle()> style, const char *name)
-{
-    auto *l = new StyledLabel(text, std::move(style));
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-class DividerLine : public QWidget
-{
-public:
-    DividerLine() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), ThemeManager::current().dividerColor);
-    }
-};
+using CycleItem::DividerLine;
+using CycleItem::label;
 
 // The box of the dates: the theme's background colour, corner radius 6.
 class DatesBox : public QWidget
@@ -77,28 +60,12 @@ QWidget *figure(double value, const QString &caption, const char *name)
 
 QString InstallmentItemWidget::statusText(std::optional<int> status)
 {
-    switch (status.value_or(-99)) {
-    case 1:
-        return S::status_ing();
-    case -1:
-        return S::status_done();
-    case -3:
-        return S::status_error();
-    default:
-        return S::status_none();
-    }
+    return CycleItem::statusText(status, false);
 }
 
 QColor InstallmentItemWidget::statusColor(std::optional<int> status)
 {
-    switch (status.value_or(-99)) {
-    case 1:
-        return QColor::fromRgba(0xFF25B87A);
-    case -1:
-        return QColor::fromRgba(0xFF9E9E9E);
-    default:
-        return QColor::fromRgba(0xFFEB595E);
-    }
+    return CycleItem::statusColor(status, false);
 }
 
 QString InstallmentItemWidget::nextDateText(const Installment &installment)

@@ -10,6 +10,7 @@
 #include "ui/base/decorations.h"
 #include "ui/cycle/repeattask/repeat_task_detail_page.h"
 #include "ui/cycle/repeattask/repeat_task_submit_page.h"
+#include "ui/cycle/widget/cycle_item_parts.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/decoration_widgets.h"
@@ -37,13 +38,7 @@ QColor hintColor()
     return ThemeManager::current().hintColor;
 }
 
-StyledLabel *label(const QString &text, std::function<TextStyle()> style, const char *name)
-{
-    auto *l = new StyledLabel(text, std::move(style));
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+using CycleItem::label;
 
 // The heading's icon: the transfer and repayment glyphs, else the category's picture (or the
 // plain category glyph when it has none), in the hint colour.
@@ -60,19 +55,7 @@ QWidget *taskIcon(const RepeatTask &task)
     return buildCircleImage(kIconSize, background, picture, hintColor(), icon("category"));
 }
 
-// A thin line in the divider colour.
-class DividerLine : public QWidget
-{
-public:
-    DividerLine() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), ThemeManager::current().dividerColor);
-    }
-};
+using CycleItem::DividerLine;
 
 // A small button with a thin outline in the outlined buttons' border colour.
 class OutlinedButton : public PNButtonBase
@@ -92,32 +75,12 @@ protected:
 
 QString RepeatTaskItemWidget::statusText(std::optional<int> status)
 {
-    switch (status.value_or(-99)) {
-    case 1:
-        return S::status_ing();
-    case 0:
-        return S::status_suspend();
-    case -1:
-        return S::status_done();
-    case -3:
-        return S::status_error();
-    default:
-        return S::status_none();
-    }
+    return CycleItem::statusText(status, true);
 }
 
 QColor RepeatTaskItemWidget::statusColor(std::optional<int> status)
 {
-    switch (status.value_or(-99)) {
-    case 1:
-        return QColor::fromRgba(0xFF25B87A);
-    case 0:
-        return QColor::fromRgba(0xFFFF9138);
-    case -1:
-        return QColor::fromRgba(0xFF9E9E9E);
-    default:
-        return QColor::fromRgba(0xFFEB595E);
-    }
+    return CycleItem::statusColor(status, true);
 }
 
 QString RepeatTaskItemWidget::titleText(const RepeatTask &task)
