@@ -2,6 +2,7 @@
 
 #include "core/bean/filter/sort_filter.h"
 #include "core/bean/installment.h"
+#include "core/cycle/plan_list_presenter_base.h"
 #include "core/mvp/mvp.h"
 
 #include <QList>
@@ -31,17 +32,13 @@ public:
     virtual void refreshLocal() = 0;
 };
 
-// Loads the user's installment plans: the first load of a cycle reads the device and asks the
-// server only when the device has none or the 2-hour stamp "installment_ref_time_" has
-// expired; every later load asks the server, whose list replaces the table (every user's rows)
-// in one transaction. The order is one of five codes kept in the user setting
-// "installment_sort"; a new order is read from the device only.
-//
-// A server answer that arrives after a newer load began (a sort, a refresh, the change event)
-// or after the presenter (its page) ended stores and shows nothing.
-class InstallmentListPresenterImpl : public QObject,
-                                     public IPresenter<InstallmentListView>,
-                                     public InstallmentListPresenter
+// Loads the user's installment plans (see PlanListPresenterBase): the stamp is
+// "installment_ref_time_", the order one of five codes kept in the user setting
+// "installment_sort".
+class InstallmentListPresenterImpl
+    : public QObject,
+      public PlanListPresenterBase<InstallmentListPresenterImpl, Installment, InstallmentListView>,
+      public InstallmentListPresenter
 {
     Q_OBJECT
 public:
@@ -53,27 +50,21 @@ public:
 
     explicit InstallmentListPresenterImpl(InstallmentListView *view, QObject *parent = nullptr);
 
-    QCoro::Task<> loadList() override;
+    QCoro::Task<> loadList() override { return loadPlans(); }
     // Shows the stored plans in the new order and keeps it in the setting.
-    void sort(int code, bool asc) override;
+    void sort(int code, bool asc) override { sortPlans(code, asc); }
     // The next load reads the device first again (a plan was saved or deleted).
-    void refreshLocal() override;
+    void refreshLocal() override { reloadLocal(); }
 
-    const SortFilter &sortFilter() const { return m_sortFilter; }
-    bool localLoaded() const { return m_localLoaded; }
-
-    // The stored order, or creation time descending when the setting is absent or unreadable.
-    static SortFilter readSortSetting();
     // The column a code orders by on the device: creation time for a code it does not know.
     static QString sortColumn(int code);
 
 private:
-    // The stored plans of the user in the current order; none when the table cannot be read.
-    std::optional<QList<Installment>> loadFromDB() const;
-    QCoro::Task<> loadFromAPI(quint64 generation);
-    void emitList(std::optional<QList<Installment>> list);
-
-    SortFilter m_sortFilter;
-    bool m_localLoaded = false;
-    quint64 m_generation = 0;
+    friend class PlanListPresenterBase<InstallmentListPresenterImpl, Installment, InstallmentListView>;
+    static inline const char *const kLogName = "installments";
+    static const QString &throttleKey();
+    static qint64 throttleInterval();
+    static QList<Installment> readTable(const QString &userId, const ListOptions &options, DbError *error);
+    static bool storeTable(const QList<Installment> &plans, DbError *error);
+    static QCoro::Task<APIResult> fetchList(const QString &userId, const SortFilter &sort);
 };

@@ -2,6 +2,7 @@
 
 #include "core/bean/filter/sort_filter.h"
 #include "core/bean/repeat_task.h"
+#include "core/cycle/plan_list_presenter_base.h"
 #include "core/db/base_dao.h"
 #include "core/mvp/mvp.h"
 
@@ -32,17 +33,12 @@ public:
     virtual void refreshLocal() = 0;
 };
 
-// Loads the user's repeat tasks: the first refresh of a cycle reads the device and asks the
-// server only when the device has none or the 2-hour stamp "repeat_ref_time_" has expired;
-// every later refresh asks the server, whose list replaces the table (every user's rows) in one
-// transaction. The order is one of four codes kept in the user setting "repeattask_sort"; the
-// server is not asked again for a new order.
-//
-// A server answer that arrives after a newer load began (a sort, a refresh, the change event)
-// or after the presenter (its page) ended stores and shows nothing.
-class RepeatTaskListPresenterImpl : public QObject,
-                                    public IPresenter<RepeatTaskListView>,
-                                    public RepeatTaskListPresenter
+// Loads the user's repeat tasks (see PlanListPresenterBase): the stamp is "repeat_ref_time_",
+// the order one of four codes kept in the user setting "repeattask_sort".
+class RepeatTaskListPresenterImpl
+    : public QObject,
+      public PlanListPresenterBase<RepeatTaskListPresenterImpl, RepeatTask, RepeatTaskListView>,
+      public RepeatTaskListPresenter
 {
     Q_OBJECT
 public:
@@ -53,17 +49,12 @@ public:
 
     explicit RepeatTaskListPresenterImpl(RepeatTaskListView *view, QObject *parent = nullptr);
 
-    QCoro::Task<> startRefresh() override;
+    QCoro::Task<> startRefresh() override { return loadPlans(); }
     // Shows the stored tasks in the new order and keeps it in the setting.
-    void sort(int code, bool asc) override;
+    void sort(int code, bool asc) override { sortPlans(code, asc); }
     // The next refresh reads the device first again (after the task form changed a task).
-    void refreshLocal() override;
+    void refreshLocal() override { reloadLocal(); }
 
-    const SortFilter &sortFilter() const { return m_sortFilter; }
-    bool localLoaded() const { return m_localLoaded; }
-
-    // The stored order, or creation time descending when the setting is absent or unreadable.
-    static SortFilter readSortSetting();
     // The column a code orders by on the device: creation time for a code it does not know.
     static QString sortColumn(int code);
     // The order after the user chose the code in the sort menu: the current code again flips the
@@ -71,12 +62,11 @@ public:
     static SortFilter nextSort(const SortFilter &current, int chosenCode);
 
 private:
-    // The stored tasks of the user in the current order; none when the table cannot be read.
-    std::optional<QList<RepeatTask>> readLocal() const;
-    QCoro::Task<> loadFromAPI(quint64 generation);
-    void emitList(std::optional<QList<RepeatTask>> list);
-
-    SortFilter m_sortFilter;
-    bool m_localLoaded = false;
-    quint64 m_generation = 0;
+    friend class PlanListPresenterBase<RepeatTaskListPresenterImpl, RepeatTask, RepeatTaskListView>;
+    static inline const char *const kLogName = "repeat tasks";
+    static const QString &throttleKey();
+    static qint64 throttleInterval();
+    static QList<RepeatTask> readTable(const QString &userId, const ListOptions &options, DbError *error);
+    static bool storeTable(const QList<RepeatTask> &tasks, DbError *error);
+    static QCoro::Task<APIResult> fetchList(const QString &userId, const SortFilter &sort);
 };
