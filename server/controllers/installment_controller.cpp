@@ -8,12 +8,12 @@
 #include "controllers/books.h"
 #include "controllers/controllers.h"
 #include "controllers/installments.h"
+#include "controllers/plans.h"
 #include "controllers/repeat_tasks.h"
 
 #include <QJsonArray>
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 constexpr int kMaxName = 20;
@@ -24,12 +24,7 @@ constexpr double kMaxAmount = 1e12;
 
 QJsonObject ownPlan(ApiCall &call, qint64 id)
 {
-    const std::optional<QJsonObject> row = call.db().row(QStringLiteral("SELECT * FROM installments WHERE id=?"), {id});
-    if (!row)
-        throw ApiError::notFound(QStringLiteral("分期不存在"));
-    if (row->value(QStringLiteral("userid")).toString() != call.userId())
-        throw ApiError::forbidden();
-    return *row;
+    return Plans::ownRow(call, QStringLiteral("installments"), id, QStringLiteral("分期不存在"));
 }
 
 // An amount of the plan: finite, at most kMaxAmount; nullopt when absent.
@@ -63,17 +58,8 @@ qint64 categoryBook(ApiCall &call, qint64 cateid)
 // creation time, newest first. The columns come from this table only.
 QString listOrder(ApiCall &call)
 {
-    const QString text = call.text(QStringLiteral("flts"));
-    const JsonIn flts(text.trimmed().isEmpty() ? QJsonObject() : Json::parseObject(text, QStringLiteral("flts")));
-    const QStringList sort = flts.text(QStringLiteral("sort"), QString()).split(u',');
-    bool codeOk = false;
-    const int code = sort.value(0).trimmed().toInt(&codeOk);
-    const bool asc = sort.value(1).trimmed() == u"1";
-    static const char *const kColumns[] = {"createtime", "status", "totalmoney", "money", "starttime"};
-    QString order = QStringLiteral("createtime DESC");
-    if (codeOk && code >= 0 && code < int(std::size(kColumns)))
-        order = QLatin1String(kColumns[code]) + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    return order + QStringLiteral(", id DESC");
+    return Plans::listOrder(call, {QStringLiteral("createtime"), QStringLiteral("status"), QStringLiteral("totalmoney"),
+                                   QStringLiteral("money"), QStringLiteral("starttime")});
 }
 } // namespace
 
@@ -149,17 +135,7 @@ ApiReply InstallmentController::submit(ApiCall &call)
                     Json::compact(data), call.nowSec(), call.nowSec()});
     const QList<qint64> booked = Installments::bookPlan(call, id);
 
-    QJsonArray bills;
-    if (!booked.isEmpty()) {
-        QStringList marks;
-        QVariantList ids;
-        for (qint64 billId : booked) {
-            marks << QStringLiteral("?");
-            ids << billId;
-        }
-        bills = Bills::list(call, QStringLiteral("b.id IN (") + marks.join(u',') + u')', ids,
-                            QStringLiteral("b.time ASC, b.id ASC"));
-    }
+    const QJsonArray bills = Plans::bookedBills(call, booked);
     const std::optional<QJsonObject> row = call.db().row(QStringLiteral("SELECT * FROM installments WHERE id=?"), {id});
     return ApiReply::ok({{QStringLiteral("install"), row ? Installments::toJson(*row) : QJsonValue(QJsonValue::Null)},
                          {QStringLiteral("bills"), bills}});

@@ -6,6 +6,7 @@
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/controllers.h"
+#include "controllers/plans.h"
 #include "controllers/repeat_tasks.h"
 #include "core/utils/repeat_days.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 constexpr int kMaxRemark = 200;
@@ -23,12 +23,7 @@ constexpr int kMaxPastDays = 3660;
 
 QJsonObject ownTask(ApiCall &call, qint64 id)
 {
-    const std::optional<QJsonObject> row = call.db().row(QStringLiteral("SELECT * FROM repeat_tasks WHERE id=?"), {id});
-    if (!row)
-        throw ApiError::notFound(QStringLiteral("周期任务不存在"));
-    if (row->value(QStringLiteral("userid")).toString() != call.userId())
-        throw ApiError::forbidden();
-    return *row;
+    return Plans::ownRow(call, QStringLiteral("repeat_tasks"), id, QStringLiteral("周期任务不存在"));
 }
 
 bool ownAsset(ApiCall &call, qint64 id)
@@ -99,36 +94,16 @@ QJsonObject checkedData(ApiCall &call, int type, const QJsonObject &object, qint
 // The columns come from this table only.
 QString listOrder(ApiCall &call)
 {
-    const QString text = call.text(QStringLiteral("flts"));
-    const JsonIn flts(text.trimmed().isEmpty() ? QJsonObject() : Json::parseObject(text, QStringLiteral("flts")));
-    const QStringList sort = flts.text(QStringLiteral("sort"), QString()).split(u',');
-    bool codeOk = false;
-    const int code = sort.value(0).trimmed().toInt(&codeOk);
-    const bool asc = sort.value(1).trimmed() == u"1";
-    static const char *const kColumns[] = {"createtime", "status", "count", "type"};
-    QString order = QStringLiteral("createtime DESC");
-    if (codeOk && code >= 0 && code < int(std::size(kColumns)))
-        order = QLatin1String(kColumns[code]) + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    return order + QStringLiteral(", id DESC");
+    return Plans::listOrder(
+        call, {QStringLiteral("createtime"), QStringLiteral("status"), QStringLiteral("count"), QStringLiteral("type")});
 }
 
 QJsonObject reply(ApiCall &call, qint64 taskId, const QList<qint64> &booked)
 {
     const std::optional<QJsonObject> row =
         call.db().row(QStringLiteral("SELECT * FROM repeat_tasks WHERE id=?"), {taskId});
-    QJsonArray bills;
-    if (!booked.isEmpty()) {
-        QStringList marks;
-        QVariantList ids;
-        for (qint64 id : booked) {
-            marks << QStringLiteral("?");
-            ids << id;
-        }
-        bills = Bills::list(call, QStringLiteral("b.id IN (") + marks.join(u',') + u')', ids,
-                            QStringLiteral("b.time ASC, b.id ASC"));
-    }
     return {{QStringLiteral("task"), row ? RepeatTasks::toJson(*row) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("bills"), bills}};
+            {QStringLiteral("bills"), Plans::bookedBills(call, booked)}};
 }
 } // namespace
 
