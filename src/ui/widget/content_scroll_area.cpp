@@ -51,7 +51,7 @@ QSize ContentScrollArea::minimumSizeHint() const
     return QSize(0, 0);
 }
 
-QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName)
+QScrollArea *buildPrimaryScrollArea(const QString &objectName)
 {
     auto *area = new QScrollArea;
     area->setObjectName(objectName);
@@ -60,6 +60,12 @@ QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName)
+{
+    QScrollArea *area = buildPrimaryScrollArea(objectName);
     body->setAutoFillBackground(false);
     area->setWidget(body);
     return area;

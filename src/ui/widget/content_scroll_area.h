@@ -28,3 +28,5 @@ private:
 // A plain scroll area around a page's body: the page's primary one (tapping the app bar scrolls
 // it to the top), no frame, no horizontal scroll bar, the page's background showing through.
 QScrollArea *buildPrimaryScrollArea(QWidget *body, const QString &objectName);
+// The same area without a body yet (a page that sets and replaces its body later).
+QScrollArea *buildPrimaryScrollArea(const QString &objectName);

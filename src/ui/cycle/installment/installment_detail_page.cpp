@@ -17,6 +17,7 @@
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 #include "ui/cycle/widget/cycle_bills_page.h"
 #include "ui/cycle/widget/cycle_scroll.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/responsive/responsive.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/loading_dialog.h"
@@ -71,7 +72,7 @@ InstallmentDetailPage::InstallmentDetailPage(Installment installment, QWidget *p
     m_appBar = AppTheme::buildAppBar(S::installment_detail_title(), {.actions = actions, .tapScrollToTop = true});
     layout->addWidget(m_appBar);
 
-    m_scroll = buildCycleScrollArea(QStringLiteral("installmentDetailScroll"));
+    m_scroll = buildPrimaryScrollArea(QStringLiteral("installmentDetailScroll"));
     m_indicator = buildBillsRefreshIndicator(
         m_scroll, this, [this] { return refreshBillList(); }, QStringLiteral("installmentDetailRefreshIndicator"));
     layout->addWidget(m_indicator, 1);

@@ -3,6 +3,7 @@
 #include "core/i18n/s.h"
 #include "ui/base/decorations.h"
 #include "ui/cycle/widget/cycle_scroll.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/cycle/widget/sort_popup_menu.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_icons.h"
@@ -46,7 +47,7 @@ CycleListPageBase::CycleListPageBase(const QString &namePrefix, const QMargins &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_scroll = buildCycleScrollArea(m_namePrefix + QLatin1String("ListScroll"));
+    m_scroll = buildPrimaryScrollArea(m_namePrefix + QLatin1String("ListScroll"));
     QPointer<CycleListPageBase> self(this);
     m_indicator = new PNRefreshIndicator(m_scroll, [self]() -> QCoro::Task<> { return refreshWhileAlive(self); });
     m_indicator->setObjectName(m_namePrefix + QLatin1String("RefreshIndicator"));

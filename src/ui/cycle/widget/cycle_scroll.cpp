@@ -5,18 +5,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-QScrollArea *buildCycleScrollArea(const QString &objectName)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setProperty("pnPrimaryScroll", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
 void replaceScrollBody(QScrollArea *scroll, QWidget *body)
 {
     const int position = scroll->verticalScrollBar()->value();
