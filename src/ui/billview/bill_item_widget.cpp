@@ -1,5 +1,6 @@
 #include "ui/billview/bill_item_widget.h"
 
+#include "core/db/asset_dao.h"
 #include "core/i18n/s.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/device_utils.h"
@@ -111,6 +112,13 @@ BillItemWidget::BillItemWidget(int index, std::optional<Bill> bill, qreal slideR
     rowOptions.checkMode = bool(m_options.onCheckChanged);
     rowOptions.isChecked = m_options.isChecked;
     rowOptions.withBookMark = m_options.asset.has_value();
+    if (m_options.asset) {
+        rowOptions.accountId = m_options.asset->assetId.value_or(-1);
+        rowOptions.accountName = [](qint64 id) {
+            const std::optional<Asset> other = AssetDao().findById(QVariant(id));
+            return other ? other->name.value_or(QString()) : QString();
+        };
+    }
     rowOptions.withDivider = m_options.withDivider;
     m_view = new BillRowView(BillRowContent::fromBill(m_bill ? &*m_bill : nullptr, rowOptions));
     m_view->setOnTap([this] { onTap(); });

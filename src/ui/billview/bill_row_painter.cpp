@@ -207,6 +207,23 @@ void drawCheckbox(QPainter &p, const QRectF &box, bool checked)
     p.restore();
 }
 
+// The name of the transfer's other account as the list's account sees it: the known account's
+// name, else its side of the bill's account text ("paying->receiving").
+QString otherAccountName(const Bill &bill, const BillRowOptions &options)
+{
+    const bool out = bill.fromid.value_or(-1) == options.accountId;
+    const qint64 other = out ? bill.targetid.value_or(-1) : bill.fromid.value_or(-1);
+    if (other > 0 && options.accountName) {
+        const QString name = options.accountName(other);
+        if (!name.isEmpty())
+            return name;
+    }
+    const QStringList sides = bill.descinfo.value_or(QString()).split(QStringLiteral("->"));
+    if (sides.size() == 2)
+        return (out ? sides.at(1) : sides.at(0)).trimmed();
+    return QString();
+}
+
 } // namespace
 
 bool BillRowContent::hasParts() const
@@ -250,6 +267,11 @@ BillRowContent BillRowContent::fromBill(const Bill *bill, const BillRowOptions &
     c.notSync = bill->status == Bill::STATUS_PENDING;
     c.remark = bill->remark.value_or(QString());
     c.money = BillViewHelper::getBillMoney(*bill);
+    if (options.accountId > 0) {
+        if (auto own =
+                BillViewHelper::getAccountTransferMoney(*bill, options.accountId, otherAccountName(*bill, options)))
+            c.money = std::move(*own);
+    }
     c.bookName = bill->bookName.value_or(QString());
     c.groupLast = bill->isGroupLast;
     return c;

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class QPainter;
@@ -21,6 +23,11 @@ struct BillRowOptions
     bool isChecked = false;    // the checkbox's state
     bool withBookMark = false; // the list is an account's: the bill's book is marked
     bool withDivider = true;   // a thin line above the row
+    // The list is this account's (an id above 0): a transfer or repayment shows what it moved
+    // out of or into the account, with the other account's name from accountName (or the
+    // bill's account text when it gives none).
+    qint64 accountId = -1;
+    std::function<QString(qint64 accountId)> accountName;
 };
 
 // Everything one bill row draws, taken from the bill once; the row widget and the list

@@ -32,4 +32,11 @@ public:
     // texts in brackets ("账户1->账户2(手续费1.00)").
     static BillRowMoney getBillMoney(const Bill &bill);
     static BillRowMoney getBillMoney(const Bill &bill, const BillMoneyItems &items);
+    // A transfer or repayment as one of its two accounts sees it, in that account's list: what
+    // left the account ("-", spending colour) or came into it ("+", income colour), in its
+    // currency, and the second line "转出 → other" or "转入 ← other" ("转出" or "转入" alone
+    // when the other account's name is not known) followed by the extra texts in brackets.
+    // None when the bill is no transfer or repayment, or does not name the account.
+    static std::optional<BillRowMoney> getAccountTransferMoney(const Bill &bill, qint64 accountId,
+                                                               const QString &otherAccountName);
 };

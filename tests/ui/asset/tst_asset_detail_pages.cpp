@@ -17,6 +17,8 @@
 #include "ui/base/base.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_row_painter.h"
+#include "ui/theme/bill_color.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/refresh_buttons.h"
@@ -369,6 +371,79 @@ private Q_SLOTS:
         QTRY_VERIFY(!ui->window.findChild<AssetInfoSheet *>());
         tap(page->repayButton());
         QTRY_VERIFY(qobject_cast<SubmitBillPage *>(ui->navigator()->pages().last()));
+    }
+
+    void transferRowsShowThisAccountsSide_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("target");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("descinfo");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<QString>("second");
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            QTest::addRow("out of it, %s", look)
+                << dark << 2 << qint64(1) << qint64(5) << 0.0 << QString() << QStringLiteral("-2000.00") << 0
+                << QStringLiteral("转出 → 网络支付");
+            QTest::addRow("into it, %s", look) << dark << 2 << qint64(5) << qint64(1) << 0.0 << QString()
+                                               << QStringLiteral("+2000.00") << 1 << QStringLiteral("转入 ← 网络支付");
+            QTest::addRow("out with a fee, %s", look)
+                << dark << 2 << qint64(1) << qint64(5) << 2.5 << QString() << QStringLiteral("-2002.50") << 0
+                << QStringLiteral("转出 → 网络支付(手续费2.50)");
+            QTest::addRow("in with a fee, %s", look)
+                << dark << 2 << qint64(5) << qint64(1) << 2.5 << QString() << QStringLiteral("+2000.00") << 1
+                << QStringLiteral("转入 ← 网络支付(手续费2.50)");
+            QTest::addRow("repaying a card from it, %s", look)
+                << dark << 3 << qint64(1) << qint64(5) << 0.0 << QString() << QStringLiteral("-2000.00") << 0
+                << QStringLiteral("转出 → 网络支付");
+            QTest::addRow("other account not stored, %s", look)
+                << dark << 2 << qint64(77) << qint64(1) << 0.0 << QStringLiteral("旧卡->现金")
+                << QStringLiteral("+2000.00") << 1 << QStringLiteral("转入 ← 旧卡");
+        }
+    }
+    // In an account's list a transfer shows what it moved out of or into that account, with the
+    // sign and colour of that direction, and names the other account.
+    void transferRowsShowThisAccountsSide()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, type);
+        QFETCH(qint64, from);
+        QFETCH(qint64, target);
+        QFETCH(double, fee);
+        QFETCH(QString, descinfo);
+        makeUi(QSize(1200, 700), dark);
+        const Asset cash = account(1, QStringLiteral("现金"), 1, 100);
+        QVERIFY(AssetDao().insertOrReplace(cash));
+        QVERIFY(AssetDao().insertOrReplace(account(5, QStringLiteral("网络支付"), 1, 300)));
+        Bill moved = bill(41, type, 2000, at(2024, 3, 11), -1);
+        moved.fromid = from;
+        moved.targetid = target;
+        if (!descinfo.isEmpty())
+            moved.descinfo = descinfo;
+        if (fee != 0) {
+            BillExtra extra;
+            extra.transfee = fee;
+            moved.extra = extra;
+        }
+        QVERIFY(BillDao().saveAll({moved}));
+        recordExpire(ThrottleKeys::assetDetail(1));
+        auto *page = open<CommonAssetDetailPage>(cash);
+        QTRY_VERIFY(!page->isFirstLoad());
+        QCOMPARE(billIds(page), QStringList{"41"});
+        BillListModel *model = page->listView()->billModel();
+        const int row = 1; // under the month's header
+        QVERIFY(model->billAt(row));
+        const BillRowContent &content = model->billContent(row);
+        QTEST(content.money.amountText(), "amount");
+        QFETCH(int, colourType);
+        QCOMPARE(content.money.amount.first().color, getBillColor(colourType));
+        QVERIFY(content.money.secondLine);
+        QTEST(*content.money.secondLine, "second");
+        QVERIFY(page->listView()->visualRect(model->index(row)).isValid());
     }
 
     void screenshots_data() { addThemedScenes({"common_desktop", "common_phone", "credit_desktop", "credit_phone"}); }

@@ -275,6 +275,17 @@ BillRowOptions AbsAssetDetailState::buildBillItem() const
     BillRowOptions options;
     options.showDate = true;
     options.withBookMark = true;
+    // Transfers show their side of this account; the other account's name comes from the
+    // stored accounts, read once for the list.
+    options.accountId = m_asset.assetId.value_or(-1);
+    QHash<qint64, QString> names;
+    const AssetDao dao;
+    for (const QList<Asset> &assets :
+         {dao.listAllAssets(CurrentUser::id(), true), dao.listAssetsByStatus(CurrentUser::id(), 2)}) {
+        for (const Asset &asset : assets)
+            names.insert(asset.assetId.value_or(-1), asset.name.value_or(QString()));
+    }
+    options.accountName = [names = std::move(names)](qint64 id) { return names.value(id); };
     return options;
 }
 
