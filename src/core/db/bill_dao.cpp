@@ -115,6 +115,36 @@ QString escapeLike(const QString &keyword)
     return out;
 }
 
+// SQLite refuses a LIKE pattern longer than this many bytes (of UTF-8).
+constexpr qsizetype kLikePatternLimit = 50000;
+
+// "The column holds the keyword", letters A to Z of either case alike, as a condition and its
+// argument. A LIKE pattern ends at its first null character and has a length limit, so a
+// keyword holding a null, or one too long for a pattern, is looked for with instr() in the
+// lower-cased texts instead: lower() folds the same letters as LIKE, and instr() reads the
+// whole of both texts.
+class KeywordMatch
+{
+public:
+    explicit KeywordMatch(const QString &keyword)
+    {
+        const QString pattern = u'%' + escapeLike(keyword) + u'%';
+        m_whole = keyword.contains(QChar(u'\0')) || pattern.toUtf8().size() > kLikePatternLimit;
+        m_arg = m_whole ? keyword : pattern;
+    }
+
+    QString on(const QString &column) const
+    {
+        return m_whole ? QStringLiteral("instr(lower(%1), lower(?)) > 0").arg(column)
+                       : column + QStringLiteral(" LIKE ? ESCAPE '/'");
+    }
+    const QString &arg() const { return m_arg; }
+
+private:
+    bool m_whole = false;
+    QString m_arg;
+};
+
 // The query of the remark index that every remark holding the keyword matches (the trigram
 // tokens of the index, letters of either case alike, all present), or empty when the index
 // cannot narrow the search: a keyword of fewer than three characters (no whole token), or one
@@ -411,14 +441,14 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
 {
     if (keyword.isEmpty() || books.books().isEmpty())
         return {};
-    const QString escaped = escapeLike(keyword);
-    const QString pattern = u'%' + escaped + u'%';
+    const KeywordMatch holdsKeyword(keyword);
     const qint64 bookId = books.books().first().bookid.value_or(Book::DEFAULT_BOOK_ID);
     const double amount = PNMoneyFormatter::string2Double(keyword, -1.0);
 
     // The book's categories whose names hold the keyword.
-    QString categories = QStringLiteral("cateid IN (SELECT id FROM category WHERE name LIKE ? ESCAPE '/' AND ");
-    QVariantList categoryArgs{pattern};
+    QString categories = QStringLiteral("cateid IN (SELECT id FROM category WHERE ") +
+                         holdsKeyword.on(QStringLiteral("name")) + QStringLiteral(" AND ");
+    QVariantList categoryArgs{holdsKeyword.arg()};
     if (bookId == Book::DEFAULT_BOOK_ID) {
         categories += QStringLiteral("userid=? AND ");
         categoryArgs << userId;
@@ -457,8 +487,8 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
         c.add(QStringLiteral("money>=?"), money.min).add(QStringLiteral("money<=?"), money.max);
 
     // The remark, the amount or the category's name.
-    QString match = QStringLiteral("(remark LIKE ? ESCAPE '/'");
-    QVariantList matchArgs{pattern};
+    QString match = u'(' + holdsKeyword.on(QStringLiteral("remark"));
+    QVariantList matchArgs{holdsKeyword.arg()};
     if (amount > 0) {
         match += QStringLiteral(" OR money=?");
         matchArgs << amount;

@@ -19,6 +19,9 @@
 // a later change on the page does not reach a search under way.
 struct SearchQuery
 {
+    // The longest keyword the search field takes, in UTF-16 units.
+    static constexpr int kMaxKeywordLength = 100;
+
     QString keyword;
     std::shared_ptr<const DateFilter> date;
     std::optional<MoneyFilter> money;

@@ -224,6 +224,7 @@ QWidget *SearchPage::buildHeader()
     m_field->setFrame(false);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setPlaceholderText(S::search_input_hint());
+    m_field->setMaxLength(SearchQuery::kMaxKeywordLength); // longer text, pasted or typed, is cut
     m_field->setMinimumHeight(40);
     onThemeChanged(m_field, [field = m_field] {
         const ThemeData &t = ThemeManager::current();

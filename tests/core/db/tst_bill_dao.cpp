@@ -855,6 +855,61 @@ private Q_SLOTS:
         QCOMPARE(idsOf(indexed), expected);
     }
 
+    // Any text is a keyword: a null character is one character like the others (in the keyword,
+    // in remarks and in category names), and a keyword longer than a LIKE pattern may be finds
+    // the remarks holding it, with or without the remark index.
+    void searchTakesAnyKeyword_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QList<qint64>>("expected");
+        const QChar nul(u'\0');
+        const QList<qint64> none;
+        QTest::newRow("null inside") << (QStringLiteral("abc") + nul + u'B') << QList<qint64>{3, 2};
+        QTest::newRow("null alone") << QString(nul) << QList<qint64>{6, 3, 2};
+        QTest::newRow("null first") << (nul + QStringLiteral("b")) << QList<qint64>{3, 2};
+        QTest::newRow("null last") << (QStringLiteral("abc") + nul) << QList<qint64>{3, 2};
+        QTest::newRow("null, letters of either case")
+            << (QStringLiteral("ABC") + nul + QStringLiteral("bZ")) << QList<qint64>{2};
+        QTest::newRow("null and LIKE characters") << (QStringLiteral("%_") + nul) << none;
+        QTest::newRow("null in a category's name")
+            << (QStringLiteral("n") + nul + QStringLiteral("u")) << QList<qint64>{6};
+        QTest::newRow("null in a text no name holds") << (QStringLiteral("n") + nul + QStringLiteral("x")) << none;
+        QTest::newRow("text before a null in remarks") << "abc" << QList<qint64>{3, 2, 1};
+        QTest::newRow("60,000 Chinese characters") << QString(60000, u'长') << QList<qint64>{4};
+        QTest::newRow("60,000 letters") << QString(60000, u'a') << QList<qint64>{5};
+        QTest::newRow("60,000 letters, other case") << QString(60000, u'A') << QList<qint64>{5};
+        QTest::newRow("longer than every remark") << QString(60001, u'长') << none;
+        QTest::newRow("60,000 characters and a null") << (QString(59999, u'a') + nul) << none;
+        QTest::newRow("longest pattern LIKE takes") << QString(16666, u'长') << QList<qint64>{4};
+        QTest::newRow("one character longer") << QString(16667, u'长') << QList<qint64>{4};
+        QTest::newRow("escaped characters past the limit") << QString(30000, u'%') << QList<qint64>{7};
+    }
+    void searchTakesAnyKeyword()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QList<qint64>, expected);
+        const QChar nul(u'\0');
+        QVERIFY(CategoryDao().saveAll({category(9, QStringLiteral("n") + nul + QStringLiteral("ull"))}));
+        auto remarked = [](qint64 id, const QString &remark) {
+            return bill(id, "u1", -1, 1, QStringLiteral("2025-03-%1 10:00:00").arg(10 + id), 0, 10, 0, remark);
+        };
+        Bill fromCategory = remarked(6, QStringLiteral("其他"));
+        fromCategory.cateid = 9;
+        store({remarked(1, "1abc"), remarked(2, QStringLiteral("xabc") + nul + QStringLiteral("Bz")),
+               remarked(3, QStringLiteral("ABC") + nul + u'b'), remarked(4, u'<' + QString(60000, u'长') + u'>'),
+               remarked(5, u'x' + QString(60000, u'a')), fromCategory,
+               remarked(7, u'(' + QString(30000, u'%') + u')')});
+        QVERIFY(dao.foldRemarkIndex());
+        const Book minusOne = book(-1);
+        for (const BillDao::RemarkLookup lookup : {BillDao::RemarkLookup::Indexed, BillDao::RemarkLookup::Scan}) {
+            DbError error;
+            const QList<Bill> found = dao.search(QStringLiteral("u1"), keyword, DateFilter(), MoneyFilter(),
+                                                 TypesFilter(), BookFilter(&minusOne), &error, lookup);
+            QVERIFY2(!error, qPrintable(error.message()));
+            QCOMPARE(idsOf(found), expected);
+        }
+    }
+
     // Over all dates the bills the remark index names are looked up among the book's ids;
     // within a period the period's bills are walked. Either way the search finds what reading
     // every remark finds, in the book asked for only.

@@ -28,6 +28,7 @@
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/search_filter_button.h"
 
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QLabel>
@@ -179,6 +180,54 @@ private Q_SLOTS:
         QCOMPARE(p->searchField()->text(), QString());
         QVERIFY(p->results().bills().isEmpty());
         QTRY_VERIFY(transparent(p->cancelIcon()));
+    }
+
+    // The field keeps at most 100 characters of what is pasted or typed, and a null character
+    // is one like the others: the device search finds what the field holds, nothing else and
+    // nothing less.
+    void anyPastedKeywordSearchesTheDevice_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("found");
+        const QChar nul(u'\0');
+        const QString withNull = QStringLiteral("abc") + nul + QStringLiteral("B 票");
+        const QString longRemark = QString(150, u'长') + QStringLiteral("尾");
+        QTest::newRow("60,000 characters") << QString(60000, u'长') << QString(100, u'长') << QStringList{longRemark};
+        QTest::newRow("60,000 characters after a word")
+            << (QStringLiteral("abc") + QString(59997, u'长')) << (QStringLiteral("abc") + QString(97, u'长'))
+            << QStringList();
+        QTest::newRow("a null inside") << (QStringLiteral("abc") + nul + u'B') << (QStringLiteral("abc") + nul + u'B')
+                                       << QStringList{withNull};
+        QTest::newRow("a null alone") << QString(nul) << QString(nul) << QStringList{withNull};
+        QTest::newRow("before the null") << "abc"
+                                         << "abc" << QStringList{withNull, "1abc"};
+        QTest::newRow("100 characters and a null")
+            << (QString(100, u'长') + nul) << QString(100, u'长') << QStringList{longRemark};
+    }
+    void anyPastedKeywordSearchesTheDevice()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, found);
+        start();
+        login();
+        const QDate d(2026, 5, 10);
+        for (const Bill &b : {stored(1, 5, QStringLiteral("1abc"), d),
+                              stored(2, 6, QStringLiteral("abc") + QChar(u'\0') + QStringLiteral("B 票"), d.addDays(1)),
+                              stored(3, 7, QString(150, u'长') + QStringLiteral("尾"), d.addDays(2))})
+            QVERIFY(BillDao().insert(b));
+        SearchPage *p = open();
+        QApplication::clipboard()->setText(pasted);
+        p->searchField()->setFocus();
+        QTest::keyClick(p->searchField(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
+        QCOMPARE(p->searchField()->text(), kept);
+        QCOMPARE(remarks(p), found);
+        QCOMPARE(p->billRows().size(), found.size());
+        // Typing on at the end adds nothing more.
+        typeText(p->searchField(), QStringLiteral("x"));
+        QCOMPARE(p->searchField()->text().size(), std::min<qsizetype>(kept.size() + 1, 100));
     }
 
     // The server link: absent logged out; with a login a tap replaces the results with the
