@@ -3,6 +3,7 @@
 // keeps the bills; bad input and the access rule. The list in the order its filter names, and a
 // task's bills by their pack.
 
+#include "repeat_rule_years.h"
 #include "server_data_helpers.h"
 
 #include <QDateTime>
@@ -313,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(byId(QStringLiteral("repeat_task/delete"), ann, id).ec, 404);
     }
 
-    void aDay31TaskBooksNothingInApril()
+    // A day a month lacks runs over into the next month: the 31st of April on 1 May.
+    void aDay31TaskRunsOverIntoTheNextMonth()
     {
         setNow(QStringLiteral("2024-04-30 23:00"));
         const TestReply reply =
@@ -324,10 +326,46 @@ private Q_SLOTS:
             reply.data.value(QStringLiteral("task")).toObject().value(QStringLiteral("packid")).toInteger();
         setNow(QStringLiteral("2024-05-31 00:30"));
         listAccounts(ann);
-        QCOMPARE(billTimes(packId), QStringList{"2024-05-31 08:05"});
+        QCOMPARE(billTimes(packId), (QStringList{"2024-05-01 08:05", "2024-05-31 08:05"}));
         setNow(QStringLiteral("2024-07-01 09:00"));
         listAccounts(ann);
-        QCOMPARE(billTimes(packId), (QStringList{"2024-05-31 08:05"})); // June has no 31st
+        QCOMPARE(billTimes(packId), (QStringList{"2024-05-01 08:05", "2024-05-31 08:05", "2024-07-01 08:05"}));
+    }
+
+    // Dates some months or years lack, booked year after year from a start on 2024-01-01: the
+    // same days the program shows as next runs.
+    void runsOverTheYears_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<RepeatRuleYears::Rule> rules = RepeatRuleYears::rules();
+        for (int i = 0; i < rules.size(); ++i)
+            QTest::newRow(rules[i].tag) << i;
+    }
+    void runsOverTheYears()
+    {
+        QFETCH(int, index);
+        const RepeatRuleYears::Rule r = RepeatRuleYears::rules().at(index);
+        setNow(QStringLiteral("2024-01-01 07:00"));
+        const TestReply reply = submit(
+            ann, task(0, data(QStringLiteral("2024-01-01"), rule(QString::fromLatin1(r.type), r.values), food, cash)));
+        QCOMPARE(reply.ec, 200);
+        const qint64 packId =
+            reply.data.value(QStringLiteral("task")).toObject().value(QStringLiteral("packid")).toInteger();
+        // Booked when the lists are read, once a quarter (a session idle for half a year ends).
+        for (int year = RepeatRuleYears::kFirstYear; year <= RepeatRuleYears::kLastYear; ++year) {
+            for (const char *day : {"03-28", "06-28", "09-28", "12-31"}) {
+                setNow(QStringLiteral("%1-%2 23:00").arg(year).arg(QLatin1String(day)));
+                listAccounts(ann);
+            }
+        }
+        QStringList booked;
+        for (const QString &time : billTimes(packId)) {
+            QVERIFY2(time.endsWith(QLatin1String(" 08:05")), qPrintable(time));
+            const QDate day = QDate::fromString(time.left(10), Qt::ISODate);
+            if (RepeatRuleYears::listsMonth(r, day.month()))
+                booked << time.left(10);
+        }
+        QCOMPARE(booked, r.days);
     }
 
     void badInputStoresNothing_data()

@@ -40,6 +40,30 @@ std::optional<std::pair<int, int>> monthDay(const QJsonValue &value)
     return std::pair(month, day);
 }
 
+// The day a rule's date falls on: day `day` (1 to 31) of the month counted from its first day,
+// so a day the month lacks runs over into the next month; none when the date is not the day's
+// or lies before the start. A date before the start's day in the start's month lies before it.
+bool fallsOn(int year, int month, int day, const QDate &start, const QDate &on)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    const QDate first(year, month, 1);
+    if (first.addDays(day - 1) != on)
+        return false;
+    return first > start || (first.year() == start.year() && first.month() == start.month() && day >= start.day());
+}
+
+// Whether a day of the month, as a month rule lists it (32 the last day), falls on the day: in
+// the day's own month, or run over from the month before.
+bool monthDayFallsOn(int listed, const QDate &start, const QDate &on)
+{
+    if (listed == 32)
+        return on.day() == on.daysInMonth();
+    const QDate before = on.addMonths(-1);
+    return fallsOn(on.year(), on.month(), listed, start, on) ||
+           fallsOn(before.year(), before.month(), listed, start, on);
+}
+
 } // namespace
 
 std::optional<int> readInt(const QJsonValue &value)
@@ -76,12 +100,18 @@ bool isRunDay(const QString &type, const QJsonArray &values, const QDate &start,
         return true;
     if (type == u"week")
         return listsInt(values, day.dayOfWeek());
-    if (type == u"month")
-        return listsInt(values, day.day()) || (day.day() == day.daysInMonth() && listsInt(values, 32));
+    if (type == u"month") {
+        for (const QJsonValue &value : values) {
+            const std::optional<int> listed = readInt(value);
+            if (listed && monthDayFallsOn(*listed, start, day))
+                return true;
+        }
+        return false;
+    }
     if (type == u"year") {
         for (const QJsonValue &value : values) {
             const auto date = monthDay(value);
-            if (date && date->first == day.month() && date->second == day.day())
+            if (date && fallsOn(day.year(), date->first, date->second, start, day))
                 return true;
         }
         return false;

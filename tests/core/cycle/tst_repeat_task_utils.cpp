@@ -2,6 +2,7 @@
 #include "core/i18n/message_catalogue.h"
 #include "core/utils/clock.h"
 #include "core/utils/repeat_days.h"
+#include "repeat_rule_years.h"
 #include "test_env.h"
 
 #include <QJsonArray>
@@ -73,23 +74,37 @@ private Q_SLOTS:
             {"month last of a leap February", rule("month", {15, 32}), "2024-01-01", "2024-02-20 10:00", "2024-02-29"},
             {"month last from 31 January", rule("month", {32}), "2024-01-01", "2024-01-31 10:00", "2024-02-29"},
             {"month last, common year", rule("month", {32}), "2023-01-01", "2023-01-31 10:00", "2023-02-28"},
-            {"month 31 skips April", rule("month", {31}), "2024-01-01", "2024-04-15 10:00", "2024-05-31"},
-            {"month 31 skips February", rule("month", {31}), "2024-01-01", "2024-01-31 10:00", "2024-03-31"},
-            {"month 30 skips February", rule("month", {30}), "2023-01-01", "2023-01-30 08:00", "2023-03-30"},
+            {"month 31 runs over April into May", rule("month", {31}), "2024-01-01", "2024-04-15 10:00", "2024-05-01"},
+            {"month 31 runs over a leap February", rule("month", {31}), "2024-01-01", "2024-01-31 10:00", "2024-03-02"},
+            {"month 30 runs over a common February", rule("month", {30}), "2023-01-01", "2023-01-30 08:00",
+             "2023-03-02"},
+            {"month 30, the run of February still ahead", rule("month", {30}), "2023-01-01", "2023-03-01 08:00",
+             "2023-03-02"},
             {"month into next year", rule("month", {5}), "2024-01-01", "2024-12-20 10:00", "2025-01-05"},
             {"month, start ahead on the day", rule("month", {15}), "2024-06-15", "2024-05-25 10:00", "2024-06-15"},
-            {"month 31, start in June", rule("month", {31}), "2024-06-15", "2024-05-25 10:00", "2024-07-31"},
+            {"month 31, start in June", rule("month", {31}), "2024-06-15", "2024-05-25 10:00", "2024-07-01"},
+            {"month 31, start after the 31st of June", rule("month", {31}), "2024-07-01", "2024-05-25 10:00",
+             "2024-07-31"},
             {"month value as text", rule("month", {QStringLiteral("20")}), "2024-01-01", "2024-05-14 10:00",
              "2024-05-20"},
             {"year earliest candidate", rule("year", {QStringLiteral("3-15"), QStringLiteral("12-25")}), "2024-01-01",
              "2024-06-01 10:00", "2024-12-25"},
             {"year date of today has passed", rule("year", {QStringLiteral("6-1")}), "2024-01-01", "2024-06-01 10:00",
              "2025-06-01"},
-            {"year 2-29 waits for a leap year", rule("year", {QStringLiteral("2-29")}), "2024-01-01",
-             "2025-03-01 10:00", "2028-02-29"},
+            {"year 2-29 runs on 1 March of a common year", rule("year", {QStringLiteral("2-29")}), "2024-01-01",
+             "2025-03-01 10:00", "2026-03-01"},
+            {"year 2-29 on the day before", rule("year", {QStringLiteral("2-29")}), "2024-01-01", "2025-02-28 10:00",
+             "2025-03-01"},
+            {"year 2-29, start after it in a common year", rule("year", {QStringLiteral("2-29")}), "2025-03-01",
+             "2025-02-20 10:00", "2026-03-01"},
             {"year never before the start", rule("year", {QStringLiteral("7-1")}), "2025-01-01", "2024-06-01 10:00",
              "2025-07-01"},
-            {"year date no year has", rule("year", {QStringLiteral("2-31")}), "2024-01-01", "2024-06-01 10:00", ""},
+            {"year 2-31 runs over into March", rule("year", {QStringLiteral("2-31")}), "2024-01-01", "2024-06-01 10:00",
+             "2025-03-03"},
+            {"year date beyond any month", rule("year", {QStringLiteral("2-32")}), "2024-01-01", "2024-06-01 10:00",
+             ""},
+            {"year month beyond the year", rule("year", {QStringLiteral("13-1")}), "2024-01-01", "2024-06-01 10:00",
+             ""},
             {"year without values", rule("year"), "2024-01-01", "2024-06-01 10:00", ""},
             {"step from a past start", rule("bystep", {10}), "2024-05-01", "2024-05-25 12:00", "2024-05-31"},
             {"step, start ahead counts", rule("bystep", {10}), "2024-06-01", "2024-05-25 10:00", "2024-06-01"},
@@ -138,7 +153,7 @@ private Q_SLOTS:
     }
 
     // The run days themselves, which the local server books: never before the start, the start
-    // included, a month's missing days skipped.
+    // included, a month's missing days run over into the next month.
     void runDays_data()
     {
         QTest::addColumn<QString>("type");
@@ -150,23 +165,31 @@ private Q_SLOTS:
         QTest::newRow("day from its start") << "day" << QJsonArray() << "2024-05-03"
                                             << "2024-05-01"
                                             << "2024-05-05" << QStringList{"2024-05-03", "2024-05-04", "2024-05-05"};
-        QTest::newRow("month 31 in spring") << "month" << QJsonArray{31} << "2024-01-01"
-                                            << "2024-01-01"
-                                            << "2024-06-30" << QStringList{"2024-01-31", "2024-03-31", "2024-05-31"};
+        QTest::newRow("month 31 in spring")
+            << "month" << QJsonArray{31} << "2024-01-01"
+            << "2024-01-01"
+            << "2024-06-30" << QStringList{"2024-01-31", "2024-03-02", "2024-03-31", "2024-05-01", "2024-05-31"};
         QTest::newRow("month 29 and last in February")
             << "month" << QJsonArray{29, 32} << "2023-01-01"
             << "2023-02-01"
-            << "2024-03-01"
-            << QStringList{"2023-02-28", "2023-03-29", "2023-03-31", "2023-04-29", "2023-04-30", "2023-05-29",
-                           "2023-05-31", "2023-06-29", "2023-06-30", "2023-07-29", "2023-07-31", "2023-08-29",
-                           "2023-08-31", "2023-09-29", "2023-09-30", "2023-10-29", "2023-10-31", "2023-11-29",
-                           "2023-11-30", "2023-12-29", "2023-12-31", "2024-01-29", "2024-01-31", "2024-02-29"};
+            << "2024-03-01" << QStringList{"2023-02-28", "2023-03-01", "2023-03-29", "2023-03-31", "2023-04-29",
+                                           "2023-04-30", "2023-05-29", "2023-05-31", "2023-06-29", "2023-06-30",
+                                           "2023-07-29", "2023-07-31", "2023-08-29", "2023-08-31", "2023-09-29",
+                                           "2023-09-30", "2023-10-29", "2023-10-31", "2023-11-29", "2023-11-30",
+                                           "2023-12-29", "2023-12-31", "2024-01-29", "2024-01-31", "2024-02-29"};
         QTest::newRow("step 3") << "bystep" << QJsonArray{3} << "2024-02-27"
                                 << "2024-02-01"
                                 << "2024-03-08" << QStringList{"2024-02-27", "2024-03-01", "2024-03-04", "2024-03-07"};
         QTest::newRow("year 2-29") << "year" << QJsonArray{QStringLiteral("2-29")} << "2023-01-01"
                                    << "2023-01-01"
-                                   << "2024-12-31" << QStringList{"2024-02-29"};
+                                   << "2024-12-31" << QStringList{"2023-03-01", "2024-02-29"};
+        QTest::newRow("month 31 from a start after the 31st of April")
+            << "month" << QJsonArray{31} << "2024-05-01"
+            << "2024-04-01"
+            << "2024-07-01" << QStringList{"2024-05-31", "2024-07-01"};
+        QTest::newRow("month 30 from a start on the day it runs over to") << "month" << QJsonArray{30} << "2025-03-02"
+                                                                          << "2025-03-01"
+                                                                          << "2025-03-31" << QStringList{"2025-03-30"};
         QTest::newRow("week Sunday") << "week" << QJsonArray{7} << "2024-05-01"
                                      << "2024-05-01"
                                      << "2024-05-14" << QStringList{"2024-05-05", "2024-05-12"};
@@ -194,6 +217,52 @@ private Q_SLOTS:
             QVERIFY(next);
             QCOMPARE(next->toString(Qt::ISODate), day);
             after = *next;
+        }
+    }
+
+    // Dates some months or years lack run over into the next month, year after year: the run
+    // days, the next run day after each one, and the next run the lists show on the day before
+    // a run and on the run's day.
+    void runDaysOverTheYears_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<RepeatRuleYears::Rule> rules = RepeatRuleYears::rules();
+        for (int i = 0; i < rules.size(); ++i)
+            QTest::newRow(rules[i].tag) << i;
+    }
+    void runDaysOverTheYears()
+    {
+        QFETCH(int, index);
+        const RepeatRuleYears::Rule r = RepeatRuleYears::rules().at(index);
+        const QString type = QString::fromLatin1(r.type);
+        const QDate start(RepeatRuleYears::kFirstYear, 1, 1);
+        const QDate last(RepeatRuleYears::kLastYear, 12, 31);
+        QStringList found;
+        for (QDate day = start; day <= last; day = day.addDays(1)) {
+            if (RepeatRuleYears::listsMonth(r, day.month()) && RepeatDays::isRunDay(type, r.values, start, day))
+                found << day.toString(Qt::ISODate);
+        }
+        QCOMPARE(found, r.days);
+
+        QStringList walked;
+        for (std::optional<QDate> next = RepeatDays::nextRunDay(type, r.values, start, start.addDays(-1));
+             next && *next <= last; next = RepeatDays::nextRunDay(type, r.values, start, *next)) {
+            if (RepeatRuleYears::listsMonth(r, next->month()))
+                walked << next->toString(Qt::ISODate);
+        }
+        QCOMPARE(walked, r.days);
+
+        const RepeatConfig config = rule(type, r.values);
+        for (const QString &day : r.days) {
+            const QDate runDay = QDate::fromString(day, Qt::ISODate);
+            pinNow(QStringLiteral("Asia/Shanghai"),
+                   runDay.addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 10:00"));
+            std::optional<QDateTime> next = getNextRepeatTime(config, start.toString(Qt::ISODate));
+            QVERIFY2(next, qPrintable(day));
+            QCOMPARE(next->date().toString(Qt::ISODate), day);
+            pinNow(QStringLiteral("Asia/Shanghai"), day + QStringLiteral(" 10:00"));
+            next = getNextRepeatTime(config, start.toString(Qt::ISODate));
+            QVERIFY2(next && next->date() > runDay, qPrintable(day));
         }
     }
 
