@@ -46,18 +46,16 @@ QString Sessions::renew(Database &db, qint64 sessionId, qint64 nowSec)
     return token;
 }
 
-std::optional<Sessions::Session> Sessions::findOnDevice(Database &db, const QString &userId, const QString &deviceId,
-                                                        qint64 nowSec)
+std::optional<Sessions::Session> Sessions::findForRenewal(Database &db, const QByteArray &token, qint64 nowSec)
 {
-    if (userId.isEmpty() || deviceId.isEmpty())
+    if (token.isEmpty())
         return std::nullopt;
     const std::optional<QJsonObject> row =
-        db.row(QStringLiteral("SELECT id FROM sessions WHERE userid=? AND devid=? AND lastused>=? "
-                              "ORDER BY lastused DESC LIMIT 1"),
-               {userId, deviceId, nowSec - kIdleLimitSec});
-    if (!row)
+        db.row(QStringLiteral("SELECT id, userid, lastused FROM sessions WHERE token_hash=?"),
+               {Ids::sha256Hex(QString::fromLatin1(token))});
+    if (!row || row->value(QStringLiteral("lastused")).toInteger() + kIdleLimitSec + kRenewalGraceSec < nowSec)
         return std::nullopt;
-    return Session{row->value(QStringLiteral("id")).toInteger(), userId};
+    return Session{row->value(QStringLiteral("id")).toInteger(), row->value(QStringLiteral("userid")).toString()};
 }
 
 void Sessions::end(Database &db, qint64 sessionId)

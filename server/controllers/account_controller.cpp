@@ -186,19 +186,14 @@ ApiReply AccountController::bindAccount(ApiCall &call)
 ApiReply AccountController::refreshToken(ApiCall &call)
 {
     const QString userId = call.requireText(QStringLiteral("uid"));
-    // A new token goes only to a device that holds a live login of the user: by its current
-    // token, or, when the device lost it, by the login this device made.
-    const QByteArray token = call.header("utoken");
-    std::optional<Sessions::Session> session;
-    if (!token.isEmpty()) {
-        session = Sessions::find(call.db(), token, call.nowSec());
-        if (session && session->userId != userId)
-            throw ApiError::forbidden();
-    }
-    if (!session)
-        session = Sessions::findOnDevice(call.db(), userId, QString::fromUtf8(call.header("devid")), call.nowSec());
+    // Only the session's own token renews it: the user id and the device id stand in the
+    // program's plain settings, where anyone who reads the file finds them.
+    const std::optional<Sessions::Session> session =
+        Sessions::findForRenewal(call.db(), call.header("utoken"), call.nowSec());
     if (!session)
         throw ApiError::loginInvalid();
+    if (session->userId != userId)
+        throw ApiError::forbidden();
     return ApiReply::ok({{QStringLiteral("v"), Sessions::renew(call.db(), session->id, call.nowSec())}});
 }
 

@@ -275,30 +275,46 @@ private Q_SLOTS:
         QCOMPARE(old.code(), 40005);
     }
 
+    // What a renewal must prove: the session's own token, live or ended within the grace
+    // period. The user id and the device id stand in the program's plain settings file.
     void tokenRenewal_data()
     {
-        QTest::addColumn<bool>("sendToken");
+        QTest::addColumn<QString>("token"); // "own", "none", "bogus", "logged out"
         QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<int>("idleDays"); // days without a call before the renewal
         QTest::addColumn<int>("ec");
-        QTest::newRow("with its token") << true << QByteArray("other") << 200;
-        QTest::newRow("token lost, same device") << false << QByteArray("device-1") << 200;
-        QTest::newRow("token lost, other device") << false << QByteArray("device-2") << 8888;
+        QTest::newRow("with its token") << "own" << QByteArray("other") << 0 << 200;
+        QTest::newRow("token lost, same device") << "none" << QByteArray("device-1") << 0 << 8888;
+        QTest::newRow("token lost, other device") << "none" << QByteArray("device-2") << 0 << 8888;
+        QTest::newRow("made-up token, same device") << "bogus" << QByteArray("device-1") << 0 << 8888;
+        QTest::newRow("token of a logged-out session") << "logged out" << QByteArray("device-1") << 0 << 8888;
+        QTest::newRow("idle session, its token") << "own" << QByteArray("device-1") << 179 << 200;
+        QTest::newRow("ended by idleness, in the grace") << "own" << QByteArray("device-1") << 200 << 200;
+        QTest::newRow("ended by idleness, past the grace") << "own" << QByteArray("device-1") << 211 << 8888;
+        QTest::newRow("ended by idleness, no token") << "none" << QByteArray("device-1") << 200 << 8888;
     }
     void tokenRenewal()
     {
-        QFETCH(bool, sendToken);
+        QFETCH(QString, token);
         QFETCH(QByteArray, device);
+        QFETCH(int, idleDays);
         QFETCH(int, ec);
         const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        if (token == u"logged out")
+            QCOMPARE(f->call(QStringLiteral("account/logout"), {{QStringLiteral("uid"), ann.id}}, ann).ec, 200);
+        f->context().shiftClock(qint64(idleDays) * 24 * 3600 * 1000);
         ServerFixture::Options options;
         options.deviceId = device;
-        if (sendToken)
+        if (token == u"own" || token == u"logged out")
             options.headers.append({"utoken", ann.token.toUtf8()});
+        else if (token == u"bogus")
+            options.headers.append({"utoken", QByteArray(64, 'a')});
         const TestReply reply =
             f->call(QStringLiteral("account/refreshtoken"), {{QStringLiteral("uid"), ann.id}}, nullptr, options);
         QCOMPARE(reply.ec, ec);
         if (ec != 200) {
             QCOMPARE(reply.code(), 40005);
+            QVERIFY(reply.data.isEmpty());
             return;
         }
         const QString renewed = reply.data.value(QStringLiteral("v")).toString();

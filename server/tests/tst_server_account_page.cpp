@@ -149,9 +149,10 @@ private Q_SLOTS:
         QCOMPARE(ended.ec, 8888);
         QCOMPARE(ended.code(), 40005);
         QCOMPARE(f->call(kRecords, {{QStringLiteral("uid"), ann.id}}, ann).data.value("list").toArray().size(), 1);
-        // The removed device cannot renew its way back in.
+        // The removed device cannot renew its way back in, with its old token or without.
         ServerFixture::Options onTwo;
         onTwo.deviceId = "device-2";
+        QCOMPARE(f->call(QStringLiteral("account/refreshtoken"), {{QStringLiteral("uid"), ann.id}}, annOnTwo).ec, 8888);
         QCOMPARE(f->call(QStringLiteral("account/refreshtoken"), {{QStringLiteral("uid"), ann.id}}, nullptr, onTwo).ec,
                  8888);
     }

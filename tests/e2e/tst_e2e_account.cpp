@@ -5,11 +5,13 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
+#include "core/account/login_token_refresher.h"
 #include "core/config/configs.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/client_api.h"
 #include "core/network/parser/account_parsers.h"
 #include "core/utils/digest.h"
+#include "platform/credential_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -115,6 +117,32 @@ private Q_SLOTS:
         QVERIFY(loggedOut.wait(5000) || loggedOut.size() == 1);
         QVERIFY(!AccountManager::instance().isLogin());
         QCOMPARE(env->toasts().texts().last(), QStringLiteral("登录已失效，请重新登录"));
+    }
+
+    // A start that finds the user in the settings but no token in the credential store: the
+    // user id and the device id stand in the plain settings file, and they must not be enough
+    // for a new session. The renewal fails and the program logs out.
+    void aDeviceThatLostItsTokenIsNotRenewedByItsIds()
+    {
+        const LoginData in = registerAccount(QStringLiteral("ann@example.com"), QStringLiteral("secret1"));
+        QVERIFY(in.user && in.token);
+        QVERIFY(AccountManager::instance().onPreLogin(in.user, *in.token));
+        QVERIFY(QCoro::waitFor(AccountManager::instance().afterLogin()));
+        const QString uid = in.user->id.value_or(QString());
+        QVERIFY(QCoro::waitFor(env->credentials().remove(AccountManager::kTokenKeyPrefix + uid)));
+        AccountManager::resetForTests();
+        QVERIFY(QCoro::waitFor(AccountManager::instance().init()));
+
+        LoginTokenRefresher refresher;
+        QVERIFY(refresher.needRefresh());
+        env->toasts().clear();
+        QCoro::waitFor(refresher.startRefreshToken());
+        QVERIFY(refresher.failed);
+        QVERIFY(AccountManager::instance().token().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!AccountManager::instance().isLogin(), 5000);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("登录已失效，请重新登录")});
+        // The server refused it: no new token was handed out.
+        QCOMPARE(server->log().count(QStringLiteral("POST account/refreshtoken -> 8888")), 1);
     }
 };
 
