@@ -169,6 +169,7 @@ private:
             switch (day.day()) {
             case 1:
                 bill(m_demo, home, 0, 3500, at(day, 9, 0), QStringLiteral("房租"), m_card);
+                bill(m_friend, m_family, 0, 280, at(day, 0, 5), QStringLiteral("物业"), -1, QStringLiteral("物业费"));
                 bill(m_demo, home, 2, 100, at(day, 9, 5), QString(), -1, QStringLiteral("取现"), m_card, m_cash);
                 break;
             case 10:

@@ -21,8 +21,8 @@
 #include "core/network/image_cache.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
-#include "core/utils/test_reset.h"
 #include "core/utils/package_utils.h"
+#include "core/utils/test_reset.h"
 #include "core/utils/toast.h"
 #include "platform/gui/app_lifecycle.h"
 #include "platform/gui/system_appearance.h"
@@ -38,11 +38,14 @@
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_preview_sheet.h"
-#include "ui/widget/refresh_buttons.h"
+#include "ui/book/book_items.h"
+#include "ui/book/book_list_page.h"
 #include "ui/home_page/header/main_header_widget.h"
 #include "ui/home_page/home_page.h"
 #include "ui/upgradekit/upgrade_dialogs.h"
 #include "ui/widget/account_input_field.h"
+#include "ui/widget/pn_grid_view.h"
+#include "ui/widget/refresh_buttons.h"
 #include "ui/widget/toast_overlay.h"
 
 #include <QAbstractButton>
@@ -349,7 +352,6 @@ public:
             [this] { return AccountManager::instance().isLogin() && nav()->pages().size() == 1; }, 30000);
     }
 
-
     // The month's header card: shown by the tablet and phone arrangements, so the window is
     // made narrower (the desktop arrangement's width comes back with useDesktopWidth()).
     MainHeaderWidget *monthHeader()
@@ -493,6 +495,44 @@ public:
         (void)QTest::qWaitFor([&] { return (d = Flow::visibleChild<PNDialogReact>(window(), QString())); }, 5000);
         return d;
     }
+    // The book list, opened with the desktop home's book chip, once its cards show.
+    BookListPage *openBookList()
+    {
+        QWidget *chip = nullptr;
+        // A chip made anew is laid out before it can be tapped.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (chip = Flow::visibleChild(home(), QStringLiteral("bookEntryChip"))) &&
+                           !chip->size().isEmpty();
+                },
+                5000)) {
+            shot(QStringLiteral("no-book-chip"));
+            return nullptr;
+        }
+        tap(chip);
+        BookListPage *page = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = top<BookListPage>()) && page->isLoaded(); }, Flow::kNetMs)) {
+            shot(QStringLiteral("no-book-list"));
+            return nullptr;
+        }
+        return page;
+    }
+    // The card of the book with the name in the list, once it shows.
+    static BookItemWidget *bookCard(BookListPage *page, const QString &name)
+    {
+        BookItemWidget *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *cell : page->grid()->cells())
+                    if (auto *item = qobject_cast<BookItemWidget *>(cell);
+                        item && item->isVisible() && item->book().name == name)
+                        found = item;
+                return found != nullptr;
+            },
+            Flow::kNetMs);
+        return found;
+    }
+
     // The home page's refresh button.
     PNRefreshFloatingActionButton *refreshButton() const
     {

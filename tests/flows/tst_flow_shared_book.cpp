@@ -50,42 +50,8 @@ class TstFlowSharedBook : public QObject
     Q_OBJECT
     std::unique_ptr<FlowFixture> f;
 
-    // The book list, opened with the desktop home's book chip, once its cards show.
-    BookListPage *openBookList()
-    {
-        QWidget *chip = nullptr;
-        // A chip made anew is laid out before it can be tapped.
-        if (!QTest::qWaitFor(
-                [&] {
-                    return (chip = Flow::visibleChild(f->home(), QStringLiteral("bookEntryChip"))) && !chip->size().isEmpty();
-                },
-                5000)) {
-            f->shot(QStringLiteral("no-book-chip"));
-            return nullptr;
-        }
-        tap(chip);
-        BookListPage *page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = f->top<BookListPage>()) && page->isLoaded(); }, Flow::kNetMs)) {
-            f->shot(QStringLiteral("no-book-list"));
-            return nullptr;
-        }
-        return page;
-    }
-    // The card of the book with the name in the list, once it shows.
-    static BookItemWidget *card(BookListPage *page, const QString &name)
-    {
-        BookItemWidget *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *cell : page->grid()->cells())
-                    if (auto *item = qobject_cast<BookItemWidget *>(cell);
-                        item && item->isVisible() && item->book().name == name)
-                        found = item;
-                return found != nullptr;
-            },
-            Flow::kNetMs);
-        return found;
-    }
+    BookListPage *openBookList() { return f->openBookList(); }
+    static BookItemWidget *card(BookListPage *page, const QString &name) { return FlowFixture::bookCard(page, name); }
     static QStringList cardNames(BookListPage *page)
     {
         QStringList out;
@@ -101,7 +67,8 @@ class TstFlowSharedBook : public QObject
         QTRY_VERIFY((add = Flow::visibleChild(list, QStringLiteral("bookAddAction"))));
         tap(add);
         SimpleOptionListSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = Flow::visibleChild<SimpleOptionListSheet>(f->window(), QStringLiteral("bookNewOptionSheet"))));
+        QTRY_VERIFY(
+            (sheet = Flow::visibleChild<SimpleOptionListSheet>(f->window(), QStringLiteral("bookNewOptionSheet"))));
         QTRY_COMPARE(sheet->rowWidgets().size(), 3);
         tap(sheet->rowWidgets().at(index));
     }
@@ -221,8 +188,9 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{QStringLiteral("早餐"), QStringLiteral("超市采购")}));
         recordSpending(QStringLiteral("30"), QStringLiteral("水果"));
         QTRY_COMPARE(f->shownRemarks().size(), 3);
-        QCOMPARE(serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE bookid=? AND deleted=0"), {bookId}).toInt(),
-                 3);
+        QCOMPARE(
+            serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE bookid=? AND deleted=0"), {bookId}).toInt(),
+            3);
         QCOMPARE(serverDb.value(QStringLiteral("SELECT userid FROM bills WHERE remark=?"), {QStringLiteral("水果")})
                      .toString(),
                  bob);

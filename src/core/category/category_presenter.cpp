@@ -6,6 +6,7 @@
 #include "core/identity/current_user.h"
 #include "core/kv/throttle.h"
 #include "core/network/api/category_api.h"
+#include "core/utils/test_reset.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -93,6 +94,30 @@ QCoro::Task<std::pair<QList<Category>, QList<Category>>> ManagePresenter::refres
     storeServerLists(bookId, type, lists);
     co_return lists;
 }
+
+namespace {
+// The categories fetchMissing has asked the server about while the program runs.
+QSet<qint64> &askedMissingIds()
+{
+    static QSet<qint64> ids;
+    return ids;
+}
+} // namespace
+
+QCoro::Task<bool> ManagePresenter::fetchMissing(Missing missing)
+{
+    bool stored = false;
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
+        if (askedMissingIds().contains(it.value()))
+            continue;
+        askedMissingIds().unite(it.value());
+        const auto lists = co_await ManagePresenter().refresh(it.key(), -1);
+        stored = stored || !lists.first.isEmpty() || !lists.second.isEmpty();
+    }
+    co_return stored;
+}
+
+PN_REGISTER_TEST_RESET(MissingCategories, [] { askedMissingIds().clear(); })
 
 bool ManagePresenter::needRefresh(qint64 bookId, int type)
 {

@@ -6,7 +6,9 @@
 #include "core/bean/delete_category_check_result.h"
 #include "core/db/category_dao.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -71,6 +73,15 @@ public:
     // Stores the split lists of a server answer as refresh does (an empty list leaves the
     // stored categories of its type) and records the throttle of each type asked for (-1: both).
     static void storeServerLists(qint64 bookId, int type, const std::pair<QList<Category>, QList<Category>> &lists);
+
+    // Categories that bills name but the device does not hold (a shared book's tree never loaded
+    // here, a category another member added since): book id → category ids.
+    using Missing = QHash<qint64, QSet<qint64>>;
+    // Loads and stores the whole tree of each book with a missing category, as refresh(book, -1)
+    // does; a book is asked again only for a category not asked about before while the program
+    // runs, so one the server no longer has (or a call that failed) costs one call. Whether a
+    // tree was stored.
+    static QCoro::Task<bool> fetchMissing(Missing missing);
 
     // The stored second-level categories of a parent, by sort and id: in the default book the
     // local user's, in a shared book every member's (a partial list would be sent as the order).

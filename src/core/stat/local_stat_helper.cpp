@@ -4,6 +4,7 @@
 #include "core/bean/bill_stat_item.h"
 #include "core/bean/book_config.h"
 #include "core/bean/filter/book_member_filter.h"
+#include "core/category/category_presenter.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/identity/current_user.h"
@@ -332,6 +333,9 @@ public:
         return s;
     }
 
+    // Categories the bills name that the device does not hold, by book.
+    const LocalStatHelper::MissingCategories &missingCategories() const { return missing; }
+
 private:
     enum class Mode { None, Day, Month };
 
@@ -351,8 +355,11 @@ private:
 
     void fileCategory(const Bill &bill, bool spending, double amount)
     {
-        if (!bill.category)
+        if (!bill.category) {
+            if (bill.cateid.value_or(0) > 0)
+                missing[bill.bookId].insert(*bill.cateid);
             return;
+        }
         const Category &c = *bill.category;
         CateTree &tree = spending ? spendTree : incomeTree;
         const int billType = bill.type.value_or(-1);
@@ -362,7 +369,10 @@ private:
                 auto it = parentCache.find(parentId);
                 if (it == parentCache.end())
                     it = parentCache.insert(parentId, categoryDao.findById(parentId));
-                return it.value() ? *it.value() : emptyParentCategory(parentId, spending);
+                if (it.value())
+                    return *it.value();
+                missing[bill.bookId].insert(parentId);
+                return emptyParentCategory(parentId, spending);
             });
             addToCateRow(tree.childRow(p, bill.cateid.value_or(c.id.value_or(0)), c), billType, amount);
             CategoryStat &parent = tree.parents[p];
@@ -402,6 +412,7 @@ private:
     QHash<qint64, std::optional<Category>> parentCache;
     const CategoryDao categoryDao;
     MemberRows members;
+    LocalStatHelper::MissingCategories missing;
 };
 
 } // namespace
@@ -454,41 +465,59 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *>
     if (!memberIds.isEmpty())
         options.filter = [memberIds](const Bill &bill) { return bill.userid && memberIds.contains(*bill.userid); };
 
-    StatAccumulator acc(dateCopy, booksCopy);
     const BillDao dao;
     const std::optional<TimeRangeInSec> bounds = dao.timeBounds(userId, booksCopy, range);
     if (!bounds)
-        co_return acc.finish();
+        co_return StatAccumulator(dateCopy, booksCopy).finish();
 
-    // Newest slice first; each slice is read and counted in one go.
-    auto walk = SlicedRead::newestFirst(
-        *bounds,
-        [&](const TimeRangeInSec &slice) {
-            QList<Bill> bills = dao.listByPeriod(userId, booksCopy, slice, options);
-            if (booksCopy.books().size() > 1) {
-                std::stable_sort(bills.begin(), bills.end(),
-                                 [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
-            }
-            for (const Bill &bill : std::as_const(bills))
-                acc.add(bill);
-            return bills.size();
-        },
-        std::move(superseded));
-    const bool whole = co_await walk;
-    if (!whole)
-        co_return emptyStatistics();
-    co_return acc.finish();
+    // A second pass, after the trees of books with categories the device lacked came, names them.
+    for (int pass = 0;; ++pass) {
+        StatAccumulator acc(dateCopy, booksCopy);
+        // Newest slice first; each slice is read and counted in one go.
+        auto walk = SlicedRead::newestFirst(
+            *bounds,
+            [&](const TimeRangeInSec &slice) {
+                QList<Bill> bills = dao.listByPeriod(userId, booksCopy, slice, options);
+                if (booksCopy.books().size() > 1) {
+                    std::stable_sort(bills.begin(), bills.end(), [](const Bill &a, const Bill &b) {
+                        return a.time.value_or(0) > b.time.value_or(0);
+                    });
+                }
+                for (const Bill &bill : std::as_const(bills))
+                    acc.add(bill);
+                return bills.size();
+            },
+            superseded);
+        const bool whole = co_await walk;
+        if (!whole || (superseded && superseded()))
+            co_return emptyStatistics();
+        if (pass > 0 || acc.missingCategories().isEmpty())
+            co_return acc.finish();
+        const bool fetched = co_await ManagePresenter::fetchMissing(acc.missingCategories());
+        if (!fetched)
+            co_return acc.finish();
+    }
 }
 
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, BookFilter books, QList<Bill> bills)
 {
-    co_return compute(date, books, bills);
+    MissingCategories missing;
+    TimeRangeStatistics statistics = compute(date, books, bills, &missing);
+    if (missing.isEmpty())
+        co_return statistics;
+    const bool fetched = co_await ManagePresenter::fetchMissing(std::move(missing));
+    if (fetched)
+        statistics = compute(date, books, bills);
+    co_return statistics;
 }
 
-TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills)
+TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
+                                             MissingCategories *missing)
 {
     StatAccumulator acc(date, books);
     for (const Bill &bill : bills)
         acc.add(bill);
+    if (missing)
+        *missing = acc.missingCategories();
     return acc.finish();
 }

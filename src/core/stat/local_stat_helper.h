@@ -5,7 +5,9 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/statistics/time_range_statistics.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -24,19 +26,27 @@ class BaseFilter;
 class LocalStatHelper
 {
 public:
+    // Categories the bills name that the device does not hold: book id → category ids.
+    using MissingCategories = QHash<qint64, QSet<qint64>>;
+
     // Takes the last date filter, book filter and member filter of the list; without a date
     // filter, a book filter or a chosen book, the all-zero statistics. With chosen members,
     // only their bills count. A long period is read in slices with the event loop running
     // between them; when superseded answers true between two slices the work stops and the
     // all-zero statistics come back.
-    QCoro::Task<TimeRangeStatistics> stat(QList<const BaseFilter *> filters,
-                                          std::function<bool()> superseded = {});
+    //
+    // Both coroutines name every category: when a bill's category, or the parent of its
+    // sub-category, is not on the device (a shared book's categories, those of other members
+    // included), the trees of its book are fetched from the server and the bills counted again.
+    QCoro::Task<TimeRangeStatistics> stat(QList<const BaseFilter *> filters, std::function<bool()> superseded = {});
     // The statistics of the bills (newest first by time) for the period of the date filter
     // under the books' shared period setting. Category and member rows are not ordered.
     QCoro::Task<TimeRangeStatistics> processStat(DateFilter date, BookFilter books, QList<Bill> bills);
 
-    // The same work without a wait; processStat hands over to it.
-    static TimeRangeStatistics compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills);
+    // The same work without a wait and without fetching; processStat hands over to it. The
+    // categories it could not name go to missing, when given.
+    static TimeRangeStatistics compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
+                                       MissingCategories *missing = nullptr);
     // Every total, average and count 0, no rows.
     static TimeRangeStatistics emptyStatistics();
 };

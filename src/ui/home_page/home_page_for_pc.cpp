@@ -89,6 +89,8 @@ BaseState::EventMap BookEntryForPC::initEventBus()
             rebuild();
     });
     events.emplace_back(QString::fromLatin1(Events::accountChange), [this](const QVariant &) { rebuild(); });
+    // The chip names the book the next bill goes to: it follows every switch of the current book.
+    events.emplace_back(QString::fromLatin1(Events::bookSwitch), [this](const QVariant &) { rebuild(); });
     return events;
 }
 

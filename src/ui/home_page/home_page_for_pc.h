@@ -24,7 +24,7 @@ class QScrollArea;
 
 // The current book in the desktop app bar: its cover and name on a chip that opens the book
 // list; nothing with nobody logged in or without a current book. It follows "book.submit" of
-// the current book and "account.change".
+// the current book, "book.switch" and "account.change".
 class BookEntryForPC : public QWidget, public BaseState
 {
     Q_OBJECT

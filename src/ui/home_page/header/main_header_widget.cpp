@@ -152,6 +152,11 @@ BaseState::EventMap MainHeaderWidget::initEventBus()
         if (current && submitted.bookid && current->bookid == submitted.bookid)
             rebuild();
     });
+    // The chip and the cover show the current book: they follow every switch.
+    events.emplace_back(QString::fromLatin1(Events::bookSwitch), [this](const QVariant &) {
+        if (!m_preview)
+            rebuild();
+    });
     return events;
 }
 

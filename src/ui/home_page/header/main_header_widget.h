@@ -18,7 +18,8 @@ class QPushButton;
 // right, for a logged-in user, a chip with the current book's name. In preview mode (the book
 // form's cover preview) the card shows the picture only.
 //
-// The card follows "book.submit": a new name or cover of the current book shows at once.
+// The card follows "book.submit" and "book.switch": a new name or cover of the current book, and
+// another current book, show at once.
 class MainHeaderWidget : public QWidget, public BaseState
 {
     Q_OBJECT
