@@ -2,6 +2,7 @@
 
 #include "base/api_call.h"
 #include "controllers/balances.h"
+#include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/categories.h"
 
@@ -59,7 +60,7 @@ Upload readUpload(ApiCall &call, const QJsonObject &object)
     if (!kTypes.contains(int(type)) || !money || std::abs(*money) > 1e12 || !time)
         throw ApiError::badInput(QStringLiteral("账单 %1 无效").arg(out.id));
     const std::optional<QString> remark = bill.text(QStringLiteral("remark"));
-    if (remark && remark->size() > 2000)
+    if (remark && remark->size() > Bills::kMaxRemark)
         throw ApiError::badInput(QStringLiteral("账单 %1 的备注过长").arg(out.id));
     out.bookid = bill.integer(QStringLiteral("bookid"), Books::kDefaultBookId);
     const Books::Access book = Books::require(call, out.bookid);

@@ -13,6 +13,8 @@ namespace Bills {
 // Spending-like types (counted in budgets): spending and interest paid.
 inline constexpr int kSpend = 0;
 inline constexpr int kInterestPaid = 10;
+// The longest remark a bill keeps: the most the program's one-line remark field takes.
+inline constexpr int kMaxRemark = 32767;
 
 // The live bills matching an SQL condition on the bill table (alias "b"), in the given order.
 QJsonArray list(ApiCall &call, const QString &where, const QVariantList &values,

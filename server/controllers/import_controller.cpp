@@ -5,6 +5,7 @@
 // bills by "deletepack"; while it is kept, the same file cannot be imported again.
 
 #include "base/ids.h"
+#include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/categories.h"
 #include "controllers/controllers.h"
@@ -252,7 +253,7 @@ QList<FileBill> billsOf(const ImportTables::Table &table, qint64 source)
         bill.category = cell(Category).trimmed().left(50);
         bill.account1 = cell(Account1).trimmed().left(50);
         bill.account2 = cell(Account2).trimmed().left(50);
-        bill.remark = cell(Remark).left(2000);
+        bill.remark = cell(Remark).left(Bills::kMaxRemark);
         if (const std::optional<double> fee = amountOf(cell(Fee)); fee && *fee > 0)
             bill.transfee = *fee;
         else if (const std::optional<double> coupon = amountOf(cell(Coupon)); coupon && *coupon > 0)

@@ -395,8 +395,13 @@ ImportTables::Table ImportTables::readXlsx(const QByteArray &data)
 
 QString ImportTables::unguard(const QString &cell)
 {
-    if (cell.size() < 2 || cell.front() != u'\'')
+    if (!cell.startsWith(u'\''))
         return cell;
-    const QString rest = cell.mid(1);
-    return startsLikeFormula(rest) && !isPlainNumber(rest) ? rest : cell;
+    // The writer put the apostrophe before the text exactly when the text, past any
+    // apostrophes of its own, reads as a formula.
+    qsizetype start = 1;
+    while (start < cell.size() && cell.at(start) == u'\'')
+        ++start;
+    const QString formula = cell.mid(start);
+    return startsLikeFormula(formula) && !isPlainNumber(formula) ? cell.mid(1) : cell;
 }

@@ -23,6 +23,7 @@ Table readCsv(const QString &text);
 Table readXlsx(const QByteArray &data);
 
 // A cell as its writer meant it: "'=1+2" is "=1+2" (the apostrophe keeps spreadsheet programs
-// from running it), while "'abc" and "'-12" stay as they are.
+// from running it), and "''=1+2" is "'=1+2" (a text of its own apostrophe and a formula gets
+// one more), while "'abc" and "'-12" stay as they are.
 QString unguard(const QString &cell);
 } // namespace ImportTables

@@ -174,6 +174,8 @@ private Q_SLOTS:
         QJsonObject otherBook = bill(201, 1, 1000, 0, 0, 123456789);
         QJsonObject extraText = bill(201, 1, 1000);
         extraText.insert(QStringLiteral("extra"), QStringLiteral("{broken"));
+        QJsonObject longRemark = bill(201, 1, 1000);
+        longRemark.insert(QStringLiteral("remark"), QString(32768, u'长'));
         QTest::newRow("no id") << noId << false;
         QTest::newRow("unknown type") << badType << false;
         QTest::newRow("money as words") << moneyText << false;
@@ -181,6 +183,17 @@ private Q_SLOTS:
         QTest::newRow("a book the user is not in") << otherBook << false;
         QTest::newRow("extra not JSON") << extraText << false;
         QTest::newRow("another user's bill") << bill(301, 1, 1000) << true;
+        QTest::newRow("a remark longer than any field takes") << longRemark << false;
+    }
+
+    // A remark as long as the program's remark field takes is kept whole.
+    void theLongestRemarkIsKept()
+    {
+        const QString remark = QStringLiteral("'=\"\r\n") + QString(32762, u'长');
+        QCOMPARE(remark.size(), 32767);
+        const QJsonObject result = syncAll(ann, {bill(101, 10, at(2025, 3, 1), 0, 0, -1, remark)});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), false);
+        QCOMPARE(row(101).value(QStringLiteral("remark")).toString(), remark);
     }
     void billsThatCannotBeStoredAreLeftOut()
     {

@@ -291,6 +291,74 @@ private Q_SLOTS:
         QCOMPARE(submit(ann, upload(ann, exportCsv())).ec, 200);
     }
 
+    // Every text the program's export writes reads back as it was: the apostrophe before a
+    // formula-like text comes off, one of the text's own stays, and so do quotes, line breaks,
+    // blanks around it, characters outside the basic plane and long remarks. Each cell stands
+    // as the exporter writes it.
+    void exportedTextsReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("formula") << "'=SUM(A1)"
+                                 << "=SUM(A1)";
+        QTest::newRow("apostrophe before a formula") << "''=1+2"
+                                                     << "'=1+2";
+        QTest::newRow("apostrophe before plus") << "''+x"
+                                                << "'+x";
+        QTest::newRow("apostrophe before minus") << "''-x"
+                                                 << "'-x";
+        QTest::newRow("apostrophe before at") << "''@x"
+                                              << "'@x";
+        QTest::newRow("apostrophes before a formula") << "'''=1"
+                                                      << "''=1";
+        QTest::newRow("apostrophe before a tab") << "''\tx"
+                                                 << "'\tx";
+        QTest::newRow("apostrophe before a line break, quoted") << "\"''\r=1\""
+                                                                << "'\r=1";
+        QTest::newRow("apostrophe before a number") << "'-12"
+                                                    << "'-12";
+        QTest::newRow("apostrophes before a number") << "''+3"
+                                                     << "''+3";
+        QTest::newRow("apostrophe before text") << "'abc"
+                                                << "'abc";
+        QTest::newRow("apostrophe alone") << "'"
+                                          << "'";
+        QTest::newRow("apostrophes alone") << "''"
+                                           << "''";
+        QTest::newRow("quotes and a comma") << "\"say \"\"a, b\"\"\""
+                                            << "say \"a, b\"";
+        QTest::newRow("line breaks") << "\"a\r\nb\nc\rd\""
+                                     << "a\r\nb\nc\rd";
+        QTest::newRow("blanks around") << "  x  "
+                                       << "  x  ";
+        QTest::newRow("outside the basic plane") << "😀👨‍👩‍👧 🀄"
+                                                 << "😀👨‍👩‍👧 🀄";
+        QTest::newRow("10,000 characters") << QString(10000, u'长') << QString(10000, u'长');
+        QTest::newRow("quotes only") << u'"' + QString(5000, u'"') + QString(5000, u'"') + u'"' << QString(5000, u'"');
+    }
+    void exportedTextsReadBackWhole()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, remark);
+        const QString file =
+            QStringLiteral(
+                "DataId,时间,分类,类型,金额,币种,账户1,账户2,备注,已报销,手续费,优惠券,记账者,账单标记,账单图片\r\n"
+                "pn11,2026-03-03 14:05:09,其它,支出,12.5,CNY,,,") +
+            written + QStringLiteral(",,,,Ann,,");
+        const TestReply read = submit(ann, upload(ann, file.toUtf8()));
+        QCOMPARE(read.ec, 200);
+        const QJsonObject pack = read.data.value(QStringLiteral("pack")).toObject();
+        QCOMPARE(pack.value(QStringLiteral("billlist"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("remark"))
+                     .toString(),
+                 remark);
+        QCOMPARE(confirm(ann, pack.value(QStringLiteral("id")).toInteger(), true).ec, 200);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT remark FROM bills")).toString(), remark);
+    }
+
     // A refund the export wrote ("其它" in the type column, the spending's category) comes back
     // as a refund under that spending category; in a plain table "其它" stays an income.
     void exportedRefundsComeBackAsRefunds()

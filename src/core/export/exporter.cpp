@@ -23,7 +23,7 @@ QString text(const std::optional<QString> &value)
 
 // A cell a spreadsheet program takes for a plain number: an optional sign, digits and an
 // optional fraction.
-bool isPlainNumber(const QString &cell)
+bool isPlainNumber(QStringView cell)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
     return number.match(cell).hasMatch();
@@ -31,7 +31,7 @@ bool isPlainNumber(const QString &cell)
 
 // A cell a spreadsheet program would read as a formula (or that hides one after a control
 // character).
-bool startsLikeFormula(const QString &cell)
+bool startsLikeFormula(QStringView cell)
 {
     if (cell.isEmpty())
         return false;
@@ -75,15 +75,16 @@ bool BaseExporter::save2File(const QString &text) const
 
 bool CsvExporter::startExport(const QList<Bill> &bills)
 {
-    return save2File(toCsvText(bills));
+    m_droppedNulls = 0;
+    return save2File(toCsvText(bills, &m_droppedNulls));
 }
 
-QString CsvExporter::toCsvText(const QList<Bill> &bills)
+QString CsvExporter::toCsvText(const QList<Bill> &bills, qsizetype *droppedNulls)
 {
     QString out = toCsvRow(getCsvTitle());
     for (const Bill &bill : bills) {
         out += kRowEnd;
-        out += toCsvRow(parseData(bill));
+        out += toCsvRow(parseData(bill), droppedNulls);
     }
     return out;
 }
@@ -159,10 +160,23 @@ QString CsvExporter::formatNumber(double value)
     return out;
 }
 
-QString CsvExporter::escapeCell(const QString &cell)
+bool CsvExporter::needsFormulaGuard(const QString &cell)
+{
+    QStringView rest(cell);
+    while (rest.startsWith(u'\''))
+        rest = rest.mid(1);
+    return startsLikeFormula(rest) && !isPlainNumber(rest);
+}
+
+QString CsvExporter::escapeCell(const QString &cell, qsizetype *droppedNulls)
 {
     QString out = cell;
-    if (startsLikeFormula(out) && !isPlainNumber(out))
+    if (const qsizetype nulls = out.count(QChar(u'\0'))) {
+        out.remove(QChar(u'\0'));
+        if (droppedNulls)
+            *droppedNulls += nulls;
+    }
+    if (needsFormulaGuard(out))
         out.prepend(u'\'');
     if (out.contains(u',') || out.contains(u'"') || out.contains(u'\r') || out.contains(u'\n')) {
         out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -171,13 +185,13 @@ QString CsvExporter::escapeCell(const QString &cell)
     return out;
 }
 
-QString CsvExporter::toCsvRow(const QStringList &cells)
+QString CsvExporter::toCsvRow(const QStringList &cells, qsizetype *droppedNulls)
 {
     QString out;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             out += u',';
-        out += escapeCell(cells[i]);
+        out += escapeCell(cells[i], droppedNulls);
     }
     return out;
 }

@@ -18,6 +18,9 @@ public:
     // True once the whole file is written; false leaves no file behind (an earlier file of the
     // same name stays as it was).
     virtual bool startExport(const QList<Bill> &bills) = 0;
+    // The null characters the last export left out of the bills' texts (a text file cannot
+    // carry them).
+    virtual qsizetype droppedNulls() const = 0;
 };
 
 // An exporter with its target file.
@@ -37,17 +40,22 @@ private:
 };
 
 // The CSV file of the export: a header row and one row of 15 cells per bill, rows ended by
-// CR LF (none after the last). A cell that a spreadsheet would read as a formula gets a
-// leading apostrophe; a cell holding a comma, a double quote, a CR or a LF is quoted.
+// CR LF (none after the last). Null characters are left out of every cell. A cell that a
+// spreadsheet would read as a formula gets a leading apostrophe, and so does one that only
+// leading apostrophes keep from reading as a formula: an importer takes one apostrophe off a
+// cell exactly when the rest would get one, so every text reads back as it was. A cell holding
+// a comma, a double quote, a CR or a LF is quoted.
 class CsvExporter : public BaseExporter
 {
 public:
     using BaseExporter::BaseExporter;
 
     bool startExport(const QList<Bill> &bills) override;
+    qsizetype droppedNulls() const override { return m_droppedNulls; }
 
-    // The CSV text of the bills, header row first.
-    static QString toCsvText(const QList<Bill> &bills);
+    // The CSV text of the bills, header row first; the null characters left out are added to
+    // the count when one is given.
+    static QString toCsvText(const QList<Bill> &bills, qsizetype *droppedNulls = nullptr);
     static QStringList getCsvTitle();
     // The 15 cells of one bill, as texts before escaping.
     static QStringList parseData(const Bill &bill);
@@ -58,10 +66,17 @@ public:
     // An amount in its shortest exact decimal form, never with an exponent, whole amounts with
     // ".0" (12 → "12.0", -12.5 → "-12.5", 0.1 → "0.1").
     static QString formatNumber(double value);
-    // One cell as it stands in the file: the spreadsheet rule, then the quoting rule.
-    static QString escapeCell(const QString &cell);
+    // Whether a cell gets the apostrophe of the spreadsheet rule: it starts with "=", "+",
+    // "-", "@", a tab or a CR after any leading apostrophes and is no plain number.
+    static bool needsFormulaGuard(const QString &cell);
+    // One cell as it stands in the file: null characters left out (added to the count when one
+    // is given), then the spreadsheet rule, then the quoting rule.
+    static QString escapeCell(const QString &cell, qsizetype *droppedNulls = nullptr);
     // The row's cells escaped and joined by ",".
-    static QString toCsvRow(const QStringList &cells);
+    static QString toCsvRow(const QStringList &cells, qsizetype *droppedNulls = nullptr);
+
+private:
+    qsizetype m_droppedNulls = 0;
 };
 
 class ExportFactory

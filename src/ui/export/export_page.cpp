@@ -218,6 +218,14 @@ void ExportPage::rebuildBottom()
     pathLabel->setWordWrap(true);
     pathLabel->setAccessibleName(subtitle);
     texts->addWidget(pathLabel);
+    if (m_resultDroppedNulls > 0) {
+        auto *dropped =
+            new StyledLabel(QStringLiteral("文本中的 %1 个空字符无法写入文件，已删除").arg(m_resultDroppedNulls),
+                            [] { return ThemeManager::current().textTheme.bodySmall; });
+        dropped->setObjectName(QStringLiteral("exportResultDropped"));
+        dropped->setWordWrap(true);
+        texts->addWidget(dropped);
+    }
     row->addLayout(texts, 1);
     auto *view = new StyledLabel(S::export_file_view(), [] {
         const ThemeData &th = ThemeManager::current();
@@ -417,9 +425,10 @@ QCoro::Task<> ExportPage::_startExport()
         co_return;
     }
     bool written = false;
+    qsizetype droppedNulls = 0;
     if (!bills.isEmpty()) {
         m_lastExportMs = Clock::nowMs();
-        const std::optional<QString> file = saveData(bills);
+        const std::optional<QString> file = saveData(bills, &droppedNulls);
         if (file && QFileInfo::exists(*file)) {
             m_resultFilePath = *file;
             written = true;
@@ -429,12 +438,12 @@ QCoro::Task<> ExportPage::_startExport()
     } else {
         toast(S::common_no_data());
     }
-    _onExportFinished(written ? int(bills.size()) : 0);
+    _onExportFinished(written ? int(bills.size()) : 0, written ? droppedNulls : 0);
     if (written && DeviceUtils::isPCDevice())
         toast(S::export_finished());
 }
 
-std::optional<QString> ExportPage::saveData(const QList<Bill> &bills)
+std::optional<QString> ExportPage::saveData(const QList<Bill> &bills, qsizetype *droppedNulls)
 {
     const std::optional<QString> file = ExportFactory::generateExportFile();
     if (!file) {
@@ -444,15 +453,18 @@ std::optional<QString> ExportPage::saveData(const QList<Bill> &bills)
     const std::unique_ptr<IExporter> exporter = ExportFactory::getExporter(*file);
     if (!exporter->startExport(bills))
         return std::nullopt;
+    if (droppedNulls)
+        *droppedNulls += exporter->droppedNulls();
     return file;
 }
 
-void ExportPage::_onExportFinished(int count)
+void ExportPage::_onExportFinished(int count, qsizetype droppedNulls)
 {
     m_exporting = false;
     m_pageIndex = 0;
     m_hasMore = true;
     m_resultCount = count;
+    m_resultDroppedNulls = droppedNulls;
     rebuildBottom();
 }
 

@@ -21,7 +21,8 @@ class QVBoxLayout;
 // fetched from the server page by page and written into a CSV file in the export folder, which
 // the user then opens (desktops) or shares (phones and tablets). The page shows its title alone
 // until it has counted the user's books (250 ms after it starts). Once a file is written the
-// page shows the result row in place of the start button until it is closed.
+// page shows the result row in place of the start button until it is closed; the row also
+// tells how many null characters the file left out of the texts, when it left out any.
 class ExportPage : public QWidget, public BaseState
 {
     Q_OBJECT
@@ -51,6 +52,8 @@ public:
     // The written file (null before one was written) and the number of bills in it.
     const QString &resultFilePath() const { return m_resultFilePath; }
     int resultCount() const { return m_resultCount; }
+    // The null characters the written file left out of the bills' texts.
+    qsizetype resultDroppedNulls() const { return m_resultDroppedNulls; }
 
     // The rows by object name ("exportGuideRow", "exportBookRow", "exportDateRow",
     // "exportTypeRow", "exportAssetRow", "exportResultRow", "exportMistranslateLink"), or null
@@ -75,8 +78,9 @@ public:
     QString _getAssetsName() const;
 
     // Writes the bills into a new file of the export folder; the file's path, or none when the
-    // platform has no export folder or writing failed (no file is left then).
-    static std::optional<QString> saveData(const QList<Bill> &bills);
+    // platform has no export folder or writing failed (no file is left then). The null
+    // characters left out of the texts are counted when a count is given.
+    static std::optional<QString> saveData(const QList<Bill> &bills, qsizetype *droppedNulls = nullptr);
 
 protected:
     void onStateStarted() override;
@@ -87,7 +91,7 @@ private:
     void buildFullPage();
     void rebuildRows();
     void rebuildBottom();
-    void _onExportFinished(int count);
+    void _onExportFinished(int count, qsizetype droppedNulls = 0);
 
     QVBoxLayout *m_layout;
     QWidget *m_emptyPage = nullptr;
@@ -106,6 +110,7 @@ private:
     qint64 m_lastExportMs = 0;
     QString m_resultFilePath;
     int m_resultCount = 0;
+    qsizetype m_resultDroppedNulls = 0;
     std::optional<Book> m_book;
     std::shared_ptr<DateFilter> m_dateFilter;
     std::shared_ptr<TypesFilter> m_typesFilter;

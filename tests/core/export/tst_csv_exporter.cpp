@@ -281,6 +281,32 @@ private Q_SLOTS:
                                          << "'-5 元";
         QTest::newRow("formula sign later is harmless") << "a=1"
                                                         << "a=1";
+        // A text of its own apostrophe before a formula gets one more, so that taking the guard
+        // off gives it back whole; any other apostrophe stays alone.
+        QTest::newRow("apostrophe before a formula") << "'=1+2"
+                                                     << "''=1+2";
+        QTest::newRow("apostrophe before plus") << "'+x"
+                                                << "''+x";
+        QTest::newRow("apostrophe before minus") << "'-x"
+                                                 << "''-x";
+        QTest::newRow("apostrophe before at") << "'@x"
+                                              << "''@x";
+        QTest::newRow("apostrophes before a formula") << "''=1"
+                                                      << "'''=1";
+        QTest::newRow("apostrophe before a tab") << "'\tx"
+                                                 << "''\tx";
+        QTest::newRow("apostrophe before a number stays") << "'-12"
+                                                          << "'-12";
+        QTest::newRow("apostrophe before text stays") << "'abc"
+                                                      << "'abc";
+        QTest::newRow("apostrophe alone") << "'"
+                                          << "'";
+        QTest::newRow("apostrophes alone") << "''"
+                                           << "''";
+        QTest::newRow("null characters left out")
+            << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(u'\0') << "ab";
+        QTest::newRow("a formula behind a null is guarded") << QChar(u'\0') + QStringLiteral("=1") << "'=1";
+        QTest::newRow("a quote behind a null is quoted") << QChar(u'\0') + QStringLiteral("\"") << "\"\"\"\"";
     }
     void cells()
     {
@@ -316,6 +342,39 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("\r\n")), 3);
         QVERIFY(text.contains(QStringLiteral(",\"两行\r\n备注\",")));
         QVERIFY(text.endsWith(QStringLiteral("pn2,2026-03-03 09:05:07,其它,支出,12.5,CNY,,,,,,,,,")));
+    }
+
+    // A text file cannot carry a null character: every one is left out of every column, and
+    // the exporter counts them.
+    void nullCharactersAreLeftOutAndCounted()
+    {
+        const QChar nul(u'\0');
+        Bill first = base(1);
+        first.remark = nul + QStringLiteral("午") + nul + nul + QStringLiteral("饭") + nul;
+        first.category = category(QStringLiteral("餐") + nul + QStringLiteral("饮"));
+        first.fromact = QStringLiteral("现金") + nul;
+        Bill second = base(2);
+        second.userName = nul + QStringLiteral("Ann");
+        second.remark = QString(3, nul);
+        const Bill plain = base(3);
+
+        qsizetype dropped = 0;
+        const QString text = CsvExporter::toCsvText({first, second, plain}, &dropped);
+        QCOMPARE(dropped, 10);
+        QVERIFY(!text.contains(nul));
+        const QStringList rows = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[1], QStringLiteral("pn1,2026-03-03 09:05:07,餐饮,支出,12.5,CNY,现金,,午饭,,,,,,"));
+        QCOMPARE(rows[2], QStringLiteral("pn2,2026-03-03 09:05:07,其它,支出,12.5,CNY,,,,,,,Ann,,"));
+
+        const QString path = QDir(env->exportDir()).filePath(QStringLiteral("nulls.csv"));
+        const std::unique_ptr<IExporter> exporter = ExportFactory::getExporter(path);
+        QVERIFY(exporter->startExport({first, second, plain}));
+        QCOMPARE(exporter->droppedNulls(), 10);
+        QCOMPARE(QString::fromUtf8(readAll(path)), text);
+        // The count is the last export's.
+        QVERIFY(exporter->startExport({plain}));
+        QCOMPARE(exporter->droppedNulls(), 0);
     }
 
     // UTF-8 without a byte-order mark; an earlier file of the name is replaced.

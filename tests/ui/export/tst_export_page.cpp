@@ -197,6 +197,7 @@ private Q_SLOTS:
         // The result row shows on the event loop's next pass after the last page is written.
         QTRY_VERIFY(p->row("exportResultRow") && p->row("exportResultRow")->isVisible());
         QCOMPARE(child<QLabel>(p, "exportResultTitle")->text(), QStringLiteral("导出结果(3条)"));
+        QVERIFY(!p->findChild<QLabel *>(QStringLiteral("exportResultDropped"))); // no text lost a character
         QCOMPARE(child<QLabel>(p, "exportResultPath")->accessibleName(),
                  QStringLiteral("文件路径: ") + QDir::toNativeSeparators(expectedPath()));
         QVERIFY(p->row("exportMistranslateLink")->isVisible());
