@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,17 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+// Every connection takes a file descriptor: the process may open as many as the system lets
+// it (the server keeps its connections below that, so accepting never fails for want of one).
+void raiseDescriptorLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max)
+        return;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
 }
 
 // SIGINT and SIGTERM end the event loop, so the database and the log close in order.
@@ -63,10 +75,15 @@ int main(int argc, char *argv[])
         QStringLiteral("code-resend-seconds"),
         QStringLiteral("Seconds an address waits for its next verification code (default 60)."),
         QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption timeoutOption(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Seconds a request may take to arrive whole; slower connections are closed (default 30)."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
     parser.addOption(portOption);
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
     parser.addOption(resendOption);
+    parser.addOption(timeoutOption);
     parser.process(app);
 
     bool portOk = false;
@@ -81,8 +98,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "pennora-local-server: --code-resend-seconds takes a number from 0 to 3600\n");
         return 2;
     }
+    bool timeoutOk = false;
+    const int timeoutSeconds = parser.value(timeoutOption).toInt(&timeoutOk);
+    if (!timeoutOk || timeoutSeconds < 1 || timeoutSeconds > 3600) {
+        std::fprintf(stderr, "pennora-local-server: --request-timeout takes a number from 1 to 3600\n");
+        return 2;
+    }
     ServerOptions options;
     options.port = quint16(port);
+    options.connections.requestTimeoutMs = timeoutSeconds * 1000;
     options.codeResendMs = qint64(resendSeconds) * 1000;
     options.dataDir = QDir(parser.value(dataDirOption)).absolutePath();
     if (!QDir().mkpath(options.dataDir) ||
@@ -91,6 +115,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    raiseDescriptorLimit();
     LocalServer server(options);
     QString error;
     if (!server.start(&error)) {

@@ -1,5 +1,6 @@
 #include "base/api_call.h"
 
+#include <QDebug>
 #include <QSet>
 #include <QUrl>
 
@@ -108,4 +109,42 @@ void ApiCall::setSession(const QString &userId, qint64 sessionId)
 {
     m_userId = userId;
     m_sessionId = sessionId;
+}
+
+GuessLimits::Try ApiCall::beginGuess(const QList<GuessLimits::Key> &keys)
+{
+    qint64 waitMs = 0;
+    std::optional<GuessLimits::Try> attempt = m_context.guessLimits().begin(keys, nowMs(), &waitMs);
+    if (!attempt) {
+        qInfo().noquote() << "call" << m_ctrl + u'/' + m_act << "refused: too many failed tries, next in" << waitMs
+                          << "ms";
+        throw ApiError{ErrorCode::kTooMany, QStringLiteral("操作太频繁，请稍后重试")};
+    }
+    return std::move(*attempt);
+}
+
+void ApiCall::markHandlerStart()
+{
+    m_changesAtStart = db().changes();
+}
+
+bool ApiCall::suspendTransaction()
+{
+    Database &database = db();
+    if (!database.inTransaction() || m_changesAtStart < 0)
+        return false;
+    if (database.changes() != m_changesAtStart) {
+        qWarning().noquote() << "call" << m_ctrl + u'/' + m_act
+                             << "does slow work after a change: it stays inside the transaction";
+        return false;
+    }
+    database.commit();
+    return true;
+}
+
+void ApiCall::resumeTransaction()
+{
+    Database &database = db();
+    database.begin();
+    m_changesAtStart = database.changes();
 }

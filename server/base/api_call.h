@@ -54,6 +54,37 @@ public:
     // A header the client percent-encoded ("Devname", "osvs"), decoded.
     QString decodedHeader(const QByteArray &name) const;
 
+    // --- client ----------------------------------------------------------------------------
+    // The address the request came from ("127.0.0.1"); empty for a call made without a socket.
+    const QString &clientAddress() const { return m_client; }
+    void setClientAddress(const QString &address) { m_client = address; }
+    // Starts a try at a secret (or a lookup) counted under the keys; a call that must wait is
+    // refused with ec 429 and the design's text, before any hash is worked out.
+    GuessLimits::Try beginGuess(const QList<GuessLimits::Key> &keys);
+
+    // --- transaction -----------------------------------------------------------------------
+    // Runs slow work that needs no database (a password hash) with the call's transaction
+    // ended, so that other calls go on meanwhile; a new transaction of the call begins after
+    // it. Only while the handler has changed nothing (else the work runs inside the
+    // transaction): the call stays one transaction of changes. What the handler read before may
+    // have changed meanwhile: it reads again what it relies on.
+    template <typename Work> auto outsideTransaction(Work work) -> decltype(work())
+    {
+        if (!suspendTransaction())
+            return work();
+        std::optional<decltype(work())> result;
+        try {
+            result.emplace(work());
+        } catch (...) {
+            resumeTransaction();
+            throw;
+        }
+        resumeTransaction();
+        return std::move(*result);
+    }
+    // Marks the start of the handler's own changes (the dispatcher's session check comes before).
+    void markHandlerStart();
+
     // --- session ---------------------------------------------------------------------------
     // The user of the session token; empty without one.
     const QString &userId() const { return m_userId; }
@@ -63,11 +94,16 @@ public:
     void setSession(const QString &userId, qint64 sessionId);
 
 private:
+    bool suspendTransaction();
+    void resumeTransaction();
+
     ServerContext &m_context;
     QString m_ctrl;
     QString m_act;
     FormFields m_form;
     HeaderList m_headers;
+    QString m_client;
     QString m_userId;
     qint64 m_sessionId = 0;
+    qint64 m_changesAtStart = -1;
 };

@@ -33,7 +33,7 @@ QJsonValue jsonOf(const QVariant &value)
 }
 } // namespace
 
-Database::Database() : m_name(nextConnectionName())
+Database::Database(QMutex *writeGate) : m_name(nextConnectionName()), m_gate(writeGate)
 {}
 
 Database::~Database()
@@ -41,7 +41,7 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString &file, QString *error)
+bool Database::open(const QString &file, QString *error, Open how)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(file);
@@ -50,20 +50,21 @@ bool Database::open(const QString &file, QString *error)
         return false;
     }
     try {
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000",
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=30000",
                                    "PRAGMA synchronous=NORMAL"})
             exec(QString::fromLatin1(pragma));
     } catch (const ApiError &) {
         *error = QStringLiteral("the database could not be set up");
         return false;
     }
-    return upgrade(error);
+    return how == Open::AsItIs || upgrade(error);
 }
 
 void Database::close()
 {
     if (!m_db.isValid())
         return;
+    rollback();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -119,6 +120,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
         qWarning().noquote() << "database: statement failed:" << sql << "-" << query.lastError().text();
         throw ApiError::internal();
     }
+    if (!query.isSelect())
+        m_changes += qMax(0, query.numRowsAffected());
     return query;
 }
 
@@ -153,19 +156,44 @@ std::optional<QJsonObject> Database::row(const QString &sql, const QVariantList 
 
 void Database::begin()
 {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_inTransaction) {
+        qWarning().noquote() << "database: a transaction was begun inside another";
+        throw ApiError::internal();
+    }
+    if (m_gate)
+        m_gate->lock();
+    try {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const ApiError &) {
+        releaseGate();
+        throw;
+    }
+    m_inTransaction = true;
 }
 
 void Database::commit()
 {
+    // A failed commit leaves the transaction open for the caller's rollback.
     exec(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+    releaseGate();
 }
 
 void Database::rollback()
 {
+    if (!m_inTransaction)
+        return;
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("ROLLBACK")))
         qWarning().noquote() << "database: rollback failed:" << query.lastError().text();
+    m_inTransaction = false;
+    releaseGate();
+}
+
+void Database::releaseGate()
+{
+    if (m_gate)
+        m_gate->unlock();
 }
 
 QJsonObject Database::rowObject(const QSqlQuery &query)

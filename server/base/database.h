@@ -1,26 +1,38 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
-// The server's one SQLite file: write-ahead log, foreign keys on, schema brought up to date when
-// opened. Statements take values only as bound parameters. A failing statement throws
-// ApiError (internal): the dispatcher rolls the call's transaction back. Failures are logged
-// with the statement, never with its values.
+// One connection to the server's SQLite file: write-ahead log, foreign keys on. Every thread
+// that answers calls has its own connection to the one file (ServerContext::db()); the first,
+// opened at the start, brings the schema up to date. Statements take values only as bound
+// parameters. A failing statement throws ApiError (internal): the dispatcher rolls the call's
+// transaction back. Failures are logged with the statement, never with its values.
+//
+// SQLite lets one writer in at a time, and a call's transaction writes (its session's last use
+// at least), so transactions take the write gate that all connections of the process share
+// before they begin: a waiting call queues on the gate instead of polling the file's lock, and
+// never fails for another call's write. A connection of another process (a backup) is waited
+// for by the busy time-out.
 class Database
 {
 public:
-    Database();
+    // gate: shared by every connection of the process to the file; none for a connection alone.
+    explicit Database(QMutex *writeGate = nullptr);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    bool open(const QString &file, QString *error);
+    enum class Open { UpgradeSchema, AsItIs };
+    // Opens the file; with UpgradeSchema, brings the schema up to date (the first connection).
+    bool open(const QString &file, QString *error, Open how = Open::UpgradeSchema);
     void close();
+    bool isOpen() const { return m_db.isOpen(); }
 
     // Runs one statement. A null QString is bound as the empty text; NULL is an invalid QVariant.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
@@ -31,9 +43,14 @@ public:
     QList<QJsonObject> rows(const QString &sql, const QVariantList &values = {});
     std::optional<QJsonObject> row(const QString &sql, const QVariantList &values = {});
 
+    // One transaction at a time per connection: begin takes the write gate, commit and
+    // rollback give it back. rollback outside a transaction does nothing.
     void begin();
     void commit();
     void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    // Rows changed by this connection since it was opened (inserts, updates, deletes).
+    qint64 changes() const { return m_changes; }
 
     // The column values of the current row of a query as a JSON object.
     static QJsonObject rowObject(const QSqlQuery &query);
@@ -41,6 +58,11 @@ public:
 private:
     bool upgrade(QString *error);
 
+    void releaseGate();
+
     QString m_name;
     QSqlDatabase m_db;
+    QMutex *m_gate;
+    bool m_inTransaction = false;
+    qint64 m_changes = 0;
 };

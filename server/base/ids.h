@@ -9,7 +9,7 @@ namespace Ids {
 // Bytes from the system's secure random source.
 QByteArray randomBytes(int count);
 QString randomHex(int bytes);
-// Six decimal digits, from the secure source.
+// count decimal digits, from the secure source.
 QString randomDigits(int count);
 QString sha256Hex(const QString &text);
 

@@ -1,13 +1,24 @@
 #pragma once
 
+#include "base/connection_limits.h"
 #include "base/database.h"
+#include "base/guess_limits.h"
 #include "base/passwords.h"
+#include "base/request_ids.h"
 #include "base/signature.h"
 
+#include <QMutex>
+#include <QSemaphore>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
+#include <atomic>
 #include <functional>
+#include <map>
+#include <memory>
+
+class QThread;
 
 struct ServerOptions
 {
@@ -21,17 +32,39 @@ struct ServerOptions
     bool checkSignatures = true;
     // How long an address waits for its next verification code (end-to-end tests shorten it).
     qint64 codeResendMs = 60 * 1000;
+    // Threads that answer calls, each with its own database connection; 0: one per processor,
+    // at least four.
+    int workers = 0;
+    // What the connections may hold, and how long a request may take to arrive.
+    ConnectionLimits connections;
+    // The names clients reach this server by, as the "Host" header gives them (with a port or
+    // none). Any other name is refused: a web page whose own name was made to
+    // point at 127.0.0.1 (DNS rebinding) cannot talk to the server.
+    QStringList hostNames{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
 };
 
-// What every call shares: the database, the options, the clock and the console.
+// What every call shares: the database, the options, the clock and the console. Calls run on
+// several threads at once: what is shared is read-only while calls run, or guarded.
 class ServerContext
 {
 public:
     explicit ServerContext(ServerOptions options);
+    ~ServerContext();
 
-    Database &db() { return m_db; }
+    // Opens the database file and brings its schema up to date; false with a message.
+    bool openDatabase(const QString &file, QString *error);
+    // The calling thread's connection to the database, opened at its first use.
+    Database &db();
     const ServerOptions &options() const { return m_options; }
     const SigningKeys &keys() const { return m_keys; }
+    // Failed tries at passwords and invitation codes, and address lookups, per account and
+    // client address.
+    GuessLimits &guessLimits() { return m_guessLimits; }
+    // The signed requests answered lately (no request is answered twice).
+    RequestIds &requestIds() { return m_requestIds; }
+    // A search of the whole signing window for a request id far from the server's clock: one
+    // at a time, so that ids of no time at all cannot take every worker.
+    QSemaphore &farSignatureSearch() { return m_farSignatureSearch; }
 
     // The server's address as clients reach it ("http://127.0.0.1:<port>/"), for addresses
     // the replies hand out (category icons).
@@ -42,6 +75,8 @@ public:
     qint64 nowSec() const { return nowMs() / 1000; }
     // Moves the server's clock (tests of code expiry and sign windows).
     void shiftClock(qint64 ms) { m_clockShiftMs += ms; }
+    // Stops the server's clock where it is; only shiftClock moves it then (tests of waits).
+    void freezeClock();
     // The zone whose calendar days the server counts (repeat tasks): the system's unless set.
     QTimeZone zone() const { return m_zone.isValid() ? m_zone : QTimeZone::systemTimeZone(); }
     void setZone(const QTimeZone &zone) { m_zone = zone; }
@@ -53,9 +88,16 @@ public:
 private:
     ServerOptions m_options;
     SigningKeys m_keys;
-    Database m_db;
+    RequestIds m_requestIds;
+    GuessLimits m_guessLimits;
+    QSemaphore m_farSignatureSearch{1};
+    QString m_databaseFile;
+    QMutex m_writeGate;
+    QMutex m_connectionsMutex;
+    std::map<QThread *, std::unique_ptr<Database>> m_connections;
     QString m_baseUrl;
-    qint64 m_clockShiftMs = 0;
+    std::atomic<qint64> m_clockShiftMs = 0;
+    std::atomic<qint64> m_frozenMs = 0;
     QTimeZone m_zone;
     std::function<void(const QString &)> m_consoleSink;
 };

@@ -43,7 +43,7 @@ QByteArray Signature::requestId(const QByteArray &packageId, const QByteArray &v
 }
 
 bool Signature::verify(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act, qint64 nowMs,
-                       const SigningKeys &keys)
+                       const SigningKeys &keys, Reach reach)
 {
     if (headers.ctrl != ctrl || headers.act != act || !isLowerHex32(headers.requestId))
         return false;
@@ -65,10 +65,12 @@ bool Signature::verify(const SignedHeaders &headers, const QByteArray &ctrl, con
         hash.addData(tail);
         return hash.result().toHex() == headers.requestId;
     };
-    for (qint64 d = 0; d <= kPastWindowMs; ++d) {
+    const qint64 past = reach == Reach::Near ? qMin(kNearWindowMs, kPastWindowMs) : kPastWindowMs;
+    const qint64 future = reach == Reach::Near ? qMin(kNearWindowMs, kFutureWindowMs) : kFutureWindowMs;
+    for (qint64 d = 0; d <= past; ++d) {
         if (matches(nowMs - d))
             return true;
-        if (d > 0 && d <= kFutureWindowMs && matches(nowMs + d))
+        if (d > 0 && d <= future && matches(nowMs + d))
             return true;
     }
     return false;

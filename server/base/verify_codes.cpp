@@ -46,6 +46,16 @@ void VerifyCodes::issue(ApiCall &call, const QString &account, int purpose)
         QStringLiteral("验证码 %1 [%2]: %3 (10 分钟内有效)").arg(account, purposeName(purpose), code));
 }
 
+bool VerifyCodes::matches(ApiCall &call, const QString &account, int purpose, const QString &code)
+{
+    const std::optional<QJsonObject> row =
+        call.db().row(QStringLiteral("SELECT code_hash, tries FROM verify_codes WHERE account=? AND purpose=? AND "
+                                     "done=0 AND created_ms>? ORDER BY created_ms DESC LIMIT 1"),
+                      {account, purpose, call.nowMs() - kLifetimeMs});
+    return row && row->value(QStringLiteral("tries")).toInteger() < kMaxTries &&
+           row->value(QStringLiteral("code_hash")).toString() == digest(account, code.trimmed());
+}
+
 VerifyCodes::Check VerifyCodes::use(ApiCall &call, const QString &account, int purpose, const QString &code)
 {
     Database &db = call.db();

@@ -21,6 +21,8 @@ bool isPurpose(qint64 value);
 void issue(ApiCall &call, const QString &account, int purpose);
 
 enum class Check { Ok, Wrong, Dead };
+// Whether the code is the live code of the address and purpose; nothing is counted or used up.
+bool matches(ApiCall &call, const QString &account, int purpose, const QString &code);
 // Uses up the code when it is right; a wrong code counts a try. The try is stored even when
 // the call then fails, so the caller answers a wrong code with a returned error, not a throw.
 Check use(ApiCall &call, const QString &account, int purpose, const QString &code);

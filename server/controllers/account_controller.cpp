@@ -43,6 +43,11 @@ ApiReply loginReply(ApiCall &call, const QJsonObject &userRow)
 
 constexpr int kPlatformWeChat = 7;
 
+GuessLimits::Key addressKey(const ApiCall &call)
+{
+    return {QStringLiteral("address:") + call.clientAddress(), &GuessLimits::kAddress};
+}
+
 // Everything a user keeps here goes, the user row last (its sessions, settings, accounts, cards,
 // tokens and stored objects follow it). Books the user owns end as book/delete ends them: their
 // bills stay as deletion marks, so the other members' devices drop them at their next sync; the
@@ -79,13 +84,22 @@ ApiReply AccountController::login(ApiCall &call)
 {
     const Users::Account account = requireAccount(call.requireText(QStringLiteral("v")));
     const QString digest = call.requireText(QStringLiteral("pwd"));
+    // Failures count for the account, known or not, and for the client's address.
+    GuessLimits::Try attempt =
+        call.beginGuess({{QStringLiteral("password:") + account.value, &GuessLimits::kAccount}, addressKey(call)});
     const std::optional<QJsonObject> user = Users::findByAccount(call.db(), account);
     // An unknown account costs the same hash as a known one.
     static const QString unknown = Passwords::hash(QStringLiteral("0"), call.context().options().passwordIterations);
     const QString stored = user ? user->value(QStringLiteral("pwd")).toString() : unknown;
-    if (!Passwords::verify(digest, stored) || !user)
+    const bool right = call.outsideTransaction([&] { return Passwords::verify(digest, stored); });
+    if (!right || !user)
         return ApiReply::error(ErrorCode::kBadInput, QStringLiteral("账号或密码错误"));
-    return loginReply(call, *user);
+    // The user as stored now: the login goes on only when the password checked is still theirs.
+    const std::optional<QJsonObject> now = Users::find(call.db(), user->value(QStringLiteral("id")).toString());
+    if (!now || now->value(QStringLiteral("pwd")).toString() != stored)
+        return ApiReply::error(ErrorCode::kBadInput, QStringLiteral("账号或密码错误"));
+    attempt.succeeded();
+    return loginReply(call, *now);
 }
 
 ApiReply AccountController::registerAccount(ApiCall &call)
@@ -102,11 +116,22 @@ ApiReply AccountController::registerAccount(ApiCall &call)
     if (Users::findByAccount(call.db(), account))
         throw ApiError::conflict(QStringLiteral("该账号已注册，请直接登录"));
 
+    // The hash is worked out only for the right code, outside the transaction; the code is
+    // then used up together with the new user.
+    QString hash;
+    if (VerifyCodes::matches(call, account.value, VerifyCodes::Register, code)) {
+        hash = call.outsideTransaction(
+            [&] { return Passwords::hash(digest, call.context().options().passwordIterations); });
+        if (Users::findByAccount(call.db(), account))
+            throw ApiError::conflict(QStringLiteral("该账号已注册，请直接登录"));
+    }
     const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::Register, code);
     if (check != VerifyCodes::Check::Ok)
         return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
 
-    const QString userId = Users::create(call, account, name, avatar, digest);
+    if (hash.isEmpty()) // the code was used up by this call, so it matched above
+        throw ApiError::internal();
+    const QString userId = Users::create(call, account, name, avatar, hash);
     qInfo().noquote() << "account: registered user" << userId;
     return loginReply(call, *Users::find(call.db(), userId));
 }
@@ -117,7 +142,14 @@ ApiReply AccountController::getVerifyCode(ApiCall &call)
     const qint64 purpose = call.requireInt(QStringLiteral("t"));
     if (!VerifyCodes::isPurpose(purpose))
         throw ApiError::badInput(QStringLiteral("参数 t 无效"));
+    // The answer tells whether the address is registered: lookups from one client address that
+    // find a registered one are counted, so running a list of addresses through is slowed down
+    // (one that finds none issues a code, at most one a minute for the address).
+    GuessLimits::Try lookup =
+        call.beginGuess({{QStringLiteral("lookup:") + call.clientAddress(), &GuessLimits::kLookups}});
     const bool known = Users::findByAccount(call.db(), account).has_value();
+    if (!known)
+        lookup.succeeded();
     if (purpose == VerifyCodes::ResetPassword && !known)
         throw ApiError::notFound(QStringLiteral("该账号未注册"));
     if (purpose != VerifyCodes::ResetPassword && known)
@@ -133,15 +165,22 @@ ApiReply AccountController::setPassword(ApiCall &call)
     const Users::Account account = requireAccount(call.requireText(QStringLiteral("account")));
     const QString code = call.requireText(QStringLiteral("code"));
     const QString digest = requirePasswordDigest(call.requireText(QStringLiteral("pwd")));
+    if (!Users::findByAccount(call.db(), account))
+        throw ApiError::notFound(QStringLiteral("该账号未注册"));
+    QString hash;
+    if (VerifyCodes::matches(call, account.value, VerifyCodes::ResetPassword, code))
+        hash = call.outsideTransaction(
+            [&] { return Passwords::hash(digest, call.context().options().passwordIterations); });
     const std::optional<QJsonObject> user = Users::findByAccount(call.db(), account);
     if (!user)
         throw ApiError::notFound(QStringLiteral("该账号未注册"));
     const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::ResetPassword, code);
     if (check != VerifyCodes::Check::Ok)
         return ApiReply::error(ErrorCode::kBadInput, VerifyCodes::message(check));
+    if (hash.isEmpty())
+        throw ApiError::internal();
     const QString userId = user->value(QStringLiteral("id")).toString();
-    call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"),
-                   {Passwords::hash(digest, call.context().options().passwordIterations), userId});
+    call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"), {hash, userId});
     // A new password ends every login made with the old one.
     Sessions::endAll(call.db(), userId);
     return ApiReply::ok();
@@ -169,6 +208,15 @@ ApiReply AccountController::bindAccount(ApiCall &call)
     const bool hasPassword = !user->value(QStringLiteral("pwd")).toString().isEmpty();
     if (!hasPassword && Passwords::isEmptyPassword(digest))
         throw ApiError::badInput(QStringLiteral("请设置登录密码"));
+    QString hash;
+    if (!hasPassword && VerifyCodes::matches(call, account.value, VerifyCodes::Bind, code)) {
+        hash = call.outsideTransaction(
+            [&] { return Passwords::hash(digest, call.context().options().passwordIterations); });
+        const std::optional<QJsonObject> now = Users::find(call.db(), call.userId());
+        if (!now || !now->value(column).toString().isEmpty() ||
+            !now->value(QStringLiteral("pwd")).toString().isEmpty() || Users::findByAccount(call.db(), account))
+            throw ApiError::conflict(QStringLiteral("账号信息已变更，请重试"));
+    }
 
     const VerifyCodes::Check check = VerifyCodes::use(call, account.value, VerifyCodes::Bind, code);
     if (check != VerifyCodes::Check::Ok)
@@ -176,9 +224,11 @@ ApiReply AccountController::bindAccount(ApiCall &call)
 
     // The column name comes from the two above, never from the request.
     call.db().exec(QStringLiteral("UPDATE users SET %1=? WHERE id=?").arg(column), {account.value, call.userId()});
-    if (!hasPassword)
-        call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"),
-                       {Passwords::hash(digest, call.context().options().passwordIterations), call.userId()});
+    if (!hasPassword) {
+        if (hash.isEmpty())
+            throw ApiError::internal();
+        call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"), {hash, call.userId()});
+    }
     qInfo().noquote() << "account: user" << call.userId() << "bound a" << column;
     return ApiReply::ok({{QStringLiteral("user"), Users::toJson(*Users::find(call.db(), call.userId()))}});
 }
@@ -275,8 +325,14 @@ ApiReply AccountController::cancelAccount(ApiCall &call)
     const QString stored = user->value(QStringLiteral("pwd")).toString();
     if (stored.isEmpty())
         throw ApiError::badInput(QStringLiteral("该账号没有登录密码，无法通过密码注销"));
-    if (!Passwords::verify(digest, stored))
+    GuessLimits::Try attempt =
+        call.beginGuess({{QStringLiteral("password:user:") + call.userId(), &GuessLimits::kAccount}, addressKey(call)});
+    if (!call.outsideTransaction([&] { return Passwords::verify(digest, stored); }))
         throw ApiError::badInput(QStringLiteral("密码错误"));
+    const std::optional<QJsonObject> now = Users::find(call.db(), call.userId());
+    if (!now || now->value(QStringLiteral("pwd")).toString() != stored)
+        throw ApiError::badInput(QStringLiteral("密码错误"));
+    attempt.succeeded();
     deleteUserData(call, call.userId());
     qInfo().noquote() << "account: user" << call.userId() << "deleted";
     return ApiReply::ok();

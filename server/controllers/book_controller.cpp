@@ -12,6 +12,7 @@
 
 namespace {
 constexpr qint64 kInviteLifetimeMs = 5 * 60 * 1000;
+constexpr int kInviteCodeDigits = 16;
 
 QString checkedName(const QString &name)
 {
@@ -48,15 +49,20 @@ int checkedBookType(std::optional<qint64> type)
     throw ApiError::badInput(QStringLiteral("账本类型无效"));
 }
 
-// The live invitation code's book; 404 for an unknown or expired code.
+// The live invitation code's book; 404 for an unknown or expired code. Wrong codes count as
+// failed tries of the user and of the client's address.
 qint64 bookOfCode(ApiCall &call)
 {
     const QString code = call.requireText(QStringLiteral("v"));
+    GuessLimits::Try attempt =
+        call.beginGuess({{QStringLiteral("invite:") + call.userId(), &GuessLimits::kAccount},
+                         {QStringLiteral("address:") + call.clientAddress(), &GuessLimits::kAddress}});
     const QVariant bookid =
         call.db().value(QStringLiteral("SELECT bookid FROM invite_codes WHERE code=? AND created_ms>?"),
                         {code, call.nowMs() - kInviteLifetimeMs});
     if (!bookid.isValid())
         throw ApiError::notFound(QStringLiteral("邀请码无效或已过期"));
+    attempt.succeeded();
     return bookid.toLongLong();
 }
 
@@ -202,9 +208,12 @@ ApiReply BookController::inviteCode(ApiCall &call)
     if (book.isDefault())
         throw ApiError::badInput(QStringLiteral("默认账本属于私人所有，暂不支持共享"));
     call.db().exec(QStringLiteral("DELETE FROM invite_codes WHERE created_ms<=?"), {call.nowMs() - kInviteLifetimeMs});
+    // Sixteen digits: with a few thousand live codes, guessing one within its five minutes
+    // stays hopeless even at thousands of tries a second (the join page takes any length from
+    // eight digits on).
     QString code;
     do {
-        code = Ids::randomDigits(8);
+        code = Ids::randomDigits(kInviteCodeDigits);
     } while (code.startsWith(u'0') ||
              call.db().exists(QStringLiteral("SELECT 1 FROM invite_codes WHERE code=?"), {code}));
     call.db().exec(QStringLiteral("INSERT INTO invite_codes (code, bookid, created_ms) VALUES (?, ?, ?)"),

@@ -4,7 +4,6 @@
 #include "base/api_reply.h"
 #include "base/database.h"
 #include "base/ids.h"
-#include "base/passwords.h"
 #include "controllers/books.h"
 
 #include <QJsonArray>
@@ -69,15 +68,14 @@ QString Users::checkedName(const QString &name)
 }
 
 QString Users::create(ApiCall &call, const Account &account, const QString &name, const QString &avatar,
-                      const QString &passwordDigest)
+                      const QString &passwordHash)
 {
     const QString userId = Ids::newUserId(call.db());
     const bool byEmail = account.platform == kPlatformEmail;
     call.db().exec(QStringLiteral("INSERT INTO users (id, name, avatar, phone, email, time, platform, pwd) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {userId, name, avatar, byEmail ? QVariant() : account.value, byEmail ? account.value : QVariant(),
-                    call.nowSec(), account.platform,
-                    Passwords::hash(passwordDigest, call.context().options().passwordIterations)});
+                    call.nowSec(), account.platform, passwordHash});
     Books::ensureDefault(call, userId);
     return userId;
 }

@@ -30,10 +30,10 @@ std::optional<QJsonObject> find(Database &db, const QString &userId);
 QJsonObject toJson(const QJsonObject &row);
 // The settings the user keeps on the server, as the client's "userconfigs" object.
 QJsonObject configs(Database &db, const QString &userId);
-// Stores a new user signing in with the account (its password as the client's digest) and makes
-// the user's default book; gives the new id.
+// Stores a new user signing in with the account (its password as Passwords::hash made it) and
+// makes the user's default book; gives the new id.
 QString create(ApiCall &call, const Account &account, const QString &name, const QString &avatar,
-               const QString &passwordDigest);
+               const QString &passwordHash);
 // A display name: trimmed, at most 30 characters; bad input when empty after trimming.
 QString checkedName(const QString &name);
 } // namespace Users

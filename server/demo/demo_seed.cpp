@@ -2,6 +2,7 @@
 
 #include "base/api_call.h"
 #include "base/ids.h"
+#include "base/passwords.h"
 #include "controllers/balances.h"
 #include "controllers/books.h"
 #include "controllers/budgets.h"
@@ -28,10 +29,11 @@ public:
 
     void run()
     {
-        m_demo = Users::create(m_call, *Users::parseAccount(DemoSeed::kAccount), QStringLiteral("小安"), QString(),
-                               clientDigest(DemoSeed::kPassword));
-        m_friend = Users::create(m_call, *Users::parseAccount(DemoSeed::kFriendAccount), QStringLiteral("小林"),
-                                 QString(), clientDigest(DemoSeed::kPassword));
+        const QString hash =
+            Passwords::hash(clientDigest(DemoSeed::kPassword), m_call.context().options().passwordIterations);
+        m_demo = Users::create(m_call, *Users::parseAccount(DemoSeed::kAccount), QStringLiteral("小安"), QString(), hash);
+        m_friend =
+            Users::create(m_call, *Users::parseAccount(DemoSeed::kFriendAccount), QStringLiteral("小林"), QString(), hash);
         m_call.setSession(m_demo, 0);
         m_family = makeSharedBook();
         makeAccounts();

@@ -1,57 +1,41 @@
 #include "http/guarded_tcp_server.h"
 
-#include "base/api_reply.h"
-
+#include <QDateTime>
 #include <QDebug>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
-// Counts what arrives on one connection; its slot runs before the HTTP layer's, which
-// connects later.
-class ConnectionGuard : public QObject
-{
-public:
-    ConnectionGuard(QTcpSocket *socket, qint64 limit) : QObject(socket), m_socket(socket), m_limit(limit)
-    {
-        connect(socket, &QTcpSocket::readyRead, this, &ConnectionGuard::onReadyRead);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { m_received = 0; });
-    }
-
-private:
-    void onReadyRead()
-    {
-        if (m_refused) {
-            m_socket->readAll();
-            return;
-        }
-        m_received += m_socket->bytesAvailable();
-        if (m_received <= m_limit)
-            return;
-        m_refused = true;
-        qWarning().noquote() << "http: a request over" << m_limit << "bytes refused";
-        m_socket->readAll(); // the HTTP layer never sees the rest of this request
-        const QByteArray body = ApiReply::error(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).toJson();
-        m_socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                        "Content-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        // Closing at once while the client still sends would reset the connection and lose the
-        // answer on its side: keep reading (and dropping) for a moment first.
-        QTimer::singleShot(kLingerMs, m_socket, [socket = m_socket] { socket->disconnectFromHost(); });
-    }
-
-    static constexpr int kLingerMs = 2000;
-
-    QTcpSocket *m_socket;
-    qint64 m_limit;
-    qint64 m_received = 0;
-    bool m_refused = false;
-};
+constexpr int kAcceptPauseMs = 250;
+// Connections the system completes before the server takes them. With the usual 50, a burst
+// of clients (a household's devices at start, a page of pictures) overflows the queue and
+// the connections past it wait for the system's retry, a second or more.
+constexpr int kListenBacklog = 1024;
+constexpr qint64 kWarningIntervalMs = 10000;
 } // namespace
 
-GuardedTcpServer::GuardedTcpServer(qint64 limitBytes, QObject *parent) : QTcpServer(parent), m_limit(limitBytes)
-{}
+GuardedTcpServer::GuardedTcpServer(ConnectionLimits limits, QObject *parent) : QTcpServer(parent), m_book(limits)
+{
+    setListenBacklogSize(kListenBacklog);
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_lastWarningMs >= kWarningIntervalMs) {
+            m_lastWarningMs = now;
+            qWarning().noquote() << "http: a connection could not be accepted (" << error << errorString()
+                                 << "); accepting resumes in" << kAcceptPauseMs << "ms";
+        }
+        // QTcpServer stops accepting after such an error; it resumes once some descriptors
+        // may be free again.
+        pauseAccepting();
+        QTimer::singleShot(kAcceptPauseMs, this, [this] { resumeAccepting(); });
+    });
+}
+
+GuardedTcpServer::~GuardedTcpServer()
+{
+    // The guards of the connections count in the book: they go first.
+    qDeleteAll(findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
@@ -60,6 +44,19 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    new ConnectionGuard(socket, m_limit);
+    const QString client = socket->peerAddress().toString();
+    if (!m_book.admit(client)) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_lastWarningMs >= kWarningIntervalMs) {
+            m_lastWarningMs = now;
+            qWarning().noquote() << "http: connections refused, at the limit of" << m_book.limits().total
+                                 << "in all and" << m_book.limits().perClient << "per client (" << m_book.open()
+                                 << "open)";
+        }
+        socket->abort();
+        delete socket;
+        return;
+    }
+    new ConnectionGuard(socket, m_book, client);
     addPendingConnection(socket);
 }

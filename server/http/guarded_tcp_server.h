@@ -1,19 +1,27 @@
 #pragma once
 
+#include "http/connection_guard.h"
+
 #include <QTcpServer>
 
-// A TCP server whose connections refuse a request larger than the limit before it is read
-// whole: the bytes a connection receives between two answers are counted, and past the limit
-// the connection gets 413 and is closed. The HTTP layer would otherwise buffer any body.
+// A TCP server that keeps its connections within the limits: a connection past the number
+// allowed in all or from one client address is closed as it comes, and every connection it
+// takes is watched by a ConnectionGuard (request size and arrival time, bytes held). When
+// the system refuses a connection (no file descriptor left), accepting pauses for a moment
+// instead of stopping for good or spinning.
 class GuardedTcpServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    GuardedTcpServer(qint64 limitBytes, QObject *parent = nullptr);
+    explicit GuardedTcpServer(ConnectionLimits limits, QObject *parent = nullptr);
+    ~GuardedTcpServer() override;
+
+    const ConnectionBook &book() const { return m_book; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    qint64 m_limit;
+    ConnectionBook m_book;
+    qint64 m_lastWarningMs = 0;
 };

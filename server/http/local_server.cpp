@@ -5,6 +5,7 @@
 #include "controllers/objects.h"
 #include "controllers/installments.h"
 #include "controllers/repeat_tasks.h"
+#include "http/connection_guard.h"
 #include "http/guarded_tcp_server.h"
 #include "routes.h"
 
@@ -18,12 +19,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 // Headers of a request can add some bytes beyond the body.
 constexpr qint64 kHeaderAllowance = 64 * 1024;
+// File descriptors kept for everything but connections: the database files of every worker,
+// the log, the standard streams.
+constexpr int kReservedDescriptors = 100;
 // The largest version-information file served.
 constexpr qint64 kUpgradeFileLimit = 64 * 1024;
 
@@ -86,7 +96,13 @@ LocalServer::LocalServer(ServerOptions options, QObject *parent)
     Q_INIT_RESOURCE(server_data);
 }
 
-LocalServer::~LocalServer() = default;
+LocalServer::~LocalServer()
+{
+    // Calls still running use the context: they end first. Their answers, posted to this
+    // object, go with it.
+    m_workers.clear();
+    m_workers.waitForDone();
+}
 
 QString LocalServer::databaseFile(const QString &dataDir)
 {
@@ -95,20 +111,35 @@ QString LocalServer::databaseFile(const QString &dataDir)
 
 bool LocalServer::start(QString *error)
 {
-    const QString dataDir = m_context->options().dataDir;
-    if (dataDir.isEmpty() || !QDir().mkpath(dataDir)) {
-        *error = QStringLiteral("the data folder %1 cannot be made").arg(dataDir);
+    const ServerOptions &options = m_context->options();
+    if (options.dataDir.isEmpty() || !QDir().mkpath(options.dataDir)) {
+        *error = QStringLiteral("the data folder %1 cannot be made").arg(options.dataDir);
         return false;
     }
     QString dbError;
-    if (!m_context->db().open(databaseFile(dataDir), &dbError)) {
+    if (!m_context->openDatabase(databaseFile(options.dataDir), &dbError)) {
         *error = QStringLiteral("the database cannot be opened: %1").arg(dbError);
         return false;
     }
-    auto *tcp = new GuardedTcpServer(kBodyLimit + kHeaderAllowance, this);
-    if (!tcp->listen(QHostAddress::LocalHost, m_context->options().port)) {
-        *error =
-            QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_context->options().port).arg(tcp->errorString());
+    m_workers.setMaxThreadCount(options.workers > 0 ? options.workers : qMax(4, QThread::idealThreadCount()));
+    // Workers keep their threads, and so their database connections, for the server's life.
+    m_workers.setExpiryTimeout(-1);
+
+    ConnectionLimits limits = options.connections;
+    limits.requestBytes = kBodyLimit + kHeaderAllowance;
+#ifdef Q_OS_UNIX
+    // Every connection takes a file descriptor: the limit of connections stays below what the
+    // process may open, so that accepting never fails for want of one.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const qint64 room = qint64(files.rlim_cur) - kReservedDescriptors - 3 * m_workers.maxThreadCount();
+        limits.total = int(qMax<qint64>(1, qMin<qint64>(limits.total, room)));
+        limits.perClient = qMin(limits.perClient, limits.total);
+    }
+#endif
+    auto *tcp = new GuardedTcpServer(limits, this);
+    if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(options.port).arg(tcp->errorString());
         delete tcp;
         return false;
     }
@@ -166,16 +197,39 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
     if (!form)
         return finish(ApiReply::error(ErrorCode::kBadInput, QStringLiteral("表单格式错误")), QString());
 
+    QByteArray replayKey;
     if (m_context->options().checkSignatures) {
         const SignedHeaders signedHeaders{headerOf(request.headers, "Pkg"),     headerOf(request.headers, "VS"),
                                           headerOf(request.headers, "Ctrl"),    headerOf(request.headers, "Act"),
                                           headerOf(request.headers, "Reqidv2"), headerOf(request.headers, "Tok")};
-        if (!Signature::verify(signedHeaders, ctrl.toUtf8(), act.toUtf8(), m_context->nowMs(), m_context->keys()))
+        if (!verifySignature(signedHeaders, ctrl.toUtf8(), act.toUtf8()))
             return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
+        replayKey = RequestIds::key(signedHeaders.requestId, headerOf(request.headers, "devid"),
+                                    headerOf(request.headers, "utoken"));
+        const RequestIds::Claim claim = m_context->requestIds().claim(replayKey, m_context->nowMs());
+        if (claim.seen == RequestIds::Seen::Answered && !claim.answer.isEmpty()) {
+            qInfo().noquote() << "POST" << routePath << "came again: the first answer, nothing carried out";
+            return {200, "application/json", claim.answer};
+        }
+        if (claim.seen != RequestIds::Seen::New) {
+            qInfo().noquote() << "POST" << routePath << "refused: the same signed request came again";
+            return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
+        }
     }
+    const Answer answer = runCall(request, *route, ctrl, act, std::move(*form),
+                                  [&](const ApiReply &reply, const QString &userId) { return finish(reply, userId); });
+    if (!replayKey.isEmpty())
+        m_context->requestIds().answered(replayKey, answer.body);
+    return answer;
+}
 
-    ApiCall call(*m_context, ctrl, act, std::move(*form), request.headers);
-    Database &db = m_context->db();
+LocalServer::Answer LocalServer::runCall(const Request &request, const Route &route, const QString &ctrl,
+                                         const QString &act, FormFields form, const Finish &finish)
+{
+    const QString routePath = ctrl + u'/' + act;
+    ApiCall call(*m_context, ctrl, act, std::move(form), request.headers);
+    call.setClientAddress(request.peer.toString());
+    Database &db = call.db();
     try {
         db.begin();
     } catch (const ApiError &error) {
@@ -183,15 +237,16 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
     }
     try {
         if (std::optional<ApiReply> refused =
-                resolveSession(call, route->access, headerOf(request.headers, "utoken"))) {
+                resolveSession(call, route.access, headerOf(request.headers, "utoken"))) {
             db.rollback();
             return finish(*refused, QString());
         }
+        call.markHandlerStart();
         if (call.hasUser() && RepeatTasks::listsUserData(routePath))
             RepeatTasks::bookDueRuns(call, call.userId());
         if (call.hasUser() && Installments::listsUserData(routePath))
             Installments::bookDue(call, call.userId());
-        const ApiReply reply = route->handler(call);
+        const ApiReply reply = route.handler(call);
         db.commit();
         return finish(reply, call.userId());
     } catch (const ApiError &error) {
@@ -202,6 +257,23 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
         qWarning().noquote() << "handler of" << routePath << "failed:" << e.what();
         return finish(ApiError::internal().toReply(), call.userId());
     }
+}
+
+bool LocalServer::verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act)
+{
+    const qint64 now = m_context->nowMs();
+    if (Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Near))
+        return true;
+    // Further off the id may still lie in the window (a clock that is wrong by seconds), or
+    // nowhere: the whole window is searched by one call at a time, and while one searches,
+    // another such id is refused.
+    QSemaphore &search = m_context->farSignatureSearch();
+    if (!search.tryAcquire()) {
+        qInfo().noquote() << "http: a request id far from the clock refused while another is searched";
+        return false;
+    }
+    const QSemaphoreReleaser release(search);
+    return Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Whole);
 }
 
 LocalServer::Answer LocalServer::serveStatic(const QString &path) const
@@ -246,8 +318,48 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
     return {404, "text/plain", "not found"};
 }
 
+bool LocalServer::acceptsHost(const QByteArray &host) const
+{
+    QString name = QString::fromLatin1(host).trimmed();
+    QString port;
+    if (name.startsWith(u'[')) { // an IPv6 address: "[::1]:18725"
+        const qsizetype end = name.indexOf(u']');
+        if (end < 0)
+            return false;
+        port = name.mid(end + 1);
+        name = name.mid(1, end - 1);
+        if (!port.isEmpty() && !port.startsWith(u':'))
+            return false;
+        port = port.mid(1);
+    } else if (const qsizetype colon = name.lastIndexOf(u':'); colon >= 0) {
+        port = name.mid(colon + 1);
+        name = name.left(colon);
+    }
+    // The port may be another than the server's own: a relay in front of it (a proxy on this
+    // machine) passes on the port the client reached. The name is what tells a page of another
+    // site pointed at this machine.
+    bool portOk = true;
+    if (!port.isEmpty() && (port.toUInt(&portOk) > 65535 || !portOk))
+        return false;
+    return m_context->options().hostNames.contains(name, Qt::CaseInsensitive);
+}
+
+LocalServer::Answer LocalServer::serve(const Request &request)
+{
+    if (!request.peer.isLoopback())
+        return {403, "text/plain", "forbidden"};
+    if (!acceptsHost(headerOf(request.headers, "Host"))) {
+        qInfo().noquote() << "http: a request for another host name refused";
+        return {421, "text/plain", "this server does not answer for that host name"};
+    }
+    return dispatch(request);
+}
+
 bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    ConnectionGuard *guard = ConnectionGuard::of(socket);
+    if (!guard) // every connection comes through the guarded server
+        return false;
     Request incoming;
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
@@ -263,13 +375,23 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     incoming.path = request.url().path();
     incoming.headers = request.headers();
     incoming.body = request.body();
-    Answer answer;
-    if (!socket->peerAddress().isLoopback())
-        answer = {403, "text/plain", "forbidden"};
-    else
-        answer = dispatch(incoming);
-    makeResponder(request, socket)
-        .write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    incoming.peer = socket->peerAddress();
+    const bool close = headerOf(incoming.headers, "Connection").trimmed().toLower() == "close";
+
+    guard->requestArrived([this, incoming = std::move(incoming), close](ConnectionGuard *target, qint64 ticket) {
+        QPointer<ConnectionGuard> connection(target);
+        m_workers.start([this, incoming, close, connection, ticket] {
+            const Answer answer = serve(incoming);
+            const QByteArray bytes = httpAnswer(answer.status, answer.contentType, answer.body, answer.headers, close);
+            QMetaObject::invokeMethod(
+                this,
+                [connection, ticket, bytes, close] {
+                    if (connection)
+                        connection->answer(ticket, bytes, close);
+                },
+                Qt::QueuedConnection);
+        });
+    });
     return true;
 }
 

@@ -5,13 +5,23 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
+#include <QThreadPool>
 
+#include <functional>
 #include <memory>
+
+struct Route;
 
 // pennora-local-server: answers "POST /<controller>/<action>" with the reply envelope, after
 // checking the body size, the form, the request's signature and the session, and serves the
 // category icons under "/static/icons/". It listens on 127.0.0.1 only.
+//
+// The listening socket and the HTTP layer live on the thread that starts the server; each
+// whole request is answered on a pool of worker threads (each with its own database
+// connection), so a slow call (a password hash, an import) holds only its own worker. The
+// answers of one connection go out in the order of its requests.
 class LocalServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -37,24 +47,38 @@ public:
         QString path;      // "/bill/list"
         HeaderList headers;
         QByteArray body;
+        QHostAddress peer; // the client's address; none for a request that came without a socket
     };
     struct Answer
     {
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
+        HeaderList headers; // besides the content type and length
     };
     // Everything but the transport: what one request is answered with.
     Answer dispatch(const Request &request);
+    // What a request that came over a connection is answered with: the checks of the
+    // connection's side (its peer, the host it names), then dispatch.
+    Answer serve(const Request &request);
+    // Whether a "Host" header names this server: one of its names, with a port or none.
+    bool acceptsHost(const QByteArray &host) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    // Logs the call's reply and wraps it in the envelope.
+    using Finish = std::function<Answer(const ApiReply &reply, const QString &userId)>;
     Answer callApi(const Request &request, const QString &ctrl, const QString &act);
+    // The call itself, in one transaction: the session, then the handler.
+    Answer runCall(const Request &request, const Route &route, const QString &ctrl, const QString &act,
+                   FormFields form, const Finish &finish);
+    bool verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act);
     Answer serveStatic(const QString &path) const;
 
     std::unique_ptr<ServerContext> m_context;
     quint16 m_port = 0;
+    QThreadPool m_workers;
 };

@@ -2,6 +2,8 @@
 
 #include "http/local_server.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A logged-in user as the tests hold it.
@@ -39,6 +42,7 @@ struct CallOptions
     QList<QPair<QByteArray, QByteArray>> headers; // added last; replace fixed ones of the same name
     QByteArray body;                              // sent as it is instead of the fields when set
     qint64 signShiftMs = 0;                       // the request id's time against the server's clock
+    QHostAddress peer;                            // the client's address; none by default
 };
 
 // One server with its own temporary data folder, driven without sockets through its dispatcher
@@ -48,10 +52,13 @@ struct CallOptions
 class ServerFixture
 {
 public:
-    ServerFixture();
+    // adjust changes the options before the server starts.
+    explicit ServerFixture(const std::function<void(ServerOptions &)> &adjust = {});
     ~ServerFixture();
 
     LocalServer &server() { return *m_server; }
+    // The folder of the server's data and key file.
+    QString dir() const { return m_dir.path(); }
     ServerContext &context() { return m_server->context(); }
     Database &db() { return context().db(); }
     const QStringList &console() const { return m_console; }
@@ -83,4 +90,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<LocalServer> m_server;
     QStringList m_console;
+    // The time signed into the last request of each action: like the client, the fixture never
+    // signs two requests of an action with the same millisecond.
+    QHash<QString, qint64> m_lastSignedMs;
 };

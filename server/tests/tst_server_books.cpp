@@ -3,6 +3,7 @@
 #include "server_data_helpers.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace TestData;
@@ -135,7 +136,8 @@ private Q_SLOTS:
         const TestReply code = bookCall(QStringLiteral("book/invitecode"), ann, id);
         QCOMPARE(code.ec, 200);
         const QString text = code.data.value(QStringLiteral("v")).toString();
-        QCOMPARE(text.size(), 8);
+        // Sixteen digits, never starting with 0: too many to guess within the code's five minutes.
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]{15}$")).match(text).hasMatch(), qPrintable(text));
 
         const TestReply info = f->call(QStringLiteral("book/infobycode"),
                                        {{QStringLiteral("uid"), bob.id}, {QStringLiteral("v"), text}}, bob);

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->codeView());
         const QString code = sheet->findChild<QLabel *>(u"bookInviteCodeText"_s)->text();
-        QCOMPARE(code.size(), 8);
+        QCOMPARE(code.size(), 16);
         closeRoute(sheet);
         ui->navigator()->pop();
 

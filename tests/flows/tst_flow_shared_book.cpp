@@ -156,7 +156,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (codeText = Flow::visibleChild<QLabel>(f->window(), QStringLiteral("bookInviteCodeText"))), Flow::kNetMs);
         const QString code = codeText->text();
-        QCOMPARE(code.size(), JoinBookPage::kMinCodeLength);
+        QCOMPARE(code.size(), 16);
+        QVERIFY(code.size() >= JoinBookPage::kMinCodeLength);
         Flow::ServerDb serverDb(f->server);
         QCOMPARE(serverDb.value(QStringLiteral("SELECT bookid FROM invite_codes WHERE code=?"), {code}).toLongLong(),
                  bookId);

@@ -21,6 +21,9 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
+    // The server's process id while it runs.
+    qint64 processId() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
     // "http://127.0.0.1:<port>/"
     QString baseUrl() const;
     QString dataDir() const;

@@ -23,11 +23,13 @@ int TestReply::code() const
     return QJsonDocument::fromJson(em.toUtf8()).object().value(QStringLiteral("code")).toInt();
 }
 
-ServerFixture::ServerFixture()
+ServerFixture::ServerFixture(const std::function<void(ServerOptions &)> &adjust)
 {
     ServerOptions options;
     options.dataDir = m_dir.filePath(QStringLiteral("data"));
     options.passwordIterations = 1000;
+    if (adjust)
+        adjust(options);
     m_server = std::make_unique<LocalServer>(options);
     m_server->context().setConsoleSink([this](const QString &line) { m_console << line; });
     QString error;
@@ -82,8 +84,14 @@ TestReply ServerFixture::call(const QString &route, Fields fields, const TestUse
                                                  {"devid", options.deviceId},
                                                  {"Devname", "Test%20Device"},
                                                  {"Content-Type", "application/x-www-form-urlencoded;charset=utf-8"}};
-    if (options.sign)
-        headers += signingHeaders(ctrl, act, context().nowMs() + options.signShiftMs);
+    if (options.sign) {
+        qint64 &last = m_lastSignedMs[route];
+        qint64 stamp = context().nowMs() + options.signShiftMs;
+        if (stamp <= last && last - stamp < 1000)
+            stamp = last + 1;
+        last = stamp;
+        headers += signingHeaders(ctrl, act, stamp);
+    }
     if (as) {
         fields.append({QStringLiteral("fr"), as->id});
         headers.append({"utoken", as->token.toUtf8()});
@@ -93,7 +101,7 @@ TestReply ServerFixture::call(const QString &route, Fields fields, const TestUse
         headers.append(extra);
     }
     LocalServer::Request request{"POST", u'/' + route, headers,
-                                 options.body.isNull() ? encodeForm(fields) : options.body};
+                                 options.body.isNull() ? encodeForm(fields) : options.body, options.peer};
     const LocalServer::Answer answer = m_server->dispatch(request);
     TestReply reply;
     reply.status = answer.status;

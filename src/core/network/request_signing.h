@@ -17,7 +17,9 @@ struct SigningKeys
 // The request id ("Reqidv2") and request token ("Tok") headers: lowercase hexadecimal MD5
 // digests the server recomputes to accept a request.
 namespace RequestSigning {
-// MD5 of: package id, (now in ms + version code + offset) in decimal, ctrl, act, id salt.
+// MD5 of: package id, (now in ms + version code + offset) in decimal, ctrl, act, id salt. The
+// server answers a signed request once, so two requests of an action never get the same id:
+// a second one within the same millisecond takes the next millisecond.
 QString buildRequestId(const QString &versionCode, const QString &packageId, const QString &ctrl, const QString &act,
                        const SigningKeys &keys = SigningKeys::fromBuildSettings());
 // MD5 of: request id, token salt, ctrl, _encreqid(request id), act.

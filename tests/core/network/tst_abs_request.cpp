@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 
+#include <QCryptographicHash>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -389,6 +390,44 @@ private Q_SLOTS:
         Clock::advanceMs(1);
         QVERIFY(RequestSigning::buildRequestId(QStringLiteral("123"), QStringLiteral("com.example.pennora"),
                                                QStringLiteral("bill"), QStringLiteral("list"), keys) != id);
+    }
+
+    // The server answers a signed request once: two requests of an action made within one
+    // millisecond must not carry the same id. The second is signed for the next millisecond.
+    void twoRequestsOfAnActionInOneMillisecondGetTwoIds()
+    {
+        Clock::setNowMs(1700000000000);
+        const SigningKeys keys{12345678, QStringLiteral("abcdefghijklmnopqrst"), QStringLiteral("7654321"),
+                               QStringLiteral("qwertyuiopasdf")};
+        const auto id = [&](const QString &act) {
+            return RequestSigning::buildRequestId(QStringLiteral("123"), QStringLiteral("com.example.pennora"),
+                                                  QStringLiteral("bill"), act, keys);
+        };
+        const QString first = id(QStringLiteral("list"));
+        QCOMPARE(first, QStringLiteral("13802c45edd260da13328e60a3f971f8"));
+        const QString second = id(QStringLiteral("list"));
+        const qint64 nextStamp = 1700000000000 + 1 + 123 + 12345678;
+        QCOMPARE(second, QString::fromLatin1(QCryptographicHash::hash(QByteArray("com.example.pennora" +
+                                                                                 QByteArray::number(nextStamp) +
+                                                                                 "billlistabcdefghijklmnopqrst"),
+                                                                      QCryptographicHash::Md5)
+                                                 .toHex()));
+        // Another action is signed with the clock as it is.
+        const QString other = id(QStringLiteral("list2"));
+        QCOMPARE(other, QString::fromLatin1(QCryptographicHash::hash(QByteArray("com.example.pennora" +
+                                                                                QByteArray::number(nextStamp - 1) +
+                                                                                "billlist2abcdefghijklmnopqrst"),
+                                                                     QCryptographicHash::Md5)
+                                                .toHex()));
+
+        // Over the wire: two calls at one frozen millisecond carry two ids, both signed right.
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        const QList<RecordedRequest> calls = server->requestsTo(QStringLiteral("bill/list"));
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls.at(0).header("Reqidv2") != calls.at(1).header("Reqidv2"));
+        QVERIFY(calls.at(0).signatureOk && calls.at(1).signatureOk);
     }
 
     void readsTheReplyEnvelope_data();

@@ -16,6 +16,7 @@
 #include "ui/widget/pn_text_field.h"
 #include "ui/widget/refresh_buttons.h"
 
+#include <QLabel>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +69,8 @@ private Q_SLOTS:
                            FakeReply::envelope(QJsonObject{
                                {u"list"_s, QJsonArray{memberJson(u"u1"_s, u"Ann"_s), memberJson(u"u2"_s, u"Bob"_s),
                                                       memberJson(u"u3"_s, u"Cai"_s)}}}));
-        world.server.reply(u"book/invitecode"_s, FakeReply::envelope(QJsonObject{{u"v"_s, u"52718364"_s}}));
+        // Invitation codes have sixteen digits.
+        world.server.reply(u"book/invitecode"_s, FakeReply::envelope(QJsonObject{{u"v"_s, u"5271836490125837"_s}}));
         QJsonObject found = BookUiWorld::serverBook(9, u"旅行"_s, 1, 2);
         found[u"userid"_s] = u"u2"_s;
         world.server.reply(u"book/infobycode"_s, FakeReply::envelope(QJsonObject{{u"v"_s, found}}));
@@ -82,6 +84,13 @@ private Q_SLOTS:
                 tap(page->inviteRow());
                 auto *sheet = topModalWidget(world)->findChild<BookInviteCodeSheet *>();
                 QTRY_VERIFY(sheet->codeView());
+                // The whole code shows, on a phone too.
+                auto *code = sheet->findChild<QLabel *>(u"bookInviteCodeText"_s);
+                QCOMPARE(code->text(), u"5271836490125837"_s);
+                QTRY_VERIFY(code->width() >= code->sizeHint().width());
+                QVERIFY(code->mapTo(world.ui.navigator(), QPoint(0, 0)).x() >= 0);
+                QVERIFY(code->mapTo(world.ui.navigator(), QPoint(code->width(), 0)).x() <=
+                        world.ui.navigator()->width());
             } else if (scene == u"permission"_s) {
                 tap(page->permissionButton());
                 QVERIFY(world.ui.navigator()->topModal());

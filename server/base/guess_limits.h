@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+// Tries at a secret (a password, an invitation code) and lookups that tell whether an address
+// is registered, counted per account and per client address. Past a number of free failures
+// each further try waits a delay that doubles with every failure, up to a cap; failures are
+// forgotten after a quiet time. Refused tries cost no hash.
+class GuessLimits
+{
+public:
+    struct Rule
+    {
+        int freeTries;
+        qint64 firstDelayMs;
+        qint64 maxDelayMs;
+        qint64 forgetMs;
+        bool successForgets; // a right answer forgets the failures (an account's, not an address's)
+        // Whether tries under way count as failures until they end. An account's do: guesses
+        // sent side by side do not slip past its free tries. An address's do not: the devices
+        // of a household behind one address may all sign in at once.
+        bool countsUnderWay;
+    };
+    // Wrong passwords and invitation codes of one account.
+    static const Rule kAccount;
+    // Wrong passwords and invitation codes from one client address, whatever the account.
+    static const Rule kAddress;
+    // Lookups that found a registered address (verification codes asked for), from one client
+    // address: what a list of addresses tried one by one would find.
+    static const Rule kLookups;
+
+    struct Key
+    {
+        QString name;
+        const Rule *rule;
+    };
+
+    // One try under way for some keys. It counts as a failure unless succeeded() is called.
+    class Try
+    {
+    public:
+        Try(GuessLimits &limits, QList<Key> keys, qint64 nowMs);
+        Try(Try &&other) noexcept;
+        Try(const Try &) = delete;
+        Try &operator=(const Try &) = delete;
+        Try &operator=(Try &&) = delete;
+        ~Try();
+        void succeeded();
+
+    private:
+        GuessLimits *m_limits;
+        QList<Key> m_keys;
+        qint64 m_nowMs;
+    };
+
+    // Starts a try; none when one of the keys must wait, with the wait in waitMs.
+    std::optional<Try> begin(const QList<Key> &keys, qint64 nowMs, qint64 *waitMs = nullptr);
+    // The failures counted for a key now (tests).
+    int failures(const QString &key) const;
+
+private:
+    struct Entry
+    {
+        int failures = 0;
+        int inFlight = 0;
+        qint64 lastFailureMs = 0;
+    };
+    void end(const QList<Key> &keys, qint64 nowMs, bool success);
+    static qint64 delayAfter(const Rule &rule, int failures);
+    void forgetOld(qint64 nowMs);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    qint64 m_lastSweepMs = 0;
+};

@@ -1,0 +1,311 @@
+// The server's front over its socket: the host names it answers for, signed requests answered
+// once, request ids far from the clock, and calls answered side by side on the workers.
+
+#include "server_fixture.h"
+
+#include "base/passwords.h"
+#include "base/request_ids.h"
+#include "pennora/build_settings.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+// One HTTP exchange over a new connection, the event loop running meanwhile (the answers are
+// worked out on other threads and written by this one).
+class RawClient : public QObject
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_answer += m_socket.readAll(); });
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
+    // Whether a whole answer (headers and the body of its length) arrived.
+    bool complete() const
+    {
+        const qsizetype end = m_answer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        return m_answer.size() - end - 4 >= header("Content-Length").toLongLong();
+    }
+    bool waitForAnswer(int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!complete() && timer.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return complete();
+    }
+    int status() const { return m_answer.mid(9, 3).toInt(); }
+    QByteArray header(const QByteArray &name) const
+    {
+        const qsizetype end = m_answer.indexOf("\r\n\r\n");
+        for (const QByteArray &line : m_answer.left(end).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
+    int ec() const { return QJsonDocument::fromJson(body()).object().value(QStringLiteral("ec")).toInt(-1); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_answer;
+};
+
+QByteArray getRoot(const QByteArray &host, const QByteArray &extraHeaders = QByteArray())
+{
+    return "GET / HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders + "\r\n";
+}
+
+// A signed form POST as the client sends it.
+QByteArray signedPost(const QString &route, const ServerFixture::Fields &fields, qint64 atMs, quint16 port,
+                      const QByteArray &device = "device-1")
+{
+    const QByteArray body = ServerFixture::encodeForm(fields);
+    QByteArray out = "POST /" + route.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                     "\r\nContent-Type: application/x-www-form-urlencoded\r\ndevid: " + device + "\r\n";
+    for (const auto &[name, value] : ServerFixture::signingHeaders(route.section(u'/', 0, 0), route.section(u'/', 1),
+                                                                  atMs))
+        out += name + ": " + value + "\r\n";
+    return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+} // namespace
+
+class TstServerFront : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ServerFixture> f;
+
+    QByteArray hostWithPort(const char *name) const
+    {
+        return QByteArray(name) + ':' + QByteArray::number(f->server().port());
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<ServerFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // A web page whose own name was pointed at 127.0.0.1 (DNS rebinding) sends its name as the
+    // host: the server answers only for its own names.
+    void onlyTheServersOwnHostNamesAreAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("host"); // "<port>" stands for the server's port
+        QTest::addColumn<int>("status");
+        QTest::newRow("address and port") << QByteArray("127.0.0.1:<port>") << 200;
+        QTest::newRow("localhost and port") << QByteArray("localhost:<port>") << 200;
+        QTest::newRow("name in capitals") << QByteArray("LocalHost:<port>") << 200;
+        QTest::newRow("address without port") << QByteArray("127.0.0.1") << 200;
+        QTest::newRow("another site's name") << QByteArray("rebind.example:<port>") << 421;
+        QTest::newRow("another site's name, no port") << QByteArray("rebind.example") << 421;
+        QTest::newRow("a name that starts like the address") << QByteArray("127.0.0.1.rebind.example:<port>") << 421;
+        QTest::newRow("another port (a relay in front)") << QByteArray("127.0.0.1:1") << 200;
+        QTest::newRow("a port that is no number") << QByteArray("127.0.0.1:http") << 421;
+        QTest::newRow("a port out of range") << QByteArray("127.0.0.1:65536") << 421;
+        QTest::newRow("an address it does not listen on") << QByteArray("[::1]:<port>") << 421;
+        QTest::newRow("no name") << QByteArray() << 421;
+    }
+    void onlyTheServersOwnHostNamesAreAnswered()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(int, status);
+        host.replace("<port>", QByteArray::number(f->server().port()));
+        RawClient client(f->server().port());
+        client.send(host.isEmpty() ? QByteArray("GET / HTTP/1.1\r\n\r\n") : getRoot(host));
+        QVERIFY(client.waitForAnswer());
+        QCOMPARE(client.status(), status);
+        // Calls are refused the same way, before anything is read or written.
+        RawClient call(f->server().port());
+        QByteArray post = signedPost(QStringLiteral("account/getverifycode"),
+                                     {{QStringLiteral("v"), QStringLiteral("ann@example.com")}, {"t", "1"}},
+                                     f->context().nowMs(), f->server().port());
+        post.replace(QByteArray("Host: 127.0.0.1:" + QByteArray::number(f->server().port())),
+                     QByteArray("Host: " + host));
+        call.send(post);
+        QVERIFY(call.waitForAnswer());
+        QCOMPARE(call.status(), status);
+        QCOMPARE(f->console().size(), status == 200 ? 1 : 0);
+    }
+
+    void moreHostNamesCanBeNamed()
+    {
+        f.reset();
+        f = std::make_unique<ServerFixture>(
+            [](ServerOptions &options) { options.hostNames.append(QStringLiteral("ledger.home.example")); });
+        for (const char *name : {"ledger.home.example", "127.0.0.1"}) {
+            RawClient client(f->server().port());
+            client.send(getRoot(hostWithPort(name)));
+            QVERIFY(client.waitForAnswer());
+            QCOMPARE(client.status(), 200);
+        }
+    }
+
+    // A request caught on its way comes again, byte for byte (a replay, or the client's HTTP
+    // stack sending it again after a connection closed before the answer): it gets the first
+    // answer, and what it did is done once. Two devices (or sessions) may make the same id in
+    // the same millisecond.
+    void aSignedRequestIsCarriedOutOnce_data()
+    {
+        QTest::addColumn<QByteArray>("secondDevice");
+        QTest::addColumn<bool>("secondOtherToken");
+        QTest::addColumn<bool>("sameAnswer");
+        QTest::addColumn<int>("books");
+        QTest::newRow("the same request again") << QByteArray("device-1") << false << true << 1;
+        QTest::newRow("the same id from another device") << QByteArray("device-2") << false << false << 2;
+        QTest::newRow("the same id with another session") << QByteArray("device-1") << true << false << 2;
+    }
+    void aSignedRequestIsCarriedOutOnce()
+    {
+        QFETCH(QByteArray, secondDevice);
+        QFETCH(bool, secondOtherToken);
+        QFETCH(bool, sameAnswer);
+        QFETCH(int, books);
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        ServerFixture::Options other;
+        other.deviceId = "device-2";
+        const QString secondToken =
+            f->call(QStringLiteral("account/login"),
+                    {{QStringLiteral("v"), ann.account}, {QStringLiteral("pwd"), ServerFixture::digest("secret1")}},
+                    nullptr, other)
+                .data.value(QStringLiteral("token"))
+                .toString();
+        const qint64 at = f->context().nowMs();
+        const auto submit = [&](const QByteArray &device, const QString &token) {
+            QList<QPair<QByteArray, QByteArray>> headers{
+                {"devid", device}, {"utoken", token.toUtf8()}, {"Content-Type", "application/x-www-form-urlencoded"}};
+            headers += ServerFixture::signingHeaders(QStringLiteral("book"), QStringLiteral("submit"), at);
+            const QByteArray body = ServerFixture::encodeForm(
+                {{QStringLiteral("uid"), ann.id},
+                 {QStringLiteral("fr"), ann.id},
+                 {QStringLiteral("v"), QStringLiteral("{\"name\":\"家庭\",\"cover\":\"-\",\"type\":1}")}});
+            return f->server().dispatch({"POST", QStringLiteral("/book/submit"), headers, body}).body;
+        };
+        const auto ec = [](const QByteArray &answer) {
+            return QJsonDocument::fromJson(answer).object().value(QStringLiteral("ec")).toInt();
+        };
+        const QByteArray first = submit("device-1", ann.token);
+        QCOMPARE(ec(first), 200);
+        const QByteArray second = submit(secondDevice, secondOtherToken ? secondToken : ann.token);
+        QCOMPARE(ec(second), 200);
+        QCOMPARE(second == first, sameAnswer);
+        QCOMPARE(
+            f->db().value(QStringLiteral("SELECT COUNT(*) FROM books WHERE userid=? AND bookid<>-1"), {ann.id}).toInt(),
+            books);
+        // Two minutes on, the id is out of the window anyway, and out of memory.
+        f->context().shiftClock(131 * 1000);
+        QCOMPARE(ec(submit("device-1", ann.token)), 401);
+    }
+
+    // A repeat that comes while the first is carried out, or after an answer too large to keep,
+    // is refused; kept answers stay within their total.
+    void repeatsWithoutAKeptAnswerAreRefused()
+    {
+        RequestIds ids;
+        const QByteArray a = RequestIds::key("id-a", "device-1", "token");
+        QCOMPARE(ids.claim(a, 0).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.claim(a, 1).seen, RequestIds::Seen::UnderWay);
+        ids.answered(a, "answer of a");
+        const RequestIds::Claim again = ids.claim(a, 2);
+        QCOMPARE(again.seen, RequestIds::Seen::Answered);
+        QCOMPARE(again.answer, QByteArray("answer of a"));
+
+        const QByteArray large = RequestIds::key("id-b", "device-1", "token");
+        QCOMPARE(ids.claim(large, 0).seen, RequestIds::Seen::New);
+        ids.answered(large, QByteArray(RequestIds::kKeptAnswerBytes + 1, 'x'));
+        QCOMPARE(ids.claim(large, 1).seen, RequestIds::Seen::Answered);
+        QVERIFY(ids.claim(large, 1).answer.isEmpty());
+
+        // Past the total, answers are no longer kept (the oldest go with their window).
+        const int fit = int(RequestIds::kKeptAnswersTotalBytes / RequestIds::kKeptAnswerBytes);
+        for (int i = 0; i <= fit; ++i) {
+            const QByteArray key = RequestIds::key("id-" + QByteArray::number(i), "device-2", "token");
+            QCOMPARE(ids.claim(key, 10).seen, RequestIds::Seen::New);
+            ids.answered(key, QByteArray(RequestIds::kKeptAnswerBytes, 'y'));
+        }
+        QVERIFY(ids.claim(RequestIds::key("id-" + QByteArray::number(fit), "device-2", "token"), 11).answer.isEmpty());
+        QVERIFY(!ids.claim(RequestIds::key("id-0", "device-2", "token"), 11).answer.isEmpty());
+        QCOMPARE(ids.claim(a, RequestIds::kRememberMs + 10).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.size(), 1);
+    }
+
+    // A request id a client made with a clock some seconds off lies deep in the window; one of no
+    // time at all is searched through the whole window. Such searches run one at a time.
+    void requestIdsFarFromTheClockAreSearchedOneAtATime()
+    {
+        const auto initAt = [&](qint64 shiftMs) {
+            ServerFixture::Options options;
+            options.signShiftMs = shiftMs;
+            return f->call(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, nullptr,
+                           options)
+                .ec;
+        };
+        QSemaphore &search = f->context().farSignatureSearch();
+        search.acquire(); // another far search under way
+        QCOMPARE(initAt(-60 * 1000), 401);
+        QCOMPARE(initAt(-1500), 200); // a right clock is always heard
+        QCOMPARE(initAt(1500), 200);
+        search.release();
+        QCOMPARE(initAt(-60 * 1000), 200);
+        QCOMPARE(initAt(8 * 1000), 200);
+        // An id of no time, with its right token: refused, and the search is free again after it.
+        const QByteArray id(32, 'a');
+        const auto md5 = [](const QByteArray &bytes) {
+            return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+        };
+        ServerFixture::Options none;
+        none.headers = {{"Reqidv2", id},
+                        {"Tok", md5(id + BuildSettings::requestTokenSalt + "client" +
+                                    md5(id + BuildSettings::requestTokenInnerSalt) + "init")}};
+        QCOMPARE(f->call(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, nullptr, none).ec,
+                 401);
+        QVERIFY(search.tryAcquire());
+        search.release();
+    }
+
+    // Password hashes take their workers, not the others: a cheap call sent after four logins is
+    // answered before any of them.
+    void aSlowCallHoldsOnlyItsOwnWorker()
+    {
+        f.reset();
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.workers = 8; });
+        // Four users whose password takes a long hash to check.
+        const QString slowHash = Passwords::hash(ServerFixture::digest(QStringLiteral("secret1")), 400000);
+        QStringList accounts;
+        for (int i = 0; i < 4; ++i) {
+            accounts << f->registerUser(QStringLiteral("user%1@example.com").arg(i)).account;
+            f->db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE email=?"), {slowHash, accounts.last()});
+        }
+        const quint16 port = f->server().port();
+        const qint64 now = f->context().nowMs();
+        std::vector<std::unique_ptr<RawClient>> logins;
+        for (int i = 0; i < 4; ++i) {
+            logins.push_back(std::make_unique<RawClient>(port));
+            logins.back()->send(signedPost(QStringLiteral("account/login"),
+                                           {{QStringLiteral("v"), accounts.at(i)},
+                                            {QStringLiteral("pwd"), ServerFixture::digest(QStringLiteral("secret1"))}},
+                                           now - i, port, "device-" + QByteArray::number(i)));
+        }
+        QTest::qWait(20); // the logins are under way
+        RawClient cheap(port);
+        cheap.send(signedPost(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, now, port));
+        QVERIFY(cheap.waitForAnswer());
+        QCOMPARE(cheap.ec(), 200);
+        for (const auto &login : logins)
+            QVERIFY(!login->complete());
+        for (const auto &login : logins) {
+            QVERIFY(login->waitForAnswer(30000));
+            QCOMPARE(login->ec(), 200);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerFront)
+#include "tst_server_front.moc"

@@ -1,0 +1,205 @@
+// Guessing secrets: wrong passwords and invitation codes are counted per account and per client
+// address, lookups that find registered addresses per client address; past the free tries
+// every further try waits longer, and a refused try is answered at once (no hash).
+
+#include "server_data_helpers.h"
+
+#include "base/guess_limits.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+const QString kTooMany = QStringLiteral("操作太频繁，请稍后重试");
+
+QHostAddress address(int n)
+{
+    return QHostAddress(QStringLiteral("192.0.2.%1").arg(n));
+}
+} // namespace
+
+class TstServerGuessing : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ServerFixture> f;
+
+    TestReply login(const QString &account, const QString &password, int from = 1)
+    {
+        ServerFixture::Options options;
+        options.peer = address(from);
+        return f->call(QStringLiteral("account/login"),
+                       {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}},
+                       nullptr, options);
+    }
+    TestReply lookup(const QString &account, int from = 1)
+    {
+        ServerFixture::Options options;
+        options.peer = address(from);
+        return f->call(QStringLiteral("account/getverifycode"),
+                       {{QStringLiteral("v"), account}, {QStringLiteral("t"), QStringLiteral("1")}}, nullptr, options);
+    }
+    TestReply byCode(const QString &route, const TestUser &user, const QString &code, int from = 1)
+    {
+        ServerFixture::Options options;
+        options.peer = address(from);
+        options.headers.append({"utoken", user.token.toUtf8()});
+        return f->call(route, {{QStringLiteral("uid"), user.id}, {QStringLiteral("v"), code}, {"fr", user.id}},
+                       nullptr, options);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ServerFixture>();
+        f->context().freezeClock(); // the waits are counted in the server's time
+    }
+    void cleanup() { f.reset(); }
+
+    void passwordGuessesWaitLongerAndLonger()
+    {
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(login(ann.account, QStringLiteral("guess%1").arg(i)).em, QStringLiteral("账号或密码错误"));
+        // The sixth try waits a second, even with the right password; waiting costs nothing.
+        TestReply refused = login(ann.account, QStringLiteral("secret1"));
+        QCOMPARE(refused.ec, 429);
+        QCOMPARE(refused.em, kTooMany);
+        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com")), 5);
+        f->context().shiftClock(999);
+        QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 429);
+        f->context().shiftClock(1);
+        QCOMPARE(login(ann.account, QStringLiteral("guess5")).ec, 400);
+        // Then two seconds, four …
+        f->context().shiftClock(1999);
+        QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 429);
+        f->context().shiftClock(1);
+        QCOMPARE(login(ann.account, QStringLiteral("guess6")).ec, 400);
+        f->context().shiftClock(3999);
+        QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 429);
+        f->context().shiftClock(1);
+        // The right password ends the account's count: the owner has the free tries again.
+        QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 200);
+        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com")), 0);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(login(ann.account, QStringLiteral("typo%1").arg(i)).ec, 400);
+        // A quiet hour forgets the failures: the next one counts as the first.
+        f->context().shiftClock(61 * 60 * 1000);
+        QCOMPARE(login(ann.account, QStringLiteral("typo5")).ec, 400);
+        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com")), 1);
+    }
+
+    // Each row: who guessed (how many accounts, from how many addresses, wrong each), then a
+    // try at Ann's account from an address: refused or heard.
+    void guessesCountPerAccountAndPerAddress_data()
+    {
+        QTest::addColumn<int>("accounts"); // 1: Ann's own; more: Ann's and unknown ones
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("probeFrom");
+        QTest::addColumn<int>("ec");
+        QTest::newRow("one account, one address: refused there") << 1 << 1 << 5 << 1 << 429;
+        QTest::newRow("one account, one address: refused elsewhere too") << 1 << 1 << 5 << 9 << 429;
+        QTest::newRow("one account, five addresses") << 1 << 5 << 5 << 9 << 429;
+        QTest::newRow("one account, four failures") << 1 << 1 << 4 << 1 << 200;
+        QTest::newRow("twenty accounts, one address: the address waits") << 20 << 1 << 20 << 1 << 429;
+        QTest::newRow("twenty accounts, one address: others are heard") << 20 << 1 << 20 << 9 << 200;
+        QTest::newRow("twenty accounts, twenty addresses") << 20 << 20 << 20 << 1 << 200;
+        QTest::newRow("nineteen accounts, one address") << 19 << 1 << 19 << 1 << 200;
+    }
+    void guessesCountPerAccountAndPerAddress()
+    {
+        QFETCH(int, accounts);
+        QFETCH(int, addresses);
+        QFETCH(int, failures);
+        QFETCH(int, probeFrom);
+        QFETCH(int, ec);
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        for (int i = 0; i < failures; ++i) {
+            // Ann's account first, unknown ones for the rest when several are tried: an unknown
+            // account costs and counts like a known one.
+            const QString account =
+                accounts == 1 || i == 0 ? ann.account : QStringLiteral("nobody%1@example.com").arg(i);
+            QCOMPARE(login(account, QStringLiteral("guess%1").arg(i), 1 + i % addresses).ec, 400);
+        }
+        QCOMPARE(login(ann.account, QStringLiteral("secret1"), probeFrom).ec, ec);
+    }
+
+    void invitationCodeGuessesAreLimited()
+    {
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        const TestUser bob = f->registerUser(QStringLiteral("bob@example.com"));
+        const qint64 book = TestData::newBook(*f, ann, QStringLiteral("家庭"));
+        const QString code = f->call(QStringLiteral("book/invitecode"),
+                                     {{QStringLiteral("uid"), ann.id}, {QStringLiteral("bookid"), QString::number(book)}},
+                                     ann)
+                                 .data.value(QStringLiteral("v"))
+                                 .toString();
+        QCOMPARE(code.size(), 16);
+        for (int i = 0; i < 5; ++i) {
+            const TestReply wrong = byCode(QStringLiteral("book/infobycode"), bob, QStringLiteral("1234567890123456"));
+            QCOMPARE(wrong.ec, 404);
+            QCOMPARE(wrong.em, QStringLiteral("邀请码无效或已过期"));
+        }
+        // Joining by the right code must wait too, and shows nothing of the book.
+        const TestReply refused = byCode(QStringLiteral("book/addbycode"), bob, code);
+        QCOMPARE(refused.ec, 429);
+        QCOMPARE(refused.em, kTooMany);
+        QVERIFY(refused.data.isEmpty());
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM book_members WHERE userid=?"), {bob.id}).toInt(), 0);
+        f->context().shiftClock(1000);
+        QCOMPARE(byCode(QStringLiteral("book/addbycode"), bob, code).ec, 200);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM book_members WHERE userid=?"), {bob.id}).toInt(), 1);
+    }
+
+    void lookupsThatFindRegisteredAddressesAreLimited()
+    {
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        // Addresses nobody registered get their codes: a household signing up is not slowed.
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(lookup(QStringLiteral("new%1@example.com").arg(i)).ec, 200);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(lookup(ann.account).em, QStringLiteral("该账号已注册，请直接登录"));
+        // Past ten finds from the address, every lookup from it waits, whatever it asks for.
+        const TestReply refused = lookup(QStringLiteral("other@example.com"));
+        QCOMPARE(refused.ec, 429);
+        QCOMPARE(refused.em, kTooMany);
+        QCOMPARE(lookup(ann.account).ec, 429);
+        QCOMPARE(lookup(ann.account, 2).ec, 409);
+        f->context().shiftClock(1000);
+        QCOMPARE(lookup(QStringLiteral("other@example.com")).ec, 200);
+    }
+
+    // Guesses sent side by side: tries under way count for an account, so a burst gets no more
+    // than the free tries; for an address they do not (a household signs in at once).
+    void triesUnderWayCountForAnAccountOnly()
+    {
+        GuessLimits limits;
+        const GuessLimits::Key account{QStringLiteral("password:ann"), &GuessLimits::kAccount};
+        const GuessLimits::Key from{QStringLiteral("address:a"), &GuessLimits::kAddress};
+        std::vector<GuessLimits::Try> underWay;
+        for (int i = 0; i < 5; ++i) {
+            std::optional<GuessLimits::Try> attempt = limits.begin({account, from}, 0);
+            QVERIFY(attempt);
+            underWay.push_back(std::move(*attempt));
+        }
+        qint64 wait = 0;
+        QVERIFY(!limits.begin({account, from}, 0, &wait));
+        QCOMPARE(wait, 1000);
+        for (int i = 0; i < 30; ++i) {
+            std::optional<GuessLimits::Try> other =
+                limits.begin({{QStringLiteral("password:u%1").arg(i), &GuessLimits::kAccount}, from}, 0);
+            QVERIFY(other);
+            underWay.push_back(std::move(*other));
+        }
+        underWay.clear(); // all wrong
+        QCOMPARE(limits.failures(QStringLiteral("password:ann")), 5);
+        QCOMPARE(limits.failures(QStringLiteral("address:a")), 35);
+        // 35 failures: 15 past the free ones, so the address waits 2^14 s, capped at 15 minutes.
+        QVERIFY(!limits.begin({from}, 15 * 60 * 1000 - 1, &wait));
+        QCOMPARE(wait, 1);
+        QVERIFY(limits.begin({from}, 15 * 60 * 1000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerGuessing)
+#include "tst_server_guessing.moc"
