@@ -4,7 +4,7 @@
 // their ratio closes the run.
 //
 //   pennora_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--min-time=SECONDS]
-//                 [--pennora=PATH] [--benchmark_filter=REGEX ...]
+//                 [--pennora=PATH] [--sync-backlog=N] [--benchmark_filter=REGEX ...]
 //
 // --db-cache (or PENNORA_BENCH_DB) keeps each generated database in DIR, so that a later run of
 // the same size copies it instead of filling it again.
@@ -33,6 +33,17 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
+#ifdef PENNORA_BENCH_SYNC
+#include "e2e_helpers.h"
+#include "local_server_process.h"
+
+#include "core/account/account_manager.h"
+#include "core/config/configs.h"
+#include "core/network/api/bill_api.h"
+#include "core/network/http_client.h"
+#include "core/sync/data_syncer.h"
+#include "core/sync/sync_batch.h"
+#endif
 #include "ui/asset/detail/abs_asset_detail_state.h"
 #include "ui/billview/bill_list_view.h"
 #include "ui/billview/bill_row_painter.h"
@@ -41,6 +52,7 @@
 #include "ui/home_page/main_dash_board.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,6 +86,8 @@ struct Options
     int repetitions = 5;
     double minTime = 0.5;
     QString pennora = QStringLiteral(PENNORA_EXECUTABLE);
+    // The pending bills of the sync's backlog.
+    int syncBacklog = 50000;
 };
 
 // Remark keywords: two characters (every remark of the book is read) and three (the remark
@@ -145,9 +159,12 @@ bool parseOptions(const QStringList &args, Options &options, QString *error)
             options.minTime = value.toDouble(&ok);
         else if (name == QLatin1String("--pennora"))
             options.pennora = value;
+        else if (name == QLatin1String("--sync-backlog"))
+            options.syncBacklog = value.toInt(&ok);
         else
             ok = false;
-        if (!ok || (name == QLatin1String("--bills") && options.bills < 100) || options.repetitions < 1) {
+        if (!ok || (name == QLatin1String("--bills") && options.bills < 100) || options.repetitions < 1 ||
+            options.syncBacklog < 1) {
             *error = QStringLiteral("unknown or bad option: ") + arg;
             return false;
         }
@@ -587,6 +604,69 @@ struct KeptRows
 };
 
 using Bench = std::function<void(benchmark::State &)>;
+
+#ifdef PENNORA_BENCH_SYNC
+// The local server the sync uploads to, with its user, shared by both sides of the sync.
+struct SyncServer
+{
+    std::unique_ptr<LocalServerProcess> process;
+    E2eUser user;
+    // The first id of the next backlog: each run uploads bills the server has not seen.
+    qint64 nextId = 8000000000000000000;
+    int batches = 0;
+};
+
+// Starts the server and registers its user once, and makes that user the session.
+bool startSyncServer(benchmark::State &state, SyncServer &sync)
+{
+    if (!sync.process) {
+        sync.process = std::make_unique<LocalServerProcess>();
+        if (!sync.process->start() || !Configs::updateAPIHost(sync.process->baseUrl()))
+            return fail(state, QStringLiteral("the local server did not start"));
+        HttpClient::resetForTests(); // the shared client takes the server's address
+        sync.user = E2e::registerUser(*sync.process, QStringLiteral("sync@example.com"));
+    }
+    AccountManager::resetForTests();
+    if (sync.user.id().isEmpty() || !E2e::actAs(sync.user))
+        return fail(state, QStringLiteral("no user on the local server"));
+    return true;
+}
+
+// A backlog of the user's pending bills from the first id: one in seven a deletion of a bill
+// never uploaded, one in ten with two images, one in thirteen with a remark of 2,000
+// characters, spread over a month.
+QList<Bill> syncBacklog(const QString &userId, qint64 first, int count)
+{
+    QList<Bill> out;
+    out.reserve(count);
+    const qint64 start = QDateTime(QDate(2025, 3, 1), QTime(12, 0)).toSecsSinceEpoch();
+    for (int n = 0; n < count; ++n) {
+        Bill bill;
+        bill.id = first + n;
+        bill.userid = userId;
+        bill.bookId = Book::DEFAULT_BOOK_ID;
+        bill.type = Bill::SPEND;
+        bill.money = n % 1000 + 0.5;
+        bill.status = n % 7 == 0 ? Bill::STATUS_DELETED : Bill::STATUS_PENDING;
+        bill.time = start + qint64(n % 28) * 86400 + n;
+        bill.createtime = bill.time;
+        bill.updatetime = bill.time;
+        bill.remark = n % 13 == 0 ? QString(2000, QChar(0x957F)) : QStringLiteral("账单 %1").arg(n);
+        if (n % 10 == 0)
+            bill.images = QStringList{QStringLiteral("bill/%1.jpg").arg(first + n), QStringLiteral("bill/%1b.jpg").arg(first + n)};
+        out << bill;
+    }
+    return out;
+}
+
+// The next backlog of the given size, of bills the server has not seen.
+QList<Bill> nextSyncBacklog(SyncServer &sync, int count)
+{
+    const qint64 first = sync.nextId;
+    sync.nextId += count;
+    return syncBacklog(sync.user.id(), first, count);
+}
+#endif
 
 // Paints every row of the model once, one row after the other down a screen-sized image
 // (starting again at its top once full), as a list view scrolled through the whole list would;
@@ -1971,6 +2051,78 @@ QList<Measured> operations(Data &d, const Options &options)
                          }
                      }});
     }
+
+#ifdef PENNORA_BENCH_SYNC
+    // ---- a backlog of pending bills uploaded to the real local server in one sync run, beside
+    // the same bills posted straight from memory in batches of the same bounds (nothing read or
+    // applied on the device)
+    auto sync = std::make_shared<SyncServer>();
+    const int backlog = options.syncBacklog;
+    list.append({{QStringLiteral("sync a backlog of pending bills (startSync)"), number(backlog) + QStringLiteral(" bills"),
+                  backlog,
+                  [sync](double, double) -> QString {
+                      return QStringLiteral("%1 batches sent in one sync run").arg(sync->batches);
+                  }},
+                 [sync, backlog](benchmark::State &state) {
+                     if (!startSyncServer(state, *sync))
+                         return;
+                     for (auto _ : state) {
+                         const QList<Bill> bills = nextSyncBacklog(*sync, backlog);
+                         const bool stored = BaseDao<Bill>::runInTransaction([&] {
+                             for (const Bill &bill : bills) {
+                                 if (!BillDao().insert(bill))
+                                     return false;
+                             }
+                             return true;
+                         });
+                         if (!stored) {
+                             fail(state, QStringLiteral("the backlog was not stored"));
+                             break;
+                         }
+                         QElapsedTimer timer;
+                         timer.start();
+                         const bool synced = QCoro::waitFor(dataSyncer().startSync());
+                         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+                         sync->batches = dataSyncer().lastRun().batches;
+                         // The run's bills leave the device again, so that the other operations see
+                         // the table as it was.
+                         BillDao().deleteAll({QStringLiteral("userid=?")}, {sync->user.id()}, false);
+                         if (!synced || dataSyncer().lastRun().bills != backlog) {
+                             fail(state, QStringLiteral("the sync left bills pending"));
+                             break;
+                         }
+                     }
+                     AccountManager::resetForTests();
+                 },
+                 [sync, backlog](benchmark::State &state) {
+                     if (!startSyncServer(state, *sync))
+                         return;
+                     for (auto _ : state) {
+                         const QList<Bill> bills = nextSyncBacklog(*sync, backlog);
+                         QList<SyncSet<Bill>> batches;
+                         for (qsizetype at = 0; at < bills.size();) {
+                             SyncBatch batch = SyncBatch::take(bills.mid(at, SyncBatchLimits::kMaxBills));
+                             at += batch.rows;
+                             batches << std::move(batch.set);
+                         }
+                         QElapsedTimer timer;
+                         timer.start();
+                         bool ok = true;
+                         for (const SyncSet<Bill> &batch : std::as_const(batches)) {
+                             const APIResult result = QCoro::waitFor(
+                                 BillAPI::syncAll(sync->user.id(), batch.changes, batch.deletions));
+                             ok = ok && result.isSuccess();
+                         }
+                         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+                         if (!ok) {
+                             fail(state, QStringLiteral("an upload failed"));
+                             break;
+                         }
+                     }
+                     AccountManager::resetForTests();
+                 },
+                 true});
+#endif
     return list;
 }
 

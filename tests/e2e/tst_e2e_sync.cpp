@@ -12,9 +12,12 @@
 #include "core/db/bill_dao.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer.h"
+#include "core/sync/sync_batch.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -98,6 +101,31 @@ class TstE2eSync : public QObject
         }
         QSqlDatabase::removeDatabase(name);
         return count;
+    }
+
+    // Every bill of the server's database: id → "money|remark|images|deleted".
+    QHash<qint64, QString> serverBills()
+    {
+        const QString name = QStringLiteral("server-db-all");
+        QHash<qint64, QString> out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QDir(server->dataDir()).filePath(QStringLiteral("pennora-local.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT id, money, remark, images, deleted FROM bills"))) {
+                    while (query.next())
+                        out.insert(query.value(0).toLongLong(), QStringLiteral("%1|%2|%3|%4")
+                                                                     .arg(query.value(1).toDouble())
+                                                                     .arg(query.value(2).toString(),
+                                                                          query.value(3).toString())
+                                                                     .arg(query.value(4).toInt()));
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
     }
 
     E2eUser logIn(const E2eUser &user)
@@ -210,6 +238,62 @@ private Q_SLOTS:
         QCOMPARE(proxy.cuts(), 1);
         QCOMPARE(statusOf(9301), int(Bill::STATUS_SYNCED));
         QCOMPARE(serverRows(9301), 1);
+    }
+
+    // A device with 20,000 bills waiting for upload (long remarks and images among them, and
+    // deletions of bills never uploaded) catches up in one sync run: both sides then hold the
+    // same bills, each once.
+    void aBacklogOf20000BillsCatchesUpInOneRun()
+    {
+        const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
+        constexpr int kBacklog = 20000;
+        constexpr qint64 kFirst = 5000001;
+        QHash<qint64, QString> expected; // as serverBills() gives them
+        QVERIFY(BaseDao<Bill>::runInTransaction([&] {
+            for (qint64 id = kFirst; id < kFirst + kBacklog; ++id) {
+                const int n = int(id - kFirst);
+                Bill bill = offlineBill(id, ann.id(), n % 1000 + 0.5, 1 + n % 28,
+                                        n % 13 == 0 ? QString(2000, QChar(0x957F)) : QStringLiteral("账单 %1").arg(n));
+                QString images;
+                if (n % 10 == 0) {
+                    bill.images = QStringList{QStringLiteral("bill/%1.jpg").arg(id), QStringLiteral("bill/%1b.jpg").arg(id)};
+                    images = QStringLiteral(R"(["bill/%1.jpg","bill/%1b.jpg"])").arg(id);
+                }
+                if (n % 7 == 0) {
+                    bill.status = Bill::STATUS_DELETED;
+                    expected.insert(id, QStringLiteral("0|||1"));
+                } else {
+                    expected.insert(id, QStringLiteral("%1|%2|%3|0").arg(*bill.money).arg(*bill.remark, images));
+                }
+                if (!BillDao().insert(bill))
+                    return false;
+            }
+            return true;
+        }));
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        qInfo().noquote() << QStringLiteral("%1 bills in %2 batches, %3 ms")
+                                 .arg(kBacklog)
+                                 .arg(DataSyncer::instance().lastRun().batches)
+                                 .arg(timer.elapsed());
+
+        QVERIFY(BillDao().listUnSync(ann.id()).isEmpty());
+        QCOMPARE(DataSyncer::instance().lastRun().bills, kBacklog);
+        QVERIFY(DataSyncer::instance().lastRun().batches >= kBacklog / SyncBatchLimits::kMaxBills);
+        QCOMPARE(serverBills(), expected);
+        // The device keeps the bills as synced, the deleted ones gone.
+        int synced = 0;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const bool deleted = it.value().endsWith(QLatin1String("|1"));
+            synced += deleted ? 0 : 1;
+            if (deleted != (statusOf(it.key()) == -1) || (!deleted && statusOf(it.key()) != Bill::STATUS_SYNCED))
+                QFAIL(qPrintable(QStringLiteral("bill %1 is stored with status %2").arg(it.key()).arg(statusOf(it.key()))));
+        }
+        QCOMPARE(BillDao().count({QStringLiteral("userid"), QStringLiteral("status")}, {ann.id(), int(Bill::STATUS_SYNCED)}),
+                 synced);
+        QVERIFY(env->toasts().texts().isEmpty());
     }
 
     void theMonthListCarriesPendingChanges()

@@ -91,13 +91,13 @@ QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bo
         _loadFromDB(withBudget, filter);
 
     const std::optional<Book> book = BookManager::instance().currentBook();
-    const QList<Bill> pending = BillDao().listUnSync(CurrentUser::id());
+    const bool pending = BillDao().hasUnSync(CurrentUser::id());
     bool ask = false;
     if (isInitRefresh && book && book->membercount > 1 && DeviceInfo::instance().os() == OsKind::IOS)
         ask = true;
     else if (force)
         ask = true;
-    else if (!pending.isEmpty())
+    else if (pending)
         ask = true;
     else
         ask = isExpired(_getRefreshTimeKey(bookIdOf(book), filter.year(), filter.month(), configOf(book)),
@@ -137,7 +137,10 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     const std::optional<Book> book = BookManager::instance().currentBook();
     const qint64 bookId = bookIdOf(book);
     const std::optional<BookConfig> config = configOf(book);
-    const SyncSet<Bill> sent = DataSyncer::instance().loadUnSyncData(userId);
+    // The pending bills go up with the request, as many as one upload carries; the sync takes
+    // the rest once the answer is stored.
+    const DataSyncer::Pending pending = DataSyncer::instance().loadUnSyncData(userId);
+    const SyncSet<Bill> &sent = pending.set;
 
     QPointer<RangeBillListPresenterImpl> guard(this);
     APIResult result = co_await BillAPI::list(userId, bookId, filter.year(), filter.month(), rangeOf(book),
@@ -164,6 +167,9 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
         recordExpire(_getRefreshTimeKey(bookId, filter.year(), filter.month(), config));
     else
         qWarning().noquote() << "month list store failed:" << error.message();
+    if (pending.more) {
+        [[maybe_unused]] auto sync = DataSyncer::instance().startSync();
+    }
 
     if (data->budgets) {
         const DateFilter month = monthFilter(filter.year(), filter.month());

@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // Ids per statement of the queries that look rows up by a list of ids.
@@ -615,6 +617,44 @@ QList<Bill> BillDao::listUnSync(const QString &userId, DbError *error) const
     static_assert(Bill::STATUS_SYNCED == 1);
     c.add(QStringLiteral("(userid=? OR userid='')"), userId).add(QStringLiteral("status!=1"));
     return _listFromDB(c.parts, c.args, byTime(), false, {}, error);
+}
+
+QList<Bill> BillDao::listUnSyncPage(const QString &userId, int limit, std::optional<qint64> beforeId,
+                                    DbError *error) const
+{
+    limit = qMax(1, limit);
+    // The user's page and that of no user, each walked in the index of the pending rows from
+    // the mark, then merged.
+    QStringList owners{QStringLiteral("")};
+    if (!userId.isEmpty())
+        owners.prepend(userId);
+    QList<Bill> out;
+    for (const QString &owner : owners) {
+        Condition c;
+        c.add(QStringLiteral("userid=?"), owner).add(QStringLiteral("status!=1"));
+        if (beforeId)
+            c.add(QStringLiteral("id<?"), *beforeId);
+        ListOptions options;
+        options.whereEquals = false;
+        options.orderCols = {{QStringLiteral("id"), false}};
+        options.limit = limit;
+        DbError local;
+        out += _listFromDB(c.parts, c.args, options, false, {}, &local);
+        if (local.passTo(error))
+            return {};
+    }
+    if (owners.size() > 1) {
+        std::sort(out.begin(), out.end(),
+                  [](const Bill &a, const Bill &b) { return a.id.value_or(0) > b.id.value_or(0); });
+        if (out.size() > limit)
+            out.resize(limit);
+    }
+    return out;
+}
+
+bool BillDao::hasUnSync(const QString &userId, DbError *error) const
+{
+    return !listUnSyncPage(userId, 1, std::nullopt, error).isEmpty();
 }
 
 std::optional<Bill> BillDao::findById(const QVariant &key, bool withCategory, DbError *error) const

@@ -115,6 +115,13 @@ public:
     // The bills waiting for upload (status other than 1) of the user and of no user, without
     // categories.
     QList<Bill> listUnSync(const QString &userId, DbError *error = nullptr) const;
+    // One page of the bills listUnSync gives, in the order of their ids from the highest (the
+    // newest made first): at most limit bills with an id below beforeId (from the highest
+    // without one). A backlog of any size is read page by page.
+    QList<Bill> listUnSyncPage(const QString &userId, int limit, std::optional<qint64> beforeId,
+                               DbError *error = nullptr) const;
+    // Whether any bill of the user or of no user waits for upload.
+    bool hasUnSync(const QString &userId, DbError *error = nullptr) const;
     // The bills of the first chosen book whose remark holds the keyword as it is typed (a
     // percent sign or an apostrophe is matched literally), whose amount is the number the
     // keyword reads as, or whose category's name holds it; narrowed by the date range (unless

@@ -181,9 +181,10 @@ const char *const kConnectionSettings[] = {
 
 // Indexes for the listings of the table access. Bills are read by book and time (month
 // lists, clearing a period, the search), by book and id (the search over all dates, which
-// looks up the bills that the remark index names), by category and time, by user among those waiting
-// for upload (the pending list), by account (as account, source or target of a transfer), by
-// import pack, and the reimbursement bills of a book by time. Most bills are in step with the
+// looks up the bills that the remark index names), by category and time, by user and id among
+// those waiting for upload (the pending list and its pages, newest first), by account (as
+// account, source or target of a transfer), by import pack, and the reimbursement bills of a
+// book by time. Most bills are in step with the
 // server, have no source or target account and no pack, and are no reimbursement: those
 // indexes hold only the rows that the listings ask for (not synced, a positive id, type 5),
 // which keeps saving bills cheap. The old full indexes give way to them. They change no table
@@ -193,7 +194,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_id ON user_bill (bookid, id)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
     "DROP INDEX IF EXISTS idx_user_bill_user_status",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_pending ON user_bill (userid) WHERE status != 1",
+    "DROP INDEX IF EXISTS idx_user_bill_pending",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_pending_id ON user_bill (userid, id) WHERE status != 1",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_asset ON user_bill (assetid)",
     "DROP INDEX IF EXISTS idx_user_bill_from",
     "DROP INDEX IF EXISTS idx_user_bill_target",

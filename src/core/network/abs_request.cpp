@@ -152,6 +152,12 @@ AbsRequest &AbsRequest::onRequestError(ErrorCallback callback)
     return *this;
 }
 
+AbsRequest &AbsRequest::onDeviceFailure(FailureCallback callback)
+{
+    m_onFailure = std::move(callback);
+    return *this;
+}
+
 QString AbsRequest::getHost()
 {
     return Configs::getAPIHost();
@@ -187,9 +193,18 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded;charset=utf-8")});
     const HttpOutcome outcome = co_await client.post(request.m_url, headers, FormEncoder::encode(request.m_params));
 
+    if (outcome.kind == HttpOutcome::Kind::Ok)
+        co_return request._parseAPIResponse(outcome.body);
+    APIResult failure = APIResult::failure();
+    failure.timedOut = outcome.kind == HttpOutcome::Kind::Timeout;
+    if (outcome.kind == HttpOutcome::Kind::BadResponse)
+        failure.httpStatus = outcome.status;
+    qWarning().noquote() << "=========request failed:" << request.m_url << outcome.detail;
+    if (request.m_onFailure && request.m_onFailure(failure))
+        co_return failure;
     switch (outcome.kind) {
     case HttpOutcome::Kind::Ok:
-        co_return request._parseAPIResponse(outcome.body);
+        break;
     case HttpOutcome::Kind::Timeout:
         toast(QStringLiteral("请求失败: 连接超时(type=") + outcome.detail + u')');
         break;
@@ -201,8 +216,7 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         toast(kFailedCheckNetwork);
         break;
     }
-    qWarning().noquote() << "=========request failed:" << request.m_url << outcome.detail;
-    co_return APIResult::failure();
+    co_return failure;
 }
 
 QList<QPair<QByteArray, QByteArray>> AbsRequest::_buildHeader() const

@@ -27,6 +27,10 @@ public:
     // Lets the caller claim a server error code (em is null when the reply had none): true
     // means the caller handles it, and no toast is shown.
     using ErrorCallback = std::function<bool(int ec, const QString &em)>;
+    // Lets the caller claim a failure on the device (ec -1: a time-out, an HTTP error status,
+    // no answer), seeing its httpStatus and timedOut: true means the caller handles it, and no
+    // toast is shown. The call completes as failed either way.
+    using FailureCallback = std::function<bool(const APIResult &failure)>;
 
     virtual ~AbsRequest() = default;
 
@@ -55,6 +59,7 @@ public:
 
     AbsRequest &dataParser(std::shared_ptr<const AbsParserBase> parser);
     AbsRequest &onRequestError(ErrorCallback callback);
+    AbsRequest &onDeviceFailure(FailureCallback callback);
 
     // Sends the request. timeOutInSec > 0 gives the call a client of its own with that
     // time-out; otherwise the shared client is used. The request may be dropped once post()
@@ -97,4 +102,5 @@ private:
     QString m_ctrl;
     QString m_act;
     ErrorCallback m_onError;
+    FailureCallback m_onFailure;
 };

@@ -27,6 +27,11 @@ public:
     // After a success what the parser made of the data object (empty without a parser); after
     // a server error an empty QJsonObject; after a failure on the device empty.
     std::any data;
+    // After a failure on the device: the HTTP status of an answer that was no success (413:
+    // the server does not take a body that large), 0 when no answer came.
+    int httpStatus = 0;
+    // After a failure on the device: whether the exchange ran out of time.
+    bool timedOut = false;
 
     bool isSuccess() const { return ec == kSuccess; }
     // The parser's result when it is of type T, else null.

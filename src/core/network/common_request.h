@@ -33,6 +33,11 @@ public:
         AbsRequest::onRequestError(std::move(callback));
         return *this;
     }
+    CommonRequest &onDeviceFailure(FailureCallback callback)
+    {
+        AbsRequest::onDeviceFailure(std::move(callback));
+        return *this;
+    }
 
     // "uid": the logged-in user's id, or "" when nobody is logged in.
     CommonRequest &userId(const QString &uid)

@@ -33,6 +33,9 @@ struct DataSyncer::Run
 };
 
 namespace {
+// The HTTP status of a body the server does not take.
+constexpr int kHttpTooLarge = 413;
+
 std::unique_ptr<DataSyncer> &holder()
 {
     static std::unique_ptr<DataSyncer> instance;
@@ -107,46 +110,106 @@ QCoro::Task<bool> DataSyncer::runOnce()
     const AccountManager &account = AccountManager::instance();
     if (!account.isLogin())
         co_return false;
-    DbError error;
-    SyncSet<Bill> set = loadUnSyncData(account.userId(), &error);
-    if (error) {
-        qWarning().noquote() << "=========pending bills not readable, nothing uploaded:" << error.message();
-        co_return false;
+    const QString userId = account.userId();
+    QPointer guard(this);
+    RunReport report;
+    SyncBatchLimits limits;
+    // Where the rows handled so far end: rows that stay pending after an answer (left out by
+    // the server, edited meanwhile) are not sent again in this run.
+    std::optional<qint64> before;
+    bool ok = true;
+    while (true) {
+        DbError error;
+        const QList<Bill> page = BillDao().listUnSyncPage(userId, limits.bills, before, &error);
+        if (error) {
+            qWarning().noquote() << "=========pending bills not readable, the rest stays pending:" << error.message();
+            ok = false;
+            break;
+        }
+        if (page.isEmpty())
+            break;
+        qDebug().noquote() << "=========未同步数量 " << page.size();
+        const SyncBatch batch = SyncBatch::take(page, limits);
+        if (batch.bills == 0) { // only rows of another status, never sent
+            before = page.last().id;
+            continue;
+        }
+        const Outcome outcome = co_await _doSync(batch.set);
+        if (!guard)
+            co_return false;
+        if (outcome == Outcome::Sent) {
+            ++report.batches;
+            report.bills += batch.bills;
+            before = page.at(batch.rows - 1).id;
+            continue;
+        }
+        const bool tooBig = outcome == Outcome::TooLarge || outcome == Outcome::TimedOut;
+        if (tooBig && batch.bills > 1) {
+            limits = limits.halved(batch.bills, batch.bytes);
+            qDebug().noquote() << QStringLiteral("=========upload of %1 bills (%2 bytes) %3, next: %4 bills")
+                                      .arg(batch.bills)
+                                      .arg(batch.bytes)
+                                      .arg(outcome == Outcome::TooLarge ? QStringLiteral("refused as too large")
+                                                                       : QStringLiteral("timed out"))
+                                      .arg(limits.bills);
+            continue;
+        }
+        if (outcome == Outcome::TooLarge) {
+            // One bill the server does not take: it stays pending, the others go on.
+            qWarning().noquote() << "=========a bill refused as too large stays pending:"
+                                 << batch.set.changes.value(0).id.value_or(0);
+            ok = false;
+            before = page.at(batch.rows - 1).id;
+            continue;
+        }
+        ok = false;
+        break;
     }
-    co_return co_await _doSync(std::move(set));
+    m_lastRun = report;
+    if (report.batches > 0)
+        eventBus().sendEvent(QLatin1String(Events::billOnSyncSuccess));
+    co_return ok;
 }
 
-SyncSet<Bill> DataSyncer::loadUnSyncData(const QString &userId, DbError *error) const
+DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const SyncBatchLimits &limits,
+                                               DbError *error) const
 {
-    const QList<Bill> rows = BillDao().listUnSync(userId, error);
+    // One row beyond the limit tells whether more remain.
+    DbError local;
+    QList<Bill> rows = BillDao().listUnSyncPage(userId, limits.bills + 1, std::nullopt, &local);
+    if (local.passTo(error))
+        return {};
     qDebug().noquote() << "=========未同步数量 " << rows.size();
-    QList<Bill> changes;
-    QList<Bill> deletions;
-    for (const Bill &bill : rows) {
-        if (bill.status == Bill::STATUS_PENDING)
-            changes.append(bill);
-        else if (bill.status == Bill::STATUS_DELETED)
-            deletions.append(bill);
-    }
-    return SyncSet<Bill>(std::move(changes), std::move(deletions));
+    SyncBatch batch = SyncBatch::take(rows, limits);
+    return {std::move(batch.set), batch.rows < rows.size()};
 }
 
-QCoro::Task<bool> DataSyncer::_doSync(SyncSet<Bill> set)
+QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set)
 {
     if (set.isEmpty())
-        co_return true;
+        co_return Outcome::Sent;
+    // A batch of several bills can go again as smaller ones: its refusal as too large and
+    // its time-out are the run's to handle, without a toast.
+    AbsRequest::FailureCallback claim;
+    if (set.changes.size() + set.deletions.size() > 1)
+        claim = [](const APIResult &failure) { return failure.timedOut || failure.httpStatus == kHttpTooLarge; };
     QPointer guard(this);
-    const APIResult result = co_await BillAPI::syncAll(AccountManager::instance().userId(), set.changes, set.deletions);
-    if (!guard || !result.isSuccess())
-        co_return false;
+    const APIResult result =
+        co_await BillAPI::syncAll(AccountManager::instance().userId(), set.changes, set.deletions, std::move(claim));
+    if (!guard)
+        co_return Outcome::Failed;
+    if (!result.isSuccess()) {
+        if (result.httpStatus == kHttpTooLarge)
+            co_return Outcome::TooLarge;
+        co_return result.timedOut ? Outcome::TimedOut : Outcome::Failed;
+    }
     const auto *data = result.dataAs<std::optional<SyncDataAll>>();
     if (data && *data) {
         DbError error;
         if (!BillDao().saveSyncResult((*data)->bill, set, &error))
             qWarning().noquote() << "=========sync result not stored, the bills stay pending:" << error.message();
     }
-    eventBus().sendEvent(QLatin1String(Events::billOnSyncSuccess));
-    co_return true;
+    co_return Outcome::Sent;
 }
 
 PN_REGISTER_TEST_RESET(DataSyncer, [] { DataSyncer::resetForTests(); })

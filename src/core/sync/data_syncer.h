@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bean/sync_data.h"
+#include "core/sync/sync_batch.h"
 
 #include <QObject>
 #include <QString>
@@ -13,12 +14,19 @@
 class DbError;
 
 // Uploads the bills waiting for upload (status 2 changed, 0 deleted): the logged-in user's and
-// those recorded while nobody was logged in, in one bill/syncall call, and applies the
-// server's answer to the bill table. A row stays pending until an answer names it, so a
-// failed upload loses nothing: the rows go again with the next sync.
+// those recorded while nobody was logged in, with bill/syncall, and applies the server's
+// answer to the bill table. A row stays pending until an answer names it, so a failed upload
+// loses nothing: the rows go again with the next sync.
+//
+// A run reads the pending rows page by page, the newest made first, and uploads them in batches
+// bounded by count and size (SyncBatchLimits), each answer applied before the next batch goes,
+// so a backlog of any size catches up in one run. A batch that the server refuses as too large
+// (HTTP 413) or that runs out of time is sent again as two smaller ones, and the rest of the
+// run keeps the smaller size; a single bill refused as too large stays pending and the run goes
+// on without it. Any other failure ends the run.
 //
 // One run at a time. A sync asked for while a run is under way does not start alongside it:
-// it runs once after it, and every ask made in the meantime shares that one run. Each run
+// it runs once after it, and every ask made in the meantime shares that one run. Each batch
 // reads the rows pending at its own start, and the answer marks a row synced only while it
 // is still the version that was sent, so an edit made during an upload goes up next time.
 // Bills keep the ids they were made with, so a retry after a lost reply sends the same ids.
@@ -29,19 +37,42 @@ public:
     static DataSyncer &instance();
     static void resetForTests();
 
-    // False when nobody is logged in (nothing is read or sent) or the upload failed; true when
-    // nothing was pending or the upload succeeded.
+    // False when nobody is logged in (nothing is read or sent), when an upload failed or a bill
+    // was left pending; true when nothing was pending or every pending bill went up.
     QCoro::Task<bool> startSync();
 
-    // The pending bills of the user and of no user, newest first: changes (status 2) and
-    // deletions (status 0). A table that cannot be read gives an empty set and sets error.
-    SyncSet<Bill> loadUnSyncData(const QString &userId, DbError *error = nullptr) const;
+    // What one upload of the pending bills of the user and of no user carries: the newest made
+    // first, changes (status 2) and deletions (status 0), within the limits. more tells
+    // whether pending bills remain beyond it. A table that cannot be read gives an empty set
+    // and sets error.
+    struct Pending
+    {
+        SyncSet<Bill> set{{}, {}};
+        bool more = false;
+    };
+    Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {}, DbError *error = nullptr) const;
 
-    // Uploads one set and applies the answer, then sends "bill.on_sync_success". True at once
-    // for an empty set (nothing is sent); false when the upload failed (nothing is stored).
-    QCoro::Task<bool> _doSync(SyncSet<Bill> set);
+    // How the upload of one batch ended.
+    enum class Outcome {
+        Sent,     // the answer was applied
+        TooLarge, // refused as too large (HTTP 413)
+        TimedOut, // no answer in time
+        Failed,   // any other failure
+    };
+    // Uploads one set and applies the answer; a set of more than one bill claims a refusal as
+    // too large and a time-out (no toast), which the run answers with smaller batches. Sent at
+    // once for an empty set (nothing is sent).
+    QCoro::Task<Outcome> _doSync(SyncSet<Bill> set);
 
     bool isRunning() const { return bool(m_current); }
+
+    // What the last run did (tests and benchmarks): the batches that went up and their bills.
+    struct RunReport
+    {
+        int batches = 0;
+        int bills = 0;
+    };
+    const RunReport &lastRun() const { return m_lastRun; }
 
 private:
     // One run and the asks it serves; they wait until it has finished.
@@ -54,6 +85,7 @@ private:
 
     std::shared_ptr<Run> m_current; // the run under way
     std::shared_ptr<Run> m_next;    // asked for while the current one runs
+    RunReport m_lastRun;
 };
 
 inline DataSyncer &dataSyncer()

@@ -9,6 +9,7 @@
 #include "core/db/user_budget_dao.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
+#include "core/sync/data_syncer.h"
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 #include "platform/host_channel.h"
@@ -346,6 +347,57 @@ private Q_SLOTS:
         RangeBillListPresenterImpl presenter(&view);
         run(presenter, month(5), true);
         QCOMPARE(storedBills(), QStringLiteral("201/1/30 500/2/15"));
+    }
+
+    // The list's request carries no more pending bills than one upload does, the newest; the
+    // sync takes the rest once the answer is stored.
+    void aLargeBacklogGoesUpBesideTheListInBatches()
+    {
+        login();
+        QVERIFY(BaseDao<Bill>::runInTransaction([] {
+            for (int i = 0; i < 1200; ++i) {
+                if (!BillDao().insert(bill(100000 + i, 1, Bill::STATUS_PENDING, at(5, 1) + i * 60)))
+                    return false;
+            }
+            return true;
+        }));
+        // What each request carried: the ids of its changes.
+        auto changesOf = [](const QString &text) {
+            QList<qint64> out;
+            for (const QJsonValue &b : QJsonDocument::fromJson(text.toUtf8()).array())
+                out << b.toObject().value("id").toInteger();
+            return out;
+        };
+        QList<QList<qint64>> requests;
+        server->handle(kList, [&](const RecordedRequest &r) {
+            const QList<qint64> sent = changesOf(r.formValue("changelist"));
+            requests << sent;
+            QJsonArray ids;
+            for (qint64 id : sent)
+                ids << id;
+            return FakeReply::envelope(monthJson({billJson(201, 30)}, {{"new_ids", ids}}));
+        });
+        server->handle(QStringLiteral("bill/syncall"), [&](const RecordedRequest &r) {
+            const QJsonObject bills = QJsonDocument::fromJson(r.formValue("v").toUtf8()).object().value("bills").toObject();
+            const QList<qint64> sent = changesOf(bills.value("changelist").toString());
+            requests << sent;
+            QJsonArray ids;
+            for (qint64 id : sent)
+                ids << id;
+            return FakeReply::envelope({{"sync_result", QJsonObject{{"bill", QJsonObject{{"new_ids", ids}}}}}});
+        });
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        run(presenter, month(5), true);
+        QTRY_VERIFY(!DataSyncer::instance().isRunning());
+
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests.at(0).size(), 500);
+        QCOMPARE(requests.at(0).first(), 101199); // the newest first
+        QCOMPARE(requests.at(1).size(), 500);
+        QCOMPARE(requests.at(2).size(), 200);
+        QCOMPARE(server->count(kList), 1);
+        QVERIFY(BillDao().listUnSync(QStringLiteral("u1")).isEmpty());
     }
 
     void aFailedReplyStoresNothing()

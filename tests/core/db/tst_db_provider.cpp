@@ -615,27 +615,33 @@ private Q_SLOTS:
             names << q.value(0).toString();
         QCOMPARE(names,
                  QStringList({QStringLiteral("idx_user_bill_from_set"), QStringLiteral("idx_user_bill_pack_set"),
-                              QStringLiteral("idx_user_bill_pending"), QStringLiteral("idx_user_bill_target_set")}));
+                              QStringLiteral("idx_user_bill_pending_id"), QStringLiteral("idx_user_bill_target_set")}));
     }
 
     void billListingsUseAnIndex_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("index"); // the index the plan must use; empty: any
+        // Whether the rows must come in the index's order, without sorting them again (a
+        // backlog of pending bills is read page by page).
+        QTest::addColumn<bool>("inOrder");
         QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
-                                         << "";
+                                         << "" << false;
         QTest::newRow("month of the default book")
             << "userid=? AND bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
-            << "";
+            << "" << false;
         QTest::newRow("category") << "bookid=? AND cateid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
-                                  << "";
+                                  << "" << false;
         QTest::newRow("pending") << "(userid=? OR userid='') AND status!=1 ORDER BY time DESC"
-                                 << "";
+                                 << "" << false;
+        QTest::newRow("a page of the pending")
+            << "userid=? AND status!=1 AND id<? ORDER BY id DESC LIMIT 500"
+            << "idx_user_bill_pending_id" << true;
         QTest::newRow("transfers of an account")
             << "userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?)) AND status!=?"
-            << "";
+            << "" << false;
         QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC"
-                              << "idx_user_bill_pack_set";
+                              << "idx_user_bill_pack_set" << false;
     }
     void billListingsUseAnIndex()
     {
@@ -655,6 +661,9 @@ private Q_SLOTS:
         QFETCH(QString, index);
         if (!index.isEmpty())
             QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX ") + index), qPrintable(plan.join(u'\n')));
+        QFETCH(bool, inOrder);
+        if (inOrder)
+            QVERIFY2(!plan.join(u'\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(plan.join(u'\n')));
     }
 
     // The reimbursement tabs read a book's type-5 bills through the index that holds only them.

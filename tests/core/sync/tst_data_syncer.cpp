@@ -8,6 +8,7 @@
 #include "core/eventbus/event_names.h"
 #include "core/network/http_client.h"
 #include "core/sync/data_syncer.h"
+#include "core/sync/sync_batch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,6 +64,27 @@ SentSet sentSet(const RecordedRequest &request)
     for (const QJsonValue &id : dellist.toArray())
         out.deletions << id.toInteger();
     return out;
+}
+
+// The ids of a backlog: all of one width, so that its bills are of one size.
+constexpr qint64 kFirstBacklogId = 100001;
+
+// A backlog of count pending bills with ids from kFirstBacklogId, one minute apart, each remark
+// of remarkChars characters, two images each and every fifth a deletion; stored in one
+// transaction.
+bool storeBacklog(int count, int remarkChars = 0)
+{
+    return BaseDao<Bill>::runInTransaction([&] {
+        for (qint64 i = kFirstBacklogId; i < kFirstBacklogId + count; ++i) {
+            Bill bill = makeBill(i, kUid, i % 5 == 0 ? Bill::STATUS_DELETED : Bill::STATUS_PENDING, 1000000 + i * 60);
+            if (remarkChars > 0)
+                bill.remark = QString(remarkChars, QChar(0x996D)); // 饭
+            bill.images = QStringList{QStringLiteral("bill/%1/a.jpg").arg(i), QStringLiteral("bill/%1/b.jpg").arg(i)};
+            if (!BillDao().insert(bill))
+                return false;
+        }
+        return true;
+    });
 }
 
 QJsonArray idArray(const QList<qint64> &ids)
@@ -346,6 +368,102 @@ private Q_SLOTS:
         QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
     }
 
+    // A backlog goes up in batches of at most 500 bills and 1 MB, each answer applied before
+    // the next batch goes; a batch refused as too large or timed out goes again as smaller
+    // ones. The run ends with every bill synced, each accepted by the server exactly once.
+    void aBacklogGoesUpInBoundedBatches_data()
+    {
+        QTest::addColumn<int>("backlog");
+        QTest::addColumn<int>("remarkChars");
+        QTest::addColumn<QString>("fault");     // of the first request: "413", "timeout" or none
+        QTest::addColumn<QList<int>>("batches"); // bills of each request, the failed one included
+        auto repeat = [](int times, int size) { return QList<int>(times, size); };
+        QTest::newRow("1 bill") << 1 << 0 << QString() << QList<int>{1};
+        QTest::newRow("499 bills") << 499 << 0 << QString() << QList<int>{499};
+        QTest::newRow("500 bills") << 500 << 0 << QString() << QList<int>{500};
+        QTest::newRow("501 bills") << 501 << 0 << QString() << QList<int>{500, 1};
+        QTest::newRow("20,000 bills") << 20000 << 0 << QString() << repeat(40, 500);
+        QTest::newRow("refused as too large once")
+            << 1200 << 0 << QStringLiteral("413") << QList<int>{500, 250, 250, 250, 250, 200};
+        QTest::newRow("timed out once")
+            << 1200 << 0 << QStringLiteral("timeout") << QList<int>{500, 250, 250, 250, 250, 200};
+        // Remarks of 2,000 characters make 1 MB the bound: 55 changes of about 19 KB each with
+        // the deletions among them.
+        QTest::newRow("long remarks and images") << 300 << 2000 << QString() << QList<int>{69, 69, 69, 69, 24};
+    }
+    void aBacklogGoesUpInBoundedBatches()
+    {
+        QFETCH(int, backlog);
+        QFETCH(int, remarkChars);
+        QFETCH(QString, fault);
+        QFETCH(QList<int>, batches);
+        HttpClient::setDeadlineForTests(fault == u"timeout" ? 3000 : 60000);
+        logIn();
+        QVERIFY(storeBacklog(backlog, remarkChars));
+        QList<qint64> accepted;
+        QList<int> sizes;
+        qint64 largestBody = 0;
+        QList<int> pendingWhenSent;
+        server->handle(kSyncAll, [&](const RecordedRequest &r) {
+            const SentSet sent = sentSet(r);
+            sizes << int(sent.changes.size() + sent.deletions.size());
+            largestBody = std::max<qint64>(largestBody, r.body.size());
+            pendingWhenSent << BillDao().count({QStringLiteral("status!=1")}, {}, false);
+            if (sizes.size() == 1 && fault == u"413")
+                return FakeReply::json({{"ec", 413}, {"em", QStringLiteral("请求内容过大")}}, 413);
+            if (sizes.size() == 1 && fault == u"timeout")
+                return FakeReply::never();
+            accepted << sent.changes << sent.deletions;
+            return acceptAll(r);
+        });
+
+        QCOMPARE(sync(), true);
+
+        QCOMPARE(sizes, batches);
+        // Each answer was stored before the next batch went.
+        for (qsizetype i = 1; i < pendingWhenSent.size(); ++i) {
+            const int stored = i == 1 && !fault.isEmpty() ? 0 : sizes.at(i - 1); // the failed one stored nothing
+            QCOMPARE(pendingWhenSent.at(i), pendingWhenSent.at(i - 1) - stored);
+        }
+        QVERIFY2(largestBody <= SyncBatchLimits::kMaxBytes + 4096, qPrintable(QString::number(largestBody)));
+        std::sort(accepted.begin(), accepted.end());
+        QList<qint64> all;
+        for (qint64 id = kFirstBacklogId; id < kFirstBacklogId + backlog; ++id)
+            all << id;
+        QCOMPARE(accepted, all); // every bill accepted, none twice
+        QVERIFY(BillDao().listUnSync(kUid).isEmpty());
+        QCOMPARE(BillDao().count({QStringLiteral("status")}, {int(Bill::STATUS_SYNCED)}), backlog - backlog / 5);
+        QCOMPARE(dataSyncer().lastRun().batches, int(batches.size()) - (fault.isEmpty() ? 0 : 1));
+        QCOMPARE(syncEvents, 1);
+        QVERIFY(env->toasts().texts().isEmpty());
+    }
+
+    // A single bill that the server refuses as too large stays pending; the run goes on with
+    // the others and reports the failure once.
+    void aBillRefusedAsTooLargeStaysPendingAndTheOthersGoUp()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_PENDING, 200),
+               makeBill(3, kUid, Bill::STATUS_PENDING, 300)});
+        QList<int> sizes;
+        server->handle(kSyncAll, [&](const RecordedRequest &r) {
+            const SentSet sent = sentSet(r);
+            sizes << int(sent.changes.size());
+            if (sent.changes.contains(2))
+                return FakeReply::json({{"ec", 413}, {"em", QStringLiteral("请求内容过大")}}, 413);
+            return acceptAll(r);
+        });
+
+        QCOMPARE(sync(), false);
+
+        QCOMPARE(sizes, (QList<int>{3, 1, 1, 1}));
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_PENDING));
+        QCOMPARE(statusOf(3), int(Bill::STATUS_SYNCED));
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: (type=bad response, HTTP 413)")});
+        QCOMPARE(syncEvents, 1);
+    }
+
     // A server that drips its answer or never ends it fails the run at the deadline; the sync
     // asked for meanwhile runs next and succeeds, and nothing waiting for upload is lost.
     void aDrippingServerDoesNotHoldTheQueue_data()
@@ -362,9 +480,10 @@ private Q_SLOTS:
         HttpClient::setDeadlineForTests(800);
         logIn();
         store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 200)});
+        // The first run's batch of both times out, and so does its half; the run then ends.
         int calls = 0;
         server->handle(kSyncAll,
-                       [&calls, reply](const RecordedRequest &r) { return ++calls == 1 ? reply : acceptAll(r); });
+                       [&calls, reply](const RecordedRequest &r) { return ++calls <= 2 ? reply : acceptAll(r); });
 
         QCoro::Task<bool> first = dataSyncer().startSync();
         QCoro::Task<bool> second = dataSyncer().startSync();
@@ -374,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
 
         QCOMPARE(QCoro::waitFor(std::move(second)), true);
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls, 3);
         QCOMPARE(sentSet(server->last()).changes, QList<qint64>{1});
         QCOMPARE(sentSet(server->last()).deletions, QList<qint64>{2});
         QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));

@@ -6,6 +6,7 @@
 #include "core/bean/filter/types_filter.h"
 #include "core/network/api/api_params.h"
 #include "core/network/common_request.h"
+#include "core/network/form_encoder.h"
 #include "core/network/parser/bill_parsers.h"
 #include "core/network/parser/value_parsers.h"
 
@@ -76,7 +77,8 @@ QCoro::Task<APIResult> BillAPI::list(const QString &uid, qint64 bookId, int year
     return request.post();
 }
 
-QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions)
+QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
+                                        AbsRequest::FailureCallback onFailure)
 {
     JsonMap bills;
     if (!changes.isEmpty())
@@ -92,7 +94,22 @@ QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &c
         .userId(uid)
         .value(v.toJsonText())
         .dataParser(std::make_shared<SyncResultParser>())
+        .onDeviceFailure(std::move(onFailure))
         .post();
+}
+
+qsizetype BillAPI::syncAllChangeBytes(const Bill &bill)
+{
+    // The bill's text as it stands inside the quoted text of "changelist" (its two quotes
+    // stand for the separator), as the form encodes it.
+    const QString text = JsonMap::valueToJsonText(QVariant::fromValue(bill.toJson()));
+    return FormEncoder::encodeComponent(JsonMap::valueToJsonText(text)).size();
+}
+
+qsizetype BillAPI::syncAllDeletionBytes(const Bill &bill)
+{
+    // The id and the encoded comma after it.
+    return QByteArray::number(bill.id.value_or(0)).size() + 3;
 }
 
 QCoro::Task<APIResult> BillAPI::listbyFee(const QString &uid, const DateFilter *date, const BookFilter *books, bool fee)

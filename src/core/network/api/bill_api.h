@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bean/json_map.h"
+#include "core/network/abs_request.h"
 #include "core/network/api_result.h"
 
 #include <QDateTime>
@@ -43,7 +44,13 @@ public:
                                        const std::optional<QString> &range, const QList<Bill> &changes,
                                        const QList<Bill> &deletions, bool withBudget);
     // bill/syncall: uploads the pending changes and deletions; data std::optional<SyncDataAll>.
-    static QCoro::Task<APIResult> syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions);
+    // onFailure may claim a failure on the device (see AbsRequest::onDeviceFailure).
+    static QCoro::Task<APIResult> syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
+                                          AbsRequest::FailureCallback onFailure = {});
+    // The bytes a changed bill adds to the body of bill/syncall (its JSON inside the text of
+    // "changelist", form-encoded, with a separator), and those a deleted bill adds.
+    static qsizetype syncAllChangeBytes(const Bill &bill);
+    static qsizetype syncAllDeletionBytes(const Bill &bill);
 
     // bill/listbyfee: the bills with a fee (fee true) or with a coupon (false). Bill lists
     // give QList<Bill> as data.
