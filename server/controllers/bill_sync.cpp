@@ -100,6 +100,8 @@ QJsonObject BillSync::Result::toJson() const
     return {{QStringLiteral("bill"), QJsonObject{{QStringLiteral("update_ids"), idArray(updateIds)},
                                                  {QStringLiteral("new_ids"), idArray(newIds)},
                                                  {QStringLiteral("del_ids"), idArray(delIds)},
+                                                 {QStringLiteral("kept_list"), keptBills},
+                                                 {QStringLiteral("kept_del_ids"), idArray(keptDelIds)},
                                                  {QStringLiteral("has_failed"), failed}}}};
 }
 
@@ -135,6 +137,7 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             if (old && old->value(QStringLiteral("deleted")).toInt() == 1) {
                 // Deleted before: the deletion stands; the device takes it as done.
                 result.updateIds.append(upload.id);
+                result.keptDelIds.append(upload.id);
                 continue;
             }
             if (old) {
@@ -148,6 +151,11 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
                                        QStringLiteral(", changed_ms=? WHERE id=?"),
                                    upload.values + QVariantList{nowMs, upload.id});
                     Balances::apply(call, *storedBill(call, upload.id), +1);
+                } else {
+                    // The stored version is newer: it stands, and the device learns what it is.
+                    const QJsonArray standing = Bills::list(call, QStringLiteral("b.id=?"), {upload.id});
+                    if (!standing.isEmpty())
+                        result.keptBills.append(standing.first());
                 }
                 result.updateIds.append(upload.id);
                 continue;

@@ -147,17 +147,32 @@ private Q_SLOTS:
     {
         syncAll(ann, {bill(101, 10, at(2025, 3, 1), 0, 0, -1, QStringLiteral("a"), 2000)});
         // An older change (another device, offline for a while) does not overwrite the newer one.
+        // The device is told which version stands, so its user can learn that the change was replaced.
         QJsonObject result = syncAll(ann, {bill(101, 99, at(2025, 3, 1), 0, 0, -1, QStringLiteral("old"), 1000)});
         QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>{101});
         QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 10.0);
-        result = syncAll(ann, {bill(101, 11, at(2025, 3, 1), 0, 0, -1, QStringLiteral("new"), 3000)});
-        QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 11.0);
-        QCOMPARE(row(101).value(QStringLiteral("remark")).toString(), QStringLiteral("new"));
+        QJsonArray kept = result.value(QStringLiteral("kept_list")).toArray();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.at(0).toObject().value(QStringLiteral("id")).toInteger(), 101);
+        QCOMPARE(kept.at(0).toObject().value(QStringLiteral("remark")).toString(), QStringLiteral("a"));
+        QCOMPARE(kept.at(0).toObject().value(QStringLiteral("money")).toDouble(), 10.0);
+        QCOMPARE(kept.at(0).toObject().value(QStringLiteral("updatetime")).toInteger(), 2000);
+        QCOMPARE(ids(result.value(QStringLiteral("kept_del_ids"))), QList<qint64>());
+        // A newer change, and the same version again (a retry), are stored: nothing is kept back.
+        for (int round = 0; round < 2; ++round) {
+            result = syncAll(ann, {bill(101, 11, at(2025, 3, 1), 0, 0, -1, QStringLiteral("new"), 3000)});
+            QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>{101});
+            QCOMPARE(result.value(QStringLiteral("kept_list")).toArray(), QJsonArray());
+            QCOMPARE(row(101).value(QStringLiteral("money")).toDouble(), 11.0);
+            QCOMPARE(row(101).value(QStringLiteral("remark")).toString(), QStringLiteral("new"));
+        }
 
         syncAll(ann, {}, {101});
         QCOMPARE(liveBills(), 0);
         result = syncAll(ann, {bill(101, 12, at(2025, 3, 1), 0, 0, -1, QStringLiteral("late"), 4000)});
         QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), QList<qint64>{101});
+        QCOMPARE(ids(result.value(QStringLiteral("kept_del_ids"))), QList<qint64>{101});
+        QCOMPARE(result.value(QStringLiteral("kept_list")).toArray(), QJsonArray());
         QCOMPARE(liveBills(), 0);
     }
 

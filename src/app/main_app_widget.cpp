@@ -12,6 +12,7 @@
 #include "ui/base/navigator.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/home_page/home_page.h"
+#include "ui/settings/replaced_bills_page.h"
 #include "ui/statistics/bill_stat_page.h"
 
 #include <QDebug>
@@ -38,6 +39,8 @@ BaseState::EventMap MainAppWidget::initEventBus()
         _loadBioConfigs();
         build();
     });
+    // Once per sync that replaced changes of this device by another device's.
+    events.push_back(replacedBillsNoticeEvent(this));
     return events;
 }
 

@@ -1,5 +1,6 @@
 // Bills saved offline, uploaded by the client's DataSyncer, read back with the month list, by
-// a second client database of the same user, and uploaded again after a lost reply.
+// a second client database of the same user, and uploaded again after a lost reply; two
+// devices that change the same bill offline, and the replaced version restored.
 
 #include "cutting_proxy.h"
 #include "e2e_helpers.h"
@@ -8,16 +9,25 @@
 #include "core/account/login_completion.h"
 #include "core/bean/billlist/month_bill_list.h"
 #include "core/bean/filter/date_filter.h"
+#include "core/bill/range_bill_list_presenter.h"
+#include "core/bill/replaced_bill_restore.h"
+#include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
+#include "core/eventbus/event_bus.h"
+#include "core/eventbus/event_names.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer.h"
 #include "core/sync/sync_batch.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -74,6 +84,20 @@ int statusOf(qint64 id)
     const std::optional<Bill> bill = BillDao().findById(id, false);
     return bill ? bill->status.value_or(-2) : -1;
 }
+
+// "remark status" of the stored bill, or "-" without one.
+QString localState(qint64 id)
+{
+    const std::optional<Bill> bill = BillDao().findById(id, false);
+    return bill ? QStringLiteral("%1 %2").arg(bill->remark.value_or(QString())).arg(bill->status.value_or(-2))
+                : QStringLiteral("-");
+}
+
+class ListView : public RangeBillListView
+{
+public:
+    void onGetData(std::optional<MonthBillList>, bool) override {}
+};
 } // namespace
 
 class TstE2eSync : public QObject
@@ -293,6 +317,162 @@ private Q_SLOTS:
         }
         QCOMPARE(BillDao().count({QStringLiteral("userid"), QStringLiteral("status")}, {ann.id(), int(Bill::STATUS_SYNCED)}),
                  synced);
+        QVERIFY(env->toasts().texts().isEmpty());
+    }
+
+    // Ann's two devices hold the same synced bill. Offline, device A edits it and device B
+    // edits it later or deletes it; then they go up in either order, the second one either by
+    // the sync or with the month list. The server's rule stands (the later edit wins, a
+    // deletion beats any edit), but a change that goes up after the other device's has won
+    // is kept on its device, told once, and can be restored as a new edit that then stands
+    // on both devices.
+    void twoDevicesChangeTheSameBill_data()
+    {
+        QTest::addColumn<bool>("bDeletes");    // else B edits, later than A
+        QTest::addColumn<bool>("aGoesFirst");  // else B's change goes up first
+        QTest::addColumn<bool>("byMonthList"); // the second upload goes with the month list
+        QTest::addColumn<QString>("aAfterUpload");
+        QTest::addColumn<int>("replacedReason");  // of A's kept version; 0 none
+        QTest::addColumn<QString>("serverState"); // "remark" or "deleted"
+
+        QTest::newRow("edit/edit, the later edit goes up first")
+            << false << false << false << "B改 1" << int(ReplacedBill::EditedElsewhere) << "B改";
+        QTest::newRow("edit/edit, the later edit goes up first, then the month list")
+            << false << false << true << "B改 1" << int(ReplacedBill::EditedElsewhere) << "B改";
+        QTest::newRow("edit/edit, the earlier edit goes up first") << false << true << false << "A改 1" << 0 << "B改";
+        QTest::newRow("edit/delete, the deletion goes up first")
+            << true << false << false << "-" << int(ReplacedBill::DeletedElsewhere) << "deleted";
+        QTest::newRow("edit/delete, the deletion goes up first, then the month list")
+            << true << false << true << "-" << int(ReplacedBill::DeletedElsewhere) << "deleted";
+        QTest::newRow("edit/delete, the edit goes up first") << true << true << false << "A改 1" << 0 << "deleted";
+    }
+    void twoDevicesChangeTheSameBill()
+    {
+        QFETCH(bool, bDeletes);
+        QFETCH(bool, aGoesFirst);
+        QFETCH(bool, byMonthList);
+        QFETCH(QString, aAfterUpload);
+        QFETCH(int, replacedReason);
+        QFETCH(QString, serverState);
+
+        const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
+        BookManager::instance().init();
+        QDir(env->dataDir()).mkpath(QStringLiteral("a"));
+        QDir(env->dataDir()).mkpath(QStringLiteral("b"));
+        const QString deviceA = QDir(env->dataDir()).filePath(QStringLiteral("a"));
+        const QString deviceB = QDir(env->dataDir()).filePath(QStringLiteral("b"));
+        QString current;
+        auto use = [&](const QString &device) {
+            DBProvider::resetForTests();
+            AppPaths::setDataDir(device);
+            current = device;
+        };
+        // The notices of each device.
+        QHash<QString, QList<int>> notices;
+        const EventBus::ListenerId listener =
+            eventBus().addListener(QLatin1String(Events::billReplacedElsewhere),
+                                   [&](const QVariant &count) { notices[current] << count.toInt(); });
+        const auto drop =
+            qScopeGuard([&] { eventBus().removeListener(QLatin1String(Events::billReplacedElsewhere), listener); });
+
+        const QDate today = Clock::now().date();
+        const qint64 time = Clock::toSeconds(QDate(today.year(), today.month(), 1), QTime(12, 0));
+        const qint64 id = 9401;
+        Bill bill = offlineBill(id, ann.id(), 10, 1, QStringLiteral("原来"));
+        bill.time = time;
+        bill.createtime = time - 1000;
+        bill.updatetime = time - 1000;
+        DateFilter month;
+        month.setMonthFilter(today.year(), today.month());
+        auto refresh = [&] {
+            const APIResult result =
+                QCoro::waitFor(BillAPI::list(ann.id(), -1, today.year(), today.month(), std::nullopt, {}, {}, false));
+            const auto *list = result.dataAs<std::shared_ptr<MonthBillList>>();
+            QVERIFY(list && *list);
+            QVERIFY(BillDao().saveMonthBillList(ann.id(), -1, (*list)->dayList.bills(), month, std::nullopt));
+        };
+        use(deviceA);
+        QVERIFY(BillDao().insert(bill));
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        use(deviceB);
+        refresh();
+        QCOMPARE(localState(id), QStringLiteral("原来 1"));
+
+        // Offline: B deletes the bill before A edits it, or edits it after A.
+        use(deviceA);
+        Bill mine = *BillDao().findById(id, false);
+        mine.remark = QStringLiteral("A改");
+        mine.money = 20;
+        mine.updatetime = time + 100;
+        mine.status = Bill::STATUS_PENDING;
+        QVERIFY(BillDao().update(mine));
+        use(deviceB);
+        Bill theirs = *BillDao().findById(id, false);
+        theirs.remark = QStringLiteral("B改");
+        theirs.money = 30;
+        theirs.updatetime = bDeletes ? time + 50 : time + 200;
+        theirs.status = bDeletes ? Bill::STATUS_DELETED : Bill::STATUS_PENDING;
+        QVERIFY(BillDao().update(theirs));
+
+        for (const QString &device : aGoesFirst ? QStringList{deviceA, deviceB} : QStringList{deviceB, deviceA}) {
+            use(device);
+            if (byMonthList && device != (aGoesFirst ? deviceA : deviceB)) {
+                ListView view;
+                RangeBillListPresenterImpl presenter(&view);
+                QCoro::waitFor(presenter.startRefresh(DateFilter(month), true, false));
+            } else {
+                QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+            }
+            QVERIFY(BillDao().listUnSync(ann.id()).isEmpty());
+        }
+
+        // The server's rule.
+        const QString onServer = serverBills().value(id);
+        QCOMPARE(onServer.section(u'|', 3) == u"1" ? QStringLiteral("deleted") : onServer.section(u'|', 1, 1),
+                 serverState);
+
+        // A: its change told once and kept, the bill as the server has it.
+        use(deviceA);
+        QCOMPARE(localState(id), aAfterUpload);
+        QCOMPARE(notices.value(deviceA), replacedReason ? QList<int>{1} : QList<int>());
+        QCOMPARE(notices.value(deviceB), QList<int>());
+        const QList<ReplacedBill> kept = ReplacedBills::list(ann.id());
+        QCOMPARE(kept.size(), replacedReason ? 1 : 0);
+        if (replacedReason) {
+            QCOMPARE(kept.at(0).billId, id);
+            QCOMPARE(kept.at(0).reason, replacedReason);
+            QCOMPARE(kept.at(0).bill.remark, QStringLiteral("A改"));
+            QCOMPARE(kept.at(0).bill.money, 20.0);
+        }
+        use(deviceB);
+        QCOMPARE(ReplacedBills::list(ann.id()).size(), 0);
+
+        // Both devices end with the server's version.
+        for (const QString &device : {deviceA, deviceB}) {
+            use(device);
+            refresh();
+            QCOMPARE(localState(id), serverState == u"deleted" ? QStringLiteral("-") : serverState + u" 1");
+        }
+        QCOMPARE(notices.value(deviceA).size(), replacedReason ? 1 : 0); // the refresh tells nothing more
+        if (!replacedReason)
+            return;
+
+        // A restores its version: a new edit that stands on the server and on B. A bill deleted
+        // elsewhere comes back under a new id.
+        use(deviceA);
+        const std::optional<Bill> restored = ReplacedBills::restore(id);
+        QVERIFY(restored);
+        QCOMPARE(restored->id == id, replacedReason == ReplacedBill::EditedElsewhere);
+        QCOMPARE(restored->remark, QStringLiteral("A改"));
+        QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
+        QCOMPARE(ReplacedBills::list(ann.id()).size(), 0);
+        QCOMPARE(localState(*restored->id), QStringLiteral("A改 1"));
+        QCOMPARE(serverBills().value(*restored->id), QStringLiteral("20|A改||0"));
+        QCOMPARE(notices.value(deviceA).size(), 1);
+        use(deviceB);
+        refresh();
+        QCOMPARE(localState(*restored->id), QStringLiteral("A改 1"));
+        QCOMPARE(notices.value(deviceB), QList<int>());
         QVERIFY(env->toasts().texts().isEmpty());
     }
 

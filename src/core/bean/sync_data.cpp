@@ -1,5 +1,7 @@
 #include "core/bean/sync_data.h"
 
+#include <QDebug>
+
 namespace {
 
 std::optional<QList<qint64>> readIds(JsonReader &r, const QString &key)
@@ -32,6 +34,30 @@ void writeIds(JsonMap &map, const QString &key, const std::optional<QList<qint64
     map.insert(key, list);
 }
 
+// The members of the server's kept versions: an item that cannot be read is left out.
+void readKept(const QJsonObject &map, SyncDataSet &into)
+{
+    const QJsonValue bills = map.value(QLatin1String("kept_list"));
+    for (const QJsonValue &item : bills.toArray()) {
+        ReadError itemError;
+        std::optional<Bill> bill = item.isObject() ? Bill::fromJson(item.toObject(), &itemError) : std::nullopt;
+        if (!bill || !bill->id) {
+            qWarning().noquote() << "SyncDataSet: a kept bill left out:"
+                                 << (itemError ? itemError.message() : QStringLiteral("not a bill with an id"));
+            continue;
+        }
+        into.keptBills << std::move(*bill);
+    }
+    for (const QJsonValue &item : map.value(QLatin1String("kept_del_ids")).toArray()) {
+        ReadError itemError;
+        const auto id = JsonValues::toInt64(item, false, QStringLiteral("an id"), itemError);
+        if (id)
+            into.keptDelIds << *id;
+        else
+            qWarning().noquote() << "SyncDataSet: a kept deletion left out:" << itemError.message();
+    }
+}
+
 } // namespace
 
 std::optional<SyncDataSet> SyncDataSet::fromJson(const QJsonObject &map, ReadError *error)
@@ -42,6 +68,7 @@ std::optional<SyncDataSet> SyncDataSet::fromJson(const QJsonObject &map, ReadErr
     s.newIds = readIds(r, QStringLiteral("new_ids"));
     s.delIds = readIds(r, QStringLiteral("del_ids"));
     r.boolean(QStringLiteral("has_failed")); // checked, not kept
+    readKept(map, s);
     return r.finish(std::move(s), error);
 }
 
@@ -51,6 +78,14 @@ JsonMap SyncDataSet::toJson() const
     writeIds(map, QStringLiteral("update_ids"), updateIds);
     writeIds(map, QStringLiteral("new_ids"), newIds);
     writeIds(map, QStringLiteral("del_ids"), delIds);
+    if (!keptBills.isEmpty()) {
+        QVariantList bills;
+        for (const Bill &bill : keptBills)
+            bills.append(QVariant::fromValue(bill.toJson()));
+        map.insert(QStringLiteral("kept_list"), bills);
+    }
+    if (!keptDelIds.isEmpty())
+        writeIds(map, QStringLiteral("kept_del_ids"), keptDelIds);
     return map;
 }
 

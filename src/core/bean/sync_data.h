@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bean/bill.h"
 #include "core/bean/ibean.h"
 
 #include <QList>
@@ -18,17 +19,24 @@ public:
 };
 
 // The server's verdict on uploaded bills: ids accepted as changes, accepted as new, deleted.
+// Of the changes it took as done without storing them, because another device's version
+// stands, it names the bill as it stands (keptBills: changed later elsewhere) or its id
+// (keptDelIds: deleted elsewhere); those ids are in updateIds too.
 class SyncDataSet
 {
 public:
     std::optional<QList<qint64>> updateIds;
     std::optional<QList<qint64>> newIds;
     std::optional<QList<qint64>> delIds;
+    QList<Bill> keptBills;
+    QList<qint64> keptDelIds;
 
     // A list of another kind, an id that is not an integer or a "has_failed" that is not a
-    // boolean is a read error.
+    // boolean is a read error. "kept_list" and "kept_del_ids" are read leniently (what cannot
+    // be read is logged and left out): without them the device only misses telling its user.
     static std::optional<SyncDataSet> fromJson(const QJsonObject &map, ReadError *error = nullptr);
-    // "update_ids", "new_ids", "del_ids", each only when present, in the form fromJson reads.
+    // "update_ids", "new_ids", "del_ids", each only when present, then "kept_list" and
+    // "kept_del_ids" when not empty, in the form fromJson reads.
     JsonMap toJson() const;
 };
 

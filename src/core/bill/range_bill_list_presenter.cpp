@@ -160,7 +160,10 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     BillDao dao;
     DbError error;
     const std::optional<SyncDataSet> billSync = data->syncResult ? data->syncResult->bill : std::nullopt;
-    bool stored = dao.saveSyncResult(billSync, sent, &error);
+    QList<ReplacedBill> replaced;
+    bool stored = dao.saveSyncResult(billSync, sent, &error, &replaced);
+    if (stored)
+        DataSyncer::announceReplaced(int(replaced.size()));
     if (stored)
         stored = dao.saveMonthBillList(userId, bookId, data->dayList.bills(), filter, config, &error);
     if (stored)

@@ -10,6 +10,7 @@
 #include "core/bean/filter/types_filter.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/db/replaced_bill_dao.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
 
@@ -800,17 +801,23 @@ bool BillDao::clear(const QString &userId, const DateFilter &date, const BookFil
     return ok;
 }
 
-bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent, DbError *error) const
+bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent, DbError *error,
+                             QList<ReplacedBill> *replaced) const
 {
+    if (replaced)
+        replaced->clear();
     if (!result)
         return true;
     // What each sent bill looked like when it went up, as the table row it was read from:
     // changes and deletions apart, since an answer confirms each only in its own list.
     QHash<qint64, QVariantList> sentChanges;
     QHash<qint64, QVariantList> sentDeletions;
+    QHash<qint64, const Bill *> sentChangeBills;
     for (const Bill &bill : sent.changes) {
-        if (bill.id)
+        if (bill.id) {
             sentChanges.insert(*bill.id, bill.toDbRow());
+            sentChangeBills.insert(*bill.id, &bill);
+        }
     }
     for (const Bill &bill : sent.deletions) {
         if (bill.id)
@@ -860,6 +867,60 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                 const std::optional<Bill> stored = Bill::fromDbRow(values);
                 return stored && stored->toDbRow() == sentRow;
             };
+            // Changes that the server took as done while another device's version stands: while
+            // the row is still the version sent, that version is kept aside for the user and the
+            // row takes the standing one (or goes, when the bill was deleted elsewhere). A row
+            // edited since stays pending: the newer edit goes up next time.
+            QSet<qint64> keptIds;
+            QList<ReplacedBill> versions;
+            const qint64 now = Clock::nowSeconds();
+            auto keepSent = [&](qint64 id, ReplacedBill::Reason reason, bool *ok) {
+                const auto sentRow = sentChanges.constFind(id);
+                if (sentRow == sentChanges.constEnd())
+                    return false; // not sent as a change: the answer's lists decide
+                keptIds.insert(id);
+                if (!unchanged(id, *sentRow, ok))
+                    return false;
+                const Bill &mine = *sentChangeBills.value(id);
+                ReplacedBill version;
+                version.billId = id;
+                version.userId = mine.userid.value_or(QString());
+                version.bookId = mine.bookId;
+                version.reason = reason;
+                version.replacedAt = now;
+                version.bill = mine;
+                versions << version;
+                return true;
+            };
+            for (const Bill &standing : result->keptBills) {
+                bool ok = true;
+                if (!keepSent(*standing.id, ReplacedBill::EditedElsewhere, &ok)) {
+                    if (!ok)
+                        return false;
+                    continue;
+                }
+                // Marked synced first, so that the bulk save of server bills overwrites it.
+                mark.bindValue(0, Bill::STATUS_SYNCED);
+                mark.bindValue(1, *standing.id);
+                if (!run(mark) || !saveAll({standing}, error))
+                    return false;
+            }
+            for (const qint64 id : result->keptDelIds) {
+                bool ok = true;
+                if (!keepSent(id, ReplacedBill::DeletedElsewhere, &ok)) {
+                    if (!ok)
+                        return false;
+                    continue;
+                }
+                remove.bindValue(0, id);
+                if (!run(remove))
+                    return false;
+            }
+            if (!versions.isEmpty()) {
+                qDebug().noquote() << QStringLiteral("====== 其他设备的修改替换了 %1 笔账单").arg(versions.size());
+                if (!ReplacedBillDao().keep(versions, now, error))
+                    return false;
+            }
             // Ids of the answer that this upload did not carry in that list (another user's
             // bill, one recorded while the upload was on its way, a deletion named as an
             // update), and ids whose row has changed since it was sent: their rows stay as
@@ -873,6 +934,8 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                 if (!ids)
                     return true;
                 for (const qint64 id : *ids) {
+                    if (keptIds.contains(id))
+                        continue;
                     const auto sentRow = sentRows.constFind(id);
                     if (sentRow == sentRows.constEnd()) {
                         notSent << id;
@@ -912,6 +975,8 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                                             .arg(notSent.size())
                                             .arg(ids.join(u','));
             }
+            if (replaced)
+                *replaced = std::move(versions);
             return true;
         },
         error);

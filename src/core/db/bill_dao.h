@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bean/book_config.h"
+#include "core/bean/replaced_bill.h"
 #include "core/bean/sync_data.h"
 #include "core/db/base_dao.h"
 
@@ -197,8 +198,14 @@ public:
     // sync. Any other id of the answer (one not sent, or sent in the other list, such as a
     // deletion named as an update) is logged and its row left as it is; an id without a row
     // is passed over.
-    bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent,
-                        DbError *error = nullptr) const;
+    //
+    // A change that the answer names as kept back (another device's later change, or its
+    // deletion, stands) is replaced: while its row is still the version sent, that version goes
+    // to the table of replaced versions (ReplacedBillDao) and the row takes the standing bill
+    // as synced, or is removed when the bill was deleted elsewhere; replaced gets those
+    // versions. A row changed since stays pending.
+    bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent, DbError *error = nullptr,
+                        QList<ReplacedBill> *replaced = nullptr) const;
 
     // Marks the reimbursement bills as reimbursed into the account (with the amount found in
     // amounts under the bill's id, at bxDate) or as not reimbursed, then saves them.

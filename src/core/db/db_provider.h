@@ -36,7 +36,7 @@ class QSqlError;
 class DBProvider
 {
 public:
-    static constexpr int CURRENT_DB_VERSION = 317;
+    static constexpr int CURRENT_DB_VERSION = 318;
     static constexpr char FILE_NAME[] = "pennoraapp.db";
     static constexpr char CONNECTION_NAME[] = "pennora_main";
 
@@ -81,6 +81,7 @@ public:
     static QString _createRepeatTaskSql();
     static QString _createBookMemberSql();
     static QString _createCurrencySql();
+    static QString _createReplacedBillSql();
 
 private:
     static QSqlDatabase initDB();

@@ -163,6 +163,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {315, {addColumn("user_bill", "bookname", "TEXT", kNull)}},
         {316, remarkIndexChanges()},
         {317, remarkIndexPendingChanges()},
+        {318, {DBProvider::_createReplacedBillSql()}},
     };
     return steps;
 }
@@ -331,6 +332,15 @@ QString DBProvider::_createCurrencySql()
                                      "baseprice REAL NOT NULL", "pricetime INTEGER NOT NULL", "logo TEXT"});
 }
 
+// Versions of this device's bill changes that a sync replaced by another device's: one row per
+// bill, the bill as JSON text; never uploaded.
+QString DBProvider::_createReplacedBillSql()
+{
+    return createTable("replaced_bill",
+                       {"billid INTEGER PRIMARY KEY", "userid TEXT", "bookid INTEGER DEFAULT -1",
+                        "reason INTEGER NOT NULL", "replacedat INTEGER NOT NULL", "data TEXT NOT NULL"});
+}
+
 namespace {
 // Whether the table has the column (false also when there is no such table).
 bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, QSqlError *error)
@@ -380,11 +390,11 @@ bool applyChanges(QSqlDatabase &db, const std::vector<SchemaChange> &changes, QS
 bool DBProvider::_onCreate(QSqlDatabase &db, int version, QSqlError *error)
 {
     qDebug().noquote() << QStringLiteral("创建数据库 version=%1").arg(version);
-    std::vector<SchemaChange> statements = {_createBillSql(),       _createCategorySql(),   _createCategoryIconSql(),
-                                            createAssetTypeSql(),   _createAssetSQL(),      createBankSql(),
-                                            _createCardSql(),       _createBookSql(),       _createBookTypeSql(),
-                                            createKeyValueSql(),    _createBudgetSql(),     _createInstallmentSql(),
-                                            _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql()};
+    std::vector<SchemaChange> statements = {
+        _createBillSql(),       _createCategorySql(),   _createCategoryIconSql(), createAssetTypeSql(),
+        _createAssetSQL(),      createBankSql(),        _createCardSql(),         _createBookSql(),
+        _createBookTypeSql(),   createKeyValueSql(),    _createBudgetSql(),       _createInstallmentSql(),
+        _createRepeatTaskSql(), _createBookMemberSql(), _createCurrencySql(),     _createReplacedBillSql()};
     for (SchemaChange &change : remarkIndexChanges())
         statements.push_back(std::move(change));
     for (SchemaChange &change : remarkIndexPendingChanges())

@@ -15,6 +15,7 @@ inline constexpr char billAdd[] = "bill.add";                         // Bill
 inline constexpr char billEdit[] = "bill.edit";                       // Bill
 inline constexpr char billDelete[] = "bill.delete";                   // Bill
 inline constexpr char billOnSyncSuccess[] = "bill.on_sync_success";   // none
+inline constexpr char billReplacedElsewhere[] = "bill.replaced_elsewhere"; // int: bills changed elsewhere
 inline constexpr char billMainRefreshLocal[] = "bill.main_refresh_local"; // none
 inline constexpr char billMainRefreshForce[] = "bill.main_refresh_force"; // none
 inline constexpr char billMainRefreshUi[] = "bill.main_refresh_ui";   // none

@@ -134,9 +134,11 @@ QCoro::Task<bool> DataSyncer::runOnce()
             before = page.last().id;
             continue;
         }
-        const Outcome outcome = co_await _doSync(batch.set);
+        int replaced = 0;
+        const Outcome outcome = co_await _doSync(batch.set, &replaced);
         if (!guard)
             co_return false;
+        report.replaced += replaced;
         if (outcome == Outcome::Sent) {
             ++report.batches;
             report.bills += batch.bills;
@@ -168,7 +170,14 @@ QCoro::Task<bool> DataSyncer::runOnce()
     m_lastRun = report;
     if (report.batches > 0)
         eventBus().sendEvent(QLatin1String(Events::billOnSyncSuccess));
+    announceReplaced(report.replaced);
     co_return ok;
+}
+
+void DataSyncer::announceReplaced(int count)
+{
+    if (count > 0)
+        eventBus().sendEvent(QLatin1String(Events::billReplacedElsewhere), count);
 }
 
 DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const SyncBatchLimits &limits,
@@ -184,8 +193,10 @@ DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const Sync
     return {std::move(batch.set), batch.rows < rows.size()};
 }
 
-QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set)
+QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set, int *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     if (set.isEmpty())
         co_return Outcome::Sent;
     // A batch of several bills can go again as smaller ones: its refusal as too large and
@@ -206,8 +217,11 @@ QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set)
     const auto *data = result.dataAs<std::optional<SyncDataAll>>();
     if (data && *data) {
         DbError error;
-        if (!BillDao().saveSyncResult((*data)->bill, set, &error))
+        QList<ReplacedBill> versions;
+        if (!BillDao().saveSyncResult((*data)->bill, set, &error, &versions))
             qWarning().noquote() << "=========sync result not stored, the bills stay pending:" << error.message();
+        else if (replaced)
+            *replaced = int(versions.size());
     }
     co_return Outcome::Sent;
 }

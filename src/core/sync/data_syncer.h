@@ -30,6 +30,11 @@ class DbError;
 // reads the rows pending at its own start, and the answer marks a row synced only while it
 // is still the version that was sent, so an edit made during an upload goes up next time.
 // Bills keep the ids they were made with, so a retry after a lost reply sends the same ids.
+//
+// Where another device's change of a bill stands over the one sent (a later edit, or a
+// deletion), the answer says so: the device's version is kept aside (ReplacedBillDao) and the
+// bill takes the standing one. A run that replaced any announces their number once, at its
+// end, with "bill.replaced_elsewhere".
 class DataSyncer : public QObject
 {
     Q_OBJECT
@@ -61,8 +66,14 @@ public:
     };
     // Uploads one set and applies the answer; a set of more than one bill claims a refusal as
     // too large and a time-out (no toast), which the run answers with smaller batches. Sent at
-    // once for an empty set (nothing is sent).
-    QCoro::Task<Outcome> _doSync(SyncSet<Bill> set);
+    // once for an empty set (nothing is sent). replaced counts the bills whose change another
+    // device's replaced.
+    QCoro::Task<Outcome> _doSync(SyncSet<Bill> set, int *replaced = nullptr);
+
+    // Tells the user, through "bill.replaced_elsewhere", that another device's changes replaced
+    // count bills of this device (nothing for none). Once per sync: a run, or a month list
+    // that carried pending changes.
+    static void announceReplaced(int count);
 
     bool isRunning() const { return bool(m_current); }
 
@@ -71,6 +82,7 @@ public:
     {
         int batches = 0;
         int bills = 0;
+        int replaced = 0; // bills whose change another device's replaced
     };
     const RunReport &lastRun() const { return m_lastRun; }
 

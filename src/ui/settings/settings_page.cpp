@@ -34,6 +34,7 @@
 #include "ui/home_page/weekly/weekly_entry_helper.h"
 #include "ui/responsive/responsive.h"
 #include "ui/settings/crossplatform/cross_platform_page.h"
+#include "ui/settings/replaced_bills_page.h"
 #include "ui/settings/settings_item_icons.h"
 #include "ui/settings/settings_routes.h"
 #include "ui/theme/theme_helper.h"
@@ -379,6 +380,12 @@ QWidget *SettingsPage::buildRows()
             vibrate_click();
             gotoPage(this, new ClearBookPage);
         });
+    if (login)
+        data << arrowRow(QStringLiteral("replacedBills"), S::replaced_bills_title(), "setting_loginrecord", false, {},
+                         [this] {
+                             vibrate_click();
+                             gotoPage(this, new ReplacedBillsPage);
+                         });
     data << arrowRow(QStringLiteral("category"), S::category_manage(), "setting_category", false, {}, [this] {
         vibrate_click();
         if (!AccountManager::instance().checkLogin())

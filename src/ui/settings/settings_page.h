@@ -42,7 +42,7 @@ public:
     // The row of an id ("theme", "mcurrency", "currencyManage", "baseCurrency", "asseton2",
     // "baoxiaoon", "couponon", "billimageon", "billflag", "billtimeon", "quickOpen",
     // "thousands", "vibrate", "expandSubList", "budgetEntry", "weeklyEntry", "security",
-    // "moneycolor", "import", "export", "clearBills", "category", "guide", "weibo",
+    // "moneycolor", "import", "export", "clearBills", "replacedBills", "category", "guide", "weibo",
     // "privacy", "version"), or null when it is not shown.
     QWidget *row(const QString &id) const;
     // The switch of a switch row, or null.

@@ -185,6 +185,44 @@ private Q_SLOTS:
                  ids);
     }
 
+    // The versions that stand over uploaded changes are read leniently: what cannot be read is
+    // left out, never failing the answer that confirms the rest.
+    void syncResultKeptVersions_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("kept"); // "id:remark,… | id,…"
+        QTest::newRow("both") << "{'bill':{'update_ids':[1,2],'kept_list':[{'id':1,'remark':'x','time':5}],"
+                                 "'kept_del_ids':[2]}}"
+                              << "1:x | 2";
+        QTest::newRow("none") << "{'update_ids':[1]}"
+                              << " | ";
+        QTest::newRow("unreadable items left out")
+            << "{'kept_list':[{'remark':'no id'},5,{'id':3},{'id':4,'money':'x'}],'kept_del_ids':[null,'4',7]}"
+            << "3: | 7";
+        QTest::newRow("not lists") << "{'kept_list':{'id':1},'kept_del_ids':'2'}"
+                                   << " | ";
+    }
+    void syncResultKeptVersions()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, kept);
+        ReadError error;
+        const auto all = SyncDataAll::fromJson(parseObject(json), &error);
+        QVERIFY2(all && all->bill, qPrintable(error.message()));
+        QStringList bills;
+        for (const Bill &bill : all->bill->keptBills)
+            bills << QStringLiteral("%1:%2").arg(*bill.id).arg(bill.remark.value_or(QString()));
+        QStringList ids;
+        for (qint64 id : all->bill->keptDelIds)
+            ids << QString::number(id);
+        QCOMPARE(bills.join(u',') + QStringLiteral(" | ") + ids.join(u','), kept);
+        // Written back, they read the same.
+        const auto again = SyncDataSet::fromJson(all->bill->toJson().toJsonObject());
+        QVERIFY(again);
+        QCOMPARE(again->keptBills.size(), all->bill->keptBills.size());
+        QCOMPARE(again->keptDelIds, all->bill->keptDelIds);
+    }
+
     void syncSet()
     {
         QVERIFY(SyncSet<int>({}, {}).isEmpty());

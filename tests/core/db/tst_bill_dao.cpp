@@ -7,10 +7,12 @@
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/db/replaced_bill_dao.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
 #include "test_env.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimeZone>
@@ -668,6 +670,104 @@ private Q_SLOTS:
 
         QVERIFY(dao.saveSyncResult(std::nullopt, SyncSet<Bill>(changes, deletions)));
         QCOMPARE(dao.findById(2)->status, std::optional<int>(2));
+    }
+
+    // A change that the answer names as kept back (another device's version stands) is
+    // replaced by that version, or removed when the bill was deleted elsewhere, and the version
+    // sent is kept aside; only while the row is still that version and only for a change.
+    void saveSyncResultKeepsReplacedVersions_data()
+    {
+        QTest::addColumn<int>("storedStatus");
+        QTest::addColumn<int>("storedUpdate"); // 100 as sent
+        QTest::addColumn<QString>("sentAs");   // change, deletion or none
+        QTest::addColumn<bool>("deletedElsewhere");
+        QTest::addColumn<QString>("expected"); // "status money" after, "-" gone
+        QTest::addColumn<int>("reason");       // of the kept version; 0 none kept
+        QTest::newRow("edited elsewhere") << 2 << 100 << "change" << false << "1 99" << 1;
+        QTest::newRow("deleted elsewhere") << 2 << 100 << "change" << true << "-" << 2;
+        QTest::newRow("edited elsewhere, edited here since") << 2 << 150 << "change" << false << "2 10" << 0;
+        QTest::newRow("deleted elsewhere, edited here since") << 2 << 150 << "change" << true << "2 10" << 0;
+        QTest::newRow("edited elsewhere, not sent") << 2 << 100 << "none" << false << "2 10" << 0;
+        QTest::newRow("edited elsewhere, sent as a deletion") << 0 << 100 << "deletion" << false << "0 10" << 0;
+    }
+    void saveSyncResultKeepsReplacedVersions()
+    {
+        QFETCH(int, storedStatus);
+        QFETCH(int, storedUpdate);
+        QFETCH(QString, sentAs);
+        QFETCH(bool, deletedElsewhere);
+        QFETCH(QString, expected);
+        QFETCH(int, reason);
+        Clock::setNowMs(at("2025-03-10 12:00:00") * 1000);
+        const auto resetClock = qScopeGuard([] { Clock::setNowMs(std::nullopt); });
+        Bill stored = bill(1, "u1", -1, storedStatus, "2025-03-01 10:00:00");
+        stored.updatetime = storedUpdate;
+        stored.remark = QStringLiteral("mine");
+        store({stored});
+        Bill sentBill = stored;
+        sentBill.updatetime = 100;
+        QList<Bill> changes;
+        QList<Bill> deletions;
+        if (sentAs == "change")
+            changes << sentBill;
+        else if (sentAs == "deletion")
+            deletions << sentBill;
+        SyncDataSet result;
+        result.updateIds = QList<qint64>{1};
+        if (deletedElsewhere) {
+            result.keptDelIds = {1};
+        } else {
+            Bill standing = bill(1, "u1", -1, Bill::STATUS_SYNCED, "2025-03-01 10:00:00");
+            standing.money = 99;
+            standing.updatetime = 200;
+            standing.remark = QStringLiteral("theirs");
+            result.keptBills = {standing};
+        }
+        DbError error;
+        QList<ReplacedBill> replaced;
+        QVERIFY(dao.saveSyncResult(result, SyncSet<Bill>(changes, deletions), &error, &replaced));
+        QVERIFY(!error);
+        const auto after = dao.findById(1);
+        QCOMPARE(after ? QStringLiteral("%1 %2").arg(*after->status).arg(*after->money) : QStringLiteral("-"),
+                 expected);
+        const QList<ReplacedBill> kept = ReplacedBillDao().listRecent(QStringLiteral("u1"), Clock::nowSeconds());
+        QCOMPARE(kept.size(), reason ? 1 : 0);
+        QCOMPARE(replaced.size(), kept.size());
+        if (reason) {
+            QCOMPARE(kept.at(0).reason, reason);
+            QCOMPARE(kept.at(0).billId, 1);
+            QCOMPARE(kept.at(0).replacedAt, Clock::nowSeconds());
+            QCOMPARE(kept.at(0).bill.toDbRow(), sentBill.toDbRow());
+        }
+    }
+
+    // Replaced versions are kept for 30 days, one per bill, for the user and for no user.
+    void replacedVersionsAreKeptThirtyDays()
+    {
+        const qint64 now = at("2025-03-31 12:00:00");
+        auto version = [&](qint64 id, const QString &user, qint64 replacedAt, const QString &remark) {
+            ReplacedBill out;
+            out.billId = id;
+            out.userId = user;
+            out.replacedAt = replacedAt;
+            out.bill = bill(id, user, -1, 2, "2025-03-01 10:00:00");
+            out.bill.remark = remark;
+            return out;
+        };
+        const ReplacedBillDao replaced;
+        QVERIFY(replaced.keep({version(1, "u1", now - 30 * 86400, "oldest kept"),
+                               version(2, "u1", now - 30 * 86400 - 1, "too old"),
+                               version(3, "", now - 10, "logged out"), version(4, "u2", now, "another user")},
+                              now));
+        QVERIFY(replaced.keep({version(5, "u1", now - 5, "first"), version(5, "u1", now, "second")}, now));
+        QStringList listed;
+        for (const ReplacedBill &kept : replaced.listRecent(QStringLiteral("u1"), now))
+            listed << kept.bill.remark.value_or(QString());
+        QCOMPARE(listed, (QStringList{"second", "logged out", "oldest kept"}));
+        QCOMPARE(replaced.countRecent(QStringLiteral("u1"), now), 3);
+        // A day later the oldest is gone from the table.
+        QCOMPARE(replaced.listRecent(QStringLiteral("u1"), now + 86400).size(), 2);
+        QCOMPARE(replaced.count(), 3);
     }
 
     // The keyword is matched literally in remarks, as an amount and in category names.

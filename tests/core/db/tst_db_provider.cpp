@@ -152,7 +152,7 @@ private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup() { env.reset(); }
 
-    // The fifteen tables and the remark index of the search (a virtual table over five of its own).
+    // The sixteen tables and the remark index of the search (a virtual table over five of its own).
     void newFileHasItsTablesAndVersion()
     {
         QSqlDatabase db = DBProvider::database();
@@ -173,6 +173,7 @@ private Q_SLOTS:
                                               "user_repeattask",
                                               "book_member",
                                               "currency3",
+                                              "replaced_bill",
                                               "bill_remark_fts",
                                               "bill_remark_fts_data",
                                               "bill_remark_fts_idx",
@@ -180,7 +181,7 @@ private Q_SLOTS:
                                               "bill_remark_fts_docsize",
                                               "bill_remark_fts_config",
                                               "bill_remark_pending"}));
-        QCOMPARE(userVersion(db), 317);
+        QCOMPARE(userVersion(db), 318);
     }
 
     void newFileColumns_data()
@@ -294,6 +295,10 @@ private Q_SLOTS:
                                          << QStringList{"id INTEGER PK",      "userid TEXT",    "updatetime INTEGER",
                                                         "createtime INTEGER", "type INTEGER",   "count INTEGER",
                                                         "status INTEGER",     "packid INTEGER", "data TEXT NOT NULL"};
+        QTest::newRow("replaced_bill") << "replaced_bill"
+                                       << QStringList{"billid INTEGER PK",           "userid TEXT",
+                                                      "bookid INTEGER DEFAULT -1",   "reason INTEGER NOT NULL",
+                                                      "replacedat INTEGER NOT NULL", "data TEXT NOT NULL"};
         QTest::newRow("book_member") << "book_member"
                                      << QStringList{"pkey TEXT PK", "id TEXT", "name TEXT", "avatar TEXT",
                                                     "bookid INTEGER"};
@@ -342,7 +347,7 @@ private Q_SLOTS:
         // Columns that a table made by an earlier step already has are not added again: not
         // one statement fails.
         QCOMPARE(log.messages, QStringList());
-        QCOMPARE(userVersion(db), 317);
+        QCOMPARE(userVersion(db), 318);
         QCOMPARE(schemaOf(db), expected);
 
         // The rows of the old file are kept; added columns hold their defaults.
@@ -394,8 +399,10 @@ private Q_SLOTS:
             << dropPending + QStringList{"CREATE TRIGGER bill_remark_fts_delete AFTER DELETE ON user_bill BEGIN "
                                          "DELETE FROM bill_remark_fts WHERE rowid=old.id; END"}
             << QStringList{};
-        QTest::newRow("317: nothing runs")
-            << 317 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+        QTest::newRow("317: the table of replaced versions is added")
+            << 317 << QStringList{"DROP TABLE replaced_bill"} << QStringList{};
+        QTest::newRow("318: nothing runs")
+            << 318 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
     }
     void upgradeStepsFollowTheStoredVersion()
     {
@@ -425,7 +432,7 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
         QCOMPARE(log.messages, QStringList());
         QCOMPARE(schemaOf(db), expected);
-        QCOMPARE(userVersion(db), 317);
+        QCOMPARE(userVersion(db), 318);
     }
 
     // A file written by a newer build is not opened and not changed, and the user is told.
@@ -447,7 +454,7 @@ private Q_SLOTS:
             QCOMPARE(told.last().storedVersion, 400);
             QCOMPARE(told.last().path, DBProvider::filePath());
             QVERIFY(told.last().message().startsWith(QStringLiteral(
-                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 317），本程序无法打开。")));
+                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 318），本程序无法打开。")));
             QCOMPARE(DBProvider::openFailure()->kind, DbOpenFailure::Kind::NewerVersion);
             QCOMPARE(bytesOf(DBProvider::filePath()), before);
         }
@@ -528,7 +535,7 @@ private Q_SLOTS:
 
         DBProvider::resetForTests(); // the next start
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 317);
+        QCOMPARE(userVersion(DBProvider::database()), 318);
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
         other = QSqlDatabase();
@@ -572,7 +579,7 @@ private Q_SLOTS:
 
         runOnFile(DBProvider::filePath(), {DBProvider::_createBookSql()});
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 317);
+        QCOMPARE(userVersion(DBProvider::database()), 318);
         QVERIFY(userTables(DBProvider::database()).contains(QStringLiteral("user_budget")));
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);

@@ -70,17 +70,23 @@ private Q_SLOTS:
                            QStringLiteral("import,export,category"), QStringLiteral("guide,version")};
         QTest::newRow("logged in, Windows")
             << true << int(OsKind::Windows) << QSize(1200, 700)
-            << QStringList{head, QStringLiteral("theme"), QStringLiteral("mcurrency,baseCurrency"),
-                           QStringLiteral("asseton2,baoxiaoon,couponon,billimageon,billflag,billtimeon"),
-                           QStringLiteral("quickOpen,thousands,expandSubList,budgetEntry,weeklyEntry,security,moneycolor"),
-                           QStringLiteral("import,export,clearBills,category"), QStringLiteral("guide,version")};
+            << QStringList{
+                   head,
+                   QStringLiteral("theme"),
+                   QStringLiteral("mcurrency,baseCurrency"),
+                   QStringLiteral("asseton2,baoxiaoon,couponon,billimageon,billflag,billtimeon"),
+                   QStringLiteral("quickOpen,thousands,expandSubList,budgetEntry,weeklyEntry,security,moneycolor"),
+                   QStringLiteral("import,export,clearBills,replacedBills,category"),
+                   QStringLiteral("guide,version")};
         QTest::newRow("logged in, Android phone")
             << true << int(OsKind::Android) << QSize(375, 812)
-            << QStringList{head, QStringLiteral("theme"), QStringLiteral("mcurrency,baseCurrency"),
+            << QStringList{head,
+                           QStringLiteral("theme"),
+                           QStringLiteral("mcurrency,baseCurrency"),
                            QStringLiteral("asseton2,baoxiaoon,couponon,billimageon,billflag,billtimeon"),
                            QStringLiteral("quickOpen,thousands,vibrate,expandSubList,budgetEntry,weeklyEntry,security,"
                                           "moneycolor"),
-                           QStringLiteral("import,export,clearBills,category"),
+                           QStringLiteral("import,export,clearBills,replacedBills,category"),
                            QStringLiteral("guide,weibo,privacy,version")};
         QTest::newRow("logged out, iOS tablet")
             << false << int(OsKind::IOS) << QSize(800, 1000)
