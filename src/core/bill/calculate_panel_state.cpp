@@ -4,6 +4,7 @@
 #include "core/config/vibrate.h"
 #include "core/i18n/s.h"
 #include "core/money/money_formatter.h"
+#include "core/money/money_limits.h"
 #include "core/utils/clock.h"
 #include "core/utils/toast.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr int kMaxIntDigits = 8;
-constexpr int kMaxFractionDigits = 2;
+constexpr int kMaxIntDigits = MoneyLimits::kIntegerDigits;
+constexpr int kMaxFractionDigits = MoneyLimits::kFractionDigits;
 
 QString sep()
 {

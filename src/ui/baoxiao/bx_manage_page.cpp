@@ -453,7 +453,7 @@ void BxSinglePage::_inputAmount()
             self->m_customAmount = PNMoneyFormatter::string2Double(text);
             self->rebuildBar();
         },
-        {.confirmColor = secondary(), .inputFormatters = getInputFormatterForMoney(2, 12),
+        {.confirmColor = secondary(), .inputFormatters = getInputFormatterForMoney(),
          .keyboardType = KeyboardType::Decimal});
 }
 

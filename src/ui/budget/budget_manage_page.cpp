@@ -16,6 +16,8 @@
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "ui/base/base.h"
+#include "ui/base/dialog_card.h"
+#include "ui/base/pn_dialog_button.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/budget/budget_widgets.h"
 #include "ui/category/choose_category_sheet.h"
@@ -108,9 +110,13 @@ BudgetManagePage::BudgetManagePage(int year, int month, QWidget *parent)
         m_refreshButton->setObjectName(QStringLiteral("budgetRefreshButton"));
         actions << m_refreshButton;
     }
-    m_appBar = AppTheme::buildAppBar(
-        S::budget_manage_title(),
-        {.actions = actions, .centerTitle = true, .tapScrollToTop = true, .titleWidget = m_monthTitle});
+    // Its back button asks first when there are changes that were not saved.
+    m_appBar = new PNAppBar({.onBack = [this] { requestLeave(); },
+                             .title = S::budget_manage_title(),
+                             .titleWidget = m_monthTitle,
+                             .actions = actions,
+                             .centerTitle = true,
+                             .tapScrollToTop = true});
     column->addWidget(m_appBar);
 
     m_scroll = new QScrollArea;
@@ -290,7 +296,7 @@ void BudgetManagePage::_inputFullBudgetLimit(double limit)
                 toast(S::budget_error_full_must_over_category());
             }
         },
-        {.inputFormatters = getInputFormatterForMoney(2, 12), .keyboardType = KeyboardType::Decimal});
+        {.inputFormatters = getInputFormatterForMoney(), .keyboardType = KeyboardType::Decimal});
 }
 
 void BudgetManagePage::_chooseCategory()
@@ -351,7 +357,7 @@ void BudgetManagePage::_inputCategoryLimit(const std::optional<UserBudget> &budg
             }
             (void)self->_finalAddCategory(category, v);
         },
-        {.inputFormatters = getInputFormatterForMoney(2, 12), .keyboardType = KeyboardType::Decimal});
+        {.inputFormatters = getInputFormatterForMoney(), .keyboardType = KeyboardType::Decimal});
 }
 
 QCoro::Task<> BudgetManagePage::_finalAddCategory(Category category, double limit)
@@ -400,6 +406,71 @@ QCoro::Task<> BudgetManagePage::_startSave()
     co_await m_presenter->saveBudget(m_set.budgets(), DateFilter(m_filter), currentBook());
     if (!guard)
         co_return;
+}
+
+bool BudgetManagePage::hasUnsavedChanges() const
+{
+    return m_editing && canEdit();
+}
+
+void BudgetManagePage::requestLeave()
+{
+    if (!hasUnsavedChanges()) {
+        closeRoute(this);
+        return;
+    }
+    if (m_leaveDialog.isOpen())
+        return;
+    QPointer<BudgetManagePage> self(this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("budgetLeaveDialog"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildDialogLabel(QStringLiteral("保存修改？"), QStringLiteral("pnDialogTitle"), 16, true));
+    column->addSpacing(12);
+    column->addWidget(buildDialogLabel(QStringLiteral("预算的修改还没有保存，离开后将不会保留。"),
+                                       QStringLiteral("pnDialogMessage")));
+    column->addSpacing(24);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    PNDialogButton *stay = PNDialogReact::buildCancelButton(QStringLiteral("继续编辑"));
+    stay->setObjectName(QStringLiteral("budgetLeaveStay"));
+    PNDialogButton *discard = PNDialogReact::buildCancelButton(QStringLiteral("不保存"), [self] {
+        if (self)
+            self->leaveWithoutSaving();
+    });
+    discard->setObjectName(QStringLiteral("budgetLeaveDiscard"));
+    auto *save = new PNDialogButton(
+        S::common_save(), [] { return ThemeManager::current().scheme.secondary; }, [] { return QColor(Qt::white); });
+    save->setObjectName(QStringLiteral("budgetLeaveSave"));
+    connect(save, &QAbstractButton::clicked, save, [self, save] {
+        closeRoute(save);
+        if (self)
+            (void)self->saveAndLeave();
+    });
+    row->addWidget(stay, 1);
+    row->addWidget(discard, 1);
+    row->addWidget(save, 1);
+    column->addLayout(row);
+    m_leaveDialog = showDialogCard(this, new PNDialogReact({.child = content}), true, content);
+}
+
+void BudgetManagePage::leaveWithoutSaving()
+{
+    m_editing = false;
+    closeRoute(this);
+}
+
+QCoro::Task<> BudgetManagePage::saveAndLeave()
+{
+    QPointer<BudgetManagePage> guard(this);
+    co_await _startSave();
+    // A save the server refused keeps the page and its changes (the reason was shown).
+    if (!guard || hasUnsavedChanges())
+        co_return;
+    closeRoute(this);
 }
 
 qreal BudgetManagePage::actionExtentRatio() const

@@ -4,6 +4,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/budget/budget_manage_presenter.h"
 #include "ui/base/base_state.h"
+#include "ui/base/navigator.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +60,12 @@ public:
     void _onDeleteBudget(const std::optional<UserBudget> &budget);
     void _onClickCategoryBudget(const UserBudget &budget);
     QCoro::Task<> _startSave();
+    // Whether the page holds changes that were not saved.
+    bool hasUnsavedChanges() const;
+    // The back button: leaves at once without unsaved changes; with some, asks "保存修改？"
+    // with saving (then leaving once the save went through), leaving without them, and
+    // staying on the page.
+    void requestLeave();
 
     // What a limit dialog's text means: none when nothing readable was typed.
     static std::optional<double> readLimit(const QString &text);
@@ -75,6 +82,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void leaveWithoutSaving();
+    QCoro::Task<> saveAndLeave();
     void rebuild();
     void markEdited();
     void placeSaveButton();
@@ -102,5 +111,6 @@ private:
     PNRefreshIndicator *m_indicator = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_body;
+    RouteHandle m_leaveDialog;
     ProcessButton *m_saveButton = nullptr;
 };

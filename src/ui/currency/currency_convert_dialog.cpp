@@ -63,12 +63,12 @@ QString code(const std::optional<QString> &value)
 }
 
 // An amount field: end-aligned, borderless, one line, the amount rules of its precision.
-PNTextField *amountField(const QString &name, int decimals, int length)
+PNTextField *amountField(const QString &name, TextInputFormatters rules = getInputFormatterForMoney())
 {
     auto *field = new PNTextField;
     field->setObjectName(name);
     field->setKeyboardType(KeyboardType::Decimal);
-    field->setInputFormatters(getInputFormatterForMoney(decimals, length));
+    field->setInputFormatters(std::move(rules));
     field->setLineRange(1, 1);
     field->setProperty("pnField", QStringLiteral("plain"));
     field->setHint(PNMoneyFormatter::getEmptyMoneyHint());
@@ -190,14 +190,14 @@ void CurrencyConvertDialog::buildUi()
         ++row;
     };
 
-    m_src = amountField(QStringLiteral("convertSrcField"), 2, 12);
+    m_src = amountField(QStringLiteral("convertSrcField"));
     m_srcChoose = new CurrencyChooseWidget(
         code(m_values.srcSymbol), [this] { _chooseSrcSymbol(); }, canChangeSrcSymbol());
     m_srcChoose->setObjectName(QStringLiteral("convertSrcChoose"));
     addRow(new StyledLabel(S::amount(), bodyMedium), m_src, m_srcChoose);
 
     if (m_receivedFeeOrCoupon != 0) {
-        m_fee = amountField(QStringLiteral("convertFeeField"), 2, 12);
+        m_fee = amountField(QStringLiteral("convertFeeField"));
         m_feeChoose = new CurrencyChooseWidget(code(m_values.srcSymbol), {}, false);
         m_feeChoose->setObjectName(QStringLiteral("convertFeeChoose"));
         m_feeTitle = new StyledLabel(CR::getFeeOrCouponTitle(m_receivedFeeOrCoupon), bodyMedium);
@@ -205,7 +205,9 @@ void CurrencyConvertDialog::buildUi()
         addRow(m_feeTitle, m_fee, m_feeChoose);
     }
 
-    m_rate = amountField(QStringLiteral("convertRateField"), 8, 20);
+    m_rate = amountField(QStringLiteral("convertRateField"),
+                         {std::make_shared<AmountCharactersFormatter>(), std::make_shared<PrecisionLimitFormatter>(8),
+                          std::make_shared<LengthLimitingTextInputFormatter>(20)});
     auto *refresh = new PNButtonBase;
     refresh->setObjectName(QStringLiteral("convertRateRefresh"));
     refresh->setSurface({}, 4);
@@ -231,7 +233,7 @@ void CurrencyConvertDialog::buildUi()
     m_targetHint->setMaximumWidth(140);
     targetColumn->addWidget(m_targetTitle);
     targetColumn->addWidget(m_targetHint);
-    m_target = amountField(QStringLiteral("convertTargetField"), 2, 12);
+    m_target = amountField(QStringLiteral("convertTargetField"));
     m_targetChoose = new CurrencyChooseWidget(code(m_values.targetSymbol), {}, false);
     m_targetChoose->setObjectName(QStringLiteral("convertTargetChoose"));
     addRow(targetTexts, m_target, m_targetChoose);

@@ -9,8 +9,8 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
+#include "ui/widget/precision_limit_formatter.h"
 
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +44,7 @@ QLineEdit *moneyField(const QString &hint, const QString &text)
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(36);
+    applyInputFormatters(field, getInputFormatterForMoney());
     onThemeChanged(field, [field] {
         const ThemeData &t = ThemeManager::current();
         field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 6px; %2 }")

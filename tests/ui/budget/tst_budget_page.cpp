@@ -1,6 +1,7 @@
 #include "../ui_fixture.h"
 #include "fake_server.h"
 
+#include "app/page_entries.h"
 #include "core/account/account_manager.h"
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
@@ -13,7 +14,6 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/budget_widgets.h"
 #include "ui/category/choose_category_sheet.h"
-#include "app/page_entries.h"
 #include "ui/catstat/bill_list_sheets.h"
 #include "ui/widget/app_bar_chose_month.h"
 #include "ui/widget/month_chooser.h"
@@ -327,6 +327,109 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(sent.formValue("flts").toUtf8()).object(), QJsonObject({{"year", "2024"}}));
         QVERIFY(!isExpired(QStringLiteral("budget_refresh_time_2024"), 86400000));
         QVERIFY(!BillDao().findById(qint64(77), false));
+    }
+
+    // Leaving with changes that were not saved asks "保存修改？": staying keeps the page and its
+    // changes, leaving without them sends and stores nothing, saving sends them and leaves once
+    // the server took them (a refused save stays). Without changes the page leaves at once.
+    void leavingWithUnsavedChanges_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("answer"); // the dialog's button, empty without a dialog
+        QTest::addColumn<bool>("serverTakesIt");
+        QTest::addColumn<bool>("pageStays");
+        QTest::addColumn<int>("submits");
+        QTest::addColumn<QString>("stored"); // the whole-book limit stored afterwards
+        QTest::newRow("no changes") << false << QString() << true << false << 0 << "500";
+        QTest::newRow("stay") << true << "budgetLeaveStay" << true << true << 0 << "500";
+        QTest::newRow("leave without them") << true << "budgetLeaveDiscard" << true << false << 0 << "500";
+        QTest::newRow("save") << true << "budgetLeaveSave" << true << false << 1 << "900";
+        QTest::newRow("save refused") << true << "budgetLeaveSave" << false << true << 1 << "500";
+    }
+    void leavingWithUnsavedChanges()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, answer);
+        QFETCH(bool, serverTakesIt);
+        QFETCH(bool, pageStays);
+        start();
+        login();
+        QPointer<BudgetManagePage> page = openWithBudgets();
+        if (edit) {
+            tap(child(page, "fullBudgetInk"));
+            enterLimit("输入总预算额度", "900");
+            QVERIFY(page->isEditing());
+        }
+        if (serverTakesIt)
+            server->reply(kSubmit, stat({budgetJson(1, 1, 900), budgetJson(2, 2, 300, 10, "餐饮"),
+                                         budgetJson(3, 2, 200, 20, "交通")}));
+        else
+            server->reply(kSubmit, FakeReply::envelope(QJsonObject(), 1, QStringLiteral("保存失败")));
+        QWidget *back = nullptr;
+        for (QWidget *button : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack")))
+            if (button->isVisible())
+                back = button;
+        QVERIFY(back);
+        tap(back);
+        if (!answer.isEmpty()) {
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = topModal(ui->navigator())));
+            QCOMPARE(labelText(dialog, "pnDialogTitle"), QStringLiteral("保存修改？"));
+            QVERIFY(page);
+            tap(child(dialog, answer.toLatin1().constData()));
+        }
+        if (pageStays) {
+            QTRY_VERIFY(!topModal(ui->navigator()));
+            QTest::qWait(100);
+            QVERIFY(page);
+            QCOMPARE(ui->navigator()->pages().last(), page.data());
+            QVERIFY(page->isEditing());
+            QCOMPARE(shown(page), QStringLiteral("full:900 10:300 20:200"));
+        } else {
+            QTRY_VERIFY(!page);
+        }
+        QTEST(server->count(kSubmit), "submits");
+        Book book;
+        book.bookid = -1;
+        DateFilter may;
+        may.setMonthFilter(2024, 5, false);
+        QString stored;
+        for (const UserBudget &b : UserBudgetDao().listByDateFilter("u1", book, may).list)
+            if (b.isFull())
+                stored = QString::number(b.money.value_or(0));
+        QTEST(stored, "stored");
+    }
+
+    // The limit fields take at most the bill's 8 digits before the separator and 2 after it.
+    void limitsStopAtTheBillsDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("eight digits") << "12345678"
+                                      << "12345678";
+        QTest::newRow("a ninth digit") << "123456789"
+                                       << "12345678";
+        QTest::newRow("eleven digits") << "99999999999"
+                                       << "99999999";
+        QTest::newRow("decimals") << "99999999.999"
+                                  << "99999999.99";
+    }
+    void limitsStopAtTheBillsDigits()
+    {
+        QFETCH(QString, typed);
+        start();
+        login();
+        server->reply(kList, stat({}));
+        BudgetManagePage *page = open();
+        tap(child(page, "fullBudgetInk"));
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = topModal(ui->navigator())));
+        auto *field = dialog->findChild<PNTextField *>();
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, typed);
+        QTEST(field->text(), "kept");
     }
 
     // Logged out: the sample set, no Save, no refresh, taps change nothing.
