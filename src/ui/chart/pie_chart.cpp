@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,10 @@ void PNPieChart::placeLabels()
     outsideColor.setAlpha(255);
     m_inside.clear();
     const QList<QPieSlice *> slices = m_series->slices();
+    // Where the outside labels shown so far stand: a label that would cover one of them (small
+    // slices side by side) is left out; the legend names those slices.
+    QList<QRectF> outsideLabels;
+    const QPointF centre = box.center();
     double start = 0;
     for (int i = 0; i < slices.size(); ++i) {
         QPieSlice *slice = slices[i];
@@ -224,6 +229,23 @@ void PNPieChart::placeLabels()
             pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees, middle, outer, ring);
         start += degrees;
         m_inside.append(inside);
+        if (!inside && !slice->label().isEmpty()) {
+            // The leader runs out from the ring's edge, then the text stands above its end,
+            // to the right of it on the right half and to the left on the left half.
+            const double radians = qDegreesToRadians(middle);
+            const QPointF end = centre + QPointF(std::sin(radians), -std::cos(radians)) * (outer + kLeaderLength);
+            const QSizeF text(fm.horizontalAdvance(slice->label()), fm.height());
+            const bool right = std::sin(radians) >= 0;
+            const QRectF label(QPointF(right ? end.x() : end.x() - text.width(), end.y() - text.height()), text);
+            const bool covers = std::any_of(outsideLabels.begin(), outsideLabels.end(), [&label](const QRectF &shown) {
+                return shown.adjusted(-2, -2, 2, 2).intersects(label);
+            });
+            slice->setLabelVisible(!covers);
+            if (!covers)
+                outsideLabels << label;
+        } else {
+            slice->setLabelVisible(!slice->label().isEmpty());
+        }
         if (!inside)
             slice->setLabelPosition(QPieSlice::LabelOutside);
         else

@@ -84,10 +84,28 @@ QList<CalendarValueItemBuilderDetails::Line> CalendarValueItemBuilderDetails::bu
     const double income = group->getTotalIncome();
     const QColor accent = theme().scheme.secondary;
     if (spend > 0)
-        lines.append({QStringLiteral("-") + amount(spend), selected ? accent : getBillColor(0)});
+        lines.append({QStringLiteral("-") + amount(spend), selected ? accent : getBillColor(0), spend, u'-'});
     if (income > 0)
-        lines.append({QStringLiteral("+") + amount(income), selected ? accent : getBillColor(1)});
+        lines.append({QStringLiteral("+") + amount(income), selected ? accent : getBillColor(1), income, u'+'});
     return lines;
+}
+
+QString CalendarValueItemBuilderDetails::fittedText(const Line &line, const QFontMetricsF &metrics, qreal width)
+{
+    const double m = std::fabs(line.value);
+    QStringList forms{line.text};
+    if (!line.sign.isNull()) {
+        forms << line.sign + formatMoney(std::round(m), {.decimals = 0});
+        if (m >= 10000)
+            forms << line.sign + formatMoney(m / 10000, {.decimals = 1, .keepInt = true}) + u'w';
+        else if (m >= 1000)
+            forms << line.sign + formatMoney(m / 1000, {.decimals = 1, .keepInt = true}) + u'k';
+    }
+    for (const QString &form : std::as_const(forms)) {
+        if (metrics.horizontalAdvance(form) <= width)
+            return form;
+    }
+    return metrics.elidedText(forms.last(), Qt::ElideRight, width);
 }
 
 CalendarDayGrid::CalendarDayGrid(QWidget *parent) : QWidget(parent)
@@ -158,10 +176,9 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
     QFont dayFont = t.textTheme.bodyMedium.font(font());
-    QFont lineFont = font();
-    lineFont.setPointSizeF(9);
+    const QFont lines = lineFont();
     const QFontMetricsF dayMetrics(dayFont);
-    const QFontMetricsF lineMetrics(lineFont);
+    const QFontMetricsF lineMetrics(lines);
     for (int day = 1; day <= m_days; ++day) {
         const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
         const bool selected = day == m_selected;
@@ -179,15 +196,34 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
         p.drawText(QRectF(cell.left(), y, cell.width(), dayMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                    QString::number(day));
         y += dayMetrics.height();
-        p.setFont(lineFont);
+        p.setFont(lines);
         for (const auto &line : CalendarValueItemBuilderDetails::build(m_groups.value(day), selected)) {
             p.setPen(line.color);
-            const QString text = lineMetrics.elidedText(line.text, Qt::ElideRight, cell.width() - 2);
+            const QString text = CalendarValueItemBuilderDetails::fittedText(line, lineMetrics, cell.width() - 2);
             p.drawText(QRectF(cell.left(), y, cell.width(), lineMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                        text);
             y += lineMetrics.height();
         }
     }
+}
+
+QFont CalendarDayGrid::lineFont() const
+{
+    QFont lines = font();
+    lines.setPointSizeF(9);
+    return lines;
+}
+
+QStringList CalendarDayGrid::shownLines(int day) const
+{
+    QStringList out;
+    const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
+    if (cell.isEmpty())
+        return out;
+    const QFontMetricsF metrics(lineFont());
+    for (const auto &line : CalendarValueItemBuilderDetails::build(m_groups.value(day), day == m_selected))
+        out << CalendarValueItemBuilderDetails::fittedText(line, metrics, cell.width() - 2);
+    return out;
 }
 
 void CalendarDayGrid::mouseReleaseEvent(QMouseEvent *event)

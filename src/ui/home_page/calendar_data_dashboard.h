@@ -12,6 +12,7 @@
 
 class AppBarChoseMonthWidget;
 class HomePageData;
+class QFontMetricsF;
 class QLabel;
 
 // The amount lines of one calendar cell.
@@ -20,7 +21,12 @@ struct Line
 {
     QString text;
     QColor color;
+    double value = 0; // the amount without its sign
+    QChar sign;       // '-' spend, '+' income
 };
+// The line's text in the longest of its forms that fits the width: as built ("-3611.50"),
+// whole ("-3612"), then short ("-3.6k", "-1.2w"); the short form, cut, when none fits.
+QString fittedText(const Line &line, const QFontMetricsF &metrics, qreal width);
 // "-spend" and "+income" of the day group (whole amounts without fraction digits); a line
 // only for an amount above 0; none without a group.
 QList<Line> build(const AbsBillGroup *group, bool selected);
@@ -41,6 +47,8 @@ public:
     int days() const { return m_days; }
     // The cell of a day of the month; empty for another number.
     QRect cellRect(int day) const;
+    // The amount lines the cell of a day of the month shows, as drawn at the grid's width.
+    QStringList shownLines(int day) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -55,6 +63,7 @@ protected:
 
 private:
     QSizeF cellSize(int width) const;
+    QFont lineFont() const;
 
     int m_offset = 0;
     int m_days = 0;

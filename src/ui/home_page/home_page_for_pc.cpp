@@ -410,6 +410,9 @@ void HomePageForPC::placeFloatingButtons()
     const int y = height() - size.height() - margin;
     const int x = AccountManager::instance().isLogin() ? width() - size.width() - margin : (width() - size.width()) / 2;
     m_fabs->setGeometry(QRect(QPoint(x, y), size));
+    // The buttons float over the month list's end: the list leaves room for them there.
+    if (m_billList)
+        m_billList->setBottomSpace(size.height() + 2 * margin);
 }
 
 void HomePageForPC::resizeEvent(QResizeEvent *event)

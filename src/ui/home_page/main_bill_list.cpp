@@ -350,7 +350,8 @@ MainBillListForPC::MainBillListForPC(OnRefresh onRefresh, QWidget *parent)
     {
         // The list footer's space, as the list's last row.
         ResponsiveListFooter footer(true);
-        m_list->billModel()->setFooterHeight(footer.sizeHint().height());
+        m_footerSpace = footer.sizeHint().height();
+        m_list->billModel()->setFooterHeight(m_footerSpace);
     }
     m_indicator = new PNRefreshIndicator(column, [this]() -> QCoro::Task<> { return pullToRefresh(); });
     layout->addWidget(m_indicator);
@@ -401,6 +402,15 @@ void MainBillListForPC::scrollToDay(int year, int month, int day)
     animation->setEasingCurve(QEasingCurve::InOutCubic);
     animation->setEndValue(target);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainBillListForPC::setBottomSpace(int space)
+{
+    const int height = qMax(m_footerSpace, space);
+    if (height == m_list->billModel()->footerHeight())
+        return;
+    m_list->billModel()->setFooterHeight(height);
+    rebuild();
 }
 
 void MainBillListForPC::scrollToTop()

@@ -103,6 +103,9 @@ public:
     void scrollToDay(int year, int month, int day);
     // Scrolls the list to its first row.
     void scrollToTop();
+    // Keeps at least this much room after the last row (where buttons float over the list's
+    // end), so that every row can be scrolled clear of them.
+    void setBottomSpace(int space);
     // A pull of the list: refreshes unless the last accepted pull was less than 2 s ago (then
     // "请勿频繁刷新").
     QCoro::Task<> pullToRefresh();
@@ -121,6 +124,7 @@ private:
     OnRefresh m_onRefresh;
     qint64 m_lastPullMs = 0;
     CalendarDataDashBoard *m_calendar = nullptr;
+    int m_footerSpace = 0;
     QWidget *m_empty = nullptr;
     BillListView *m_list = nullptr;
     PNRefreshIndicator *m_indicator = nullptr;

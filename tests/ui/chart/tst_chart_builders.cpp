@@ -9,6 +9,7 @@
 #include "ui/chart/chart_data.h"
 #include "ui/chart/daily_chart_builder.h"
 #include "ui/chart/month_chart_builder.h"
+#include "ui/chart/pie_chart.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/color_scheme.h"
 
@@ -420,6 +421,44 @@ private Q_SLOTS:
         }
         for (const QPointF &p : points)
             QVERIFY(curve.contains(p));
+    }
+
+    // Labels of small slices side by side are not printed over each other: where one would
+    // cover another it is left out (the legend names the slice); the large slices keep theirs.
+    void smallSlicesLabelsDoNotOverlap_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1280 x 800, light") << QSize(1280, 800) << false;
+        QTest::newRow("760 x 560, dark") << QSize(760, 560) << true;
+    }
+    void smallSlicesLabelsDoNotOverlap()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, dark);
+        UiFixture ui(window, dark);
+        const QList<double> values{3500, 907.2, 158, 89.4, 72.3, 20.5, 12};
+        double total = 0;
+        for (double v : values)
+            total += v;
+        PieChartData data;
+        for (int i = 0; i < values.size(); ++i)
+            data.slices << PieSliceData{values[i], pieShareLabel(QStringLiteral("分类%1").arg(i), values[i], total),
+                                        QColor::fromHsv(i * 45, 200, 220)};
+        data.aspectRatio = 2;
+        auto *pie = new PNPieChart(data);
+        ui.navigator()->push(pie);
+        QTRY_VERIFY(pie->isVisible() && pie->width() > 100);
+        pie->resize(pie->width(), pie->heightForWidth(pie->width()));
+        QCoreApplication::processEvents();
+        const QList<QPieSlice *> slices = pie->series()->slices();
+        QVERIFY(slices.at(0)->isLabelVisible());
+        QVERIFY(slices.at(1)->isLabelVisible());
+        int smallShown = 0;
+        for (int i = 2; i < slices.size(); ++i)
+            smallShown += slices.at(i)->isLabelVisible() ? 1 : 0;
+        QVERIFY2(smallShown >= 1 && smallShown < slices.size() - 2, qPrintable(QString::number(smallShown)));
+        QVERIFY(!saveWindowShot(ui.window).isNull());
     }
 
     void largeValueFormatter_data()

@@ -80,6 +80,20 @@ class TstHomeMonthLists : public QObject
         Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
     }
 
+    // The desktop home in a window of that size on 20 May 2024, the month's bills stored and
+    // answered by the server.
+    HomePageForPC *openMayWith(QSize window, const QList<Bill> &month)
+    {
+        world = std::make_unique<HomeWorld>(window);
+        Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
+        for (const Bill &b : month)
+            if (!BillDao().insert(b))
+                return nullptr;
+        world->server.reply(kList, FakeReply::envelope(monthJson(5, month)));
+        world->open();
+        return desktop();
+    }
+
     HomePageForPC *desktop() const
     {
         auto *side = qobject_cast<MainRightSide *>(world->home->rightContent()->page());
@@ -279,6 +293,72 @@ private Q_SLOTS:
         CalendarDayGrid *grid = list->calendar()->grid();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(5).center());
         QCOMPARE(list->getSelectedDate(), QDate(2024, 6, 5));
+    }
+
+    // A day's amount is never cut: at the window's width the cell shows the amount, the whole
+    // amount, or its short form ("-3.6k", "-12.5w"), whichever is the longest that fits.
+    void calendarAmountsFitTheirCells_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("narrowest desktop") << QSize(1100, 700);
+    }
+    void calendarAmountsFitTheirCells()
+    {
+        QFETCH(QSize, window);
+        HomePageForPC *pc =
+            openMayWith(window, {bill(301, 3611.5, at(5, 1)), bill(302, 125000, at(5, 2)), bill(303, 85, at(5, 3)),
+                                 bill(304, 9800, at(5, 4), Bill::STATUS_SYNCED, 1)});
+        QVERIFY(pc);
+        CalendarDayGrid *grid = pc->billList()->calendar()->grid();
+        QTRY_COMPARE(grid->shownLines(1).size(), 1);
+        const QHash<int, QStringList> forms{
+            {1, {"-3611.50", "-3612", "-3.6k"}}, {2, {"-125000", "-12.5w"}}, {3, {"-85"}}, {4, {"+9800", "+9.8k"}}};
+        for (auto it = forms.begin(); it != forms.end(); ++it) {
+            const QStringList shown = grid->shownLines(it.key());
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(it.value().contains(shown.first()), qPrintable(shown.first()));
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
+    }
+
+    // The floating refresh and add buttons stand over the list's end: scrolled down, the last
+    // bill's row (its amount at the end) lies clear of them.
+    void theLastRowScrollsClearOfTheFloatingButtons_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("1200 x 700") << QSize(1200, 700);
+    }
+    void theLastRowScrollsClearOfTheFloatingButtons()
+    {
+        QFETCH(QSize, window);
+        QList<Bill> month;
+        for (int i = 0; i < 24; ++i)
+            month << bill(400 + i, 10 + i, at(5, 1 + i % 19, 8 + i % 10));
+        HomePageForPC *pc = openMayWith(window, month);
+        QVERIFY(pc);
+        BillListView *view = pc->billList()->listView();
+        QTRY_COMPARE(shownIds(view->billModel()).split(u',').size(), 24);
+        QWidget *fabs = pc->findChild<QWidget *>(QStringLiteral("homePageForPCFabs"));
+        QVERIFY(fabs && fabs->isVisible());
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        int last = -1;
+        for (int row = 0; row < view->billModel()->rowCount(); ++row)
+            if (view->billModel()->billAt(row))
+                last = row;
+        const QRect rowRect = view->visualRect(view->billModel()->index(last));
+        const QRect onPage(view->viewport()->mapTo(pc, rowRect.topLeft()), rowRect.size());
+        const QRect buttons(fabs->mapTo(pc, QPoint(0, 0)), fabs->size());
+        QVERIFY2(!onPage.intersects(buttons), qPrintable(QStringLiteral("row %1,%2 %3x%4; buttons from y %5")
+                                                             .arg(onPage.x())
+                                                             .arg(onPage.y())
+                                                             .arg(onPage.width())
+                                                             .arg(onPage.height())
+                                                             .arg(buttons.y())));
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
 };
 
