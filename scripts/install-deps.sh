@@ -15,7 +15,7 @@ PACKAGES=(
     libquazip1-qt6-dev
     libbenchmark-dev
     clang-16 libclang-rt-16-dev llvm-16
-    fonts-wqy-microhei
+    fonts-wqy-microhei fonts-noto-color-emoji
     qt6-qpa-plugins xvfb xauth
     appstream desktop-file-utils dpkg-dev file
 )

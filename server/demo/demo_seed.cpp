@@ -22,6 +22,9 @@ QString clientDigest(const QString &password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
+// The demo users registered this many days ago, with their books and accounts.
+constexpr qint64 kRegisteredDaysAgo = 400;
+
 class Seeder
 {
 public:
@@ -34,6 +37,10 @@ public:
         m_demo = Users::create(m_call, *Users::parseAccount(DemoSeed::kAccount), QStringLiteral("小安"), QString(), hash);
         m_friend =
             Users::create(m_call, *Users::parseAccount(DemoSeed::kFriendAccount), QStringLiteral("小林"), QString(), hash);
+        // They registered when their books and accounts were made, before the year of bills.
+        for (const QString &user : {m_demo, m_friend})
+            m_call.db().exec(QStringLiteral("UPDATE users SET time=? WHERE id=?"),
+                             {m_call.nowSec() - kRegisteredDaysAgo * 86400, user});
         m_call.setSession(m_demo, 0);
         m_family = makeSharedBook();
         makeAccounts();
@@ -48,10 +55,11 @@ private:
         m_call.db().exec(QStringLiteral("INSERT INTO books (bookid, userid, name, cover, createtime, sort, type) "
                                         "VALUES (?, ?, ?, ?, ?, 1, 1)"),
                          {bookid, m_demo, QStringLiteral("家庭账本"),
-                          StaticUrls::coverPath(QStringLiteral("cover_forest")), m_call.nowSec() - 400 * 86400});
+                          StaticUrls::coverPath(QStringLiteral("cover_forest")),
+                          m_call.nowSec() - kRegisteredDaysAgo * 86400});
         for (const QString &member : {m_demo, m_friend})
             m_call.db().exec(QStringLiteral("INSERT INTO book_members (bookid, userid, jointime) VALUES (?, ?, ?)"),
-                             {bookid, member, m_call.nowSec() - 400 * 86400});
+                             {bookid, member, m_call.nowSec() - kRegisteredDaysAgo * 86400});
         Categories::createDefaults(m_call, bookid, m_demo, 1);
         return bookid;
     }
@@ -65,7 +73,7 @@ private:
             QStringLiteral("INSERT INTO assets (id, userid, name, icon, money, type, stype, credit, loan, "
                            "extra, createtime, sort, currency) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'CNY')"),
             {id, owner, name, StaticUrls::iconPath(icon), money, type, stype, credit, loan, extra,
-             m_call.nowSec() - 400 * 86400, m_sort++});
+             m_call.nowSec() - kRegisteredDaysAgo * 86400, m_sort++});
         return id;
     }
 

@@ -79,6 +79,22 @@ private Q_SLOTS:
                 QDateTime::currentSecsSinceEpoch());
     }
 
+    // The demo users registered before their year of bills, as their books and accounts were
+    // made: the login's user record says so.
+    void theDemoUsersRegisteredBeforeTheirBills()
+    {
+        for (const QString &account : {DemoSeed::kAccount, DemoSeed::kFriendAccount}) {
+            const TestReply reply = f->call(
+                QStringLiteral("account/login"),
+                {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), ServerFixture::digest(DemoSeed::kPassword)}});
+            const qint64 registered =
+                reply.data.value(QStringLiteral("user")).toObject().value(QStringLiteral("time")).toInteger();
+            const qint64 firstBill = f->db().value(QStringLiteral("SELECT MIN(time) FROM bills")).toLongLong();
+            QVERIFY2(registered > 0 && registered <= firstBill, qPrintable(account));
+            QVERIFY(QDateTime::currentSecsSinceEpoch() - registered >= 365 * 86400);
+        }
+    }
+
     void theSecondDemoUserSharesTheFamilyBook()
     {
         const TestUser other = logIn(DemoSeed::kFriendAccount);

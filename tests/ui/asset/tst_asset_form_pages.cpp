@@ -48,6 +48,16 @@ Category cate(qint64 id, const QString &name, int type, int editable)
     return c;
 }
 
+AssetType cashType()
+{
+    AssetType t;
+    t.type = 1;
+    t.stype = 11;
+    t.name = QStringLiteral("现金");
+    t.icon = QStringLiteral("assets/icons/cash.png");
+    return t;
+}
+
 AssetType cardType()
 {
     AssetType t;
@@ -193,6 +203,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!ui->navigator()->pages().contains(form));
         QCOMPARE(AssetDao().findById(qint64(9))->name, QStringLiteral("新卡"));
         QCOMPARE(events, QStringList{"asset.submit"});
+    }
+
+    // A balance stops at the bill's 8 digits before the separator and 2 after it, negative
+    // balances too; the credit limit alike.
+    void balancesStopAtTheBillsDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("eleven digits, negative") << "-99999999999"
+                                                 << "-99999999";
+        QTest::newRow("eight digits") << "12345678"
+                                      << "12345678";
+        QTest::newRow("a ninth digit") << "123456789"
+                                       << "12345678";
+        QTest::newRow("decimals") << "-12345678.999"
+                                  << "-12345678.99";
+    }
+    void balancesStopAtTheBillsDigits()
+    {
+        QFETCH(QString, typed);
+        auto *form = openForm(SubmitAssetCommonWidget::newAsset(cashType(), std::nullopt));
+        enter(form->balanceField(), typed);
+        QTEST(form->balanceField()->text(), "kept");
+    }
+
+    // On a wide window the form is a centred column, not label and value at the window's ends.
+    void theFormIsACentredColumnOnWideWindows_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("1280 x 800") << QSize(1280, 800) << true;
+        QTest::newRow("760 x 560") << QSize(760, 560) << true;
+        QTest::newRow("phone") << QSize(375, 812) << false;
+    }
+    void theFormIsACentredColumnOnWideWindows()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, centred);
+        makeUi(window);
+        auto *form = openForm(SubmitAssetCommonWidget::newAsset(cashType(), std::nullopt));
+        QWidget *row = form->nameField()->parentWidget();
+        QTRY_VERIFY(row->isVisible() && row->width() > 0);
+        const QRect onPage(row->mapTo(form, QPoint(0, 0)), row->size());
+        if (centred) {
+            QVERIFY2(onPage.width() <= qRound(window.width() * 0.8), qPrintable(QString::number(onPage.width())));
+            QVERIFY(qAbs(onPage.center().x() - form->width() / 2) <= 2);
+        } else {
+            QCOMPARE(onPage.width(), form->width());
+        }
+        QVERIFY(!saveWindowShot(ui->window).isNull());
     }
 
     void aChangedBalanceWithBill()

@@ -200,6 +200,35 @@ private Q_SLOTS:
         QCOMPARE(inAccount->rowView()->height(), plain->rowView()->height() + 22);
     }
 
+    // Emoji in a remark are drawn in colour from the emoji font, never as boxes of the text's
+    // own colour; in both looks.
+    void emojiInARemarkAreDrawnInColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void emojiInARemarkAreDrawnInColour()
+    {
+        QFETCH(bool, dark);
+        f = std::make_unique<Fixture>(QSize(1200, 700), dark);
+        const auto colouredPixels = [](const QImage &image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += QColor(image.pixel(x, y)).hsvSaturation() > 120 ? 1 : 0;
+            return count;
+        };
+        // The same row without the emoji: its coloured pixels are the type mark and the amount.
+        Bill plain = userBill(1, Bill::INCOME, 10, QStringLiteral("午饭"));
+        plain.descinfo.reset();
+        Bill withEmoji = plain;
+        withEmoji.remark = QStringLiteral("午饭🍜🎉");
+        const int before = colouredPixels(f->showRow(&plain)->rowView()->grab().toImage());
+        const int after = colouredPixels(f->showRow(&withEmoji)->rowView()->grab().toImage());
+        QVERIFY2(after > before + 40, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    }
+
     void missingBillIsErrorRow()
     {
         f = std::make_unique<Fixture>();

@@ -649,6 +649,31 @@ private Q_SLOTS:
         QVERIFY(form->errorOf(form->numberField())->isVisible());
     }
 
+    // A message goes as soon as its field is typed into, and the save button comes back to
+    // where it stood before the messages pushed it down.
+    void aMessageGoesWhenItsFieldIsFilled()
+    {
+        CardSubmit *form = new CardSubmit;
+        gotoPage(ui->context(), form);
+        QTRY_VERIFY(form->saveButton()->isVisible());
+        QTest::qWait(100); // laid out
+        const int buttonAt = form->saveButton()->mapTo(form, QPoint(0, 0)).y();
+        tap(form->saveButton());
+        QVERIFY(form->errorOf(form->nameField())->isVisible());
+        QVERIFY(form->errorOf(form->numberField())->isVisible());
+        QTRY_VERIFY(form->saveButton()->mapTo(form, QPoint(0, 0)).y() > buttonAt);
+
+        form->nameField()->setFocus();
+        typeText(form->nameField(), QStringLiteral("招商银行"));
+        QVERIFY(!form->errorOf(form->nameField())->isVisible());
+        QVERIFY(form->errorOf(form->numberField())->isVisible());
+        form->numberField()->setFocus();
+        typeText(form->numberField(), QStringLiteral("1234"));
+        QVERIFY(!form->errorOf(form->numberField())->isVisible());
+        QTRY_COMPARE(form->saveButton()->mapTo(form, QPoint(0, 0)).y(), buttonAt);
+        QCOMPARE(server->count(kSubmit), 0);
+    }
+
     void choosingASecuritiesAccount()
     {
         CardSubmit *form = new CardSubmit;

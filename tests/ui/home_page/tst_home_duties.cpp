@@ -3,6 +3,7 @@
 #include "core/account/account_manager.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/config/user_api_configs.h"
+#include "core/kv/kv.h"
 #include "core/money/currency_signs.h"
 #include "platform/device_info.h"
 #include "platform/host_channel.h"
@@ -29,18 +30,39 @@ class TstHomeDuties : public QObject
 private Q_SLOTS:
     void cleanup() { world.reset(); }
 
-    void whatIsNewOncePerBuild()
+    // The what-is-new sheet shows once per build, and only after an upgrade: a device on which
+    // no build ran before (no build's key stored) gets no sheet at its first start.
+    void whatIsNewOncePerBuildAfterAnUpgrade_data()
     {
+        QTest::addColumn<QString>("earlierBuild"); // the key of a build that ran before, or none
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("after an upgrade") << QStringLiteral("an-earlier-build") << true;
+        QTest::newRow("first start of a new installation") << QString() << false;
+    }
+    void whatIsNewOncePerBuildAfterAnUpgrade()
+    {
+        QFETCH(QString, earlierBuild);
+        QFETCH(bool, shown);
         world = std::make_unique<HomeWorld>();
         KV::removeSys(HomeWorld::upgradeLogKey());
+        for (const QString &key : KV::allKeys())
+            if (key.startsWith(HomePage::kUpgradeLogKeyPrefix))
+                KV::removeSys(key);
+        if (!earlierBuild.isEmpty())
+            KV::saveSysBool(HomePage::kUpgradeLogKeyPrefix + earlierBuild, true);
         world->open();
         QTest::qWait(300);
         QVERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeInfoDialog>(world->ui.navigator()), 3000);
-        QVERIFY(KV::getSysBool(HomeWorld::upgradeLogKey()));
+        if (shown)
+            QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeInfoDialog>(world->ui.navigator()), 3000);
+        else
+            waitDuties();
+        QCOMPARE(bool(visibleChild<UpgradeInfoDialog>(world->ui.navigator())), shown);
+        QTRY_VERIFY(KV::getSysBool(HomeWorld::upgradeLogKey()));
 
         // The next start of the same build shows nothing.
-        world->ui.navigator()->pop();
+        while (world->ui.navigator()->topModal())
+            world->ui.navigator()->topModal()->close();
         world->ui.navigator()->pop();
         QTRY_VERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
         world->open();

@@ -23,6 +23,7 @@
 #include "ui/base/base.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/currency/currency_list_sheets.h"
+#include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/choose_date_sheet.h"
 #include "ui/widget/content_scroll_area.h"
@@ -154,7 +155,9 @@ SubmitAssetCommonWidget::SubmitAssetCommonWidget(std::optional<AssetType> assetT
     layout->setSpacing(0);
     const QString title = m_asset ? QStringLiteral("修改资产") : QStringLiteral("添加资产-") + typeName(m_type, {});
     layout->addWidget(AppTheme::buildAppBar(title));
-    auto *scroll = new ContentScrollArea(buildBody(), true);
+    // Like the other forms: full width on narrow windows, a centred column on wide ones.
+    QWidget *body = buildBody();
+    auto *scroll = new ContentScrollArea(new WidthResponsiveFrame([body] { return body; }), true);
     scroll->setProperty("pnPrimaryScroll", true);
     layout->addWidget(scroll, 1);
 

@@ -104,6 +104,16 @@ CardSubmit::CardSubmit(std::optional<Card> card, QWidget *parent)
         fieldColumn->addWidget(error);
         fieldColumn->addSpacing(12);
         m_errors.append({field, error});
+        // Typing into a field takes its message away at once (the next save checks again).
+        connect(field, &PNTextField::edited, error, [field, error] {
+            if (!error->isVisible())
+                return;
+            error->hide();
+            error->clear();
+            field->setProperty("pnError", false);
+            field->style()->unpolish(field);
+            field->style()->polish(field);
+        });
     };
     m_nameLabel = new StyledLabel(CardForm::nameLabel(m_type), labelStyle);
     m_name = textField(QStringLiteral("cardName"), CardForm::nameHint(m_type), CardForm::kNameMax);
