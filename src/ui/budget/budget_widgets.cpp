@@ -1,6 +1,8 @@
 #include "ui/budget/budget_widgets.h"
 
 #include "core/i18n/s.h"
+#include "core/money/money_formatter.h"
+#include "core/money/short_money.h"
 #include "core/utils/device_utils.h"
 #include "ui/base/decorations.h"
 #include "ui/category/category_item.h"
@@ -111,7 +113,22 @@ void BudgetCircleProgressWidget::paintEvent(QPaintEvent *)
     const QRectF top(0, height() / 2.0 - lineHeight, width(), lineHeight);
     const QRectF bottom(0, height() / 2.0, width(), lineHeight);
     p.drawText(top, Qt::AlignCenter, m_ring.label);
-    p.drawText(bottom, Qt::AlignCenter, fm.elidedText(m_ring.amount, Qt::ElideRight, m_size - 2 * m_strokeWidth));
+    p.drawText(bottom, Qt::AlignCenter, shownAmount());
+}
+
+QString BudgetCircleProgressWidget::shownAmount() const
+{
+    // Inside the ring: the amount, or its short form ("3.6k") when the whole one is too wide.
+    const QFontMetricsF fm(hintStyle(10).font(font()));
+    const qreal room = m_size - 2 * m_strokeWidth;
+    if (fm.horizontalAdvance(m_ring.amount) <= room)
+        return m_ring.amount;
+    const double value = PNMoneyFormatter::string2Double(m_ring.amount);
+    for (const QString &shorter : {shortMoneyText(value), shortMoneyText(value, 0)}) {
+        if (fm.horizontalAdvance(shorter) <= room)
+            return shorter;
+    }
+    return fm.elidedText(shortMoneyText(value, 0), Qt::ElideRight, room);
 }
 
 // ---- title

@@ -26,6 +26,9 @@ public:
                                QWidget *parent = nullptr);
 
     const BudgetRing &ring() const { return m_ring; }
+    // The amount as drawn inside the ring: the whole amount, or its short form when that is
+    // too wide for the ring.
+    QString shownAmount() const;
     QSize sizeHint() const override;
 
 protected:

@@ -4,6 +4,7 @@
 #include "core/bean/book_config.h"
 #include "core/book/book_manager.h"
 #include "core/money/money_formatter.h"
+#include "core/money/short_money.h"
 #include "core/utils/clock.h"
 #include "ui/base/decorations.h"
 #include "ui/home_page/home_page_data.h"
@@ -96,16 +97,14 @@ QString CalendarValueItemBuilderDetails::fittedText(const Line &line, const QFon
     QStringList forms{line.text};
     if (!line.sign.isNull()) {
         forms << line.sign + formatMoney(std::round(m), {.decimals = 0});
-        if (m >= 10000)
-            forms << line.sign + formatMoney(m / 10000, {.decimals = 1, .keepInt = true}) + u'w';
-        else if (m >= 1000)
-            forms << line.sign + formatMoney(m / 1000, {.decimals = 1, .keepInt = true}) + u'k';
+        if (m >= 1000)
+            forms << line.sign + shortMoneyText(m) << line.sign + shortMoneyText(m, 0);
     }
     for (const QString &form : std::as_const(forms)) {
         if (metrics.horizontalAdvance(form) <= width)
             return form;
     }
-    return metrics.elidedText(forms.last(), Qt::ElideRight, width);
+    return forms.last();
 }
 
 CalendarDayGrid::CalendarDayGrid(QWidget *parent) : QWidget(parent)
@@ -200,8 +199,16 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
         for (const auto &line : CalendarValueItemBuilderDetails::build(m_groups.value(day), selected)) {
             p.setPen(line.color);
             const QString text = CalendarValueItemBuilderDetails::fittedText(line, lineMetrics, cell.width() - 2);
+            // The shortest form still too wide (a very narrow cell) is drawn smaller, never cut.
+            const qreal advance = lineMetrics.horizontalAdvance(text);
+            if (advance > cell.width() - 2) {
+                QFont smaller = lines;
+                smaller.setPointSizeF(qMax(5.0, lines.pointSizeF() * (cell.width() - 2) / advance));
+                p.setFont(smaller);
+            }
             p.drawText(QRectF(cell.left(), y, cell.width(), lineMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                        text);
+            p.setFont(lines);
             y += lineMetrics.height();
         }
     }

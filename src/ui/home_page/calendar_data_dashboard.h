@@ -25,7 +25,8 @@ struct Line
     QChar sign;       // '-' spend, '+' income
 };
 // The line's text in the longest of its forms that fits the width: as built ("-3611.50"),
-// whole ("-3612"), then short ("-3.6k", "-1.2w"); the short form, cut, when none fits.
+// whole ("-3612"), then short ("-3.6k", "-12.5w"), then short without decimals ("-4k",
+// "-13w"); the last when none fits (the cell then draws it smaller).
 QString fittedText(const Line &line, const QFontMetricsF &metrics, qreal width);
 // "-spend" and "+income" of the day group (whole amounts without fraction digits); a line
 // only for an amount above 0; none without a group.

@@ -432,6 +432,40 @@ private Q_SLOTS:
         QTEST(field->text(), "kept");
     }
 
+    // The rings' amounts are never cut: too wide for the ring, they take the short form.
+    void ringAmountsFitTheirRings_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1280 x 800, light") << QSize(1280, 800) << false;
+        QTest::newRow("760 x 560, dark") << QSize(760, 560) << true;
+    }
+    void ringAmountsFitTheirRings()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, dark);
+        start(window, dark);
+        login();
+        server->reply(kList, stat({budgetJson(1, 1, 12345678), budgetJson(2, 2, 9876543.5, 10, "餐饮"),
+                                   budgetJson(3, 2, 300, 20, "交通")}));
+        BudgetManagePage *page = open();
+        QTRY_COMPARE(page->budgetSet().budgets().size(), 3);
+        const QList<BudgetCircleProgressWidget *> rings = page->body()->findChildren<BudgetCircleProgressWidget *>();
+        QCOMPARE(rings.size(), 3);
+        int shortened = 0;
+        for (BudgetCircleProgressWidget *ring : rings) {
+            const QString shownText = ring->shownAmount();
+            QVERIFY2(!shownText.contains(QChar(0x2026)), qPrintable(shownText));
+            if (shownText != ring->ring().amount) {
+                QVERIFY2(shownText.endsWith(u'w'), qPrintable(shownText));
+                ++shortened;
+            }
+        }
+        // The small rows' rings cannot hold eight digits.
+        QVERIFY(shortened >= 1);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+    }
+
     // Logged out: the sample set, no Save, no refresh, taps change nothing.
     void loggedOut()
     {

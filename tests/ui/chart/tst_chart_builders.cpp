@@ -13,6 +13,8 @@
 #include "ui/theme/bill_color.h"
 #include "ui/theme/color_scheme.h"
 
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QTimeZone>
 
 namespace {

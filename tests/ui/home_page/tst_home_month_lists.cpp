@@ -312,12 +312,15 @@ private Q_SLOTS:
         QVERIFY(pc);
         CalendarDayGrid *grid = pc->billList()->calendar()->grid();
         QTRY_COMPARE(grid->shownLines(1).size(), 1);
-        const QHash<int, QStringList> forms{
-            {1, {"-3611.50", "-3612", "-3.6k"}}, {2, {"-125000", "-12.5w"}}, {3, {"-85"}}, {4, {"+9800", "+9.8k"}}};
+        const QHash<int, QStringList> forms{{1, {"-3611.50", "-3612", "-3.6k", "-4k"}},
+                                            {2, {"-125000", "-12.5w", "-13w"}},
+                                            {3, {"-85"}},
+                                            {4, {"+9800", "+9.8k", "+10k"}}};
         for (auto it = forms.begin(); it != forms.end(); ++it) {
             const QStringList shown = grid->shownLines(it.key());
             QCOMPARE(shown.size(), 1);
-            QVERIFY2(it.value().contains(shown.first()), qPrintable(shown.first()));
+            QVERIFY2(it.value().contains(shown.first()),
+                     qPrintable(shown.first() + QStringLiteral(" in a cell %1 wide").arg(grid->cellRect(1).width())));
         }
         QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
