@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 PressableLabel::PressableLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_hold(new QTimer(this))
 {
     setTextFormat(Qt::PlainText);
@@ -63,6 +65,21 @@ void PressableLabel::mouseReleaseEvent(QMouseEvent *event)
     if (!wasHeld && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
 }
+
+namespace {
+constexpr int kGuidePaddingV = 8;
+
+// "What is base currency" in the small accent style.
+PressableLabel *buildGuideLabel()
+{
+    auto *guide = new PressableLabel(S::currency_base_guide());
+    applyTextStyle(guide, [] {
+        const ThemeData &t = ThemeManager::current();
+        return t.textTheme.bodySmall.withColor(t.scheme.secondary);
+    });
+    return guide;
+}
+} // namespace
 
 BaseCurrencyWidget::BaseCurrencyWidget(std::optional<ShapeBorder> shape, bool inside, QWidget *parent)
     : QWidget(parent), m_inside(inside)
@@ -103,24 +120,26 @@ BaseCurrencyWidget::BaseCurrencyWidget(std::optional<ShapeBorder> shape, bool in
     m_tile->setObjectName(QStringLiteral("baseCurrencyTile"));
     column->addWidget(m_tile);
 
-    m_guide = new PressableLabel(S::currency_base_guide());
+    m_guide = buildGuideLabel();
     m_guide->setObjectName(QStringLiteral("baseCurrencyGuide"));
-    applyTextStyle(m_guide, [] {
-        const ThemeData &t = ThemeManager::current();
-        return t.textTheme.bodySmall.withColor(t.scheme.secondary);
-    });
     connect(m_guide, &PressableLabel::tapped, this, [this] { _showBaseCurrencyTips(); });
     connect(m_guide, &PressableLabel::longPressed, this, [this] {
         vibrate_click();
         _showBaseCurrencyTips();
     });
     auto *guideRow = new QHBoxLayout;
-    guideRow->setContentsMargins(16, 8, 16, 8);
+    guideRow->setContentsMargins(16, kGuidePaddingV, 16, kGuidePaddingV);
     guideRow->addWidget(m_guide);
     guideRow->addStretch(1);
     column->addLayout(guideRow);
 
     refreshCode();
+}
+
+int BaseCurrencyWidget::guideLineHeight()
+{
+    const std::unique_ptr<PressableLabel> label(buildGuideLabel());
+    return label->sizeHint().height() + 2 * kGuidePaddingV;
 }
 
 void BaseCurrencyWidget::refreshCode()

@@ -48,6 +48,8 @@ public:
     PNListTile *tile() const { return m_tile; }
     QLabel *codeLabel() const { return m_code; }
     PressableLabel *guideLabel() const { return m_guide; }
+    // The height of the guide line under the row, for places that keep its room.
+    static int guideLineHeight();
 
     // The steps of a change, as the row and the sheets run them.
     void _chooseBase();

@@ -298,7 +298,7 @@ QWidget *SettingsPage::buildRows()
                                           S::currency_switch_hint(), "setting_currency", true, multi,
                                           [this] { _toggleMultiCurrency(); })};
         if (multi) {
-            currency << arrowRow(
+            const RowSpec manage = arrowRow(
                 QStringLiteral("currencyManage"), S::currency_manage_title(), "setting_currency_manage", true,
                 [uid] {
                     auto *label = hintLabel(baseCurrencyProvider(uid).value());
@@ -306,6 +306,20 @@ QWidget *SettingsPage::buildRows()
                     return label;
                 },
                 [this] { gotoPage(this, new CurrencyManagePage); });
+            // The row stands where the base currency's row with its guide line stood, as high
+            // as both, so that the rows below do not move under the pointer when the switch
+            // changes.
+            currency << RowSpec{manage.id, [build = manage.build](const ShapeBorder &shape) -> QWidget * {
+                                    QWidget *tile = build(shape);
+                                    auto *box = new QWidget;
+                                    box->setObjectName(QStringLiteral("settingsCurrencyManageBox"));
+                                    auto *column = new QVBoxLayout(box);
+                                    column->setContentsMargins(0, 0, 0, 0);
+                                    column->setSpacing(0);
+                                    column->addWidget(tile);
+                                    column->addSpacing(BaseCurrencyWidget::guideLineHeight());
+                                    return box;
+                                }};
         } else {
             currency << RowSpec{QStringLiteral("baseCurrency"), [this](const ShapeBorder &shape) -> QWidget * {
                                     auto *row = new BaseCurrencyWidget(shape);

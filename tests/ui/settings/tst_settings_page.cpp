@@ -118,6 +118,37 @@ private Q_SLOTS:
         }
     }
 
+    // The multi-currency switch changes the row under it, not the place of the rows below: the
+    // next switch stays under the pointer, whichever way the switch goes, in both looks.
+    void theRowsBelowStayWhenTheCurrencySwitchChanges_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("760 x 560") << QSize(760, 560);
+    }
+    void theRowsBelowStayWhenTheCurrencySwitchChanges()
+    {
+        QFETCH(QSize, window);
+        w->ui.window.resize(window);
+        w->logIn();
+        SettingsPage *page = w->openSettings();
+        QVERIFY(page);
+        const auto rowTop = [page] {
+            QWidget *row = page->row(QStringLiteral("asseton2"));
+            return row ? row->mapTo(page, QPoint(0, 0)).y() : -1;
+        };
+        QTRY_VERIFY(rowTop() > 0);
+        const int before = rowTop();
+        tapRow(page, QStringLiteral("mcurrency"));
+        QTRY_VERIFY(page->row(QStringLiteral("currencyManage")));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY2(qAbs(rowTop() - before) <= 1, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(rowTop())));
+        tapRow(page, QStringLiteral("mcurrency"));
+        QTRY_VERIFY(page->row(QStringLiteral("baseCurrency")));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY2(qAbs(rowTop() - before) <= 1, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(rowTop())));
+    }
+
     // Nobody logged in: the switches the server keeps are stored under the bare key, nothing is
     // sent; the toggles that need a login say so and change nothing.
     void loggedOutSwitches_data()
