@@ -44,7 +44,9 @@ QLineEdit *moneyField(const QString &hint, const QString &text)
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(36);
-    applyInputFormatters(field, getInputFormatterForMoney());
+    // The money limit of every amount field; other characters stay allowed here (they read 0).
+    applyInputFormatters(field, {std::make_shared<PrecisionLimitFormatter>(MoneyLimits::kFractionDigits),
+                                 std::make_shared<IntegerDigitsFormatter>(MoneyLimits::kIntegerDigits)});
     onThemeChanged(field, [field] {
         const ThemeData &t = ThemeManager::current();
         field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 6px; %2 }")

@@ -453,6 +453,11 @@ private Q_SLOTS:
         QCOMPARE(panel->minField()->text(), QString());
         QCOMPARE(panel->money(), MoneyFilter(-1, -1));
         QVERIFY(panel->clearIcon()->isHidden());
+        // The bill's money limit: 8 digits before the separator, 2 after it.
+        typeText(panel->minField(), QStringLiteral("123456789.999"));
+        QCOMPARE(panel->minField()->text(), QStringLiteral("12345678.99"));
+        tap(panel->clearIcon());
+        QCOMPARE(panel->money(), MoneyFilter(-1, -1));
         // A minimum alone: reported, yet no highlight and no narrowing.
         typeText(panel->minField(), QStringLiteral("100"));
         tap(panel->confirmButton());

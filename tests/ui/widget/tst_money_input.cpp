@@ -140,8 +140,8 @@ private Q_SLOTS:
                  accepted ? newText : QStringLiteral("9"));
     }
 
-    // Typed into a field with the amount rules: the rules run on every keystroke, the limit
-    // of 12 characters last.
+    // Typed into a field with the amount rules: the rules run on every keystroke, the money
+    // limit (the bill's 8 digits before the separator) last.
     void fieldAppliesTheRules()
     {
         UiFixture ui;
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("12.34"));
         field->setText(QString());
         QTest::keyClicks(field, QStringLiteral("12345678901234"));
-        QCOMPARE(field->text(), QStringLiteral("123456789012"));
+        QCOMPARE(field->text(), QStringLiteral("12345678"));
         field->setText(QString());
         QTest::keyClicks(field, QStringLiteral("."));
         QCOMPARE(field->text(), QStringLiteral("0."));
