@@ -1,6 +1,7 @@
 // pennora-local-server: the Pennora API on this machine, for trials and end-to-end tests.
 
 #include "base/server_log.h"
+#include "core/utils/private_files.h"
 #include "demo/demo_seed.h"
 #include "http/local_server.h"
 #include "pennora/build_settings.h"
@@ -109,7 +110,8 @@ int main(int argc, char *argv[])
     options.connections.requestTimeoutMs = timeoutSeconds * 1000;
     options.codeResendMs = qint64(resendSeconds) * 1000;
     options.dataDir = QDir(parser.value(dataDirOption)).absolutePath();
-    if (!QDir().mkpath(options.dataDir) ||
+    // The folder holds password hashes, sessions, bills and receipts: only this user enters it.
+    if (!PrivateFiles::ensureDir(options.dataDir) ||
         !ServerLog::open(QDir(options.dataDir).filePath(QStringLiteral("server.log")))) {
         std::fprintf(stderr, "pennora-local-server: the data folder %s cannot be used\n", qPrintable(options.dataDir));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "base/api_reply.h"
 #include "base/schema.h"
+#include "core/utils/private_files.h"
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -43,6 +44,11 @@ Database::~Database()
 
 bool Database::open(const QString &file, QString *error, Open how)
 {
+    // Password hashes, sessions and everyone's bills: only this user reads them. SQLite gives
+    // its journal files the mode of the database.
+    PrivateFiles::ensureFile(file);
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        PrivateFiles::tightenFile(file + QLatin1String(suffix));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(file);
     if (!m_db.open()) {

@@ -49,6 +49,15 @@ void ServerContext::freezeClock()
     m_frozenMs = QDateTime::currentMSecsSinceEpoch();
 }
 
+void ServerContext::consoleSecret(const QString &line, const QString &logged) const
+{
+    if (m_consoleSink)
+        m_consoleSink(line);
+    else
+        ServerLog::consoleOnly(line);
+    qInfo().noquote() << logged;
+}
+
 void ServerContext::console(const QString &line) const
 {
     if (m_consoleSink)

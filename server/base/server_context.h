@@ -81,8 +81,11 @@ public:
     QTimeZone zone() const { return m_zone.isValid() ? m_zone : QTimeZone::systemTimeZone(); }
     void setZone(const QTimeZone &zone) { m_zone = zone; }
 
-    // A line for the person at the console (verification codes): printed and logged.
+    // A line for the person at the console: printed and logged.
     void console(const QString &line) const;
+    // A line with a secret for the person at the console (a verification code): printed, never
+    // logged; the log gets `logged` in its place.
+    void consoleSecret(const QString &line, const QString &logged) const;
     void setConsoleSink(std::function<void(const QString &)> sink) { m_consoleSink = std::move(sink); }
 
 private:

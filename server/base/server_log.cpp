@@ -1,10 +1,13 @@
 #include "base/server_log.h"
 
+#include "core/utils/private_files.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 QMutex &mutex()
@@ -19,7 +22,7 @@ QFile *&logFile()
     return file;
 }
 
-void writeLine(FILE *stream, const QString &line)
+void writeLine(FILE *stream, const QString &line, bool toFile = true)
 {
     const QByteArray stamped =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + line.toUtf8() +
@@ -27,7 +30,7 @@ void writeLine(FILE *stream, const QString &line)
     QMutexLocker lock(&mutex());
     std::fwrite(stamped.constData(), 1, size_t(stamped.size()), stream);
     std::fflush(stream);
-    if (QFile *file = logFile()) {
+    if (QFile *file = toFile ? logFile() : nullptr) {
         file->write(stamped);
         file->flush();
     }
@@ -53,6 +56,7 @@ void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 bool ServerLog::open(const QString &path)
 {
+    PrivateFiles::ensureFile(path);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
@@ -75,4 +79,14 @@ void ServerLog::close()
 void ServerLog::console(const QString &line)
 {
     writeLine(stdout, line);
+}
+
+void ServerLog::consoleOnly(const QString &line)
+{
+    // Bold on a terminal; the arrows stand out in a captured output as well.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    writeLine(stdout,
+              QLatin1String(terminal ? "\033[1m" : "") + QStringLiteral(">>>>>>>> ") + line +
+                  QStringLiteral(" <<<<<<<<") + QLatin1String(terminal ? "\033[0m" : ""),
+              false);
 }

@@ -42,8 +42,9 @@ void VerifyCodes::issue(ApiCall &call, const QString &account, int purpose)
     const QString code = Ids::randomDigits(6);
     db.exec(QStringLiteral("INSERT INTO verify_codes (account, purpose, code_hash, created_ms) VALUES (?, ?, ?, ?)"),
             {account, purpose, digest(account, code), now});
-    call.context().console(
-        QStringLiteral("验证码 %1 [%2]: %3 (10 分钟内有效)").arg(account, purposeName(purpose), code));
+    call.context().consoleSecret(
+        QStringLiteral("验证码 %1 [%2]: %3 (10 分钟内有效)").arg(account, purposeName(purpose), code),
+        QStringLiteral("verification code [%1] issued, shown on the console only").arg(purposeName(purpose)));
 }
 
 bool VerifyCodes::matches(ApiCall &call, const QString &account, int purpose, const QString &code)

@@ -19,7 +19,7 @@ struct E2eUser
 };
 
 namespace E2e {
-// Registers the account with the code the server wrote to its log; an empty user when that failed.
+// Registers the account with the code the server printed on its console; an empty user when that failed.
 inline E2eUser registerUser(const LocalServerProcess &server, const QString &account,
                             const QString &password = QStringLiteral("secret1"))
 {

@@ -1,5 +1,5 @@
 // The client's request layer and session against the real local server: registration with the
-// code from the server's log, login, client configuration, token renewal, logout.
+// code from the server's console, login, client configuration, token renewal, logout.
 
 #include "local_server_process.h"
 #include "test_env.h"
@@ -24,7 +24,7 @@ class TstE2eAccount : public QObject
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<LocalServerProcess> server;
 
-    // Registers the account with the code the server wrote to its log; the login data.
+    // Registers the account with the code the server printed on its console; the login data.
     LoginData registerAccount(const QString &account, const QString &password)
     {
         const APIResult code = QCoro::waitFor(AccountAPI::getVerifyCode(account, AccountAPI::CODE_REGISTER));

@@ -1,5 +1,5 @@
 // The login, registration, verification and set-password pages against the real local server,
-// driven as a person uses them: registration with the code from the server's log, login with
+// driven as a person uses them: registration with the code from the server's console, login with
 // the user's first data, logout; a password reset; wrong codes that the device lets through and
 // the server refuses; binding an e-mail address; and a bill saved before the login going up
 // with the first sync after it.
@@ -76,16 +76,16 @@ class TstE2eLogin : public QObject
 
     Navigator *nav() const { return ui->navigator(); }
 
-    // The number of codes the server wrote for the account so far.
+    // The number of codes the server printed for the account so far.
     int codeCount(const QString &account) const
     {
         const QRegularExpression line(QStringLiteral("验证码 ") + QRegularExpression::escape(account) +
                                       QStringLiteral(" \\["));
-        return int(server->log().count(line));
+        return int(server->console().count(line));
     }
 
-    // On the verification page: the account, a code request, and the new code the server wrote
-    // to its log for it (empty when none came).
+    // On the verification page: the account, a code request, and the new code the server printed
+    // on its console for it (empty when none came).
     QString requestCode(RegisterVerifyPage *page, const QString &typed)
     {
         const QString account = typed.trimmed(); // as the server writes it

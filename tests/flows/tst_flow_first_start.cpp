@@ -1,5 +1,5 @@
 // First start of the program: nobody logged in, the side's header opens the login page; a new
-// user registers with an e-mail address and the code from the server's log, and the window
+// user registers with an e-mail address and the code from the server's console, and the window
 // shows them with their default book, its category tree in bill entry and an empty month.
 // Then the program starts again with the stored session, and once more while the server is
 // not reachable: the stored data shows with the request layer's message.

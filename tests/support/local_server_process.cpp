@@ -65,14 +65,15 @@ bool LocalServerProcess::launch()
                                       m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;
-    QByteArray output;
+    const qsizetype before = m_console.size();
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(100);
-        output += m_process.readAll();
-        if (output.contains("listening on"))
+        m_console += m_process.readAll();
+        if (m_console.indexOf("listening on", before) >= 0)
             return true;
     }
+    const QByteArray output = m_console.mid(before);
     qWarning().noquote() << "pennora-local-server did not come up:" << QString::fromUtf8(output);
     stop();
     return false;
@@ -87,6 +88,7 @@ void LocalServerProcess::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    m_console += m_process.readAll();
 }
 
 QString LocalServerProcess::baseUrl() const
@@ -105,6 +107,12 @@ QString LocalServerProcess::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString LocalServerProcess::console() const
+{
+    m_console += m_process.readAll();
+    return QString::fromUtf8(m_console);
+}
+
 QString LocalServerProcess::codeFor(const QString &account, int timeoutMs) const
 {
     const QRegularExpression line(QStringLiteral("验证码 ") + QRegularExpression::escape(account) +
@@ -112,7 +120,7 @@ QString LocalServerProcess::codeFor(const QString &account, int timeoutMs) const
     QDeadlineTimer deadline(timeoutMs);
     do {
         QString code;
-        QRegularExpressionMatchIterator it = line.globalMatch(log());
+        QRegularExpressionMatchIterator it = line.globalMatch(console());
         while (it.hasNext())
             code = it.next().captured(1);
         if (!code.isEmpty())

@@ -29,15 +29,19 @@ public:
     QString dataDir() const;
     // The server's log file in its data folder, as written so far.
     QString log() const;
-    // The newest verification code for the account in the server's log; waits for it to be
-    // written up to the time-out. Empty when none came.
+    // What the server printed on its console (standard output and error) since it was first
+    // started.
+    QString console() const;
+    // The newest verification code for the account on the server's console (the log never
+    // holds one); waits for it to be printed up to the time-out. Empty when none came.
     QString codeFor(const QString &account, int timeoutMs = 5000) const;
 
     static QString executable();
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    mutable QProcess m_process;
+    mutable QByteArray m_console;
     bool launch();
 
     quint16 m_port = 0;

@@ -1,6 +1,7 @@
 #include "core/db/db_provider.h"
 
 #include "core/utils/app_paths.h"
+#include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
 
 #include <QDebug>
@@ -173,6 +174,10 @@ QSqlDatabase DBProvider::initDB()
     QSqlDatabase db = QSqlDatabase::contains(connectionName()) ? QSqlDatabase::database(connectionName(), false)
                                                                : QSqlDatabase::addDatabase(kDriver, connectionName());
     db.setDatabaseName(path);
+    // Only this user reads the bills: SQLite gives its journal files the mode of the database.
+    PrivateFiles::ensureFile(path);
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        PrivateFiles::tightenFile(path + QLatin1String(suffix));
     // Another program's lock holds a statement back for at most this long.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
     DbOpenFailure why;

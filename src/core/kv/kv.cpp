@@ -1,8 +1,12 @@
 #include "core/kv/kv.h"
 
 #include "core/identity/current_user.h"
+#include "core/utils/private_files.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -60,10 +64,20 @@ void KV::init()
     if (store())
         return;
     store() = std::make_unique<QSettings>();
+#ifdef Q_OS_UNIX
+    // The settings hold the user's ids and switches: only this user reads them (a file saved
+    // again keeps its mode). A folder named after the organisation is the program's own.
+    const QFileInfo file(store()->fileName());
+    if (file.dir().dirName() == QCoreApplication::organizationName())
+        PrivateFiles::ensureDir(file.path());
+    PrivateFiles::ensureFile(file.filePath());
+#endif
 }
 
 void KV::initWithFile(const QString &iniPath)
 {
+    // A file named by the caller lies in a folder of their choice; only the file is private.
+    PrivateFiles::ensureFile(iniPath);
     store() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/mvp/notifier.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
 #include "core/utils/text_utils.h"
 
@@ -10,8 +11,8 @@
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -111,12 +112,14 @@ bool ImageCache::store(const QString &address, const QByteArray &bytes)
     if (address.isEmpty())
         return false;
     const QString path = filePath(address);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning() << "========= image cache: could not write an entry:" << file.errorString();
         return false;
     }
+    // Pictures of bills and receipts: this user's only.
+    PrivateFiles::tightenFile(path);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/utils/app_paths.h"
 
-#include <QDir>
+#include "core/utils/private_files.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -19,9 +20,10 @@ QString &exportOverride()
     static QString dir;
     return dir;
 }
+// The folders hold the database and cached pictures of bills: only this user may enter them.
 QString ensured(const QString &dir)
 {
-    QDir().mkpath(dir);
+    PrivateFiles::ensureDir(dir);
     return dir;
 }
 } // namespace
