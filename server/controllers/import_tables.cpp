@@ -14,6 +14,7 @@
 #include <quazipfile.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 const QString kUnreadable = QStringLiteral("无法读取该文件，请选择 UTF-8 编码的 CSV 文件或 xlsx 格式的 Excel 文件");
@@ -21,6 +22,11 @@ const QString kUnreadable = QStringLiteral("无法读取该文件，请选择 UT
 [[noreturn]] void refuse(const QString &message)
 {
     throw ApiError::badInput(message);
+}
+
+[[noreturn]] void refuseTooManyCells()
+{
+    refuse(QStringLiteral("文件中的单元格超过 %1 个，请分成几个文件导入").arg(ImportTables::kMaxCells));
 }
 
 bool startsLikeFormula(const QString &cell)
@@ -103,8 +109,10 @@ QStringList sharedStrings(const QByteArray &data)
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si")
+        if (xml.isStartElement() && xml.name() == u"si") {
+            ImportTables::TableBuilder::checkListed(out.size() + 1);
             out << stringItem(xml);
+        }
     }
     checkXml(xml);
     return out;
@@ -230,16 +238,18 @@ QString firstSheetPath(QuaZip &zip, bool *from1904)
 ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings, const QSet<int> &dates,
                               bool from1904)
 {
-    ImportTables::Table table;
+    ImportTables::TableBuilder table;
     QXmlStreamReader xml(data);
+    qsizetype lastRow = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"row")
             continue;
-        const int rowNumber = attribute(xml, "r").toInt();
-        while (rowNumber > 0 && table.size() < rowNumber - 1)
-            table.append(QStringList()); // rows the sheet leaves out are empty
-        QStringList row;
+        // A row without a number follows the one before.
+        bool numbered = false;
+        const qsizetype number = attribute(xml, "r").toLongLong(&numbered);
+        lastRow = numbered && number > lastRow ? number : lastRow + 1;
+        qsizetype nextColumn = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == u"row")
@@ -248,9 +258,8 @@ ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings
                 continue;
             int column = columnOf(attribute(xml, "r"));
             if (column < 0)
-                column = int(row.size());
-            if (column > 1000)
-                refuse(kUnreadable);
+                column = int(nextColumn);
+            nextColumn = column + 1;
             const QString type = attribute(xml, "t");
             const int style = attribute(xml, "s").toInt();
             QString value;
@@ -282,17 +291,12 @@ ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings
             } else {
                 cell = value; // numbers, formula results as text ("str"), errors ("e")
             }
-            while (row.size() < column)
-                row.append(QString());
-            if (row.size() == column)
-                row.append(cell);
-            else
-                row[column] = cell;
+            table.setCell(column, cell);
         }
-        table.append(row);
+        table.endRowAt(lastRow);
     }
     checkXml(xml);
-    return table;
+    return table.take();
 }
 } // namespace
 
@@ -316,8 +320,7 @@ ImportTables::Table ImportTables::read(const QByteArray &data)
 
 ImportTables::Table ImportTables::readCsv(const QString &text)
 {
-    Table table;
-    QStringList row;
+    TableBuilder table;
     QString cell;
     bool quoted = false;     // inside a quoted cell
     bool cellStarted = false; // the row has a cell under way (so a line end closes a row)
@@ -341,16 +344,15 @@ ImportTables::Table ImportTables::readCsv(const QString &text)
             quoted = true;
             cellStarted = true;
         } else if (c == u',') {
-            row << unguard(cell);
+            table.appendCell(unguard(cell));
             cell.clear();
             cellStarted = true;
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
                 ++i;
-            if (cellStarted || !cell.isEmpty() || !row.isEmpty())
-                row << unguard(cell);
-            table << row;
-            row.clear();
+            if (cellStarted || !cell.isEmpty())
+                table.appendCell(unguard(cell));
+            table.endRow();
             cell.clear();
             cellStarted = false;
         } else {
@@ -360,11 +362,11 @@ ImportTables::Table ImportTables::readCsv(const QString &text)
     }
     if (quoted)
         refuse(kUnreadable);
-    if (cellStarted || !cell.isEmpty() || !row.isEmpty()) {
-        row << unguard(cell);
-        table << row;
+    if (cellStarted || !cell.isEmpty()) {
+        table.appendCell(unguard(cell));
+        table.endRow();
     }
-    return table;
+    return table.take();
 }
 
 ImportTables::Table ImportTables::readXlsx(const QByteArray &data)
@@ -391,6 +393,71 @@ ImportTables::Table ImportTables::readXlsx(const QByteArray &data)
         for (QString &cell : row)
             cell = unguard(cell);
     return table;
+}
+
+void ImportTables::TableBuilder::appendCell(const QString &text)
+{
+    checkListed(++m_listed);
+    grow(1);
+    m_row.append(text);
+}
+
+void ImportTables::TableBuilder::setCell(qsizetype column, const QString &text)
+{
+    checkListed(++m_listed);
+    if (column < 0)
+        return;
+    if (column < m_row.size()) {
+        m_row[column] = text;
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    grow(column + 1 - m_row.size());
+    while (m_row.size() < column)
+        m_row.append(QString());
+    m_row.append(text);
+}
+
+void ImportTables::TableBuilder::endRow()
+{
+    if (m_table.size() >= kMaxRows)
+        refuse(QStringLiteral("文件超过 %1 行，请分成几个文件导入").arg(kMaxRows));
+    m_table.append(std::exchange(m_row, QStringList()));
+}
+
+void ImportTables::TableBuilder::endRowAt(qsizetype number)
+{
+    if (m_row.isEmpty())
+        return;
+    if (number > kMaxRows)
+        refuse(QStringLiteral("文件超过 %1 行，请分成几个文件导入").arg(kMaxRows));
+    while (m_table.size() + 1 < number)
+        m_table.append(QStringList()); // rows the sheet leaves out are empty
+    endRow();
+}
+
+ImportTables::Table ImportTables::TableBuilder::take()
+{
+    m_cells = 0;
+    m_listed = 0;
+    m_row.clear();
+    return std::exchange(m_table, Table());
+}
+
+void ImportTables::TableBuilder::checkListed(qsizetype listed)
+{
+    if (listed > kMaxCells)
+        refuseTooManyCells();
+}
+
+void ImportTables::TableBuilder::grow(qsizetype cells)
+{
+    m_cells += cells;
+    if (m_cells > kMaxCells)
+        refuseTooManyCells();
+    if (m_row.size() + cells > kMaxColumns)
+        refuse(QStringLiteral("文件超过 %1 列，无法导入").arg(kMaxColumns));
 }
 
 QString ImportTables::unguard(const QString &cell)

@@ -18,6 +18,45 @@ using Table = QList<QStringList>;
 inline constexpr qint64 kMaxFileBytes = 10 * 1024 * 1024;
 inline constexpr qint64 kMaxUnpackedBytes = 64 * 1024 * 1024;
 
+// The most a table read from a file may hold: rows (a sheet's rows left out before a filled one
+// included), columns of a row and cells in all (the empty ones between filled ones included).
+// The cells a file lists count too, kept or not (an xlsx sheet's empty cells, its shared texts).
+// Past any of them the file is refused with a plain message before more is made for it.
+inline constexpr qsizetype kMaxRows = 100000;
+inline constexpr qsizetype kMaxColumns = 256;
+inline constexpr qsizetype kMaxCells = 2000000;
+
+// Builds a table within the limits above. Every reader of import files puts its rows and cells
+// through one, so that no number read from a file decides what the server allocates.
+class TableBuilder
+{
+public:
+    // The next cell of the row under way, also when empty.
+    void appendCell(const QString &text);
+    // The cell at the column (from 0) of the row under way, the columns before it empty where
+    // not set. An empty cell past the row's last one adds nothing.
+    void setCell(qsizetype column, const QString &text);
+    // Ends the row under way as the table's next row, also when it is empty.
+    void endRow();
+    // Ends the row under way as row `number` (from 1) of the table, the rows before it empty;
+    // a row without cells adds nothing by itself. A number not after the table's last row
+    // counts as the next one.
+    void endRowAt(qsizetype number);
+
+    Table take();
+
+    // Refuses a file that lists more cells or shared texts than the limit (after `listed` of them).
+    static void checkListed(qsizetype listed);
+
+private:
+    void grow(qsizetype cells);
+
+    Table m_table;
+    QStringList m_row;
+    qsizetype m_cells = 0;  // made
+    qsizetype m_listed = 0; // read from the file
+};
+
 Table read(const QByteArray &data);
 Table readCsv(const QString &text);
 Table readXlsx(const QByteArray &data);

@@ -107,6 +107,47 @@ QByteArray sampleWorkbook()
                  {QStringLiteral("xl/worksheets/sheet1.xml"), decoy}});
 }
 
+// A workbook of one sheet (its rows given) and, where given, its shared texts.
+QByteArray oneSheet(const QByteArray &rows, const QByteArray &strings = QByteArray())
+{
+    QList<QPair<QString, QByteArray>> parts{
+        {QStringLiteral("xl/workbook.xml"), "<workbook/>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+    if (!strings.isNull())
+        parts.append({QStringLiteral("xl/sharedStrings.xml"), "<sst>" + strings + "</sst>"});
+    return xlsx(parts);
+}
+
+QByteArray inlineCell(const QByteArray &ref, const QByteArray &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A header of date and amount, then one bill a row in rows 2 to `rows`, each row listing
+// `emptyCells` empty cells after its two.
+QByteArray sheetWithEmptyCells(int rows, int emptyCells)
+{
+    const auto column = [](int index) { // 0 → "A"
+        QByteArray name;
+        for (++index; index > 0; index = (index - 1) / 26)
+            name.prepend(char('A' + (index - 1) % 26));
+        return name;
+    };
+    QByteArray out;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        out += "<row r=\"" + n + "\">";
+        if (r == 1)
+            out += inlineCell("A1", "date") + inlineCell("B1", "amount");
+        else
+            out += inlineCell("A" + n, "2026-03-01") + "<c r=\"B" + n + "\"><v>-5</v></c>";
+        for (int c = 2; c < 2 + emptyCells; ++c)
+            out += "<c r=\"" + column(c) + n + "\" s=\"1\"/>";
+        out += "</row>";
+    }
+    return oneSheet(out);
+}
+
 QJsonArray list(const TestReply &reply, const QString &key = QStringLiteral("list"))
 {
     return reply.data.value(key).toArray();
@@ -528,6 +569,34 @@ private Q_SLOTS:
                                     << QStringLiteral("第 3 行的金额无法识别");
         QTest::newRow("bad type") << QByteArray("date,amount,type\n2026-03-01,5,gift\n") << 2
                                   << QStringLiteral("第 2 行的类型无法识别");
+
+        // Files made to have the server allocate without end.
+        const QString tooManyRows = QStringLiteral("文件超过 100000 行，请分成几个文件导入");
+        const QString tooManyColumns = QStringLiteral("文件超过 256 列，无法导入");
+        const QString tooManyCells = QStringLiteral("文件中的单元格超过 2000000 个，请分成几个文件导入");
+        QTest::newRow("xlsx row past the last") << oneSheet("<row r=\"100001\">" + inlineCell("A100001", "x") + "</row>")
+                                                << 2 << tooManyRows;
+        QTest::newRow("xlsx row two thousand million")
+            << oneSheet("<row r=\"2000000000\">" + inlineCell("A2000000000", "x") + "</row>") << 2 << tooManyRows;
+        QTest::newRow("xlsx unnumbered rows past the last")
+            << oneSheet(QByteArray("<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>").repeated(100001)) << 2
+            << tooManyRows;
+        QTest::newRow("xlsx column past the last")
+            << oneSheet("<row r=\"1\">" + inlineCell("IW1", "x") + "</row>") << 2 << tooManyColumns;
+        QTest::newRow("xlsx unnumbered cells past the last column")
+            << oneSheet("<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(257) + "</row>") << 2 << tooManyColumns;
+        QTest::newRow("xlsx empty shared texts past the cells")
+            << oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", QByteArray("<si/>").repeated(2000001))
+            << 2 << tooManyCells;
+        QTest::newRow("xlsx empty cells past the cells")
+            << oneSheet("<row r=\"1\">" + QByteArray("<c r=\"A1\"/>").repeated(2000001) + "</row>") << 2
+            << tooManyCells;
+        QTest::newRow("xlsx filled cells past the cells")
+            << oneSheet(QByteArray("<row>" + QByteArray("<c><v>1</v></c>").repeated(200) + "</row>").repeated(10001)) << 2
+            << tooManyCells;
+        QTest::newRow("csv rows past the last") << QByteArray(100001, '\n') << 2 << tooManyRows;
+        QTest::newRow("csv columns past the last") << QByteArray(256, ',') + "\n" << 2 << tooManyColumns;
+        QTest::newRow("csv cells past the cells") << QByteArray(QByteArray(199, ',') + "\n").repeated(10001) << 2 << tooManyCells;
     }
     void badFiles()
     {
@@ -538,6 +607,50 @@ private Q_SLOTS:
         QCOMPARE(read.ec, 400);
         QCOMPARE(read.em, em);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM import_packs")), 0);
+    }
+
+    // Empty cells a sheet lists (formatted ones, say) are not made: a small file of many of them
+    // reads into the table its filled cells make, and the limits count its listed cells only.
+    void emptyCellsAreNotMade()
+    {
+        const QByteArray file = sheetWithEmptyCells(3, 998); // up to column ALL, 1,000 cells a row
+        const ImportTables::Table table = ImportTables::read(file);
+        QCOMPARE(table.size(), 3);
+        for (const QStringList &row : table)
+            QCOMPARE(row.size(), 2);
+        QCOMPARE(table.at(2), (QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-5")}));
+
+        const TestReply read = submit(ann, upload(ann, file), 2);
+        QCOMPARE(read.ec, 200);
+        QCOMPARE(read.data.value(QStringLiteral("pack")).toObject().value(QStringLiteral("billlist")).toArray().size(), 2);
+    }
+
+    // The limits themselves are allowed; rows a sheet leaves out count as rows.
+    void limitsAreInclusive_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("lastRowSize");
+        QTest::newRow("csv of the most rows") << QByteArray(ImportTables::kMaxRows, '\n') << int(ImportTables::kMaxRows) << 0;
+        QTest::newRow("csv of the most columns")
+            << QByteArray(ImportTables::kMaxColumns - 1, ',') << 1 << int(ImportTables::kMaxColumns);
+        QTest::newRow("xlsx, the last row")
+            << oneSheet("<row r=\"100000\">" + inlineCell("A100000", "x") + "</row>") << int(ImportTables::kMaxRows) << 1;
+        QTest::newRow("xlsx, the last column")
+            << oneSheet("<row r=\"1\">" + inlineCell("IV1", "x") + "</row>") << 1 << int(ImportTables::kMaxColumns);
+        QTest::newRow("xlsx, empty cells past the last column")
+            << oneSheet("<row r=\"1\">" + inlineCell("A1", "x") + "<c r=\"XFD1\" s=\"1\"/></row>") << 1 << 1;
+        QTest::newRow("xlsx, empty rows past the last")
+            << oneSheet("<row r=\"1\">" + inlineCell("A1", "x") + "</row><row r=\"1048576\" ht=\"20\"/>") << 1 << 1;
+    }
+    void limitsAreInclusive()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, rows);
+        QFETCH(int, lastRowSize);
+        const ImportTables::Table table = ImportTables::read(file);
+        QCOMPARE(table.size(), rows);
+        QCOMPARE(table.last().size(), lastRowSize);
     }
 
     void badInput_data()
