@@ -41,6 +41,9 @@ struct ServerOptions
     // none). Any other name is refused: a web page whose own name was made to
     // point at 127.0.0.1 (DNS rebinding) cannot talk to the server.
     QStringList hostNames{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    // What one user may keep in the object store (pictures and import files): files and bytes.
+    int uploadFilesPerUser = 20000;
+    qint64 uploadBytesPerUser = qint64(2) * 1024 * 1024 * 1024;
 };
 
 // What every call shares: the database, the options, the clock and the console. Calls run on

@@ -7,6 +7,7 @@
 #include "controllers/catalogue.h"
 #include "controllers/categories.h"
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 #include "controllers/static_urls.h"
 
 #include <QJsonArray>
@@ -208,6 +209,8 @@ ApiReply AssetController::submit(ApiCall &call)
             ownAsset(call, own);
         const double amount = std::abs(loan ? JsonIn(*loan).number(QStringLiteral("money"), *money) : *money);
         const std::optional<QJsonArray> images = extra.array(QStringLiteral("images"));
+        if (images)
+            Objects::requireImageKeys(call, *images, QStringLiteral("参数 extra 的图片无效"));
         const bool borrowed = *stype == kBorrowed;
         reply.insert(QStringLiteral("bill"),
                      insertBill(call, Books::kDefaultBookId, borrowed ? 6 : 7, amount, 0, id,

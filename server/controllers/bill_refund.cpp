@@ -10,6 +10,7 @@
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 
 #include <QJsonDocument>
 
@@ -50,17 +51,14 @@ QJsonObject currencyOf(const QJsonObject &given)
     return out;
 }
 
-QVariant imagesOf(const JsonIn &v)
+QVariant imagesOf(ApiCall &call, const JsonIn &v)
 {
     if (!v.has(QStringLiteral("images")))
         return QVariant();
     const std::optional<QJsonArray> images = v.array(QStringLiteral("images"));
     if (!images || images->size() > kMaxImages)
         throw ApiError::badInput(QStringLiteral("参数 v 的图片无效"));
-    for (const QJsonValue &key : *images) {
-        if (!key.isString() || key.toString().isEmpty() || key.toString().size() > 512)
-            throw ApiError::badInput(QStringLiteral("参数 v 的图片无效"));
-    }
+    Objects::requireImageKeys(call, *images, QStringLiteral("参数 v 的图片无效"));
     return images->isEmpty() ? QVariant() : QVariant(Json::compact(*images));
 }
 
@@ -115,7 +113,7 @@ ApiReply BillController::refund(ApiCall &call)
             throw ApiError::notFound(QStringLiteral("账户不存在"));
         descinfo = asset->value(QStringLiteral("name")).toString();
     }
-    const QVariant images = imagesOf(v);
+    const QVariant images = imagesOf(call, v);
     const std::optional<QJsonObject> currency = v.object(QStringLiteral("currency"));
 
     const qint64 now = call.nowSec();

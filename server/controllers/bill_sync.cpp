@@ -5,6 +5,7 @@
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/categories.h"
+#include "controllers/objects.h"
 
 #include <QDebug>
 #include <QSet>
@@ -68,6 +69,8 @@ Upload readUpload(ApiCall &call, const QJsonObject &object)
         Categories::resolveForBill(call, Books::scope(book, call.userId()), bill.integer(QStringLiteral("cateid"), 0));
     const std::optional<QJsonObject> extra = bill.object(QStringLiteral("extra"));
     const std::optional<QJsonArray> images = bill.array(QStringLiteral("images"));
+    if (images)
+        Objects::requireImageKeys(call, *images, QStringLiteral("账单 %1 的图片无效").arg(out.id));
     out.values = {out.bookid,
                   type,
                   textOrNull(remark),
@@ -181,12 +184,10 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             result.failed = true;
             continue;
         }
-        if (!old) {
-            // Never uploaded: a mark keeps a late upload of it from coming back.
-            call.db().exec(QStringLiteral("INSERT INTO bills (id, userid, bookid, type, time, deleted, changed_ms) "
-                                          "VALUES (?, ?, -1, 0, 0, 1, ?)"),
-                           {id, call.userId(), nowMs});
-        } else if (old->value(QStringLiteral("deleted")).toInt() == 0) {
+        // An id the server never stored belongs to nobody yet: the device may forget it, and no
+        // mark is stored for it (marks for made-up ids would fill the table and could hold ids
+        // that others' devices made).
+        if (old && old->value(QStringLiteral("deleted")).toInt() == 0) {
             Balances::apply(call, *old, -1);
             call.db().exec(QStringLiteral("UPDATE bills SET deleted=1, changed_ms=? WHERE id=?"), {nowMs, id});
         }

@@ -2,16 +2,19 @@
 
 #include "base/api_call.h"
 #include "controllers/categories.h"
+#include "controllers/objects.h"
 
 #include <QJsonDocument>
 
 namespace {
+// A bill shows a category of its own book only (one stored by an older server may name another).
 const QString kSelect = QStringLiteral(
     "SELECT b.*, u.name AS j_username, k.name AS j_bookname, c.id AS c_id, c.name AS c_name, c.type AS c_type, "
     "c.sort AS c_sort, c.icon AS c_icon, c.userid AS c_userid, c.parentid AS c_parentid, c.editable AS c_editable, "
     "c.level AS c_level, c.bookid AS c_bookid FROM bills b LEFT JOIN users u ON u.id=b.userid "
     "LEFT JOIN books k ON k.bookid=b.bookid AND (b.bookid>0 OR k.userid=b.userid) "
-    "LEFT JOIN categories c ON c.id=b.cateid WHERE b.deleted=0 AND ");
+    "LEFT JOIN categories c ON c.id=b.cateid AND c.bookid=b.bookid AND (b.bookid>0 OR c.userid=b.userid) "
+    "WHERE b.deleted=0 AND ");
 
 QJsonValue parsedText(const QJsonValue &text)
 {
@@ -59,7 +62,10 @@ QJsonObject Bills::toJson(ApiCall &call, const QJsonObject &row)
         out.insert(QLatin1String(key), row.value(QLatin1String(key)));
     out.insert(QStringLiteral("username"), row.value(QStringLiteral("j_username")));
     out.insert(QStringLiteral("bookname"), row.value(QStringLiteral("j_bookname")));
-    out.insert(QStringLiteral("images"), parsedText(row.value(QStringLiteral("images"))));
+    const QJsonValue images = parsedText(row.value(QStringLiteral("images")));
+    out.insert(QStringLiteral("images"), images.isArray() ? QJsonValue(Objects::imageKeysOf(
+                                                                images, row.value(QStringLiteral("userid")).toString()))
+                                                          : images);
     return out;
 }
 

@@ -142,8 +142,15 @@ Categories::Found Categories::require(ApiCall &call, qint64 id)
 
 qint64 Categories::resolveForBill(ApiCall &call, const Books::Scope &scope, qint64 cateid)
 {
-    if (cateid <= 0 || !Catalogue::isTemplateId(cateid))
+    if (cateid <= 0)
         return cateid;
+    if (!Catalogue::isTemplateId(cateid)) {
+        if (call.db().exists(QStringLiteral("SELECT 1 FROM categories WHERE id=?"), {cateid}) &&
+            !call.db().exists(QStringLiteral("SELECT 1 FROM categories WHERE id=? AND ") + scope.where,
+                              QVariantList{cateid} + scope.values))
+            throw ApiError::forbidden();
+        return cateid;
+    }
     const QVariant own = call.db().value(QStringLiteral("SELECT id FROM categories WHERE ") + scope.where +
                                              QStringLiteral(" AND origin=? LIMIT 1"),
                                          scope.values + QVariantList{cateid});

@@ -36,6 +36,8 @@ struct Found
 Found require(ApiCall &call, qint64 id);
 
 // The category a bill of the scope carries: a default-tree id that a device kept from before
-// its login becomes the id of the book's own copy of that category.
+// its login becomes the id of the book's own copy of that category. A category of another book
+// is refused (ec 403): its name would show to the bill's readers, and its deletion would rewrite
+// the bill. An id no category has (one deleted while a device was offline) stays as it is.
 qint64 resolveForBill(ApiCall &call, const Books::Scope &scope, qint64 cateid);
 } // namespace Categories

@@ -73,11 +73,15 @@ qint64 insert(ApiCall &call, const Books::Access &book, int type, qint64 parenti
     return id;
 }
 
-int billCount(ApiCall &call, qint64 cateid, const QString &userCondition, const QString &userId)
+// The bills of the category's book that carry it, the calling user's (`own`) or the other members'.
+int billCount(ApiCall &call, const Categories::Found &category, bool own)
 {
+    const Books::Scope book = Books::scope(category.book, call.userId());
     return call.db()
-        .value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0 AND cateid=? AND ") + userCondition,
-               {cateid, userId})
+        .value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0 AND cateid=? AND ") + book.where +
+                   (own ? QStringLiteral(" AND userid=?") : QStringLiteral(" AND userid<>?")),
+               QVariantList{category.row.value(QStringLiteral("id")).toInteger()} + book.values +
+                   QVariantList{call.userId()})
         .toInt();
 }
 } // namespace
@@ -228,9 +232,8 @@ ApiReply CategoryController::reorder(ApiCall &call)
 ApiReply CategoryController::deleteCheck(ApiCall &call)
 {
     const Categories::Found found = Categories::require(call, call.requireInt(QStringLiteral("did")));
-    const qint64 id = found.row.value(QStringLiteral("id")).toInteger();
-    return ApiReply::ok({{QStringLiteral("count"), billCount(call, id, QStringLiteral("userid=?"), call.userId())},
-                         {QStringLiteral("other"), billCount(call, id, QStringLiteral("userid<>?"), call.userId())}});
+    return ApiReply::ok({{QStringLiteral("count"), billCount(call, found, true)},
+                         {QStringLiteral("other"), billCount(call, found, false)}});
 }
 
 ApiReply CategoryController::remove(ApiCall &call)
@@ -241,8 +244,10 @@ ApiReply CategoryController::remove(ApiCall &call)
         throw ApiError::badInput(QStringLiteral("抱歉，这是默认分类，不能删除"));
     if (call.db().exists(QStringLiteral("SELECT 1 FROM categories WHERE parentid=?"), {id}))
         throw ApiError::badInput(QStringLiteral("此分类下有二级分类，所以不能直接删除"));
-    const int own = billCount(call, id, QStringLiteral("userid=?"), call.userId());
-    const int other = billCount(call, id, QStringLiteral("userid<>?"), call.userId());
+    const int own = billCount(call, found, true);
+    const int other = billCount(call, found, false);
+    // Only bills of the category's own book carry it.
+    const Books::Scope book = Books::scope(found.book, call.userId());
     const qint64 newId = call.intOr(QStringLiteral("newcateid"), 0);
     const qint64 nowMs = call.nowMs();
     if (newId > 0) {
@@ -250,16 +255,19 @@ ApiReply CategoryController::remove(ApiCall &call)
         if (newId == id || target.row.value(QStringLiteral("type")) != found.row.value(QStringLiteral("type")))
             throw ApiError::badInput(QStringLiteral("新的分类无效"));
         if (target.book.bookid == found.book.bookid) {
-            call.db().exec(
-                QStringLiteral("UPDATE bills SET cateid=?, updatetime=?, changed_ms=? WHERE deleted=0 AND cateid=?"),
-                {newId, call.nowSec(), nowMs, id});
+            call.db().exec(QStringLiteral("UPDATE bills SET cateid=?, updatetime=?, changed_ms=? WHERE deleted=0 AND "
+                                          "cateid=? AND ") +
+                               book.where,
+                           QVariantList{newId, call.nowSec(), nowMs, id} + book.values);
         } else {
             // Only the user's own bills can go to another book; other members' bills would be lost.
             if (other > 0)
                 throw ApiError::conflict(QStringLiteral("除非让他人先将分类下的账单迁移，否则不能删除此分类"));
             call.db().exec(QStringLiteral("UPDATE bills SET cateid=?, bookid=?, updatetime=?, changed_ms=? "
-                                          "WHERE deleted=0 AND cateid=? AND userid=?"),
-                           {newId, target.book.bookid, call.nowSec(), nowMs, id, call.userId()});
+                                          "WHERE deleted=0 AND cateid=? AND userid=? AND ") +
+                               book.where,
+                           QVariantList{newId, target.book.bookid, call.nowSec(), nowMs, id, call.userId()} +
+                               book.values);
         }
     } else if (own + other > 0) {
         throw ApiError::badInput(QStringLiteral("请选择一个新的分类来存放账单"));

@@ -7,6 +7,7 @@
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 #include "controllers/installments.h"
 #include "controllers/plans.h"
 #include "controllers/repeat_tasks.h"
@@ -119,6 +120,8 @@ ApiReply InstallmentController::submit(ApiCall &call)
     const std::optional<QJsonArray> images = d.array(QStringLiteral("images"));
     if (images && images->size() > kMaxImages)
         throw ApiError::badInput(QStringLiteral("图片过多"));
+    if (images)
+        Objects::requireImageKeys(call, *images, QStringLiteral("图片无效"));
     const qint64 bookid = categoryBook(call, d.integer(QStringLiteral("cateid"), 0));
     // The list shows the card under the plan's name.
     data.insert(QStringLiteral("asset"), card->value(QStringLiteral("name")));

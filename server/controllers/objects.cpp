@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 Objects::Reply answer(int status, const QJsonObject &object)
 {
@@ -36,17 +38,36 @@ QByteArray pictureType(const QByteArray &data)
         return "image/webp";
     return QByteArray();
 }
-
-// The keys the client makes for a kind: the user's id, "_" and 32 hexadecimal digits, with
-// "importfile/" in front for import files.
-bool isKeyOf(const QString &key, const QString &userId, int kind)
-{
-    const QString prefix = kind == Objects::kImportFile ? QStringLiteral("importfile/") : QString();
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix + userId) +
-                                     QStringLiteral("_[0-9a-f]{32}$"));
-    return pattern.match(key).hasMatch();
-}
 } // namespace
+
+bool Objects::isKeyOf(const QString &key, const QString &userId, int kind)
+{
+    const QString prefix = kind == kImportFile ? QStringLiteral("importfile/") : QString();
+    const QString own = prefix + userId + u'_';
+    if (userId.isEmpty() || key.size() != own.size() + 32 || !key.startsWith(own))
+        return false;
+    const QStringView digits = QStringView(key).mid(own.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+void Objects::requireImageKeys(ApiCall &call, const QJsonArray &images, const QString &message)
+{
+    for (const QJsonValue &key : images) {
+        if (!key.isString() || !isKeyOf(key.toString(), call.userId(), kBillImage))
+            throw ApiError::badInput(message);
+    }
+}
+
+QJsonArray Objects::imageKeysOf(const QJsonValue &stored, const QString &userId)
+{
+    QJsonArray out;
+    for (const QJsonValue &key : stored.toArray()) {
+        if (key.isString() && isKeyOf(key.toString(), userId, kBillImage))
+            out.append(key);
+    }
+    return out;
+}
 
 QString Objects::issueToken(ApiCall &call, int kind)
 {
@@ -105,6 +126,17 @@ Objects::Reply Objects::upload(ServerContext &context, const QByteArray &content
         if (db.exists(QStringLiteral("SELECT 1 FROM objects WHERE key=?"), {objectKey})) {
             db.rollback();
             return refuse(409, QStringLiteral("the key is taken"));
+        }
+        const std::optional<QJsonObject> kept = db.row(
+            QStringLiteral("SELECT COUNT(*) AS files, COALESCE(SUM(LENGTH(data)), 0) AS bytes FROM objects WHERE userid=?"),
+            {userId});
+        const ServerOptions &options = context.options();
+        if (kept && (kept->value(QStringLiteral("files")).toInteger() >= options.uploadFilesPerUser ||
+                     kept->value(QStringLiteral("bytes")).toInteger() + file->data.size() > options.uploadBytesPerUser)) {
+            db.rollback();
+            return refuse(413, QStringLiteral("the user keeps %1 files or %2 bytes at most")
+                                   .arg(options.uploadFilesPerUser)
+                                   .arg(options.uploadBytesPerUser));
         }
         db.exec(QStringLiteral(
                     "INSERT INTO objects (key, userid, kind, content_type, data, created_ms) VALUES (?, ?, ?, ?, ?, ?)"),

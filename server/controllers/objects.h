@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 
 #include <optional>
@@ -30,12 +31,23 @@ struct Reply
 
 // A new upload token of the kind for the call's user.
 QString issueToken(ApiCall &call, int kind);
+// Whether the key is one the user's uploads of the kind take: the user's id, "_" and 32
+// hexadecimal digits, with "importfile/" in front for import files.
+bool isKeyOf(const QString &key, const QString &userId, int kind);
+// Refuses (bad input, `message`) a list of bill images that holds anything but keys of the
+// calling user's bill images: the programs of every member of a book load what a bill names,
+// so an address there would have each of them fetch it.
+void requireImageKeys(ApiCall &call, const QJsonArray &images, const QString &message);
+// The bill images of a stored list that are keys of the bill's user (lists stored before keys
+// were checked may hold other texts); none of them when the text is no list.
+QJsonArray imageKeysOf(const QJsonValue &stored, const QString &userId);
 // The address pictures are served under: the server's own, then "objects/".
 QString publicHost(const ServerContext &context);
 
 // Stores the file of an upload form. 200 {"key", "hash"}; 400 for a malformed form or file,
 // 401 for an unknown or expired token, 403 for a key outside the token user's keys of its
-// kind, 409 for a key that is taken; {"error": text} with each.
+// kind, 409 for a key that is taken, 413 when the user's files would pass the files or bytes
+// a user may keep (ServerOptions); {"error": text} with each.
 Reply upload(ServerContext &context, const QByteArray &contentType, const QByteArray &body);
 // The stored picture of a "/objects/..." path; none for another path or an unknown object.
 std::optional<Reply> serve(ServerContext &context, const QString &path);

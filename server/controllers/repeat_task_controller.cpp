@@ -6,6 +6,7 @@
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/controllers.h"
+#include "controllers/objects.h"
 #include "controllers/plans.h"
 #include "controllers/repeat_tasks.h"
 #include "core/utils/repeat_days.h"
@@ -68,6 +69,8 @@ QJsonObject checkedData(ApiCall &call, int type, const QJsonObject &object, qint
     const std::optional<QJsonArray> images = data.array(QStringLiteral("images"));
     if (images && images->size() > kMaxImages)
         throw ApiError::badInput(QStringLiteral("图片过多"));
+    if (images)
+        Objects::requireImageKeys(call, *images, QStringLiteral("图片无效"));
 
     bookid = data.integer(QStringLiteral("bookid"), Books::kDefaultBookId);
     const Books::Access book = Books::require(call, bookid);

@@ -52,7 +52,7 @@ struct CallOptions
 class ServerFixture
 {
 public:
-    // adjust changes the options before the server starts.
+    // `adjust` changes the server's options before it starts.
     explicit ServerFixture(const std::function<void(ServerOptions &)> &adjust = {});
     ~ServerFixture();
 

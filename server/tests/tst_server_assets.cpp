@@ -197,6 +197,15 @@ private Q_SLOTS:
         const qint64 id = reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
         submit(ann, account(QStringLiteral("借给小赵"), 20, 5, 52));
         QCOMPARE(loans(ann, 52, 0), QStringLiteral("借给小李,借给小赵"));
+        // Its bill names pictures by the keys of her uploads only, never by an address.
+        QJsonObject tracked = account(QStringLiteral("借给小王"), 10, 5, 52);
+        tracked.insert(QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), 10}});
+        const TestReply refused = submit(
+            ann, tracked,
+            {{QStringLiteral("extra"), ServerFixture::json(QJsonObject{
+                                           {QStringLiteral("images"), QStringLiteral("[\"http://192.168.1.1/x.png\"]")}})}});
+        QCOMPARE(refused.ec, 400);
+        QCOMPARE(loans(ann, 52, 0), QStringLiteral("借给小李,借给小赵"));
         QCOMPARE(loans(ann, 51, 0), QString());
         QCOMPARE(loans(bob, 52, 0), QString());
 

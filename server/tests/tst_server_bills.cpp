@@ -139,8 +139,26 @@ private Q_SLOTS:
         QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), QList<qint64>());
         QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), (QList<qint64>{101, 102}));
         QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), QList<qint64>{103});
-        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 3); // two bills, one mark
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 2); // no mark for 103
         QCOMPARE(liveBills(), 2);
+    }
+
+    // Deleting ids the server never stored leaves nothing behind: no rows pile up, and no id is
+    // held from the device of another user that made it.
+    void deletingIdsNobodyStoredLeavesNoMark()
+    {
+        QList<qint64> madeUp;
+        for (qint64 id = 1; id <= 1000; ++id)
+            madeUp << 900000000000000000LL + id;
+        const QJsonObject result = syncAll(ann, {}, madeUp);
+        QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), madeUp);
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), false);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 0);
+
+        const QJsonObject bobs = syncAll(bob, {bill(madeUp.first(), 7, at(2025, 3, 1))});
+        QCOMPARE(ids(bobs.value(QStringLiteral("new_ids"))), QList<qint64>{madeUp.first()});
+        QCOMPARE(bobs.value(QStringLiteral("has_failed")).toBool(), false);
+        QCOMPARE(row(madeUp.first()).value(QStringLiteral("userid")).toString(), bob.id);
     }
 
     void theLaterChangeWinsAndADeletionStays()
@@ -230,6 +248,91 @@ private Q_SLOTS:
         } else {
             QCOMPARE(liveBills(), 1);
         }
+    }
+
+    // A bill carries a category of its own book only: one of another book would show its name to
+    // the bill's readers, and that book's category deletion would rewrite the bill.
+    void aBillNamesOnlyCategoriesOfItsBook_data()
+    {
+        QTest::addColumn<QString>("category"); // whose category the bill names
+        QTest::addColumn<bool>("inSharedBook");  // the bill lies in Ann's book shared with Bob
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("her own, in her default book") << "ann" << false << true;
+        QTest::newRow("the shared book's, in the shared book") << "shared" << true << true;
+        QTest::newRow("an id no category has (one deleted meanwhile)") << "gone" << false << true;
+        QTest::newRow("a stranger's, in her default book") << "bob" << false << false;
+        QTest::newRow("a stranger's, in the shared book") << "bob" << true << false;
+        QTest::newRow("her default book's, in the shared book") << "ann" << true << false;
+        QTest::newRow("the shared book's, in her default book") << "shared" << false << false;
+    }
+    void aBillNamesOnlyCategoriesOfItsBook()
+    {
+        QFETCH(QString, category);
+        QFETCH(bool, inSharedBook);
+        QFETCH(bool, stored);
+        const qint64 book = newBook(*f, ann, QStringLiteral("家庭"));
+        QVERIFY(join(*f, ann, book, bob));
+        const qint64 cateid = category == u"ann"      ? this->category(ann, QStringLiteral("餐饮"))
+                              : category == u"bob"    ? this->category(bob, QStringLiteral("餐饮"))
+                              : category == u"shared" ? this->category(ann, QStringLiteral("餐饮"), book)
+                                                      : 123456789012345678LL;
+        QVERIFY(cateid > 0);
+
+        const QJsonObject result = syncAll(ann, {bill(101, 8, at(2025, 3, 1), cateid, 0, inSharedBook ? book : -1)});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), !stored);
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), stored ? QList<qint64>{101} : QList<qint64>());
+        QCOMPARE(row(101).value(QStringLiteral("cateid")).toInteger(), stored ? cateid : 0);
+        // A later change to a stored bill is held to the same rule.
+        if (stored && category != u"gone") {
+            const qint64 stranger = this->category(bob, QStringLiteral("购物"));
+            const QJsonObject change = syncAll(
+                ann, {bill(101, 9, at(2025, 3, 1), stranger, 0, inSharedBook ? book : -1, QStringLiteral("x"),
+                           at(2025, 3, 9))});
+            QCOMPARE(change.value(QStringLiteral("has_failed")).toBool(), true);
+            QCOMPARE(row(101).value(QStringLiteral("cateid")).toInteger(), cateid);
+        }
+    }
+
+    // The programs of every member of a book load the pictures a bill names: a bill names keys of
+    // its user's uploads only, never an address that each of them would fetch.
+    void imagesAreKeysOfTheUsersUploads_data()
+    {
+        QTest::addColumn<QString>("image"); // "<ann>" and "<bob>" stand for the users' ids
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("her own key") << "<ann>_0123456789abcdef0123456789abcdef" << true;
+        QTest::newRow("an address on the network") << "http://192.168.1.1/cgi-bin/reboot" << false;
+        QTest::newRow("an https address") << "https://tracker.example/p.gif?who=ann" << false;
+        QTest::newRow("an address of this server") << "http://127.0.0.1:18725/objects/x" << false;
+        QTest::newRow("another user's key") << "<bob>_0123456789abcdef0123456789abcdef" << false;
+        QTest::newRow("her id with a short tail") << "<ann>_0123" << false;
+        QTest::newRow("capital hexadecimal digits") << "<ann>_0123456789ABCDEF0123456789ABCDEF" << false;
+        QTest::newRow("an import file's key") << "importfile/<ann>_0123456789abcdef0123456789abcdef" << false;
+    }
+    void imagesAreKeysOfTheUsersUploads()
+    {
+        QFETCH(QString, image);
+        QFETCH(bool, stored);
+        image.replace(QStringLiteral("<ann>"), ann.id).replace(QStringLiteral("<bob>"), bob.id);
+        QJsonObject withImage = bill(101, 8, at(2025, 3, 1));
+        withImage.insert(QStringLiteral("images"), QJsonArray{image});
+        const QJsonObject result = syncAll(ann, {withImage, bill(102, 5, at(2025, 3, 1))});
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), !stored);
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), stored ? (QList<qint64>{101, 102}) : QList<qint64>{102});
+
+        // A list stored before keys were checked shows her own keys only.
+        const QString own = ann.id + QStringLiteral("_ffffffffffffffffffffffffffffffff");
+        f->db().exec(QStringLiteral("UPDATE bills SET images=? WHERE id=102"), {ServerFixture::json(QJsonArray{image, own})});
+        const TestReply listed = f->call(QStringLiteral("bill/listbydayv2"), {{QStringLiteral("uid"), ann.id}}, ann);
+        QJsonArray shown;
+        for (const QJsonValue &b : listed.data.value(QStringLiteral("list")).toArray()) {
+            if (b.toObject().value(QStringLiteral("id")).toInteger() == 102)
+                shown = b.toObject().value(QStringLiteral("images")).toArray();
+        }
+        QJsonArray expected;
+        if (stored)
+            expected.append(image);
+        expected.append(own);
+        QCOMPARE(shown, expected);
     }
 
     void aMalformedUploadStoresNothing_data()

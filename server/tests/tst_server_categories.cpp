@@ -302,6 +302,41 @@ private Q_SLOTS:
         QCOMPARE(asBob.data, (QJsonObject{{QStringLiteral("count"), 1}, {QStringLiteral("other"), 2}}));
     }
 
+    // A bill of Ann's that names a category of Bob's (stored before uploads were held to their
+    // book's categories) is nothing to that category: its name does not show to Ann, and Bob's
+    // deletion neither counts nor rewrites her bill.
+    void billsOfOtherBooksAreOutsideACategory()
+    {
+        const qint64 pets = idOf(bob, QStringLiteral("宠物"));
+        insertBill(*f, 1, ann.id, -1, pets, 10, 1000);
+        const auto annSees = [&](const QString &route, const ServerFixture::Fields &more) {
+            ServerFixture::Fields fields{{QStringLiteral("uid"), ann.id}};
+            fields += more;
+            return f->call(route, fields, ann).data.value(QStringLiteral("list")).toArray();
+        };
+        const QJsonArray month = annSees(QStringLiteral("bill/listbydayv2"), {});
+        QCOMPARE(month.size(), 1);
+        QCOMPARE(month.at(0).toObject().value(QStringLiteral("category")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(annSees(QStringLiteral("bill/listbysearchv2"), {{QStringLiteral("keyword"), QStringLiteral("宠物")}})
+                     .size(),
+                 0);
+
+        const TestReply check =
+            f->call(QStringLiteral("category/deletecheckv2"),
+                    {{QStringLiteral("uid"), bob.id}, {QStringLiteral("did"), QString::number(pets)}}, bob);
+        QCOMPARE(check.data, (QJsonObject{{QStringLiteral("count"), 0}, {QStringLiteral("other"), 0}}));
+        insertBill(*f, 2, bob.id, -1, pets, 20, 1000);
+        const qint64 travel = idOf(bob, QStringLiteral("旅行"));
+        const TestReply removed = f->call(QStringLiteral("category/deletev2"),
+                                          {{QStringLiteral("uid"), bob.id},
+                                           {QStringLiteral("did"), QString::number(pets)},
+                                           {QStringLiteral("newcateid"), QString::number(travel)}},
+                                          bob);
+        QCOMPARE(removed.ec, 200);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT cateid FROM bills WHERE id=1")).toLongLong(), pets);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT cateid FROM bills WHERE id=2")).toLongLong(), travel);
+    }
+
     void deleting_data()
     {
         QTest::addColumn<QString>("category"); // in the shared book

@@ -348,6 +348,8 @@ private Q_SLOTS:
         QTest::newRow("remainder rule") << "lefttype" << QJsonValue(QStringLiteral("half")) << "余数计算方式无效";
         QTest::newRow("interest rule") << "feetype" << QJsonValue(QStringLiteral("none")) << "利息扣除方式无效";
         QTest::newRow("no category") << "cateid" << QJsonValue(-1) << "请选择账单分类";
+        QTest::newRow("an address for an image")
+            << "images" << QJsonValue(QJsonArray{QStringLiteral("http://192.168.1.1/x.png")}) << "图片无效";
     }
     void badInputStoresNothing()
     {
@@ -360,7 +362,7 @@ private Q_SLOTS:
             v = cash;
         else if (value == QJsonValue(QStringLiteral("bob")))
             v = bobCard;
-        if (field == u"lefttype" || field == u"feetype" || field == u"cateid") {
+        if (field == u"lefttype" || field == u"feetype" || field == u"cateid" || field == u"images") {
             QJsonObject data = body.value(QStringLiteral("data")).toObject();
             data.insert(field, v);
             body.insert(QStringLiteral("data"), data);

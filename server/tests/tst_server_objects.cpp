@@ -206,6 +206,43 @@ private Q_SLOTS:
         QCOMPARE(objectCount(), 0);
     }
 
+    // A user keeps so many files and bytes, no more; another user's uploads do not count.
+    void eachUserKeepsSoMuch_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("kept"); // of four pictures of 20 bytes
+        QTest::newRow("files") << 3 << qint64(1000) << 3;
+        QTest::newRow("bytes") << 100 << qint64(70) << 3;
+        QTest::newRow("bytes to the last one") << 100 << qint64(80) << 4;
+    }
+    void eachUserKeepsSoMuch()
+    {
+        QFETCH(int, files);
+        QFETCH(qint64, bytes);
+        QFETCH(int, kept);
+        f = std::make_unique<ServerFixture>([&](ServerOptions &options) {
+            options.uploadFilesPerUser = files;
+            options.uploadBytesPerUser = bytes;
+        });
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+        const QByteArray picture = kPng + QByteArray(20 - kPng.size(), 'x');
+        QList<int> statuses;
+        for (int i = 0; i < 5; ++i)
+            statuses << upload(keyOf(ann.id), token(ann, i % 2 ? Objects::kBillImage : Objects::kAvatarOrCover), picture)
+                            .status;
+        QList<int> expected(5, 413);
+        for (int i = 0; i < kept; ++i)
+            expected[i] = 200;
+        QCOMPARE(statuses, expected);
+        QCOMPARE(objectCount(), kept);
+        // The import file that would pass the limit is refused as well; Bob still uploads.
+        QCOMPARE(upload(keyOf(ann.id, QStringLiteral("importfile/")), token(ann, Objects::kImportFile), picture).status,
+                 413);
+        QCOMPARE(upload(keyOf(bob.id), token(bob), picture).status, 200);
+    }
+
     // A key is written once; another user's token cannot overwrite it either.
     void aTakenKeyStays()
     {

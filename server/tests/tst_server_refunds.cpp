@@ -43,6 +43,8 @@ class TstServerRefunds : public QObject
                     user);
         return reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
     }
+    // A key of Ann's bill images, as her program makes them.
+    QString imageKey() const { return ann.id + QStringLiteral("_0123456789abcdef0123456789abcdef"); }
     double balance(qint64 asset)
     {
         return f->db().value(QStringLiteral("SELECT money FROM assets WHERE id=?"), {asset}).toDouble();
@@ -99,7 +101,7 @@ private Q_SLOTS:
         const TestReply reply = refund(ann, kSpend,
                                        value(30, {{QStringLiteral("remark"), QStringLiteral("退货")},
                                                   {QStringLiteral("assetid"), cardA},
-                                                  {QStringLiteral("images"), QJsonArray{QStringLiteral("k1")}}}));
+                                                  {QStringLiteral("images"), QJsonArray{imageKey()}}}));
         QCOMPARE(reply.ec, 200);
         const QJsonArray list = reply.data.value(QStringLiteral("list")).toArray();
         QCOMPARE(list.size(), 2);
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(refunded.value(QStringLiteral("status")).toInt(), 1);
         QCOMPARE(refunded.value(QStringLiteral("extra")).toObject(),
                  (QJsonObject{{QStringLiteral("refundsid"), kSpend}}));
-        QCOMPARE(refunded.value(QStringLiteral("images")).toArray(), QJsonArray{QStringLiteral("k1")});
+        QCOMPARE(refunded.value(QStringLiteral("images")).toArray(), QJsonArray{imageKey()});
         QCOMPARE(balance(cardA), 530.0);
 
         // A second refund without an account: the list holds both, no balance moves.
@@ -206,6 +208,9 @@ private Q_SLOTS:
         QTest::newRow("no time") << kSpend << R"({"money":5})" << 400;
         QTest::newRow("images not a list") << kSpend << R"({"money":5,"time":1741003600,"images":{"a":1}})" << 400;
         QTest::newRow("image not a key") << kSpend << R"({"money":5,"time":1741003600,"images":[3]})" << 400;
+        QTest::newRow("image an address") << kSpend
+                                          << R"({"money":5,"time":1741003600,"images":["http://192.168.1.9/a.png"]})"
+                                          << 400;
         QTest::newRow("bad currency") << kSpend << R"({"money":5,"time":1741003600,"currency":{"sv":"x"}})" << 400;
         QTest::newRow("not JSON") << kSpend << "{money" << 400;
         QTest::newRow("income") << qint64(103) << R"({"money":5,"time":1741003600})" << 400;

@@ -388,6 +388,8 @@ private Q_SLOTS:
         QTest::newRow("unknown type") << 4 << QJsonObject{};
         QTest::newRow("bad time") << 0 << QJsonObject{{QStringLiteral("time"), QStringLiteral("25:00")}};
         QTest::newRow("money not a number") << 0 << QJsonObject{{QStringLiteral("money"), QStringLiteral("x")}};
+        QTest::newRow("an address for an image")
+            << 0 << QJsonObject{{QStringLiteral("images"), QJsonArray{QStringLiteral("http://192.168.1.1/x.png")}}};
         QTest::newRow("end that ends never")
             << 0 << QJsonObject{{QStringLiteral("end"), QJsonObject{{QStringLiteral("count"), 0}}}};
     }
