@@ -101,6 +101,8 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
     step("session");
     installLocalLockSwitchOff();
     co_await AccountManager::instance().init();
+    // The lock's record comes from the credential store before the shell first asks for it.
+    co_await loadLocalLock();
 
     step("book");
     BookManager::instance().init();

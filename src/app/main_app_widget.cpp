@@ -38,6 +38,7 @@ BaseState::EventMap MainAppWidget::initEventBus()
     events.emplace_back(QString::fromLatin1(Events::accountChange), [this](const QVariant &) {
         _loadBioConfigs();
         build();
+        _reloadLock();
     });
     // Once per sync that replaced changes of this device by another device's.
     events.push_back(replacedBillsNoticeEvent(this));
@@ -98,6 +99,19 @@ void MainAppWidget::_onQuickAction(const QString &identifier)
 void MainAppWidget::_loadBioConfigs()
 {
     m_securityType = getSecurityProtectType();
+}
+
+QCoro::Task<> MainAppWidget::_reloadLock()
+{
+    // Until the record of the user now logged in is read, the type is the settings' copy.
+    QPointer<MainAppWidget> guard(this);
+    co_await loadLocalLock();
+    if (!guard)
+        co_return;
+    const int before = m_securityType;
+    _loadBioConfigs();
+    if (m_securityType != before)
+        build();
 }
 
 void MainAppWidget::_loadQuickOpen()

@@ -3,6 +3,7 @@
 #include "platform/gui/app_lifecycle.h"
 #include "ui/base/base_state.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,6 +65,9 @@ private:
     void build();
     void _initQuickActions();
     void _loadBioConfigs();
+    // Reads the lock's record of the user now logged in, and shows or drops the lock page when
+    // its type differs from the one read before.
+    QCoro::Task<> _reloadLock();
     void _loadQuickOpen();
     void didChangeAppLifecycleState(AppLifecycleState state);
     void dropLockPage();

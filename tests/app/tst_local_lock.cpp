@@ -130,6 +130,41 @@ private Q_SLOTS:
     }
 
     // Back within the relock time, no lock.
+    // An edit of the settings file does not switch the lock off: the first start moves the lock
+    // into the credential store, and the next start reads it there whatever the file says.
+    void anEditedSettingsFileLeavesTheLockOn_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("type set to none") << "none";
+        QTest::newRow("type removed") << "removed";
+    }
+    void anEditedSettingsFileLeavesTheLockOn()
+    {
+        QFETCH(QString, edit);
+        storeUserWithLock(2, QStringLiteral("4821"));
+        {
+            const auto app = start();
+            QVERIFY(app);
+            QVERIFY(app->root()->lockPage());
+        }
+        // Nothing in the file to search for the PIN.
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+        if (edit == u"none")
+            KV::saveSysInt(QStringLiteral("u1_securityProtect"), -1);
+        else
+            KV::removeSys(QStringLiteral("u1_securityProtect"));
+
+        const auto app = start();
+        QVERIFY(app);
+        auto *lock = qobject_cast<LocalAuthPage *>(app->root()->lockPage());
+        QVERIFY(lock);
+        QCOMPARE(lock->securityType(), 2);
+        auto *panel = qobject_cast<AuthPanelCode *>(lock->panel());
+        QTRY_VERIFY(panel->keypad()->hasFocus());
+        typeKeys(*app->window(), {Qt::Key_4, Qt::Key_8, Qt::Key_2, Qt::Key_1});
+        QTRY_VERIFY(!app->root()->lockPage());
+    }
+
     void backWithinTheRelockTime()
     {
         storeUserWithLock(2, QStringLiteral("4821"));

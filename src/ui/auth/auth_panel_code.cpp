@@ -3,6 +3,7 @@
 #include "core/auth/local_auth.h"
 #include "core/config/vibrate.h"
 #include "core/i18n/s.h"
+#include "core/utils/clock.h"
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "ui/auth/auth_keypad.h"
@@ -22,6 +23,7 @@
 
 namespace {
 constexpr int kLinkHeight = 32;
+constexpr int kCountdownStepMs = 1000;
 
 // A scroll area that shows what lies under it: the lock page draws the background.
 QScrollArea *clearScrollArea(QWidget *content)
@@ -55,8 +57,9 @@ AuthPanelCode::AuthPanelCode(bool withBio, std::function<void(bool)> onResult, Q
 
     m_title = new StyledLabel(S::security_code_title(), [this] {
         const ThemeData &t = ThemeManager::current();
-        return t.textTheme.bodyMedium.withSize(14).withColor(m_entry.hasError() ? t.errorColor
-                                                                                : t.textTheme.bodyMedium.color);
+        return t.textTheme.bodyMedium.withSize(14).withColor(m_entry.hasError() || isWaiting()
+                                                                 ? t.errorColor
+                                                                 : t.textTheme.bodyMedium.color);
     });
     m_title->setObjectName(QStringLiteral("authCodeTitle"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -100,6 +103,15 @@ AuthPanelCode::AuthPanelCode(bool withBio, std::function<void(bool)> onResult, Q
     outer->addWidget(clearScrollArea(content));
     // The page's focus goes to the keypad, which takes the keyboard.
     setFocusProxy(m_keypad);
+
+    m_countdown.setInterval(kCountdownStepMs);
+    connect(&m_countdown, &QTimer::timeout, this, [this] { _refresh(); });
+    _refresh(); // a wait left from before shows at once
+}
+
+bool AuthPanelCode::isWaiting() const
+{
+    return pinRetryAtMs() > 0;
 }
 
 void AuthPanelCode::showEvent(QShowEvent *event)
@@ -120,8 +132,8 @@ void AuthPanelCode::showEvent(QShowEvent *event)
 
 void AuthPanelCode::_onDigit(QChar digit)
 {
-    if (m_entry.isChecking() || m_entry.isUnlocked() || m_reportedSuccess)
-        return; // the keys wait for the check
+    if (m_entry.isChecking() || m_entry.isUnlocked() || m_reportedSuccess || isWaiting())
+        return; // the keys wait for the check, or for the time after wrong PINs
     vibrate_click();
     const PinUnlockEntry::Typed typed = m_entry.type(digit);
     _refresh();
@@ -145,6 +157,8 @@ QCoro::Task<> AuthPanelCode::_checkCode()
     if (!guard)
         co_return;
     m_entry.answer(match);
+    // Counted at once; the credential store is written meanwhile.
+    recordPinCheck(match);
     _refresh();
     if (match)
         _report(true);
@@ -196,7 +210,18 @@ void AuthPanelCode::_report(bool success)
 
 void AuthPanelCode::_refresh()
 {
-    m_title->setText(m_entry.hasError() ? S::security_code_verify_failed() : S::security_code_title());
+    const qint64 retryAt = m_entry.isUnlocked() ? 0 : pinRetryAtMs();
+    if (retryAt > 0) {
+        const qint64 seconds = (retryAt - Clock::nowMs() + 999) / 1000;
+        const QString wait = seconds < 60 ? S::security_code_retry_seconds().arg(seconds)
+                                          : S::security_code_retry_minutes().arg(seconds / 60).arg(seconds % 60);
+        m_title->setText(S::security_code_retry_wait().arg(wait));
+        if (!m_countdown.isActive())
+            m_countdown.start();
+    } else {
+        m_countdown.stop();
+        m_title->setText(m_entry.hasError() ? S::security_code_verify_failed() : S::security_code_title());
+    }
     m_title->restyle();
     m_dots->setFilled(int(m_entry.digits().size()));
 }

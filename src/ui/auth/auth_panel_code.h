@@ -3,6 +3,7 @@
 #include "ui/auth/lock_rules.h"
 
 #include <QCoroTask>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -17,7 +18,9 @@ class StyledLabel;
 // on), a filled mark for each digit typed, the keypad and, with biometrics, the link "无法验证?".
 // The stored PIN is read once, when the panel is made. The fourth digit starts the check on
 // a thread of the pool; until it answers, the keys do nothing. A match reports true; a
-// mismatch empties the entry. With biometrics (lock type 3) the check of the face or finger
+// mismatch empties the entry. Each check counts (recordPinCheck): after too many wrong PINs the
+// title counts down the wait ("错误次数过多，请 28 秒后重试", in the error colour) and the digit
+// keys do nothing until it is over, also after a restart. With biometrics (lock type 3) the check of the face or finger
 // starts by itself once, 200 ms after the panel is first shown, and again on the extra key;
 // its messages show at the bottom, 30 up, and a failure leaves the keypad in use. Without
 // biometrics the extra key opens the error sheet. The window's keyboard types on the keypad
@@ -39,6 +42,8 @@ public:
     // The underlined link under the keypad; null without biometrics.
     AuthTextButton *failedLink() const { return m_failedLink; }
     bool isBioChecking() const { return m_bioChecking; }
+    // Whether a wait after wrong PINs holds the digit keys.
+    bool isWaiting() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -60,6 +65,7 @@ private:
     PinDots *m_dots = nullptr;
     AuthKeypad *m_keypad = nullptr;
     AuthTextButton *m_failedLink = nullptr;
+    QTimer m_countdown; // redraws the title while a wait runs
     bool m_shownOnce = false;
     bool m_bioChecking = false;
     bool m_reportedSuccess = false;

@@ -1,10 +1,13 @@
 #include "ui/auth/local_auth_page.h"
 
+#include "core/auth/local_auth.h"
+#include "core/i18n/s.h"
 #include "ui/auth/auth_panel_bio.h"
 #include "ui/auth/auth_panel_code.h"
 #include "ui/base/navigator.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/pn_labels.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -88,7 +91,20 @@ LocalAuthPage::LocalAuthPage(int securityType, std::function<void(bool)> onResul
     m_navigator->setObjectName(QStringLiteral("localAuthNavigator"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
+    layout->setSpacing(0);
+    if (m_type >= 1 && m_type <= 3 && !isLocalLockProtected()) {
+        auto *note = new StyledLabel(S::security_lock_weaker(), [] {
+            const ThemeData &t = ThemeManager::current();
+            return t.textTheme.bodySmall.withSize(12).withColor(t.errorColor);
+        });
+        note->setObjectName(QStringLiteral("localAuthWeakerNote"));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        note->setContentsMargins(16, 12, 16, 0);
+        m_weakerNote = note;
+        layout->addWidget(note);
+    }
+    layout->addWidget(m_navigator, 1);
 
     QPointer<LocalAuthPage> self(this);
     m_panel = buildPanel(m_type, [self](bool success) {

@@ -13,7 +13,9 @@ class Navigator;
 // the lock type (1 biometrics; 2 the PIN; 3 the PIN with biometrics; any other type shows
 // nothing). Every result of the panel goes on to onResult unchanged (true: passed), so it
 // may report false several times and true once. The page holds a navigator of its own, so
-// the error sheet its panels open lies over the panel, inside the lock.
+// the error sheet its panels open lies over the panel, inside the lock. Where the lock is kept
+// in the plain settings file (no protected credential store answers), a line at the top says
+// that the lock protects less there.
 class LocalAuthPage : public QWidget
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     QWidget *panel() const { return m_panel; }
     // The page's own navigator, where its sheets open.
     Navigator *navigator() const { return m_navigator; }
+    // The line saying the lock is weaker here; null where the lock is protected.
+    QWidget *weakerNote() const { return m_weakerNote; }
     // The blurred picture of what lay beneath when it was last taken (at a reduced scale).
     QImage background() const { return m_background; }
 
@@ -46,6 +50,7 @@ private:
     std::function<void(bool)> m_onResult;
     Navigator *m_navigator;
     QWidget *m_panel;
+    QWidget *m_weakerNote = nullptr;
     QImage m_background;
     QTimer m_retake;
 };

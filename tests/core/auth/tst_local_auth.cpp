@@ -4,6 +4,7 @@
 #include "core/auth/local_auth.h"
 #include "core/auth/pin_digest.h"
 #include "core/kv/kv.h"
+#include "core/utils/clock.h"
 #include "platform/biometrics.h"
 #include "platform/device_info.h"
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         logIn(QStringLiteral("u1"));
         QCoro::waitFor(saveSecurityType(2, QStringLiteral("1234")));
         QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(2));
-        QVERIFY(KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+        QVERIFY(env->credentials().contains(QStringLiteral("local_lock_u1")));
 
         logIn(QStringLiteral("u2"));
         QCOMPARE(getSecurityProtectType(), -1);
@@ -107,6 +108,131 @@ private Q_SLOTS:
         QVERIFY(getSecurityCode() != stored);
         QVERIFY(checkSecurityCode(getSecurityCode(), QStringLiteral("4821")));
         QCOMPARE(getSecurityProtectType(), 3);
+    }
+
+    // The lock lives in the credential store: the settings file keeps a copy of the type and
+    // nothing else, and no edit of it switches the lock off once the record is read.
+    void theLockLivesInTheCredentialStore_data()
+    {
+        QTest::addColumn<QString>("edit"); // what is done to the settings file
+        QTest::newRow("type switched off") << "off";
+        QTest::newRow("type removed") << "removed";
+        QTest::newRow("a digest of a known PIN put in") << "known pin";
+    }
+    void theLockLivesInTheCredentialStore()
+    {
+        QFETCH(QString, edit);
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("4821")));
+        QVERIFY(isLocalLockProtected());
+        QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(2));
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+        for (const QString &value : storedValues(env->settingsPath()))
+            QVERIFY2(!value.contains(QStringLiteral("pbkdf2")), qPrintable(value));
+
+        if (edit == u"off")
+            KV::saveSysInt(QStringLiteral("u1_securityProtect"), -1);
+        else if (edit == u"removed")
+            KV::removeSys(QStringLiteral("u1_securityProtect"));
+        else
+            KV::saveSysString(QStringLiteral("u1_securityPinCode"), PinDigest::make(QStringLiteral("0000")));
+        // The next start reads the record.
+        QCoro::waitFor(loadLocalLock());
+        QCOMPARE(getSecurityProtectType(), 2);
+        QVERIFY(checkSecurityCode(getSecurityCode(), QStringLiteral("4821")));
+        QVERIFY(!checkSecurityCode(getSecurityCode(), QStringLiteral("0000")));
+        QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(2));
+    }
+
+    // A lock an older version kept in the settings moves into the credential store when read.
+    void aLockOfTheSettingsMovesIntoTheStore()
+    {
+        logIn(QStringLiteral("u1"));
+        KV::saveSysInt(QStringLiteral("u1_securityProtect"), 3);
+        KV::saveSysString(QStringLiteral("u1_securityPinCode"), PinDigest::make(QStringLiteral("1357")));
+        QCoro::waitFor(loadLocalLock());
+        QCOMPARE(getSecurityProtectType(), 3);
+        QVERIFY(checkSecurityCode(getSecurityCode(), QStringLiteral("1357")));
+        QVERIFY(env->credentials().contains(QStringLiteral("local_lock_u1")));
+        QVERIFY(!KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+        QCOMPARE(KV::getSysInt(QStringLiteral("u1_securityProtect")), std::optional<qint64>(3));
+    }
+
+    // Where no protected store answers, the settings keep the whole lock as before, and the
+    // lock says it is weaker.
+    void withoutAProtectedStoreTheSettingsKeepTheLock()
+    {
+        env->credentials().setProtected(false);
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(loadLocalLock());
+        QVERIFY(!isLocalLockProtected());
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("4821")));
+        QVERIFY(KV::containsSysKey(QStringLiteral("u1_securityPinCode")));
+        QVERIFY(!env->credentials().contains(QStringLiteral("local_lock_u1")));
+        QCoro::waitFor(loadLocalLock());
+        QCOMPARE(getSecurityProtectType(), 2);
+        QVERIFY(checkSecurityCode(getSecurityCode(), QStringLiteral("4821")));
+    }
+
+    void wrongPinsCostGrowingWaits_data()
+    {
+        QTest::addColumn<int>("wrongTries");
+        QTest::addColumn<qint64>("waitMs");
+        QTest::newRow("none") << 0 << qint64(0);
+        QTest::newRow("the fourth is free") << 4 << qint64(0);
+        QTest::newRow("the fifth") << 5 << qint64(30000);
+        QTest::newRow("the sixth") << 6 << qint64(60000);
+        QTest::newRow("the ninth") << 9 << qint64(480000);
+        QTest::newRow("the tenth reaches the longest") << 10 << qint64(900000);
+        QTest::newRow("many") << 500 << qint64(900000);
+    }
+    void wrongPinsCostGrowingWaits()
+    {
+        QFETCH(int, wrongTries);
+        QFETCH(qint64, waitMs);
+        QCOMPARE(pinRetryDelayMs(wrongTries), waitMs);
+
+        Clock::setNowMs(1700000000000LL);
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("4821")));
+        for (int i = 0; i < wrongTries; ++i)
+            QCoro::waitFor(recordPinCheck(false));
+        QCOMPARE(pinWrongTries(), wrongTries);
+        QCOMPARE(pinRetryAtMs(), waitMs > 0 ? 1700000000000LL + waitMs : 0);
+    }
+
+    // The count and the wait survive a restart and a set-back clock; a right PIN ends them.
+    void waitsLastUntilARightPin()
+    {
+        Clock::setNowMs(1700000000000LL);
+        logIn(QStringLiteral("u1"));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("4821")));
+        for (int i = 0; i < 6; ++i)
+            QCoro::waitFor(recordPinCheck(false));
+        QCoro::waitFor(loadLocalLock());
+        QCOMPARE(pinWrongTries(), 6);
+        QCOMPARE(pinRetryAtMs(), 1700000000000LL + 60000);
+
+        Clock::advanceMs(59000);
+        QCOMPARE(pinRetryAtMs(), 1700000000000LL + 60000);
+        Clock::advanceMs(1000);
+        QCOMPARE(pinRetryAtMs(), 0);
+        QCOMPARE(pinWrongTries(), 6); // the next wrong PIN waits longer still
+        QCoro::waitFor(recordPinCheck(false));
+        QCOMPARE(pinRetryAtMs(), 1700000060000LL + 120000);
+
+        // A clock set back a day waits no longer than the longest wait from now.
+        Clock::setNowMs(1700000000000LL - 86400000LL);
+        QCOMPARE(pinRetryAtMs(), 1700000000000LL - 86400000LL + kLongestRetryDelayMs);
+
+        QCoro::waitFor(recordPinCheck(true));
+        QCOMPARE(pinWrongTries(), 0);
+        QCOMPARE(pinRetryAtMs(), 0);
+        // A new PIN starts afresh too.
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(recordPinCheck(false));
+        QCoro::waitFor(saveSecurityType(2, QStringLiteral("1111")));
+        QCOMPARE(pinWrongTries(), 0);
     }
 
     void malformedStoredPinsVerifyNothing_data()

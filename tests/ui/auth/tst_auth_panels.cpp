@@ -6,6 +6,8 @@
 
 #include "core/config/local_configs.h"
 #include "core/kv/kv.h"
+#include "core/utils/clock.h"
+#include "platform/credential_store.h"
 #include "platform/haptics.h"
 #include "ui/auth/auth_text_button.h"
 #include "ui/auth/local_auth_error_sheet.h"
@@ -497,6 +499,78 @@ private Q_SLOTS:
         QVERIFY(!AccountManager::instance().isLogin());
         QCOMPARE(getSecurityProtectType(), -1);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // Wrong PINs cost time: after the fourth each one makes the next try wait, shown as a
+    // countdown in the title while the digit keys do nothing; the wait outlives the panel (a
+    // restart), and a right PIN afterwards unlocks and ends the count.
+    void wrongPinsMakeTheNextTryWait()
+    {
+        Clock::setNowMs(1700000000000LL);
+        storeLock(2, QStringLiteral("1234"));
+        auto lock = std::make_unique<LockOnWindow>(*ui, 2);
+        AuthPanelCode *panel = lock->codePanel();
+        for (int i = 0; i < 4; ++i) {
+            tapDigits(panel->keypad(), QStringLiteral("9999"));
+            QTRY_VERIFY(!panel->entry().isChecking());
+            QVERIFY(!panel->isWaiting());
+        }
+        tapDigits(panel->keypad(), QStringLiteral("9999"));
+        QTRY_VERIFY(panel->isWaiting());
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 30 秒后重试"));
+        QCOMPARE(titleColor(panel), ThemeManager::current().errorColor);
+        tapDigits(panel->keypad(), QStringLiteral("12"));
+        QCOMPARE(panel->dots()->filled(), 0); // the keys wait too
+        Clock::advanceMs(10000);
+        QTRY_COMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 20 秒后重试"));
+
+        // A new start finds the wait where it was.
+        lock.reset();
+        lock = std::make_unique<LockOnWindow>(*ui, 2);
+        panel = lock->codePanel();
+        QVERIFY(panel->isWaiting());
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 20 秒后重试"));
+        tapDigits(panel->keypad(), QStringLiteral("1234"));
+        QTest::qWait(50);
+        QVERIFY(lock->results.isEmpty());
+
+        Clock::advanceMs(20000);
+        QTRY_COMPARE(panel->titleLabel()->text(), kTitle);
+        // The sixth wrong PIN waits a minute.
+        tapDigits(panel->keypad(), QStringLiteral("9999"));
+        QTRY_COMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 1 分 0 秒后重试"));
+        Clock::advanceMs(60000);
+        QTRY_COMPARE(panel->titleLabel()->text(), kFailed);
+        tapDigits(panel->keypad(), QStringLiteral("1234"));
+        QTRY_COMPARE(lock->results, QList<bool>{true});
+        QCOMPARE(pinWrongTries(), 0);
+    }
+
+    // Where no keyring answers, the lock lives in the settings file, and the page says so.
+    void thePageSaysWhereTheLockIsWeaker_data()
+    {
+        QTest::addColumn<bool>("keyring");
+        QTest::addColumn<int>("type");
+        QTest::newRow("keyring, pin") << true << 2;
+        QTest::newRow("no keyring, pin") << false << 2;
+        QTest::newRow("no keyring, pin and biometrics") << false << 3;
+        QTest::newRow("no keyring, no lock") << false << -1;
+    }
+    void thePageSaysWhereTheLockIsWeaker()
+    {
+        QFETCH(bool, keyring);
+        QFETCH(int, type);
+        ui->env.credentials().setProtected(keyring);
+        QCoro::waitFor(loadLocalLock());
+        LockOnWindow lock(*ui, type);
+        const bool weaker = !keyring && type != -1;
+        QCOMPARE(lock.page->weakerNote() != nullptr, weaker);
+        if (weaker) {
+            auto *note = qobject_cast<QLabel *>(lock.page->weakerNote());
+            QVERIFY(note && note->isVisible());
+            QCOMPARE(note->text(), QStringLiteral("系统钥匙串不可用：锁屏设置保存在普通设置文件中，保护较弱"));
+            QVERIFY(note->geometry().bottom() < lock.codePanel()->keypad()->mapTo(lock.page, QPoint()).y());
+        }
     }
 };
 

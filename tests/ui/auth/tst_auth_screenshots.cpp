@@ -1,7 +1,7 @@
 // Offscreen pictures of the lock's pages at 1200×700 and 375×812, light and dark: the PIN
-// panel (plain and after a wrong PIN), the PIN panel with biometrics, the biometric panel, the
-// error sheet, the option sheet and the PIN setter popup. The pictures go to
-// $PENNORA_SCREENSHOT_DIR, else to "screenshots" beside the test.
+// panel (plain, after a wrong PIN, waiting after too many, and where no keyring answers), the
+// PIN panel with biometrics, the biometric panel, the error sheet, the option sheet and the PIN
+// setter popup. The pictures go to $PENNORA_SCREENSHOT_DIR, else to "screenshots" beside the test.
 
 #include "auth_fixture.h"
 
@@ -60,8 +60,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
             for (bool dark : {false, true}) {
-                for (const char *scene : {"pin_panel", "pin_panel_wrong", "pin_bio_panel", "bio_panel", "error_sheet",
-                                          "option_sheet", "pin_setter"})
+                for (const char *scene : {"pin_panel", "pin_panel_wrong", "pin_panel_waiting", "pin_panel_weaker",
+                                          "pin_bio_panel", "bio_panel", "error_sheet", "option_sheet", "pin_setter"})
                     QTest::addRow("lock_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
                         << dark << QString::fromLatin1(scene) << size;
             }
@@ -78,14 +78,22 @@ private Q_SLOTS:
         RouteHandle sheet;
 
         if (scene.startsWith(u"pin_panel") || scene == u"error_sheet") {
+            if (scene == u"pin_panel_weaker")
+                ui.env.credentials().setProtected(false);
             storeLock(2, QStringLiteral("1234"));
+            if (scene == u"pin_panel_waiting") {
+                for (int i = 0; i < 5; ++i)
+                    QCoro::waitFor(recordPinCheck(false));
+            }
             lock = std::make_unique<LockOnWindow>(ui, 2);
             if (scene == u"pin_panel_wrong") {
                 tapDigits(lock->codePanel()->keypad(), QStringLiteral("5678"));
                 QTRY_VERIFY(lock->codePanel()->entry().hasError());
                 tapDigits(lock->codePanel()->keypad(), QStringLiteral("12"));
-            } else if (scene == u"pin_panel") {
+            } else if (scene == u"pin_panel" || scene == u"pin_panel_weaker") {
                 tapDigits(lock->codePanel()->keypad(), QStringLiteral("1"));
+            } else if (scene == u"pin_panel_waiting") {
+                QVERIFY(lock->codePanel()->isWaiting());
             } else {
                 tap(lock->codePanel()->keypad()->extraKey());
             }
