@@ -149,7 +149,9 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
 
 Navigator::~Navigator()
 {
+    m_destroying = true;
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     // The widgets go with this one; end the states and tell the waiting callers.
     const auto routes = m_routes;
     m_routes.clear();
@@ -162,6 +164,11 @@ Navigator::~Navigator()
             endStateOf(state.data());
         Q_EMIT route->closed();
     }
+    // The widgets go while this is still a navigator: their destructors reach it (a route
+    // watches each one go, a focused field hands the focus on), which QWidget's destructor,
+    // deleting them after this one, would let them do on a navigator no more.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 Navigator *Navigator::of(const QWidget *context)
@@ -231,7 +238,7 @@ RouteHandle Navigator::addRoute(Route *route)
 
 void Navigator::closeRoute(Route *route, bool widgetGone)
 {
-    if (!route || !route->m_open)
+    if (!route || !route->m_open || m_destroying)
         return;
     route->m_open = false;
     for (const auto &state : route->m_states)
@@ -404,6 +411,8 @@ void Navigator::focusInto(QWidget *layer)
 
 void Navigator::focusTopLayer()
 {
+    if (m_destroying)
+        return;
     if (m_lockLayer)
         focusInto(m_lockLayer);
     else if (Route *modal = topModal())
@@ -412,7 +421,7 @@ void Navigator::focusTopLayer()
 
 void Navigator::onFocusChanged(QWidget *, QWidget *now)
 {
-    if (!now || now->window() != window() || !isBlocked(now))
+    if (m_destroying || !now || now->window() != window() || !isBlocked(now))
         return;
     focusTopLayer();
 }

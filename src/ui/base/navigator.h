@@ -153,4 +153,6 @@ private:
     std::vector<QPointer<Route>> m_routes;
     QPointer<QWidget> m_overlay;
     QPointer<QWidget> m_lockLayer;
+    // Set while the navigator goes: what its widgets' destructors reach of it does nothing.
+    bool m_destroying = false;
 };

@@ -59,6 +59,18 @@ QWidget *makeBox(int height)
     return box;
 }
 
+// A widget that notes, as it goes, whether the navigator it lies in is one still: its route
+// and a focused field reach the navigator from the widget's destructor.
+class ParentProbe : public QWidget
+{
+public:
+    explicit ParentProbe(QList<bool> *notes) : m_notes(notes) { new QLineEdit(this); }
+    ~ParentProbe() override { m_notes->append(qobject_cast<Navigator *>(window()) != nullptr); }
+
+private:
+    QList<bool> *m_notes;
+};
+
 ModalOptions centred(bool dismissible = true)
 {
     ModalOptions options;
@@ -262,6 +274,27 @@ private Q_SLOTS:
         delete sub;
         QCOMPARE(eventBus().listenerCount(QStringLiteral("bill.add")), 0);
         eventBus().sendEvent(QStringLiteral("bill.add")); // nothing left to call
+    }
+
+    // The navigator's widgets go while it is still a navigator, so nothing they reach of it as
+    // they go (their routes, the focus they hand on) runs on a navigator half destroyed.
+    void widgetsGoWhileTheNavigatorIsOne()
+    {
+        QList<bool> notes;
+        auto *navigator = new Navigator;
+        navigator->resize(400, 600);
+        navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(navigator));
+        navigator->push(new ParentProbe(&notes));
+        auto *page = new ParentProbe(&notes);
+        navigator->push(page);
+        auto *sheet = new ParentProbe(&notes);
+        showSheet(page, sheet);
+        sheet->findChild<QLineEdit *>()->setFocus();
+        QVERIFY(sheet->findChild<QLineEdit *>()->hasFocus());
+        delete navigator;
+        QCOMPARE(notes, (QList<bool>{true, true, true}));
+        QVERIFY(!QApplication::focusWidget());
     }
 
     void waitClosedCompletes()
