@@ -67,6 +67,13 @@ LockCache &cache()
     return value;
 }
 
+// Counts the writes, so that a load that read the store before a write does not undo it.
+quint64 &writes()
+{
+    static quint64 count = 0;
+    return count;
+}
+
 QString userKey(const QString &uid, const QString &key)
 {
     return uid.isEmpty() ? key : uid + u'_' + key;
@@ -137,6 +144,7 @@ QCoro::Task<void> writeRecord(QString uid, LockRecord record)
 {
     CredentialStore &store = CredentialStore::instance();
     const bool protectedStore = store.isProtected();
+    ++writes();
     cache() = LockCache{true, uid, protectedStore, record};
     writeSettings(uid, record, !protectedStore);
     if (!protectedStore)
@@ -160,15 +168,21 @@ LockRecord currentRecord()
 }
 } // namespace
 
-PN_REGISTER_TEST_RESET(LocalLock, [] { cache() = LockCache(); })
+PN_REGISTER_TEST_RESET(LocalLock, [] {
+    cache() = LockCache();
+    writes() = 0;
+})
 
 QCoro::Task<void> loadLocalLock()
 {
     const QString uid = CurrentUser::id();
+    const quint64 writesBefore = writes();
     CredentialStore &store = CredentialStore::instance();
     const std::optional<QString> text = co_await store.read(credentialKey(uid));
     if (CurrentUser::id() != uid)
         co_return; // another user came meanwhile: their own load follows
+    if (writes() != writesBefore && cache().uid == uid)
+        co_return; // written meanwhile: what was read is older
     if (!store.isProtected()) {
         cache() = LockCache{true, uid, false, readSettings(uid)};
         co_return;
@@ -273,11 +287,16 @@ int pinWrongTries()
 
 qint64 pinRetryAtMs()
 {
-    const qint64 at = currentRecord().retryAtMs;
+    LockRecord record = currentRecord();
     const qint64 now = Clock::nowMs();
-    if (at <= now)
+    if (record.retryAtMs <= now)
         return 0;
-    return qMin(at, now + kLongestRetryDelayMs);
+    if (record.retryAtMs > now + kLongestRetryDelayMs) {
+        // The clock was set back: the longest wait from now, kept, so that it does end.
+        record.retryAtMs = now + kLongestRetryDelayMs;
+        writeRecord(CurrentUser::id(), record);
+    }
+    return record.retryAtMs;
 }
 
 QCoro::Task<void> recordPinCheck(bool match)

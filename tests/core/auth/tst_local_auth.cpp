@@ -6,6 +6,7 @@
 #include "core/kv/kv.h"
 #include "core/utils/clock.h"
 #include "platform/biometrics.h"
+#include "platform/credential_store.h"
 #include "platform/device_info.h"
 
 #include <QSettings>
@@ -221,9 +222,14 @@ private Q_SLOTS:
         QCoro::waitFor(recordPinCheck(false));
         QCOMPARE(pinRetryAtMs(), 1700000060000LL + 120000);
 
-        // A clock set back a day waits no longer than the longest wait from now.
+        // A clock set back a day waits no longer than the longest wait from that time, and
+        // that wait ends.
         Clock::setNowMs(1700000000000LL - 86400000LL);
         QCOMPARE(pinRetryAtMs(), 1700000000000LL - 86400000LL + kLongestRetryDelayMs);
+        Clock::advanceMs(kLongestRetryDelayMs - 1);
+        QCOMPARE(pinRetryAtMs(), 1700000000000LL - 86400000LL + kLongestRetryDelayMs);
+        Clock::advanceMs(1);
+        QCOMPARE(pinRetryAtMs(), 0);
 
         QCoro::waitFor(recordPinCheck(true));
         QCOMPARE(pinWrongTries(), 0);

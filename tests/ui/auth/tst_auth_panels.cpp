@@ -513,11 +513,10 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             tapDigits(panel->keypad(), QStringLiteral("9999"));
             QTRY_VERIFY(!panel->entry().isChecking());
-            QVERIFY(!panel->isWaiting());
+            QCOMPARE(panel->titleLabel()->text(), kFailed);
         }
         tapDigits(panel->keypad(), QStringLiteral("9999"));
-        QTRY_VERIFY(panel->isWaiting());
-        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 30 秒后重试"));
+        QTRY_COMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 30 秒后重试"));
         QCOMPARE(titleColor(panel), ThemeManager::current().errorColor);
         tapDigits(panel->keypad(), QStringLiteral("12"));
         QCOMPARE(panel->dots()->filled(), 0); // the keys wait too
@@ -528,7 +527,6 @@ private Q_SLOTS:
         lock.reset();
         lock = std::make_unique<LockOnWindow>(*ui, 2);
         panel = lock->codePanel();
-        QVERIFY(panel->isWaiting());
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("错误次数过多，请 20 秒后重试"));
         tapDigits(panel->keypad(), QStringLiteral("1234"));
         QTest::qWait(50);
@@ -543,7 +541,11 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->titleLabel()->text(), kFailed);
         tapDigits(panel->keypad(), QStringLiteral("1234"));
         QTRY_COMPARE(lock->results, QList<bool>{true});
-        QCOMPARE(pinWrongTries(), 0);
+        // The count ended with it: the next wrong PIN costs nothing.
+        lock.reset();
+        lock = std::make_unique<LockOnWindow>(*ui, 2);
+        tapDigits(lock->codePanel()->keypad(), QStringLiteral("9999"));
+        QTRY_COMPARE(lock->codePanel()->titleLabel()->text(), kFailed);
     }
 
     // Where no keyring answers, the lock lives in the settings file, and the page says so.

@@ -5,6 +5,7 @@
 
 #include "auth_fixture.h"
 
+#include "platform/credential_store.h"
 #include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auth/security_protect_option_sheet.h"
 #include "ui/theme/theme_manager.h"
