@@ -280,8 +280,11 @@ private Q_SLOTS:
                                         n % 13 == 0 ? QString(2000, QChar(0x957F)) : QStringLiteral("账单 %1").arg(n));
                 QString images;
                 if (n % 10 == 0) {
-                    bill.images = QStringList{QStringLiteral("bill/%1.jpg").arg(id), QStringLiteral("bill/%1b.jpg").arg(id)};
-                    images = QStringLiteral(R"(["bill/%1.jpg","bill/%1b.jpg"])").arg(id);
+                    // Keys of the user's own uploads, the only picture names the server takes.
+                    const QString first = ann.id() + QStringLiteral("_%1").arg(id, 32, 16, QChar(u'0'));
+                    const QString second = ann.id() + QStringLiteral("_%1").arg(id, 32, 16, QChar(u'b'));
+                    bill.images = QStringList{first, second};
+                    images = QStringLiteral(R"(["%1","%2"])").arg(first, second);
                 }
                 if (n % 7 == 0) {
                     bill.status = Bill::STATUS_DELETED;
@@ -306,7 +309,10 @@ private Q_SLOTS:
         QVERIFY(BillDao().listUnSync(ann.id()).isEmpty());
         QCOMPARE(DataSyncer::instance().lastRun().bills, kBacklog);
         QVERIFY(DataSyncer::instance().lastRun().batches >= kBacklog / SyncBatchLimits::kMaxBills);
-        QCOMPARE(serverBills(), expected);
+        // A deletion of a bill the server never stored leaves no mark there.
+        QHash<qint64, QString> stored = expected;
+        stored.removeIf([](const auto &it) { return it.value().endsWith(QLatin1String("|1")); });
+        QCOMPARE(serverBills(), stored);
         // The device keeps the bills as synced, the deleted ones gone.
         int synced = 0;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
