@@ -1,18 +1,12 @@
 #include "ui/theme/text_style.h"
 
-namespace {
-// The colour emoji font that follows every family, so that emoji in remarks and names are
-// drawn instead of boxes.
-const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
-} // namespace
-
 QFont TextStyle::font(const QFont &base) const
 {
     QFont f = base;
     f.setPixelSize(qMax(1, qRound(size)));
     f.setWeight(QFont::Weight(weight));
     if (!family.isEmpty())
-        f.setFamilies({family, kEmojiFamily});
+        f.setFamilies({family});
     return f;
 }
 

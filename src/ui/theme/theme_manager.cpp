@@ -60,24 +60,12 @@ void ThemeManager::refresh()
     Q_EMIT themeChanged();
 }
 
-namespace {
-const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
-} // namespace
-
 void ThemeManager::apply()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     QFont font = QApplication::font();
-    QFont themed = m_theme.textTheme.bodyMedium.font(font);
-    // Emoji come from the colour emoji font where the text's own font has none.
-    QStringList families = themed.families();
-    if (families.isEmpty())
-        families << themed.family();
-    if (!families.contains(kEmojiFamily)) {
-        families << kEmojiFamily;
-        themed.setFamilies(families);
-    }
+    const QFont themed = m_theme.textTheme.bodyMedium.font(font);
     if (themed != font)
         QApplication::setFont(themed);
     QApplication::setPalette(buildPalette(m_theme));
