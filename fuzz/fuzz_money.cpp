@@ -131,7 +131,7 @@ void arithmetic(FuzzedDataProvider &in)
 // The amount field's rules, applied to every edit as the text field applies them.
 void amountField(FuzzedDataProvider &in)
 {
-    const TextInputFormatters rules = getInputFormatterForMoney(2, 12);
+    const TextInputFormatters rules = getInputFormatterForMoney(2);
     const QString sep = PNMoneyFormatter::decimalSeparator();
     TextEditingValue last{QString(), 0};
     while (in.remaining_bytes() > 0) {
