@@ -336,10 +336,7 @@ private Q_SLOTS:
     // same days the program shows as next runs.
     void runsOverTheYears_data()
     {
-        QTest::addColumn<int>("index");
-        const QList<RepeatRuleYears::Rule> rules = RepeatRuleYears::rules();
-        for (int i = 0; i < rules.size(); ++i)
-            QTest::newRow(rules[i].tag) << i;
+        RepeatRuleYears::addRows();
     }
     void runsOverTheYears()
     {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 // Repeat rules that name dates some months or years lack, with the days they run on from
 // 2024-01-01 through 2029-12-31 for a task started on 2024-01-01. A date a month lacks runs
@@ -109,6 +110,15 @@ inline QList<Rule> rules()
 inline bool listsMonth(const Rule &rule, int month)
 {
     return rule.months.isEmpty() || rule.months.contains(month);
+}
+
+// The rows of a data function: one per rule, its index in rules() in the column "index".
+inline void addRows()
+{
+    QTest::addColumn<int>("index");
+    const QList<Rule> all = rules();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::newRow(all[i].tag) << i;
 }
 
 } // namespace RepeatRuleYears

@@ -225,10 +225,7 @@ private Q_SLOTS:
     // a run and on the run's day.
     void runDaysOverTheYears_data()
     {
-        QTest::addColumn<int>("index");
-        const QList<RepeatRuleYears::Rule> rules = RepeatRuleYears::rules();
-        for (int i = 0; i < rules.size(); ++i)
-            QTest::newRow(rules[i].tag) << i;
+        RepeatRuleYears::addRows();
     }
     void runDaysOverTheYears()
     {
