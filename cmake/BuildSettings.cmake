@@ -41,8 +41,8 @@ set(PENNORA_MULTICURRENCY_GUIDE_URL "https://www.pennora.app/help/multicurrency.
     "Help page on keeping accounts and bills in several currencies")
 set(PENNORA_IMAGE_POLICY_URL "https://www.pennora.app/help/image_policy.html" CACHE STRING
     "Page on the content rules of uploaded images")
-set(PENNORA_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
-    "Base address of uploaded book-cover images")
+set(PENNORA_PUBLIC_COVER_IMAGE_HOST "https://img.pennora.app/" CACHE STRING
+    "Base address of uploaded book-cover images of a release build")
 # The object store's upload address: it takes a multipart form of "key", "token" and "file". A
 # local build uploads to the local server, which keeps the files and serves them itself.
 set(PENNORA_PUBLIC_OBJECT_UPLOAD_URL "https://upload.pennora.app/" CACHE STRING
@@ -60,12 +60,12 @@ if(PENNORA_LOCAL_BUILD)
 else()
     set(PENNORA_BILL_IMAGE_HOST "${PENNORA_PUBLIC_BILL_IMAGE_HOST}")
 endif()
-set(PENNORA_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING
-    "Folder of the category icons of the sample budgets shown while nobody is signed in")
-set(PENNORA_RESOURCE_HOST "https://img.pennora.app/static/res/" CACHE STRING
-    "Folder of the program's pictures kept on the web (option icons, sample covers)")
-set(PENNORA_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
-    "Header image of the default book and of books without a cover")
+set(PENNORA_PUBLIC_DEMO_CATEGORY_ICON_BASE "https://img.pennora.app/static/category/" CACHE STRING
+    "Folder of the category icons of the sample budgets shown while nobody is signed in, in a release build")
+set(PENNORA_PUBLIC_RESOURCE_HOST "https://img.pennora.app/static/res/" CACHE STRING
+    "Folder of the program's pictures kept on the web (option icons, sample covers) of a release build")
+set(PENNORA_PUBLIC_DEFAULT_HEADER_IMAGE "https://img.pennora.app/static/book_header_default.png" CACHE STRING
+    "Header image of the default book and of books without a cover in a release build")
 
 # Help pages the program opens as they are.
 set(PENNORA_CARD_GUIDE_URL "https://www.pennora.app/help/cardbackup.html" CACHE STRING
@@ -94,11 +94,31 @@ set(PENNORA_WEIBO_REDIRECT_URL "https://pennora.app/oauth/weibo/callback" CACHE 
 
 # Avatars: the built-in pictures ("<host>avatar/randv1_<n>.png") and their credit line, and
 # the host of uploaded pictures ("<host>/<key>!pennorawebp").
-set(PENNORA_AVATAR_HOST "https://img.pennora.app/" CACHE STRING "Host of the built-in avatar pictures")
+set(PENNORA_PUBLIC_AVATAR_HOST "https://img.pennora.app/" CACHE STRING
+    "Host of the built-in avatar pictures of a release build")
 set(PENNORA_AVATAR_CREDIT_TEXT "头像插画由 Pennora 设计组绘制" CACHE STRING
     "Credit line shown under a built-in avatar picture")
-set(PENNORA_USER_IMAGE_HOST "https://uimg.pennora.app" CACHE STRING
-    "Host of pictures users uploaded (avatars), without a trailing slash")
+set(PENNORA_PUBLIC_USER_IMAGE_HOST "https://uimg.pennora.app" CACHE STRING
+    "Host of pictures users uploaded (avatars) in a release build, without a trailing slash")
+
+# A local build takes every picture from the local server, which draws its own (server/data):
+# no picture is asked from the public image hosts, which a local build may not reach.
+if(PENNORA_LOCAL_BUILD)
+    set(_pennora_local "http://127.0.0.1:${PENNORA_LOCAL_SERVER_PORT}/")
+    set(PENNORA_COVER_IMAGE_HOST "${_pennora_local}objects/")
+    set(PENNORA_DEMO_CATEGORY_ICON_BASE "${_pennora_local}static/category/")
+    set(PENNORA_RESOURCE_HOST "${_pennora_local}static/res/")
+    set(PENNORA_DEFAULT_HEADER_IMAGE "${_pennora_local}static/covers/cover_default.svg")
+    set(PENNORA_AVATAR_HOST "${_pennora_local}static/")
+    set(PENNORA_USER_IMAGE_HOST "${_pennora_local}objects")
+else()
+    set(PENNORA_COVER_IMAGE_HOST "${PENNORA_PUBLIC_COVER_IMAGE_HOST}")
+    set(PENNORA_DEMO_CATEGORY_ICON_BASE "${PENNORA_PUBLIC_DEMO_CATEGORY_ICON_BASE}")
+    set(PENNORA_RESOURCE_HOST "${PENNORA_PUBLIC_RESOURCE_HOST}")
+    set(PENNORA_DEFAULT_HEADER_IMAGE "${PENNORA_PUBLIC_DEFAULT_HEADER_IMAGE}")
+    set(PENNORA_AVATAR_HOST "${PENNORA_PUBLIC_AVATAR_HOST}")
+    set(PENNORA_USER_IMAGE_HOST "${PENNORA_PUBLIC_USER_IMAGE_HOST}")
+endif()
 
 # Request signing: fixed values shared with the server.
 set(PENNORA_REQID_OFFSET "27182818" CACHE STRING "Offset (eight decimal digits) added to the time of a request id")

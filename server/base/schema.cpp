@@ -271,5 +271,49 @@ CREATE TABLE import_packs (
 );
 CREATE INDEX import_packs_user ON import_packs(userid, kept, content_hash)
 )"),
+        // 9: category icons became signs on a transparent ground under "static/category/" (the
+        // coloured discs under "static/icons/" stay the account icons); the categories of the
+        // default trees that shared a sign with a sibling got one of their own, unless the user
+        // changed the icon since.
+        QStringLiteral(R"(
+UPDATE categories SET icon='static/category/' || substr(icon, 14) WHERE icon LIKE 'static/icons/%' AND substr(icon, 14) IN ('bonus.svg', 'clothes.svg', 'daily.svg', 'digital.svg', 'drink.svg', 'education.svg', 'food.svg', 'fuel.svg', 'fun.svg', 'gift.svg', 'goods.svg', 'hotel.svg', 'housing.svg', 'interest.svg', 'invest.svg', 'medical.svg', 'other.svg', 'parttime.svg', 'pet.svg', 'phone.svg', 'redpacket.svg', 'salary.svg', 'shopping.svg', 'snack.svg', 'sport.svg', 'taxi.svg', 'ticket.svg', 'tools.svg', 'transport.svg', 'travel.svg', 'utilities.svg');
+UPDATE categories SET icon='static/category/breakfast.svg' WHERE origin=1002 AND icon='static/category/food.svg';
+UPDATE categories SET icon='static/category/lunch.svg' WHERE origin=1003 AND icon='static/category/food.svg';
+UPDATE categories SET icon='static/category/dinner.svg' WHERE origin=1004 AND icon='static/category/food.svg';
+UPDATE categories SET icon='static/category/furniture.svg' WHERE origin=1011 AND icon='static/category/goods.svg';
+UPDATE categories SET icon='static/category/metro.svg' WHERE origin=1013 AND icon='static/category/transport.svg';
+UPDATE categories SET icon='static/category/parking.svg' WHERE origin=1016 AND icon='static/category/taxi.svg';
+UPDATE categories SET icon='static/category/rent.svg' WHERE origin=1018 AND icon='static/category/housing.svg';
+UPDATE categories SET icon='static/category/property.svg' WHERE origin=1020 AND icon='static/category/housing.svg';
+UPDATE categories SET icon='static/category/movie.svg' WHERE origin=1022 AND icon='static/category/ticket.svg';
+UPDATE categories SET icon='static/category/game.svg' WHERE origin=1023 AND icon='static/category/fun.svg';
+UPDATE categories SET icon='static/category/medicine.svg' WHERE origin=1026 AND icon='static/category/medical.svg';
+UPDATE categories SET icon='static/category/clinic.svg' WHERE origin=1027 AND icon='static/category/medical.svg';
+UPDATE categories SET icon='static/category/books.svg' WHERE origin=1029 AND icon='static/category/education.svg';
+UPDATE categories SET icon='static/category/training.svg' WHERE origin=1030 AND icon='static/category/education.svg';
+UPDATE categories SET icon='static/category/call.svg' WHERE origin=1032 AND icon='static/category/phone.svg';
+UPDATE categories SET icon='static/category/internet.svg' WHERE origin=1033 AND icon='static/category/phone.svg';
+UPDATE categories SET icon='static/category/social.svg' WHERE origin=1035 AND icon='static/category/gift.svg';
+UPDATE categories SET icon='static/category/finance.svg' WHERE origin=1043 AND icon='static/category/invest.svg';
+UPDATE categories SET icon='static/category/transport.svg' WHERE origin=2001 AND icon='static/category/travel.svg';
+UPDATE categories SET icon='static/category/flight.svg' WHERE origin=2002 AND icon='static/category/travel.svg';
+UPDATE categories SET icon='static/category/train.svg' WHERE origin=2003 AND icon='static/category/transport.svg';
+UPDATE categories SET icon='static/category/lunch.svg' WHERE origin=2007 AND icon='static/category/food.svg';
+UPDATE categories SET icon='static/category/basket.svg' WHERE origin=2012 AND icon='static/category/goods.svg';
+UPDATE categories SET icon='static/category/refund.svg' WHERE origin=2015 AND icon='static/category/redpacket.svg';
+UPDATE categories SET icon='static/category/worker.svg' WHERE origin=3002 AND icon='static/category/parttime.svg';
+UPDATE categories SET icon='static/category/rent.svg' WHERE origin=3005 AND icon='static/category/housing.svg';
+UPDATE categories SET icon='static/category/logistics.svg' WHERE origin=3007 AND icon='static/category/transport.svg';
+UPDATE categories SET icon='static/category/store.svg' WHERE origin=3010 AND icon='static/category/shopping.svg';
+UPDATE categories SET icon='static/category/service.svg' WHERE origin=3011 AND icon='static/category/parttime.svg';
+UPDATE categories SET icon='static/category/design.svg' WHERE origin=4001 AND icon='static/category/education.svg';
+UPDATE categories SET icon='static/category/bricks.svg' WHERE origin=4002 AND icon='static/category/goods.svg';
+UPDATE categories SET icon='static/category/tiles.svg' WHERE origin=4003 AND icon='static/category/goods.svg';
+UPDATE categories SET icon='static/category/wood.svg' WHERE origin=4004 AND icon='static/category/goods.svg';
+UPDATE categories SET icon='static/category/paint.svg' WHERE origin=4005 AND icon='static/category/tools.svg';
+UPDATE categories SET icon='static/category/worker.svg' WHERE origin=4006 AND icon='static/category/tools.svg';
+UPDATE categories SET icon='static/category/furniture.svg' WHERE origin=4007 AND icon='static/category/housing.svg';
+UPDATE categories SET icon='static/category/appliance.svg' WHERE origin=4008 AND icon='static/category/digital.svg'
+)"),
     };
 }

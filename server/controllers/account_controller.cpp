@@ -9,6 +9,7 @@
 #include "base/verify_codes.h"
 #include "controllers/books.h"
 #include "controllers/controllers.h"
+#include "controllers/static_urls.h"
 #include "controllers/users.h"
 
 #include <QJsonArray>
@@ -36,7 +37,7 @@ ApiReply loginReply(ApiCall &call, const QJsonObject &userRow)
 {
     const QString userId = userRow.value(QStringLiteral("id")).toString();
     const QString token = Sessions::start(call, userId);
-    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(userRow)},
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(call, userRow)},
                          {QStringLiteral("token"), token},
                          {QStringLiteral("userconfigs"), Users::configs(call.db(), userId)}});
 }
@@ -112,7 +113,7 @@ ApiReply AccountController::registerAccount(ApiCall &call)
         throw ApiError::badInput(QStringLiteral("请输入验证码"));
     QString name = form.text(QStringLiteral("name"), QString()).trimmed();
     name = name.isEmpty() ? defaultName(account) : Users::checkedName(name);
-    const QString avatar = form.text(QStringLiteral("avatar"), QString()).trimmed().left(500);
+    const QString avatar = StaticUrls::ourPathOrText(form.text(QStringLiteral("avatar"), QString()));
     if (Users::findByAccount(call.db(), account))
         throw ApiError::conflict(QStringLiteral("该账号已注册，请直接登录"));
 
@@ -230,7 +231,7 @@ ApiReply AccountController::bindAccount(ApiCall &call)
         call.db().exec(QStringLiteral("UPDATE users SET pwd=? WHERE id=?"), {hash, call.userId()});
     }
     qInfo().noquote() << "account: user" << call.userId() << "bound a" << column;
-    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(*Users::find(call.db(), call.userId()))}});
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(call, *Users::find(call.db(), call.userId()))}});
 }
 
 ApiReply AccountController::refreshToken(ApiCall &call)
@@ -311,7 +312,7 @@ ApiReply AccountController::unbind(ApiCall &call)
     // The column name comes from the switch above, never from the request.
     call.db().exec(QStringLiteral("UPDATE users SET %1=NULL WHERE id=?").arg(column), {call.userId()});
     qInfo().noquote() << "account: user" << call.userId() << "unbound a" << column;
-    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(*Users::find(call.db(), call.userId()))}});
+    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(call, *Users::find(call.db(), call.userId()))}});
 }
 
 ApiReply AccountController::cancelAccount(ApiCall &call)

@@ -65,10 +65,11 @@ QJsonArray Books::members(ApiCall &call, qint64 bookid, const QString &ownerId)
 {
     QJsonArray out;
     const auto add = [&](const QJsonObject &user) {
-        out.append(QJsonObject{{QStringLiteral("bookid"), bookid},
-                               {QStringLiteral("id"), user.value(QStringLiteral("id"))},
-                               {QStringLiteral("name"), user.value(QStringLiteral("name"))},
-                               {QStringLiteral("avatar"), user.value(QStringLiteral("avatar"))}});
+        out.append(QJsonObject{
+            {QStringLiteral("bookid"), bookid},
+            {QStringLiteral("id"), user.value(QStringLiteral("id"))},
+            {QStringLiteral("name"), user.value(QStringLiteral("name"))},
+            {QStringLiteral("avatar"), StaticUrls::expand(call, user.value(QStringLiteral("avatar")).toString())}});
     };
     if (bookid == kDefaultBookId) {
         for (const QJsonObject &user :

@@ -20,7 +20,7 @@ QJsonObject templateJson(ApiCall &call, const Catalogue::TemplateCategory &c, in
             {QStringLiteral("name"), c.name},
             {QStringLiteral("type"), type},
             {QStringLiteral("sort"), sort},
-            {QStringLiteral("icon"), StaticUrls::expand(call, StaticUrls::iconPath(c.icon))},
+            {QStringLiteral("icon"), StaticUrls::expand(call, StaticUrls::categoryIconPath(c.icon))},
             {QStringLiteral("userid"), QString()},
             {QStringLiteral("parentid"), parentid},
             {QStringLiteral("editable"), c.builtin ? Categories::kBuiltinMark : 1},
@@ -36,12 +36,12 @@ void Categories::createDefaults(ApiCall &call, qint64 bookid, const QString &use
         int sort = 0;
         for (const Catalogue::TemplateCategory &parent : Catalogue::tree(templateName, type)) {
             const qint64 parentId = Ids::newRecordId(call.db(), "categories", "id", call.nowMs());
-            insertCategory(call, parentId, bookid, userId, parent.name, type, sort++, StaticUrls::iconPath(parent.icon),
+            insertCategory(call, parentId, bookid, userId, parent.name, type, sort++, StaticUrls::categoryIconPath(parent.icon),
                            -1, parent.builtin ? kBuiltinMark : 1, 1, parent.id);
             int childSort = 0;
             for (const Catalogue::TemplateCategory &child : parent.children)
                 insertCategory(call, Ids::newRecordId(call.db(), "categories", "id", call.nowMs()), bookid, userId,
-                               child.name, type, childSort++, StaticUrls::iconPath(child.icon), parentId, 1, 2,
+                               child.name, type, childSort++, StaticUrls::categoryIconPath(child.icon), parentId, 1, 2,
                                child.id);
         }
     }

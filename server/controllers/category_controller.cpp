@@ -104,7 +104,7 @@ ApiReply CategoryController::iconList(ApiCall &call)
         list.append(QJsonObject{{QStringLiteral("group"), group.group}});
         for (const auto &[name, icon] : group.icons)
             list.append(QJsonObject{{QStringLiteral("name"), name},
-                                    {QStringLiteral("icon"), StaticUrls::expand(call, StaticUrls::iconPath(icon))}});
+                                    {QStringLiteral("icon"), StaticUrls::expand(call, StaticUrls::categoryIconPath(icon))}});
     }
     return ApiReply::ok({{QStringLiteral("list"), list}});
 }

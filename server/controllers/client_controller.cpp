@@ -18,7 +18,7 @@ ApiReply ClientController::init(ApiCall &call)
                                   {QStringLiteral("pub_image_host"), Objects::publicHost(call.context())}}}};
     if (call.hasUser()) {
         if (const std::optional<QJsonObject> user = Users::find(call.db(), call.userId()))
-            data.insert(QStringLiteral("userinfo"), Users::toJson(*user));
+            data.insert(QStringLiteral("userinfo"), Users::toJson(call, *user));
         data.insert(QStringLiteral("userconfigs"), Users::configs(call.db(), call.userId()));
     }
     return ApiReply::ok(data);

@@ -2,10 +2,11 @@
 
 #include "controllers/catalogue.h"
 #include "controllers/controllers.h"
+#include "controllers/static_urls.h"
 
 #include <QJsonArray>
 
-ApiReply CurrencyController::list(ApiCall &)
+ApiReply CurrencyController::list(ApiCall &call)
 {
     const QJsonObject &data = Catalogue::currencies();
     const qint64 priceTime = data.value(QStringLiteral("pricetime")).toInteger();
@@ -18,7 +19,10 @@ ApiReply CurrencyController::list(ApiCall &)
         currency.insert(QStringLiteral("iscommon"), 0);
         currency.insert(QStringLiteral("type"), 1);
         currency.insert(QStringLiteral("pricetime"), priceTime);
-        currency.insert(QStringLiteral("logo"), QJsonValue(QJsonValue::Null));
+        // The flag of the currency's country or region, where one is drawn.
+        const QString flag = StaticUrls::flagPath(currency.value(QStringLiteral("symbol")).toString());
+        currency.insert(QStringLiteral("logo"),
+                        flag.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(StaticUrls::expand(call, flag)));
         list.append(currency);
     }
     return ApiReply::ok({{QStringLiteral("list"), list}});

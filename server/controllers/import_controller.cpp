@@ -497,7 +497,7 @@ ApiReply ImportController::confirmResult(ApiCall &call)
                                           "FROM categories WHERE ") +
                                scope.where + QStringLiteral(" AND type=? AND parentid=-1), ?, -1, 1, 1)"),
                            QVariantList{id, book.bookid, call.userId(), name, type} + scope.values +
-                               QVariantList{type, StaticUrls::iconPath(QStringLiteral("other"))});
+                               QVariantList{type, StaticUrls::categoryIconPath(QStringLiteral("other"))});
             cates.append(Categories::toJson(call, *call.db().row(QStringLiteral("SELECT * FROM categories WHERE id=?"), {id})));
         }
     }

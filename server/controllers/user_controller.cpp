@@ -2,6 +2,7 @@
 
 #include "base/json_in.h"
 #include "controllers/controllers.h"
+#include "controllers/static_urls.h"
 #include "controllers/users.h"
 
 #include <QJsonArray>
@@ -16,7 +17,7 @@ ApiReply UserController::update(ApiCall &call)
                        {Users::checkedName(changes.text(QStringLiteral("name"), QString())), call.userId()});
     if (changes.has(QStringLiteral("avatar")))
         call.db().exec(QStringLiteral("UPDATE users SET avatar=? WHERE id=?"),
-                       {changes.text(QStringLiteral("avatar"), QString()).trimmed().left(500), call.userId()});
+                       {StaticUrls::ourPathOrText(changes.text(QStringLiteral("avatar"), QString())), call.userId()});
     return ApiReply::ok();
 }
 

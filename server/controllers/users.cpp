@@ -5,6 +5,7 @@
 #include "base/database.h"
 #include "base/ids.h"
 #include "controllers/books.h"
+#include "controllers/static_urls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,11 +40,12 @@ std::optional<QJsonObject> Users::find(Database &db, const QString &userId)
     return db.row(QStringLiteral("SELECT * FROM users WHERE id=?"), {userId});
 }
 
-QJsonObject Users::toJson(const QJsonObject &row)
+QJsonObject Users::toJson(ApiCall &call, const QJsonObject &row)
 {
     QJsonObject out;
-    for (const char *key : {"id", "name", "avatar", "phone", "email", "headerimg", "time", "platform", "weixinid"})
+    for (const char *key : {"id", "name", "phone", "email", "headerimg", "time", "platform", "weixinid"})
         out.insert(QLatin1String(key), row.value(QLatin1String(key)));
+    out.insert(QStringLiteral("avatar"), StaticUrls::expand(call, row.value(QStringLiteral("avatar")).toString()));
     return out;
 }
 

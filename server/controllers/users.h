@@ -26,8 +26,8 @@ std::optional<Account> parseAccount(const QString &text);
 std::optional<QJsonObject> findByAccount(Database &db, const Account &account);
 std::optional<QJsonObject> find(Database &db, const QString &userId);
 // The client's `User` form of a row: "id", "name", "avatar", "phone", "email", "headerimg",
-// "time", "platform", "weixinid".
-QJsonObject toJson(const QJsonObject &row);
+// "time", "platform", "weixinid"; an avatar of this server with its address in front.
+QJsonObject toJson(ApiCall &call, const QJsonObject &row);
 // The settings the user keeps on the server, as the client's "userconfigs" object.
 QJsonObject configs(Database &db, const QString &userId);
 // Stores a new user signing in with the account (its password as Passwords::hash made it) and

@@ -34,9 +34,10 @@ public:
     {
         const QString hash =
             Passwords::hash(clientDigest(DemoSeed::kPassword), m_call.context().options().passwordIterations);
-        m_demo = Users::create(m_call, *Users::parseAccount(DemoSeed::kAccount), QStringLiteral("小安"), QString(), hash);
-        m_friend =
-            Users::create(m_call, *Users::parseAccount(DemoSeed::kFriendAccount), QStringLiteral("小林"), QString(), hash);
+        m_demo = Users::create(m_call, *Users::parseAccount(DemoSeed::kAccount), QStringLiteral("小安"),
+                               StaticUrls::avatarPath(1), hash);
+        m_friend = Users::create(m_call, *Users::parseAccount(DemoSeed::kFriendAccount), QStringLiteral("小林"),
+                                 StaticUrls::avatarPath(6), hash);
         // They registered when their books and accounts were made, before the year of bills.
         for (const QString &user : {m_demo, m_friend})
             m_call.db().exec(QStringLiteral("UPDATE users SET time=? WHERE id=?"),

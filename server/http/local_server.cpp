@@ -5,6 +5,7 @@
 #include "controllers/objects.h"
 #include "controllers/installments.h"
 #include "controllers/repeat_tasks.h"
+#include "controllers/static_urls.h"
 #include "http/connection_guard.h"
 #include "http/guarded_tcp_server.h"
 #include "routes.h"
@@ -308,10 +309,9 @@ LocalServer::Answer LocalServer::serveStatic(const QString &path) const
                                {QStringLiteral("downloadUrl"), baseUrl()}};
         return {200, "text/plain; charset=utf-8", QJsonDocument(none).toJson(QJsonDocument::Compact)};
     }
-    static const QRegularExpression picture(QStringLiteral("^/static/(icons|covers)/([a-z0-9_]{1,60}\\.svg)$"));
-    const QRegularExpressionMatch match = picture.match(path);
-    if (match.hasMatch()) {
-        QFile file(QStringLiteral(":/server/") + match.captured(1) + u'/' + match.captured(2));
+    // Every picture of this server is an SVG drawing, also one asked for under a .png or .jpg name.
+    if (const QString resource = StaticUrls::resourceFor(path); !resource.isEmpty()) {
+        QFile file(resource);
         if (file.open(QIODevice::ReadOnly))
             return {200, "image/svg+xml", file.readAll()};
     }

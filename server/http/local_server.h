@@ -15,8 +15,8 @@
 struct Route;
 
 // pennora-local-server: answers "POST /<controller>/<action>" with the reply envelope, after
-// checking the body size, the form, the request's signature and the session, and serves the
-// category icons under "/static/icons/". It listens on 127.0.0.1 only.
+// checking the body size, the form, the request's signature and the session, and serves its
+// pictures under "/static/" (StaticUrls::resourceFor). It listens on 127.0.0.1 only.
 //
 // The listening socket and the HTTP layer live on the thread that starts the server; each
 // whole request is answered on a pool of worker threads (each with its own database

@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(food.value(QStringLiteral("bookid")).toInt(), -1);
         QCOMPARE(food.value(QStringLiteral("userid")).toString(), QString());
         const QString icon = food.value(QStringLiteral("icon")).toString();
-        QCOMPARE(icon, f->server().baseUrl() + QStringLiteral("static/icons/food.svg"));
+        QCOMPARE(icon, f->server().baseUrl() + QStringLiteral("static/category/food.svg"));
         const QJsonArray breakfast = food.value(QStringLiteral("sublist")).toArray();
         QCOMPARE(breakfast.size(), 5);
         QCOMPARE(breakfast.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("早餐"));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         ServerFixture::Fields fields{
             {QStringLiteral("v"), name},
             {QStringLiteral("t"), type},
-            {QStringLiteral("icon"), f->server().baseUrl() + QStringLiteral("static/icons/drink.svg")},
+            {QStringLiteral("icon"), f->server().baseUrl() + QStringLiteral("static/category/drink.svg")},
             {QStringLiteral("bookid"), QStringLiteral("-1")}};
         if (!parent.isEmpty())
             fields.append({QStringLiteral("parentid"), QString::number(idOf(ann, parent))});
@@ -161,13 +161,13 @@ private Q_SLOTS:
         QCOMPARE(reply.data.value(QStringLiteral("editable")).toInt(), 1);
         QCOMPARE(reply.data.value(QStringLiteral("userid")).toString(), ann.id);
         QCOMPARE(reply.data.value(QStringLiteral("icon")).toString(),
-                 f->server().baseUrl() + QStringLiteral("static/icons/drink.svg"));
+                 f->server().baseUrl() + QStringLiteral("static/category/drink.svg"));
         // Stored by its path, so a new port does not break it.
         QCOMPARE(f->db()
                      .value(QStringLiteral("SELECT icon FROM categories WHERE id=?"),
                             {reply.data.value(QStringLiteral("id")).toInteger()})
                      .toString(),
-                 QStringLiteral("static/icons/drink.svg"));
+                 QStringLiteral("static/category/drink.svg"));
     }
 
     void editingRenamesOnlyTheUsersOwn()
@@ -191,12 +191,12 @@ private Q_SLOTS:
     {
         const QString base = f->server().baseUrl();
         const QJsonArray icons{
-            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/icons/pet.svg"))},
+            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/category/pet.svg"))},
                         {QStringLiteral("groupname"), QStringLiteral("居家")},
                         {QStringLiteral("name"), QStringLiteral("猫粮")}},
-            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/icons/food.svg"))},
+            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/category/food.svg"))},
                         {QStringLiteral("name"), QStringLiteral("早餐")}},
-            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/icons/snack.svg"))},
+            QJsonObject{{QStringLiteral("icon"), QString(base + QStringLiteral("static/category/snack.svg"))},
                         {QStringLiteral("name"), QStringLiteral("水果")}}};
         const TestReply reply =
             f->call(QStringLiteral("category/submitmultiple"),
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(list.at(0).toObject(), (QJsonObject{{QStringLiteral("group"), QStringLiteral("餐饮")}}));
         QCOMPARE(list.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("餐饮"));
         QCOMPARE(list.at(1).toObject().value(QStringLiteral("icon")).toString(),
-                 f->server().baseUrl() + QStringLiteral("static/icons/food.svg"));
+                 f->server().baseUrl() + QStringLiteral("static/category/food.svg"));
     }
 };
 

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(food.name.value_or(QString()), QStringLiteral("餐饮"));
         QVERIFY(food.isParent());
         QCOMPARE(food.getSubListCount(), 5);
-        QVERIFY(food.icon.value_or(QString()).startsWith(server->baseUrl() + QStringLiteral("static/icons/")));
+        QVERIFY(food.icon.value_or(QString()).startsWith(server->baseUrl() + QStringLiteral("static/category/")));
         QVERIFY(env->toasts().texts().isEmpty());
     }
 

@@ -50,6 +50,27 @@ private Q_SLOTS:
         ui.reset();
     }
 
+    void everyCurrencyShowsItsFlagOrItsCode()
+    {
+        auto *page = new CurrencyManagePage;
+        ui->navigator()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->currencyRows().size() >= 20, 10000);
+        QHash<QString, CurrencyLogoView *> logos;
+        for (CurrencyManageItemWidget *row : page->currencyRows())
+            logos.insert(row->currency().symbol.value_or(QString()), row->findChild<CurrencyLogoView *>());
+        QCOMPARE(logos.size(), page->currencyRows().size());
+        // The flags the server names and draws, each loaded; the one currency without a flag
+        // shows its code on the logo's box.
+        for (auto it = logos.cbegin(); it != logos.cend(); ++it) {
+            QVERIFY2(it.value(), qPrintable(it.key()));
+            if (it.key() == u"TWD"_s)
+                QTRY_VERIFY_WITH_TIMEOUT(it.value()->isFailed(), 10000);
+            else
+                QTRY_VERIFY2_WITH_TIMEOUT(!it.value()->image().isNull(), qPrintable(it.key()), 10000);
+        }
+        QVERIFY(ui->window.grab().save(screenshotDir() + u"/currency-flags.png"_s));
+    }
+
     void theListAndItsRatesComeFromTheServer()
     {
         auto *page = new CurrencyManagePage;

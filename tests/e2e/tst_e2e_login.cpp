@@ -20,6 +20,7 @@
 #include "core/network/image_cache.h"
 #include "core/sync/data_syncer.h"
 #include "core/utils/digest.h"
+#include "pennora/build_settings.h"
 #include "ui/account/avatar/random_avatar_generator.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_info_page.h"
@@ -186,7 +187,13 @@ private Q_SLOTS:
         const std::optional<User> registered = AccountManager::instance().user();
         QCOMPARE(registered->email.value_or(QString()), account);
         QCOMPARE(registered->name.value_or(QString()), QStringLiteral("Ann"));
-        QCOMPARE(registered->avatar.value_or(QString()), RandomAvatarGenerator::builtInAddress(kAvatar));
+        // A built-in picture of the local server comes back under the address of the server that
+        // keeps it (this test's own port); any other picture as it was sent.
+        QString avatar = RandomAvatarGenerator::builtInAddress(kAvatar);
+        const QString buildServer = QString::fromUtf8(BuildSettings::defaultApiHost);
+        if (avatar.startsWith(buildServer))
+            avatar = server->baseUrl() + avatar.mid(buildServer.size());
+        QCOMPARE(registered->avatar.value_or(QString()), avatar);
         QCOMPARE(KV::getSysInt(LoginCompletion::kLoginPlatformKey), std::optional<qint64>(6));
         const QString firstToken = AccountManager::instance().token();
         QCOMPARE(firstToken.size(), 64);

@@ -1,13 +1,22 @@
-// What the demo user first sees, against the server's demo data: after a switch to the shared
-// book the home page names that book and its chart names every category, those of the other
-// member included.
+// What the demo user first sees, against the server's demo data: category icons are signs in
+// the colour of their state on their own ground (bill entry, category management, the icon
+// picker, budgets), account icons keep their coloured discs, the user's avatar and the books'
+// covers come from the local server, and after a switch to the shared book the home page names
+// that book and its chart names every category, those of the other member included.
 
 #include "flow_fixture.h"
 
 #include "core/book/book_manager.h"
 #include "core/db/category_dao.h"
+#include "pennora/build_settings.h"
+#include "ui/asset/widget/asset_icon_widget.h"
+#include "ui/budget/budget_manage_page.h"
+#include "ui/category/category_manage_page.h"
+#include "ui/category/category_submit_page.h"
 #include "ui/home_page/main_dash_board.h"
 #include "ui/home_page/main_left_side.h"
+#include "ui/widget/decoration_widgets.h"
+#include "ui/widget/network_image.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,6 +25,61 @@ namespace {
 const QString kDemo = QStringLiteral("demo@example.com");
 const QString kPassword = QStringLiteral("demo1234");
 const QString kShared = QStringLiteral("家庭账本");
+
+// The category icons (circles holding a picture) shown under the root.
+QList<CircleImage *> categoryIcons(const QWidget *root)
+{
+    QList<CircleImage *> out;
+    for (CircleImage *circle : Flow::visibleChildren<CircleImage>(root))
+        if (circle->content() == CircleImage::Content::Picture)
+            out << circle;
+    return out;
+}
+
+bool allLoaded(const QList<CircleImage *> &icons)
+{
+    for (const CircleImage *icon : icons)
+        if (!icon->hasPicture())
+            return false;
+    return !icons.isEmpty();
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <= 60;
+}
+
+// The share of the icon's middle (where the picture is drawn, at 0.6 of the circle) that shows
+// something else than the circle's own ground: a sign covers part of it, a disc tinted in one
+// colour all of it.
+double inkShare(CircleImage *icon)
+{
+    const QImage shot = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int size = shot.width();
+    // Inside the circle, above the picture's box.
+    const QColor ground = shot.pixelColor(size / 2, int(size * 0.13));
+    const int from = int(size * 0.22);
+    const int to = int(size * 0.78);
+    int ink = 0;
+    int all = 0;
+    for (int y = from; y < to; ++y)
+        for (int x = from; x < to; ++x, ++all)
+            if (!near(shot.pixelColor(x, y), ground))
+                ++ink;
+    return all ? double(ink) / all : 0;
+}
+
+// Whether the account icon shows a coloured (not grey) picture: the disc of its type.
+bool isColoured(AssetIconWidget *icon)
+{
+    const QImage shot = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y).hsvSaturation() > 120)
+                ++coloured;
+    return coloured > shot.width() * shot.height() / 4;
+}
 } // namespace
 
 class TstFlowDemoLooks : public QObject
@@ -32,12 +96,104 @@ class TstFlowDemoLooks : public QObject
         QVERIFY(f->logInInWindow(kDemo, kPassword));
     }
 
+    // Every category icon under the root has its picture, and each is a sign, not a disc.
+    void checkSigns(QWidget *root, const QString &where)
+    {
+        QList<CircleImage *> icons;
+        QTRY_VERIFY2_WITH_TIMEOUT(allLoaded(icons = categoryIcons(root)), qPrintable(where), Flow::kNetMs);
+        for (CircleImage *icon : icons) {
+            const double share = inkShare(icon);
+            QVERIFY2(share > 0.04 && share < 0.7,
+                     qPrintable(QStringLiteral("%1: %2 covers %3 of its box").arg(where, icon->imageUrl()).arg(share)));
+        }
+        f->shot(where);
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
         f.reset();
         if (auto *fixed = dynamic_cast<FixedSystemAppearance *>(&SystemAppearance::instance()))
             fixed->setDark(false);
+    }
+
+    void categoryIconsAreSignsAndAccountIconsDiscs_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void categoryIconsAreSignsAndAccountIconsDiscs()
+    {
+        QFETCH(bool, dark);
+        startAs(dark);
+        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+
+        // Bill entry: the category grid, the chosen category in the bill colour.
+        SubmitBillPage *entry = f->openEntry();
+        QVERIFY(entry);
+        checkSigns(entry, QStringLiteral("entry") + look);
+
+        // Category management, opened from bill entry, and the icon picker of a new category.
+        tap(Flow::visibleChild(entry, QStringLiteral("submitBillAddCate")));
+        CategoryManagePage *manage = nullptr;
+        QTRY_VERIFY((manage = f->top<CategoryManagePage>()));
+        checkSigns(manage, QStringLiteral("categories") + look);
+        tap(Flow::visibleChild(manage, QStringLiteral("categoryAddButton")));
+        CategorySubmitPage *form = nullptr;
+        QTRY_VERIFY((form = f->top<CategorySubmitPage>()));
+        checkSigns(form, QStringLiteral("icon-picker") + look);
+        QVERIFY(f->closeTopPage());
+        QVERIFY(f->closeTopPage());
+        QVERIFY(f->closeTopPage());
+
+        // Budgets of this month.
+        f->tapSideItem(NavKeys::budgets);
+        BudgetManagePage *budgets = nullptr;
+        QTRY_VERIFY((budgets = Flow::visibleChild<BudgetManagePage>(f->home(), QString())));
+        checkSigns(budgets, QStringLiteral("budgets") + look);
+
+        // The accounts keep their coloured discs.
+        f->tapSideItem(NavKeys::assets);
+        QList<AssetIconWidget *> accounts;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                accounts = Flow::visibleChildren<AssetIconWidget>(f->home());
+                for (AssetIconWidget *icon : accounts)
+                    if (!icon->hasPicture())
+                        return false;
+                return accounts.size() >= 5;
+            }(),
+            Flow::kNetMs);
+        for (AssetIconWidget *icon : accounts)
+            QVERIFY2(isColoured(icon), qPrintable(icon->iconUrl()));
+    }
+
+    void theAvatarAndTheCoversComeFromTheLocalServer()
+    {
+        startAs(false);
+        auto *avatar =
+            Flow::visibleChild<CircleImage>(f->home()->side()->header(), QStringLiteral("mainLeftSideAvatar"));
+        QVERIFY(avatar);
+        QVERIFY(avatar->imageUrl().startsWith(f->server.baseUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->hasPicture(), Flow::kNetMs);
+
+        BookListPage *list = f->openBookList();
+        QVERIFY(list);
+        BookItemWidget *shared = FlowFixture::bookCard(list, kShared);
+        QVERIFY(shared);
+        auto *cover = shared->findChild<NetworkCoverImage *>(QStringLiteral("bookCoverImage"));
+        QVERIFY(cover);
+        QTRY_VERIFY_WITH_TIMEOUT(cover->isLoaded(), Flow::kNetMs);
+        // The default book's cover is a picture of the local server (this build's own port), or
+        // where that cannot be had a drawn stand-in; never an empty card.
+        BookItemWidget *own = FlowFixture::bookCard(list, QStringLiteral("默认账本"));
+        QVERIFY(own);
+        if (auto *ownCover = own->findChild<NetworkCoverImage *>(QStringLiteral("bookCoverImage"))) {
+            QVERIFY(ownCover->address().startsWith(QString::fromUtf8(BuildSettings::defaultApiHost)));
+            QTRY_VERIFY_WITH_TIMEOUT(ownCover->isLoaded() || ownCover->isFailed(), Flow::kNetMs);
+        }
+        f->shot(QStringLiteral("book-list"));
     }
 
     void theSharedBookNamesItselfAndEveryCategory()

@@ -6,6 +6,7 @@
 #include "ui/theme/bill_color.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/network_image.h"
 #include "ui/widget/pn_icons.h"
 
 #include <QDateTime>
@@ -149,6 +150,7 @@ qreal drawParts(QPainter &p, const BillRowContent &c, qreal x, qreal top, qreal 
             p.drawImage(box, thumbnail, source);
         } else {
             p.fillRect(box, withOpacity(theme().hintColor, 0.2));
+            paintPictureSign(p, box, placeholderColor());
         }
         p.restore();
         x += BillRowPainter::kThumbSize + 4;

@@ -82,13 +82,8 @@ public:
     MemberAvatar(const QString &address, int size, QWidget *parent = nullptr) : QWidget(parent)
     {
         setFixedSize(size, size);
-        if (address.isEmpty())
-            return;
         const int pixels = qRound(Responsive::getPixelSize(this, size));
-        loadNetworkImage(this, address, QSize(pixels, pixels), [this](const QImage &image) {
-            m_image = image;
-            update();
-        });
+        m_picture.load(this, address, QSize(pixels, pixels));
     }
 
 protected:
@@ -100,16 +95,20 @@ protected:
         QPainterPath circle;
         circle.addEllipse(QRectF(rect()));
         p.fillPath(circle, avatarBackground());
-        if (m_image.isNull())
-            return;
         p.setClipPath(circle);
-        const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        if (!m_picture.hasImage()) {
+            if (m_picture.isFailed())
+                paintPersonSign(p, QRectF(rect()), placeholderColor());
+            return;
+        }
+        const QImage &image = m_picture.image();
+        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
-        p.drawImage(target, m_image);
+        p.drawImage(target, image);
     }
 
 private:
-    QImage m_image;
+    ViewPicture m_picture;
 };
 
 // The invitation's circle: a grey ring of 2 with a grey add icon.

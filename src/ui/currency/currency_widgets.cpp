@@ -34,7 +34,8 @@ void buildCurrencyRow(QWidget *row, const Currency &currency, QLabel *&name, QLa
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(0);
-    layout->addWidget(new CurrencyLogoView(currency.logo.value_or(QString())), 0, Qt::AlignVCenter);
+    layout->addWidget(new CurrencyLogoView(currency.logo.value_or(QString()), currency.symbol.value_or(QString())), 0,
+                      Qt::AlignVCenter);
     layout->addSpacing(12);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +82,8 @@ protected:
 };
 } // namespace
 
-CurrencyLogoView::CurrencyLogoView(const QString &address, QWidget *parent) : QWidget(parent), m_address(address)
+CurrencyLogoView::CurrencyLogoView(const QString &address, const QString &standIn, QWidget *parent)
+    : QWidget(parent), m_address(address), m_standIn(standIn)
 {
     setObjectName(QStringLiteral("currencyLogo"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -97,15 +99,12 @@ void CurrencyLogoView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     setFixedSize(sizeHint());
-    if (m_requested || m_address.isEmpty())
+    if (m_requested)
         return;
     m_requested = true;
     const qreal dpr = Responsive::devicePixelRatio(this);
     const QSize pixels(qRound(width() * dpr), 0);
-    loadNetworkImage(this, m_address, pixels, [this](const QImage &image) {
-        m_image = image;
-        update();
-    });
+    m_picture.load(this, m_address, pixels);
 }
 
 void CurrencyLogoView::paintEvent(QPaintEvent *)
@@ -113,19 +112,29 @@ void CurrencyLogoView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath clip = roundedPath(QRectF(rect()), CornerRadii::all(4));
-    if (m_image.isNull()) {
-        painter.fillPath(clip, withOpacity(ThemeManager::current().hintColor, 0.12));
+    if (!m_picture.hasImage()) {
+        painter.fillPath(clip, placeholderGround());
+        if (m_picture.isFailed() && !m_standIn.isEmpty()) {
+            QFont font = this->font();
+            font.setWeight(QFont::Bold);
+            font.setPixelSize(qMax(8, height() / 3));
+            painter.setFont(font);
+            painter.setPen(placeholderColor());
+            painter.drawText(QRectF(rect()), Qt::AlignCenter, m_standIn);
+        } else if (m_picture.isFailed()) {
+            paintPictureSign(painter, QRectF(rect()), placeholderColor());
+        }
         return;
     }
     painter.setClipPath(clip);
     // Cover: the picture fills the box, cut at the sides that stick out.
     const QSizeF box = size();
-    QSizeF scaled = m_image.size();
+    QSizeF scaled = m_picture.image().size();
     scaled.scale(box, Qt::KeepAspectRatioByExpanding);
     const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
                         scaled.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target, m_picture.image());
 }
 
 QString currencyPriceLine(const Currency &currency)

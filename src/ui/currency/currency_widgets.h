@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/currency.h"
+#include "ui/widget/network_image.h"
 #include "ui/widget/pn_ink_well.h"
 
 #include <QAbstractButton>
@@ -13,13 +14,16 @@ class QCheckBox;
 class QLabel;
 
 // A currency's logo by address, covering a box of w × 2w/3 with corners of 4, where w is 42
-// in a mobile-sized window and 56 otherwise. Empty until the picture has been had.
+// in a mobile-sized window and 56 otherwise. A light box until the picture has been had; without
+// an address, or when the picture cannot be had, the box shows the stand-in text (the
+// currency's code).
 class CurrencyLogoView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CurrencyLogoView(const QString &address, QWidget *parent = nullptr);
-    const QImage &image() const { return m_image; }
+    explicit CurrencyLogoView(const QString &address, const QString &standIn = QString(), QWidget *parent = nullptr);
+    const QImage &image() const { return m_picture.image(); }
+    bool isFailed() const { return m_picture.isFailed(); }
     QSize sizeHint() const override;
 
 protected:
@@ -28,7 +32,8 @@ protected:
 
 private:
     QString m_address;
-    QImage m_image;
+    QString m_standIn;
+    ViewPicture m_picture;
     bool m_requested = false;
 };
 

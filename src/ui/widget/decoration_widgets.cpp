@@ -46,7 +46,7 @@ CircleImage::CircleImage(int size, const QColor &background, const QString &imag
     setFixedSize(size, size);
     if (!m_url.isEmpty()) {
         const int px = qCeil(size * devicePixelRatioF());
-        loadNetworkImage(this, m_url, QSize(px, px), [this](const QImage &image) { setImage(image); });
+        m_picture.load(this, m_url, QSize(px, px));
     }
 }
 
@@ -61,7 +61,7 @@ CircleImage::Content CircleImage::content() const
 
 void CircleImage::setImage(const QImage &image)
 {
-    m_image = image;
+    m_picture.setImage(image);
     update();
 }
 
@@ -83,37 +83,45 @@ void CircleImage::paintEvent(QPaintEvent *)
     p.fillPath(circle, background);
 
     if (m_avatar) {
-        if (!m_image.isNull()) {
-            p.setClipPath(circle);
-            const QImage scaled =
-                m_image.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.setClipPath(circle);
+        if (m_picture.hasImage()) {
+            const QImage scaled = m_picture.image().scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                                           Qt::SmoothTransformation);
             p.drawImage(rect(), scaled);
+        } else if (m_picture.isFailed() || m_url.isEmpty()) {
+            paintPersonSign(p, QRectF(rect()), placeholderColor());
         }
         return;
     }
     const qreal inner = m_size * 0.6;
     const QRectF box((m_size - inner) / 2, (m_size - inner) / 2, inner, inner);
-    switch (content()) {
-    case Content::Icon: {
-        const QSize px = (box.size() * devicePixelRatioF()).toSize();
-        p.drawImage(box, tintImage(m_icon.pixmap(px).toImage(), px, m_color));
-        break;
-    }
-    case Content::Placeholder: {
+    const auto drawPlaceholder = [&] {
         QFont font = this->font();
         font.setWeight(QFont::ExtraBold);
         font.setPixelSize(qMax(1, qRound(qMin<qreal>(15, inner))));
         p.setFont(font);
         p.setPen(m_color);
         p.drawText(box, Qt::AlignCenter, m_placeholder);
+    };
+    switch (content()) {
+    case Content::Icon: {
+        const QSize px = (box.size() * devicePixelRatioF()).toSize();
+        p.drawImage(box, tintImage(m_icon.pixmap(px).toImage(), px, m_color));
         break;
     }
+    case Content::Placeholder:
+        drawPlaceholder();
+        break;
     case Content::Picture:
-        if (!m_image.isNull()) {
+        if (m_picture.hasImage()) {
             const QSize px = (box.size() * devicePixelRatioF()).toSize();
-            const QImage image = tintImage(m_image, px, m_color);
+            const QImage image = tintImage(m_picture.image(), px, m_color);
             const QSizeF shown = QSizeF(image.size()) / devicePixelRatioF();
             p.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), image);
+        } else if (m_picture.isFailed() && !m_placeholder.isEmpty()) {
+            drawPlaceholder();
+        } else if (m_picture.isFailed()) {
+            paintPictureSign(p, box, m_color.isValid() ? m_color : placeholderColor());
         }
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/network_image.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
@@ -31,7 +33,8 @@ private:
 // A circle of a background colour holding, at 0.6 of its size, an icon in the colour, or
 // a placeholder text when there is no picture address, or the picture at the address
 // tinted in the colour once the image cache has given it (or setImage). As an avatar the picture fills
-// the circle instead.
+// the circle instead. A picture that cannot be had gives way to the placeholder text, or
+// without one to the picture sign in the colour; an avatar without a picture shows a person.
 class CircleImage : public QWidget
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     QString placeholder() const { return m_placeholder; }
     void setImage(const QImage &image);
     void setAvatar(bool avatar);
+    // Whether the picture at the address has come, or could not be had.
+    bool hasPicture() const { return m_picture.hasImage(); }
+    bool isFailed() const { return m_picture.isFailed(); }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
@@ -58,7 +64,7 @@ private:
     QColor m_color;
     QIcon m_icon;
     QString m_placeholder;
-    QImage m_image;
+    ViewPicture m_picture;
     bool m_avatar = false;
 };
 

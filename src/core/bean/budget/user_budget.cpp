@@ -132,13 +132,13 @@ void UserBudget::setUseData(double usedAmount, int billCount)
 BudgetStat UserBudget::buildDemoList(const DateFilter &filter)
 {
     static const DemoCategory demos[] = {
-        {&S::budget_demo_category_sancan, "sancan.png", 272, -1, 800, 600, 12},
-        {&S::budget_demo_category_gouwu, "gouwu.png", 273, -1, 2200, 180, 6},
-        {&S::budget_demo_category_jiaotong, "jiaotong.png", 528, -1, 1800, 450, 11},
-        {&S::budget_demo_category_ditie, "ditie.png", 274, 528, 200, 50, 3},
-        {&S::budget_demo_category_gongjiao, "gongjiao.png", 275, 528, 800, 200, 4},
-        {&S::budget_demo_category_chuzuche, "chuzuche.png", 276, 528, 800, 200, 4},
-        {&S::budget_demo_category_lvxing, "lvxing.png", 277, -1, 400, 1000.35, 5},
+        {&S::budget_demo_category_sancan, "food.svg", 272, -1, 800, 600, 12},
+        {&S::budget_demo_category_gouwu, "shopping.svg", 273, -1, 2200, 180, 6},
+        {&S::budget_demo_category_jiaotong, "transport.svg", 528, -1, 1800, 450, 11},
+        {&S::budget_demo_category_ditie, "metro.svg", 274, 528, 200, 50, 3},
+        {&S::budget_demo_category_gongjiao, "transport.svg", 275, 528, 800, 200, 4},
+        {&S::budget_demo_category_chuzuche, "taxi.svg", 276, 528, 800, 200, 4},
+        {&S::budget_demo_category_lvxing, "travel.svg", 277, -1, 400, 1000.35, 5},
     };
     const int type = filter.year() < 1 || filter.month() < 1 ? TYPE_YEAR : TYPE_MONTH;
     const std::optional<QString> typeInfo = buildTypeInfo(filter);

@@ -74,20 +74,10 @@ AvatarView::AvatarView(int size, QWidget *parent) : QWidget(parent), m_size(size
 
 void AvatarView::setAddress(const QString &address)
 {
-    if (address == m_address)
-        return;
-    m_address = address;
-    m_image = QImage();
-    update();
-    if (address.isEmpty())
+    if (m_picture.isAsked() && address == m_picture.address())
         return;
     const int px = qCeil(Responsive::getPixelSize(this, m_size));
-    loadNetworkImage(this, address, QSize(px, px), [this, address](const QImage &image) {
-        if (address != m_address)
-            return; // the picture of an address no longer shown
-        m_image = image;
-        update();
-    });
+    m_picture.load(this, address, QSize(px, px));
 }
 
 void AvatarView::paintEvent(QPaintEvent *)
@@ -98,11 +88,16 @@ void AvatarView::paintEvent(QPaintEvent *)
     QPainterPath circle;
     circle.addEllipse(QRectF(rect()));
     p.fillPath(circle, ThemeManager::current().scaffoldBackgroundColor);
-    if (m_image.isNull())
-        return;
     p.setClipPath(circle);
-    const QImage scaled =
-        m_image.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (!m_picture.hasImage()) {
+        if (m_picture.isFailed()) {
+            p.fillPath(circle, placeholderGround());
+            paintPersonSign(p, QRectF(rect()), placeholderColor());
+        }
+        return;
+    }
+    const QImage scaled = m_picture.image().scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                                   Qt::SmoothTransformation);
     p.drawImage(rect(), scaled);
 }
 

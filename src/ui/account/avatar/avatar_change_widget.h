@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/network_image.h"
+
 #include <QCoroTask>
 #include <QImage>
 #include <QWidget>
@@ -10,7 +12,8 @@
 class QLabel;
 
 // The round avatar picture, loaded by address through the image cache. A new address shows
-// nothing until its picture came; a picture of an older address is dropped.
+// nothing until its picture came; a picture of an older address is dropped. Without an address,
+// or when its picture cannot be had, it shows a person.
 class AvatarView : public QWidget
 {
     Q_OBJECT
@@ -18,8 +21,9 @@ public:
     explicit AvatarView(int size, QWidget *parent = nullptr);
 
     void setAddress(const QString &address);
-    QString address() const { return m_address; }
-    bool hasPicture() const { return !m_image.isNull(); }
+    QString address() const { return m_picture.address(); }
+    bool hasPicture() const { return m_picture.hasImage(); }
+    bool isFailed() const { return m_picture.isFailed(); }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 Q_SIGNALS:
@@ -31,8 +35,7 @@ protected:
 
 private:
     int m_size;
-    QString m_address;
-    QImage m_image;
+    ViewPicture m_picture;
 };
 
 struct AvatarChangeOptions

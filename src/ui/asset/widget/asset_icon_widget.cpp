@@ -22,10 +22,7 @@ public:
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const int pixels = qRound(size * devicePixelRatioF());
-        loadNetworkImage(this, url, QSize(pixels, pixels), [this](const QImage &image) {
-            m_image = image;
-            update();
-        });
+        m_picture.load(this, url, QSize(pixels, pixels));
     }
 
 protected:
@@ -37,15 +34,18 @@ protected:
         QPainterPath circle;
         circle.addEllipse(QRectF(rect()));
         p.fillPath(circle, Qt::white);
-        if (m_image.isNull())
+        if (!m_picture.hasImage()) {
+            if (m_picture.isFailed())
+                paintPictureSign(p, QRectF(rect()), placeholderColor());
             return;
+        }
         p.setClipPath(circle);
-        drawFitted(p, m_image, QRectF(rect()));
+        drawFitted(p, m_picture.image(), QRectF(rect()));
     }
 
 private:
     int m_size;
-    QImage m_image;
+    ViewPicture m_picture;
 };
 } // namespace
 
@@ -55,24 +55,32 @@ AssetIconWidget::AssetIconWidget(const QString &iconUrl, const QString &localIma
     setFixedSize(kSize, kSize);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!m_local.isEmpty()) {
-        m_image = QImage(PNIcons::assetResource(m_local));
+        m_picture.setImage(QImage(PNIcons::assetResource(m_local)));
         return;
     }
     const int pixels = qRound(kSize * devicePixelRatioF());
-    loadNetworkImage(this, m_url, QSize(pixels, pixels), [this](const QImage &image) {
-        m_image = image;
-        update();
-        Q_EMIT loaded();
+    m_picture.load(this, m_url, QSize(pixels, pixels), [this] {
+        if (m_picture.hasImage())
+            Q_EMIT loaded();
     });
 }
 
 void AssetIconWidget::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
+    if (!m_picture.hasImage()) {
+        if (m_picture.isFailed()) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(placeholderGround());
+            p.drawEllipse(QRectF(rect()));
+            paintPictureSign(p, QRectF(rect()), placeholderColor());
+        }
         return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawFitted(p, m_image, QRectF(rect()));
+    drawFitted(p, m_picture.image(), QRectF(rect()));
 }
 
 QWidget *buildAssetIcon(int size, const QString &iconUrl)

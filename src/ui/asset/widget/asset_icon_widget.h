@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widget/network_image.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -18,7 +20,9 @@ public:
     QString iconUrl() const { return m_url; }
     QString localImage() const { return m_local; }
     // Whether a picture is shown (the network picture once it has arrived).
-    bool hasPicture() const { return !m_image.isNull(); }
+    bool hasPicture() const { return m_picture.hasImage(); }
+    // Whether the network picture could not be had (a drawn stand-in shows).
+    bool isFailed() const { return m_picture.isFailed(); }
 
 Q_SIGNALS:
     void loaded();
@@ -29,7 +33,7 @@ protected:
 private:
     QString m_url;
     QString m_local;
-    QImage m_image;
+    ViewPicture m_picture;
 };
 
 // A square of the size holding the picture at the icon address in a white circle; an empty
