@@ -4,8 +4,16 @@
 #include "core/db/bill_dao.h"
 #include "core/db/book_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <iostream>
 
 #include <array>
 
@@ -375,6 +383,43 @@ bool BenchDataGenerator::fill(QString *error)
                 return failed(QStringLiteral("bills"));
             batch.clear();
         }
+    }
+    return true;
+}
+
+bool BenchDataGenerator::prepareDatabase(qint64 billCount, const QString &cacheDir, const QString &dataDir,
+                                         QString *error)
+{
+    const QString file = QDir(dataDir).filePath(QLatin1String(DBProvider::FILE_NAME));
+    QString kept;
+    if (!cacheDir.isEmpty()) {
+        QDir().mkpath(cacheDir);
+        kept = QDir(cacheDir).filePath(QStringLiteral("bills-%1-v%2.db").arg(billCount).arg(kVersion));
+        if (QFile::exists(kept)) {
+            std::cerr << "copying the kept database " << kept.toStdString() << '\n';
+            if (!QFile::copy(kept, file)) {
+                *error = QStringLiteral("cannot copy ") + kept;
+                return false;
+            }
+            return true;
+        }
+    }
+
+    AppPaths::setDataDir(dataDir);
+    std::cerr << "filling a database of " << billCount << " bills...\n";
+    QElapsedTimer timer;
+    timer.start();
+    BenchDataGenerator generator(billCount);
+    if (!generator.fill(error))
+        return false;
+    std::cerr << "filled in " << timer.elapsed() << " ms\n";
+    // Closed, so that the file holds everything before it is kept.
+    DBProvider::resetForTests();
+    if (!kept.isEmpty()) {
+        const QString part = kept + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(file, part) || !QFile::rename(part, kept))
+            std::cerr << "could not keep the database in " << kept.toStdString() << '\n';
     }
     return true;
 }

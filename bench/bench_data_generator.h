@@ -38,6 +38,11 @@ public:
 
     explicit BenchDataGenerator(qint64 billCount, quint64 seed = 20210101);
 
+    // Puts the data set of billCount bills into the database file of dataDir: a copy of the one
+    // kept in cacheDir when there is one (none kept when cacheDir is empty), else filled anew
+    // (and kept there). False, with the reason, when neither works.
+    static bool prepareDatabase(qint64 billCount, const QString &cacheDir, const QString &dataDir, QString *error);
+
     qint64 billCount() const { return m_count; }
 
     // Fills the open database (which must hold no bills): books, categories, budgets, then

@@ -23,6 +23,7 @@
 #include "core/currency/currency_helper.h"
 #include "core/db/bill_dao.h"
 #include "core/db/db_provider.h"
+#include "core/db/read_lane.h"
 #include "core/db/user_budget_dao.h"
 #include "core/export/exporter.h"
 #include "core/identity/current_user.h"
@@ -168,46 +169,6 @@ bool parseOptions(const QStringList &args, Options &options, QString *error)
             *error = QStringLiteral("unknown or bad option: ") + arg;
             return false;
         }
-    }
-    return true;
-}
-
-// ---- the database of the run ------------------------------------------------------------------
-
-// Fills the run's folder with the data set, or copies it from the kept databases.
-bool prepareDatabase(const Options &options, const QString &dataDir, QString *error)
-{
-    const QString file = QDir(dataDir).filePath(QLatin1String(DBProvider::FILE_NAME));
-    QString kept;
-    if (!options.cacheDir.isEmpty()) {
-        QDir().mkpath(options.cacheDir);
-        kept = QDir(options.cacheDir)
-                   .filePath(QStringLiteral("bills-%1-v%2.db").arg(options.bills).arg(BenchDataGenerator::kVersion));
-        if (QFile::exists(kept)) {
-            std::cerr << "copying the kept database " << kept.toStdString() << '\n';
-            if (!QFile::copy(kept, file)) {
-                *error = QStringLiteral("cannot copy ") + kept;
-                return false;
-            }
-            return true;
-        }
-    }
-
-    AppPaths::setDataDir(dataDir);
-    std::cerr << "filling a database of " << number(options.bills).toStdString() << " bills...\n";
-    QElapsedTimer timer;
-    timer.start();
-    BenchDataGenerator generator(options.bills);
-    if (!generator.fill(error))
-        return false;
-    std::cerr << "filled in " << timer.elapsed() << " ms\n";
-    // Closed, so that the file holds everything before it is kept.
-    DBProvider::resetForTests();
-    if (!kept.isEmpty()) {
-        const QString part = kept + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFile::copy(file, part) || !QFile::rename(part, kept))
-            std::cerr << "could not keep the database in " << kept.toStdString() << '\n';
     }
     return true;
 }
@@ -1085,10 +1046,9 @@ QList<Measured> operations(Data &d, const Options &options)
          }});
 
     // ---- the category statistics page's load: a parent category with its sub-categories over
-    // all time (the family with the most bills), read by its presenter in slices with the event
-    // loop running between them, then grouped by month with its rows and figures as the page
-    // does; the longest time the event loop waited during our runs is what the window's thread
-    // was held
+    // all time (the family with the most bills), read by its presenter on a reading thread,
+    // then grouped by month with its rows and figures as the page does; the longest time the
+    // event loop waited during our runs is what the window's thread was held
     {
         // The page's work on the presenter's answer.
         struct PageWork : CategoryStatView
@@ -1138,7 +1098,8 @@ QList<Measured> operations(Data &d, const Options &options)
                  CategoryStatPresenterImpl presenter(&page);
                  QElapsedTimer sinceTurn;
                  QTimer turns;
-                 turns.setInterval(0);
+                 turns.setTimerType(Qt::PreciseTimer);
+                 turns.setInterval(1);
                  QObject::connect(&turns, &QTimer::timeout, [&sinceTurn, longestHold] {
                      *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
                      sinceTurn.restart();
@@ -1947,8 +1908,8 @@ QList<Measured> operations(Data &d, const Options &options)
 
     // ---- statistics of a month of one book, a year of one book and all time of the five
     // books, each beside one aggregate query of the same totals by day or month. The device
-    // statistics read in slices with the event loop running between them: the longest time the
-    // event loop waited during our runs is what the window's thread was held.
+    // statistics are summed on a reading thread: the longest time the event loop waited during
+    // our runs is what the window's thread was held.
     enum class StatPeriod { Month, Year, AllTime };
     struct StatCase
     {
@@ -2019,20 +1980,29 @@ QList<Measured> operations(Data &d, const Options &options)
                          // The statistics read the logged-in user's bills.
                          CurrentUser::setProvider([] { return BenchDataGenerator::userId(); });
                          QElapsedTimer sinceTurn;
+                         // A turn every millisecond: often enough to see a hold, seldom enough
+                         // not to take the reading thread's time on a busy machine.
                          QTimer turns;
-                         turns.setInterval(0);
+                         turns.setTimerType(Qt::PreciseTimer);
+                         turns.setInterval(1);
                          QObject::connect(&turns, &QTimer::timeout, [&sinceTurn, longestHold] {
                              *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
                              sinceTurn.restart();
                          });
+                         ReadLane lane;
                          for (auto _ : state) {
                              sinceTurn.start();
                              turns.start();
                              const QList<const BaseFilter *> filters{date.get(), books.get()};
-                             const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat(filters));
+                             const std::optional<TimeRangeStatistics> s =
+                                 QCoro::waitFor(LocalStatHelper().stat(filters, lane));
                              *longestHold = std::max(*longestHold, sinceTurn.nsecsElapsed() / 1e6);
                              turns.stop();
-                             benchmark::DoNotOptimize(s.totalspend);
+                             if (!s) {
+                                 fail(state, QStringLiteral("no statistics"));
+                                 break;
+                             }
+                             benchmark::DoNotOptimize(s->totalspend);
                          }
                          CurrentUser::setProvider({});
                      },
@@ -2244,7 +2214,7 @@ int main(int argc, char **argv)
     }
     Data d;
     d.dataDir = work.path();
-    if (!prepareDatabase(options, d.dataDir, &error)) {
+    if (!BenchDataGenerator::prepareDatabase(options.bills, options.cacheDir, d.dataDir, &error)) {
         std::cerr << "cannot prepare the database: " << error.toStdString() << '\n';
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "core/bean/bill.h"
 
 #include "core/bean/asset.h"
+#include "core/bean/bill_stat_item.h"
 #include "core/config/user_api_configs.h"
 #include "core/identity/current_user.h"
 #include "core/utils/clock.h"
@@ -345,11 +346,8 @@ qint64 Bill::getBaoxiaoAssetId() const
 
 double Bill::getMoneyInBase() const
 {
-    if (extra && extra->curr) {
-        const CurrencyExtra &c = *extra->curr;
-        if (c.bs && c.bv.value_or(0.0) > 0 && *c.bs == UserApiConfigs::getBaseCurrency())
-            return *c.bv;
-    }
+    if (extra && extra->curr)
+        return BillStatItem::moneyInBase(*this, UserApiConfigs::getBaseCurrency());
     return money.value_or(0.0);
 }
 

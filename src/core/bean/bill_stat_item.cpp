@@ -1,6 +1,7 @@
 #include "core/bean/bill_stat_item.h"
 
 #include "core/bean/bill.h"
+#include "core/config/user_api_configs.h"
 #include "core/utils/decimal.h"
 
 #include <cmath>
@@ -16,11 +17,26 @@ double BillStatItem::baoxiaoedInBase(const Bill &bill, double moneyInBase)
     return Decimal::multiple(reimbursed, moneyInBase / money);
 }
 
+double BillStatItem::moneyInBase(const Bill &bill, const QString &baseCurrency)
+{
+    if (bill.extra && bill.extra->curr) {
+        const CurrencyExtra &c = *bill.extra->curr;
+        if (c.bs && c.bv.value_or(0.0) > 0 && *c.bs == baseCurrency)
+            return *c.bv;
+    }
+    return bill.money.value_or(0.0);
+}
+
 BillStatItem BillStatItem::fromBill2(const Bill &bill, bool forBudget)
+{
+    return fromBill2(bill, forBudget, bill.extra && bill.extra->curr ? UserApiConfigs::getBaseCurrency() : QString());
+}
+
+BillStatItem BillStatItem::fromBill2(const Bill &bill, bool forBudget, const QString &baseCurrency)
 {
     BillStatItem item;
     const bool counted = !(forBudget ? bill.isNotBudget() : bill.isNotCount());
-    const double m = bill.getMoneyInBase();
+    const double m = moneyInBase(bill, baseCurrency);
     const double f = bill.getTransFeeForStat();
 
     switch (bill.type.value_or(-1)) {

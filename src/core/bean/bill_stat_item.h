@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Bill;
 
 // One bill split into the amounts that sums are made of, all in the base currency: counted
@@ -28,12 +30,16 @@ public:
     // The split for statistics (forBudget false: flag bit 1 excludes the bill) or for budgets
     // (forBudget true: flag bit 2 excludes it).
     static BillStatItem fromBill2(const Bill &bill, bool forBudget);
+    // The same for the given base currency (a reading thread cannot ask the settings).
+    static BillStatItem fromBill2(const Bill &bill, bool forBudget, const QString &baseCurrency);
     static BillStatItem fromBill(const Bill &bill) { return fromBill2(bill, false); }
 
     // The reimbursed amount of a reimbursed bill in the base currency: an amount entered in the
     // bill's own currency is converted at the bill's own rate (its money in the base currency
     // over its money).
     static double baoxiaoedInBase(const Bill &bill, double moneyInBase);
+    // Bill::getMoneyInBase for the given base currency.
+    static double moneyInBase(const Bill &bill, const QString &baseCurrency);
 
 private:
     BillStatItem() = default;

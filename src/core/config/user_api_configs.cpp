@@ -119,8 +119,30 @@ QString UserApiConfigs::_getRealKey(const QString &key)
     return QStringLiteral("confu_") + key;
 }
 
+namespace {
+// The code a BaseCurrencyOnThisThread gives this thread; null when none lives.
+QString &threadBaseCurrency()
+{
+    thread_local QString code;
+    return code;
+}
+} // namespace
+
+UserApiConfigs::BaseCurrencyOnThisThread::BaseCurrencyOnThisThread(const QString &code)
+    : m_before(threadBaseCurrency())
+{
+    threadBaseCurrency() = code.isNull() ? QString(QLatin1String("")) : code;
+}
+
+UserApiConfigs::BaseCurrencyOnThisThread::~BaseCurrencyOnThisThread()
+{
+    threadBaseCurrency() = m_before;
+}
+
 QString UserApiConfigs::getBaseCurrency()
 {
+    if (const QString &code = threadBaseCurrency(); !code.isNull())
+        return code;
     if (caches().baseCurrency.isEmpty())
         caches().baseCurrency = getString(kBaseCurrency, QStringLiteral("CNY"));
     return caches().baseCurrency;

@@ -24,6 +24,20 @@ public:
     static QString _getRealKey(const QString &key);
 
     static QString getBaseCurrency();       // "basecur", "CNY"
+    // While one lives, getBaseCurrency on this thread gives the code without asking the
+    // settings: a reading thread gets the code the window's thread read for it (the settings
+    // are the window thread's).
+    class BaseCurrencyOnThisThread
+    {
+    public:
+        explicit BaseCurrencyOnThisThread(const QString &code);
+        ~BaseCurrencyOnThisThread();
+        BaseCurrencyOnThisThread(const BaseCurrencyOnThisThread &) = delete;
+        BaseCurrencyOnThisThread &operator=(const BaseCurrencyOnThisThread &) = delete;
+
+    private:
+        QString m_before;
+    };
     static bool isThousandsEnabled();       // "thousands", off
     static bool getMoneyColorFlag();        // "moneycolor", on
     static bool isMultiCurrencyOpen();      // "mcurrency", off

@@ -51,6 +51,21 @@ bool failQuery(DbError *error, const QSqlQuery &query)
     return fail(error, query.lastError().text() + QStringLiteral(" [") + query.lastQuery() + u']');
 }
 
+// Hands each row of an executed listing to read until it answers false; false also when the
+// statement failed.
+bool readEach(std::optional<QSqlQuery> &query, const std::function<bool(const QSqlQuery &)> &read, DbError *error)
+{
+    if (!query)
+        return false;
+    while (query->next()) {
+        if (!read(*query))
+            return false;
+    }
+    if (query->lastError().isValid())
+        return failQuery(error, *query);
+    return true;
+}
+
 bool openDatabase(QSqlDatabase &db, DbError *error)
 {
     db = DBProvider::database();
@@ -510,15 +525,16 @@ bool TableAccess::forEachRow(const QStringList &columns, const QStringList &wher
         tail += QStringLiteral(" LIMIT ") + QString::number(options.limit);
 
     std::optional<QSqlQuery> query = execConditioned(head, table, wheres, whereArgs, options.whereEquals, error, tail);
-    if (!query)
-        return false;
-    while (query->next()) {
-        if (!read(*query))
-            return false;
-    }
-    if (query->lastError().isValid())
-        return failQuery(error, *query);
-    return true;
+    return readEach(query, read, error);
+}
+
+bool TableAccess::forEachSelected(const QString &expressions, const QStringList &wheres, const QVariantList &whereArgs,
+                                  const QString &tail, const std::function<bool(const QSqlQuery &)> &read,
+                                  DbError *error) const
+{
+    std::optional<QSqlQuery> query = execConditioned(QStringLiteral("SELECT ") + expressions + QStringLiteral(" FROM "),
+                                                     getTableName(), wheres, whereArgs, false, error, tail);
+    return readEach(query, read, error);
 }
 
 std::optional<QJsonObject> TableAccess::findItemById(const QVariant &key, DbError *error) const

@@ -125,6 +125,12 @@ protected:
     bool forEachRow(const QStringList &columns, const QStringList &wheres, const QVariantList &whereArgs,
                     const ListOptions &options, const std::function<bool(const QSqlQuery &)> &read,
                     DbError *error) const;
+    // A listing of expressions rather than columns: "SELECT <expressions> FROM <table> WHERE
+    // <condition><tail>", the condition written out (whereEquals false) and the tail a
+    // GROUP BY, ORDER BY or LIMIT. Expressions and tail are code's own text, values are bound.
+    bool forEachSelected(const QString &expressions, const QStringList &wheres, const QVariantList &whereArgs,
+                         const QString &tail, const std::function<bool(const QSqlQuery &)> &read,
+                         DbError *error) const;
     bool insertRow(const JsonMap &values, DbError *error) const;
     // One row of a bulk save: the key (invalid for none) and the column values.
     struct Row

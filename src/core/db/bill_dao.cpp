@@ -257,25 +257,11 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
         return bills;
 
     // Every category of the listing in one query per batch of ids, each read once.
-    const QList<qint64> ids(categoryIds.cbegin(), categoryIds.cend());
-    QHash<qint64, Category> categories;
-    const CategoryDao categoryDao;
-    ListOptions written;
-    written.whereEquals = false;
-    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
-        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
-        QVariantList values;
-        values.reserve(chunk.size());
-        for (const qint64 id : chunk)
-            values << id;
-        DbError local;
-        const QList<Category> found = categoryDao.listAll(
-            {QStringLiteral("id IN (") + placeholders(chunk.size()) + u')'}, values, written, &local);
-        if (local.passTo(error))
-            return {};
-        for (const Category &category : found)
-            categories.insert(*category.id, category);
-    }
+    DbError local;
+    const QHash<qint64, Category> categories =
+        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &local);
+    if (local.passTo(error))
+        return {};
     for (Bill &bill : bills) {
         if (!bill.cateid)
             continue;
@@ -438,14 +424,40 @@ QList<Bill> BillDao::listByOneCategory(const QString &userId, qint64 bookId, qin
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
 }
 
+std::optional<BillDao::SearchTerms> BillDao::SearchTerms::of(const QString &userId, const QString &keyword,
+                                                             const DateFilter &date, const MoneyFilter &money,
+                                                             const TypesFilter &types, const BookFilter &books)
+{
+    if (keyword.isEmpty() || books.books().isEmpty())
+        return std::nullopt;
+    SearchTerms terms;
+    terms.userId = userId;
+    terms.keyword = keyword;
+    terms.bookId = books.books().first().bookid.value_or(Book::DEFAULT_BOOK_ID);
+    if (!date.isAll())
+        terms.period = TimeRangeInSec{date.getStartDayInSec(), date.getEndDayInSec()};
+    if (types.single && !types.isAll() && !types.types().isEmpty())
+        terms.type = types.types().first();
+    if (money.max >= 0 && money.max >= money.min)
+        terms.money = std::pair{money.min, money.max};
+    return terms;
+}
+
 QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const DateFilter &date,
                             const MoneyFilter &money, const TypesFilter &types, const BookFilter &books, DbError *error,
                             RemarkLookup lookup) const
 {
-    if (keyword.isEmpty() || books.books().isEmpty())
+    const std::optional<SearchTerms> terms = SearchTerms::of(userId, keyword, date, money, types, books);
+    return terms ? search(*terms, error, lookup) : QList<Bill>();
+}
+
+QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLookup lookup, int limit) const
+{
+    const QString &keyword = terms.keyword;
+    if (keyword.isEmpty())
         return {};
     const KeywordMatch holdsKeyword(keyword);
-    const qint64 bookId = books.books().first().bookid.value_or(Book::DEFAULT_BOOK_ID);
+    const qint64 bookId = terms.bookId;
     const double amount = PNMoneyFormatter::string2Double(keyword, -1.0);
 
     // The book's categories whose names hold the keyword.
@@ -454,7 +466,7 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     QVariantList categoryArgs{holdsKeyword.arg()};
     if (bookId == Book::DEFAULT_BOOK_ID) {
         categories += QStringLiteral("userid=? AND ");
-        categoryArgs << userId;
+        categoryArgs << terms.userId;
     }
     categories += QStringLiteral("bookid=?)");
     categoryArgs << bookId;
@@ -466,7 +478,7 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     // Over all dates the bills the index names are fewer than the book's: each is looked up
     // among the book's ids and only the book's are read. Within a period the period's bills
     // are walked by time instead, each checked against the named ones.
-    const bool byIds = !indexQuery.isEmpty() && date.isAll();
+    const bool byIds = !indexQuery.isEmpty() && !terms.period;
     if (!indexQuery.isEmpty()) {
         // First among the conditions: it needs only the id, so the other bills of the book
         // are passed over without reading them.
@@ -481,13 +493,13 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
         else
             c.add(QStringLiteral("id IN (") + named + u')', QVariantList{indexQuery} + categoryArgs);
     }
-    c.book(userId, bookId, byIds).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
-    if (!date.isAll())
-        c.period(date.getStartDayInSec(), date.getEndDayInSec());
-    if (types.single && !types.isAll() && !types.types().isEmpty())
-        c.add(QStringLiteral("type=?"), types.types().first());
-    if (money.max >= 0 && money.max >= money.min)
-        c.add(QStringLiteral("money>=?"), money.min).add(QStringLiteral("money<=?"), money.max);
+    c.book(terms.userId, bookId, byIds).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    if (terms.period)
+        c.period(*terms.period);
+    if (terms.type)
+        c.add(QStringLiteral("type=?"), *terms.type);
+    if (terms.money)
+        c.add(QStringLiteral("money>=?"), terms.money->first).add(QStringLiteral("money<=?"), terms.money->second);
 
     // The remark, the amount or the category's name.
     QString match = u'(' + holdsKeyword.on(QStringLiteral("remark"));
@@ -499,13 +511,20 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     match += QStringLiteral(" OR ") + categories + u')';
     matchArgs << categoryArgs;
     c.add(match, matchArgs);
-    ListOptions options = byTime();
+    ListOptions options = byTime(true, limit);
     options.orderCols << OrderByCol{QStringLiteral("id"), false};
     return _listFromDB(c.parts, c.args, options, true, {}, error);
 }
 
 bool BillDao::foldRemarkIndex(DbError *error) const
 {
+    return foldRemarkIndex(-1, nullptr, error);
+}
+
+bool BillDao::foldRemarkIndex(int most, bool *more, DbError *error) const
+{
+    if (more)
+        *more = false;
     return runInTransaction(
         [&] {
             QSqlQuery q(DBProvider::database());
@@ -516,16 +535,30 @@ bool BillDao::foldRemarkIndex(DbError *error) const
             }
             if (!q.value(0).toBool())
                 return true;
+            q.finish();
+            // The noted ids of this run: all of them, or the lowest ones.
+            const QString noted = most < 0 ? QStringLiteral("SELECT id FROM bill_remark_pending")
+                                           : QStringLiteral("SELECT id FROM bill_remark_pending ORDER BY id LIMIT ") +
+                                                 QString::number(most);
             // Out of the index first, then back in by id, then forgotten.
-            for (const char *sql :
-                 {"DELETE FROM bill_remark_fts WHERE rowid IN (SELECT id FROM bill_remark_pending)",
-                  "INSERT INTO bill_remark_fts (rowid, remark) SELECT id, remark FROM user_bill "
-                  "WHERE id IN (SELECT id FROM bill_remark_pending) AND length(remark) >= 3 ORDER BY id",
-                  "DELETE FROM bill_remark_pending"}) {
-                if (!q.exec(QLatin1String(sql))) {
+            const QStringList steps{
+                QStringLiteral("DELETE FROM bill_remark_fts WHERE rowid IN (") + noted + u')',
+                QStringLiteral("INSERT INTO bill_remark_fts (rowid, remark) SELECT id, remark FROM user_bill "
+                               "WHERE id IN (") +
+                    noted + QStringLiteral(") AND length(remark) >= 3 ORDER BY id"),
+                QStringLiteral("DELETE FROM bill_remark_pending WHERE id IN (") + noted + u')'};
+            for (const QString &sql : steps) {
+                if (!q.exec(sql)) {
                     failFold(q, error);
                     return false;
                 }
+            }
+            if (more && most >= 0) {
+                if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM bill_remark_pending)")) || !q.next()) {
+                    failFold(q, error);
+                    return false;
+                }
+                *more = q.value(0).toBool();
             }
             return true;
         },
@@ -545,6 +578,70 @@ QList<Bill> BillDao::listByIds(const QList<qint64> &ids, DbError *error) const
     Condition c;
     c.add(QStringLiteral("id IN (") + marks.join(u',') + u')', args).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
     return _listFromDB(c.parts, c.args, byTime(), true, {}, error);
+}
+
+QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId, const TimeRangeInSec &range,
+                                           const QStringList &memberIds, DbError *error) const
+{
+    // A bill reads plainly when it has no extra and its amount and type are numbers: its split
+    // is then its amount under its type. (The columns' types keep the other values in their
+    // kinds: text stays text, a whole number an integer.)
+    static const QString plain = QStringLiteral(
+        "(extra IS NULL OR extra='null') AND typeof(money) IN ('integer','real') AND typeof(type) IN ('integer','null')");
+    static const QString expressions = QStringLiteral("CASE WHEN ") + plain +
+                                       QStringLiteral(" THEN 0 ELSE id END AS whole, type, cateid, userid, username, "
+                                                      "money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time)");
+    static const QString grouping = QStringLiteral(" GROUP BY whole, type, cateid, userid, username, positive");
+    Condition c;
+    c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+    if (!memberIds.isEmpty()) {
+        QVariantList members;
+        for (const QString &id : memberIds)
+            members << id;
+        c.add(QStringLiteral("userid IN (") + placeholders(members.size()) + u')', members);
+    }
+    QList<SumGroup> groups;
+    const auto optionalText = [](const QVariant &v) { return v.isNull() ? std::nullopt : std::optional(v.toString()); };
+    const bool ok = forEachSelected(
+        expressions, c.parts, c.args, grouping,
+        [&](const QSqlQuery &q) {
+            SumGroup &g = groups.emplaceBack();
+            g.wholeBillId = q.value(0).toLongLong();
+            if (!q.isNull(1))
+                g.type = q.value(1).toInt();
+            if (!q.isNull(2))
+                g.cateid = q.value(2).toLongLong();
+            g.userid = optionalText(q.value(3));
+            g.userName = optionalText(q.value(4));
+            g.positive = q.value(5).toInt() == 1;
+            g.money = q.value(6).toDouble();
+            g.count = q.value(7).toInt();
+            g.newest = q.value(8).toLongLong();
+            g.oldest = q.value(9).toLongLong();
+            return true;
+        },
+        error);
+    return ok ? groups : QList<SumGroup>();
+}
+
+QList<Bill> BillDao::readWhole(const QList<qint64> &ids, DbError *error) const
+{
+    QList<Bill> bills;
+    ListOptions options;
+    options.whereEquals = false;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
+        QVariantList values;
+        values.reserve(chunk.size());
+        for (const qint64 id : chunk)
+            values << id;
+        DbError local;
+        bills.append(_listFromDB({QStringLiteral("id IN (") + placeholders(chunk.size()) + u')'}, values, options,
+                                 true, {}, &local));
+        if (local.passTo(error))
+            return {};
+    }
+    return bills;
 }
 
 QList<Bill> BillDao::listByMonth(const QString &userId, const Book &book, const DateFilter &date, bool loadCategory,
@@ -573,19 +670,70 @@ QList<Bill> BillDao::listByAsset(const QString &userId, qint64 assetId, DbError 
 QList<Bill> BillDao::listByAssetPage(const QString &userId, qint64 assetId, int limit,
                                      const std::optional<AssetPageMark> &after, DbError *error) const
 {
-    Condition c;
-    c.add(QStringLiteral("userid=?"), userId);
-    if (assetId > 0)
-        c.add(QStringLiteral("(assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND targetid=?))"),
-              QVariantList{assetId, assetId, assetId});
-    else
-        c.add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId});
-    c.add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
-    if (after)
-        c.add(QStringLiteral("(time<? OR (time=? AND id<?))"), QVariantList{after->time, after->time, after->id});
-    ListOptions options = byTime(true, limit);
-    options.orderCols.append({QStringLiteral("id"), false});
-    return _listFromDB(c.parts, c.args, options, true, {}, error);
+    ListOptions byTimeAndId = byTime(true, limit);
+    byTimeAndId.orderCols.append({QStringLiteral("id"), false});
+    // After the mark: older, or of the same second and a lower id. The time alone bounds the
+    // walk of an index by account and time.
+    const auto afterMark = [&after](Condition &c) {
+        if (after)
+            c.add(QStringLiteral("time<=? AND (time<? OR id<?)"), QVariantList{after->time, after->time, after->id});
+    };
+    if (assetId <= 0) {
+        // No index holds these: one query over the three columns.
+        Condition c;
+        c.add(QStringLiteral("userid=?"), userId)
+            .add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId})
+            .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+        afterMark(c);
+        return _listFromDB(c.parts, c.args, byTimeAndId, true, {}, error);
+    }
+    // One walk per column on its index by account and time, newest first, each of at most a
+    // page: the page is the newest of the three together (a bill naming the account twice
+    // counts once), so that a page never reads the account's older bills. Only the ids and
+    // times are read until the page is known.
+    struct Mark
+    {
+        qint64 time;
+        qint64 id;
+    };
+    QList<Mark> marks;
+    for (const QString &side : {QStringLiteral("assetid=?"), QStringLiteral("fromid>0 AND fromid=?"),
+                                QStringLiteral("targetid>0 AND targetid=?")}) {
+        Condition c;
+        c.add(QStringLiteral("userid=?"), userId).add(side, assetId).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
+        afterMark(c);
+        QString tail = QStringLiteral(" ORDER BY time DESC, id DESC");
+        if (limit >= 0)
+            tail += QStringLiteral(" LIMIT ") + QString::number(limit);
+        const bool ok = forEachSelected(
+            QStringLiteral("id, time"), c.parts, c.args, tail,
+            [&marks](const QSqlQuery &q) {
+                marks.append({q.value(1).toLongLong(), q.value(0).toLongLong()});
+                return true;
+            },
+            error);
+        if (!ok)
+            return {};
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark &a, const Mark &b) { return a.time != b.time ? a.time > b.time : a.id > b.id; });
+    marks.erase(std::unique(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) { return a.id == b.id; }),
+                marks.end());
+    if (limit >= 0 && marks.size() > limit)
+        marks.resize(limit);
+    QList<qint64> ids;
+    ids.reserve(marks.size());
+    for (const Mark &mark : std::as_const(marks))
+        ids << mark.id;
+    DbError local;
+    QList<Bill> bills = readWhole(ids, &local);
+    if (local.passTo(error))
+        return {};
+    std::sort(bills.begin(), bills.end(), [](const Bill &a, const Bill &b) {
+        const qint64 ta = a.time.value_or(0), tb = b.time.value_or(0);
+        return ta != tb ? ta > tb : a.id.value_or(0) > b.id.value_or(0);
+    });
+    return bills;
 }
 
 QList<Bill> BillDao::listByPackId(const QString &userId, qint64 packId, DbError *error) const

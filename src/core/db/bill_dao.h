@@ -137,12 +137,62 @@ public:
     // Brings the bills noted since the last time into the remark index, in one run by id. The
     // search finds the same with or without it, only faster after it.
     bool foldRemarkIndex(DbError *error = nullptr) const;
+    // The same for at most `most` of the noted bills, those of the lowest ids (all with a
+    // negative number); more tells whether bills stay noted.
+    bool foldRemarkIndex(int most, bool *more, DbError *error = nullptr) const;
     QList<Bill> search(const QString &userId, const QString &keyword, const DateFilter &date, const MoneyFilter &money,
                        const TypesFilter &types, const BookFilter &books, DbError *error = nullptr,
                        RemarkLookup lookup = RemarkLookup::Indexed) const;
+    // What search looks for, as plain values that a reading thread can take.
+    struct SearchTerms
+    {
+        QString userId;
+        QString keyword;
+        qint64 bookId = -1;
+        std::optional<TimeRangeInSec> period; // none: all dates
+        std::optional<int> type;
+        std::optional<std::pair<double, double>> money; // from, to (both included)
+
+        // The terms of search's arguments; none where search finds nothing (an empty keyword,
+        // no book).
+        static std::optional<SearchTerms> of(const QString &userId, const QString &keyword, const DateFilter &date,
+                                             const MoneyFilter &money, const TypesFilter &types,
+                                             const BookFilter &books);
+    };
+    // search by its terms; with a limit, only the newest so many bills (those search lists first).
+    QList<Bill> search(const SearchTerms &terms, DbError *error = nullptr, RemarkLookup lookup = RemarkLookup::Indexed,
+                       int limit = -1) const;
 
     // The stored bills of the ids that are not deleted, with their categories, newest first.
     QList<Bill> listByIds(const QList<qint64> &ids, DbError *error = nullptr) const;
+
+    // ---- sums
+
+    // Bills that the statistics and the budgets add up as a whole: those of one type,
+    // category, member and member's name, with amounts above 0 or not, among the bills that
+    // read plainly (no extra; amount, type, category and names of their usual kinds). Every
+    // other bill (a fee, a refund, a currency, a reimbursement state, a flag, an odd value)
+    // stands alone under its id, to be read whole (readWhole) and split as before.
+    struct SumGroup
+    {
+        qint64 wholeBillId = 0; // above 0: this bill alone, read it whole
+        std::optional<int> type;
+        std::optional<qint64> cateid;
+        std::optional<QString> userid;
+        std::optional<QString> userName;
+        bool positive = false; // every amount above 0 (else none is)
+        double money = 0;      // the sum of the amounts, in the order the table gives them
+        int count = 0;
+        qint64 newest = 0; // the newest bill's time
+        qint64 oldest = 0; // the oldest bill's time
+    };
+    // The groups of one book's bills from start to end (both seconds included), as
+    // listByPeriod reads them (not deleted; the default book's of the user), only of the given
+    // members when any are given.
+    QList<SumGroup> sumGroups(const QString &userId, qint64 bookId, const TimeRangeInSec &range,
+                              const QStringList &memberIds = {}, DbError *error = nullptr) const;
+    // The bills of the ids, with their categories, in no particular order; a deleted bill too.
+    QList<Bill> readWhole(const QList<qint64> &ids, DbError *error = nullptr) const;
 
     // ---- single bills
 

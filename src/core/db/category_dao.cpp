@@ -115,3 +115,29 @@ QString KVKeys::getCategoryRefreshTime(qint64 bookId, int type)
 {
     return ThrottleKeys::categories(bookId, type);
 }
+
+QHash<qint64, Category> CategoryDao::mapByIds(const QList<qint64> &ids, DbError *error) const
+{
+    // Ids per statement.
+    constexpr qsizetype kIdsPerQuery = 500;
+    QHash<qint64, Category> categories;
+    ListOptions written;
+    written.whereEquals = false;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
+        QVariantList values;
+        values.reserve(chunk.size());
+        QString marks;
+        for (const qint64 id : chunk) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values << id;
+        }
+        DbError local;
+        const QList<Category> found = listAll({QStringLiteral("id IN (") + marks + u')'}, values, written, &local);
+        if (local.passTo(error))
+            return {};
+        for (const Category &category : found)
+            categories.insert(*category.id, category);
+    }
+    return categories;
+}

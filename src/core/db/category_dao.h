@@ -3,6 +3,8 @@
 #include "core/bean/category.h"
 #include "core/db/base_dao.h"
 
+#include <QHash>
+
 // Spending and income categories of both levels (table category). Categories belong to a book
 // and a type; those of the default book (-1) also belong to a user.
 class CategoryDao : public BaseDao<Category>
@@ -21,6 +23,9 @@ public:
     // The user's second-level categories of a parent, by sort, then id.
     QList<Category> getSubList(const QString &userId, qint64 parentId, DbError *error = nullptr) const;
     QList<qint64> getSubListIds(const QString &userId, qint64 parentId, DbError *error = nullptr) const;
+    // The stored categories of the ids (whatever their user or book), by id; ids without a
+    // row are missing.
+    QHash<qint64, Category> mapByIds(const QList<qint64> &ids, DbError *error = nullptr) const;
     // The first built-in category of a book and type; none when there is none.
     std::optional<Category> findDefaultCategory(const QString &userId, qint64 bookId, int type,
                                                 DbError *error = nullptr) const;

@@ -4,11 +4,18 @@
 #include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QMutex>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
+#include <QThreadStorage>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -19,11 +26,123 @@ QString connectionName()
     return QLatin1String(DBProvider::CONNECTION_NAME);
 }
 
-// Set once the file is open and in its current shape; cleared only between tests.
-bool &opened()
+// Set once the file is open and in its current shape; cleared only between tests. Reading
+// threads look at it too.
+std::atomic<bool> &opened()
 {
-    static bool value = false;
+    static std::atomic<bool> value = false;
     return value;
+}
+
+// What reading threads need of the open file: its path, the thread that opened it, and a
+// number that changes whenever it is opened or closed (a reading thread's connection of an
+// earlier number is opened again).
+struct OpenFile
+{
+    QMutex mutex;
+    QString path;
+    QThread *owner = nullptr;
+    quint64 number = 0;
+};
+
+OpenFile &openFile()
+{
+    static OpenFile value;
+    return value;
+}
+
+QThread *ownerThread()
+{
+    OpenFile &file = openFile();
+    QMutexLocker lock(&file.mutex);
+    return file.owner;
+}
+
+// A reading thread's read-only connection: closed and removed when the thread ends, or when
+// the file it reads was opened anew.
+class ReaderConnection
+{
+public:
+    ReaderConnection(QString name, quint64 number) : m_name(std::move(name)), m_number(number) {}
+    ~ReaderConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    const QString &name() const { return m_name; }
+    quint64 number() const { return m_number; }
+
+private:
+    QString m_name;
+    quint64 m_number;
+};
+
+QThreadStorage<ReaderConnection *> &readerConnections()
+{
+    static QThreadStorage<ReaderConnection *> storage;
+    return storage;
+}
+
+// Settings of a reading connection: it only reads, keeps up to 32 MiB of pages as the
+// window's connection does, and sorts and groups in memory.
+const char *const kReaderSettings[] = {
+    "PRAGMA query_only=1",
+    "PRAGMA cache_size=-32768",
+    "PRAGMA temp_store=MEMORY",
+};
+
+QSqlDatabase readerDatabase()
+{
+    QString path;
+    quint64 number = 0;
+    {
+        OpenFile &file = openFile();
+        QMutexLocker lock(&file.mutex);
+        if (!opened())
+            return QSqlDatabase();
+        path = file.path;
+        number = file.number;
+    }
+    QThreadStorage<ReaderConnection *> &storage = readerConnections();
+    if (storage.hasLocalData() && storage.localData()->number() == number)
+        return QSqlDatabase::database(storage.localData()->name(), false);
+    storage.setLocalData(nullptr); // closes the connection of an earlier opening
+    const QString name = QStringLiteral("pennora_reader_%1_%2")
+                             .arg(quintptr(QThread::currentThread()), 0, 16)
+                             .arg(number);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(DBProvider::BUSY_TIMEOUT_MS));
+        if (!db.open()) {
+            qWarning().noquote() << QStringLiteral("======= 只读连接打开失败 path=%1 error=%2")
+                                        .arg(path, db.lastError().text());
+        } else {
+            for (const char *sql : kReaderSettings) {
+                QSqlQuery query(db);
+                if (!query.exec(QLatin1String(sql)))
+                    qWarning().noquote() << QStringLiteral("=======SQL ERROR========== ") + query.lastError().text();
+            }
+        }
+    }
+    storage.setLocalData(new ReaderConnection(name, number));
+    return QSqlDatabase::database(name, false);
+}
+
+// Marks the file as opened (with its path, on this thread) or closed.
+void setOpenFile(bool open, const QString &path = QString())
+{
+    OpenFile &file = openFile();
+    QMutexLocker lock(&file.mutex);
+    opened() = open;
+    file.path = open ? path : QString();
+    file.owner = open ? QThread::currentThread() : nullptr;
+    ++file.number;
 }
 
 // Why the opening failed in this run; kept until the next start.
@@ -47,7 +166,7 @@ void forget()
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName());
-    opened() = false;
+    setOpenFile(false);
 }
 
 // The kind of failure an error of the database stands for; fallback for any other error.
@@ -133,6 +252,8 @@ QString DbOpenFailure::message() const
 
 QSqlDatabase DBProvider::database()
 {
+    if (isReaderThread())
+        return readerDatabase();
     if (opened())
         return QSqlDatabase::database(connectionName(), false);
     if (failure())
@@ -143,6 +264,32 @@ QSqlDatabase DBProvider::database()
 bool DBProvider::isOpen()
 {
     return opened();
+}
+
+bool DBProvider::isReaderThread()
+{
+    QThread *owner = ownerThread();
+    if (!owner && QCoreApplication::instance())
+        owner = QCoreApplication::instance()->thread();
+    return owner && owner != QThread::currentThread();
+}
+
+QThreadPool *DBProvider::readerPool()
+{
+    // Owned by the application, so that its reads end before the application does.
+    static QPointer<QThreadPool> pool;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("pennora_readers"));
+        // A read that is no longer wanted may still be finishing while the next one starts.
+        pool->setMaxThreadCount(3);
+        // The threads stay, and with them their connections and the pages these hold: a new
+        // connection reads every page from the file again.
+        pool->setExpiryTimeout(-1);
+    }
+    return pool;
 }
 
 std::optional<DbOpenFailure> DBProvider::openFailure()
@@ -162,6 +309,7 @@ QString DBProvider::filePath()
 
 void DBProvider::resetForTests()
 {
+    readerPool()->waitForDone();
     forget();
     failure().reset();
 }
@@ -196,7 +344,7 @@ QSqlDatabase DBProvider::initDB()
         return QSqlDatabase();
     }
     _applyHarmless(db);
-    opened() = true;
+    setOpenFile(true, path);
     return db;
 }
 

@@ -32,6 +32,7 @@ struct DbOpenFailure
 };
 
 class QSqlError;
+class QThreadPool;
 
 class DBProvider
 {
@@ -48,7 +49,19 @@ public:
     // connection at once. When the file cannot be opened the result is not open (isOpen()
     // false): the failure is kept and told to the listener, and every later call of this run
     // returns at once without touching the file; the next start tries again.
+    //
+    // On any other thread than the one that opened the file (a reading thread, see
+    // readerPool) the result is that thread's own read-only connection to the same file,
+    // opened on its first use and closed when the thread ends. Write-ahead logging lets it
+    // read the last committed state while the window's thread writes. It is not open while
+    // the file is not open on the window's thread: a reading thread never creates nor
+    // upgrades the file.
     static QSqlDatabase database();
+    // The threads that run the long reads (statistics, search, long lists) with their own
+    // read-only connections. Lives as long as the application.
+    static QThreadPool *readerPool();
+    // Whether this thread reads through a read-only connection of its own.
+    static bool isReaderThread();
     static bool isOpen();
     // Why the file could not be opened in this run; none while it is open or not tried yet.
     static std::optional<DbOpenFailure> openFailure();
@@ -60,7 +73,8 @@ public:
     static QString filePath();
 
     // Closes and forgets the connection and a failure, as a new start would (between tests
-    // only; the program never closes it).
+    // only; the program never closes it). Waits for the reads under way on reading threads;
+    // their connections are opened again on their next use.
     static void resetForTests();
 
     // "ALTER TABLE <table> ADD COLUMN <column> <type> DEFAULT <default>;" with NULL for a

@@ -183,9 +183,9 @@ const char *const kConnectionSettings[] = {
 // Indexes for the listings of the table access. Bills are read by book and time (month
 // lists, clearing a period, the search), by book and id (the search over all dates, which
 // looks up the bills that the remark index names), by category and time, by user and id among
-// those waiting for upload (the pending list and its pages, newest first), by account (as
-// account, source or target of a transfer), by import pack, and the reimbursement bills of a
-// book by time. Most bills are in step with the
+// those waiting for upload (the pending list and its pages, newest first), by account and time
+// (as account, source or target of a transfer: an account's page of bills walks each newest
+// first), by import pack, and the reimbursement bills of a book by time. Most bills are in step with the
 // server, have no source or target account and no pack, and are no reimbursement: those
 // indexes hold only the rows that the listings ask for (not synced, a positive id, type 5),
 // which keeps saving bills cheap. The old full indexes give way to them. They change no table
@@ -197,12 +197,15 @@ const char *const kIndexes[] = {
     "DROP INDEX IF EXISTS idx_user_bill_user_status",
     "DROP INDEX IF EXISTS idx_user_bill_pending",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_pending_id ON user_bill (userid, id) WHERE status != 1",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_asset ON user_bill (assetid)",
+    "DROP INDEX IF EXISTS idx_user_bill_asset",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_asset_time ON user_bill (assetid, time)",
     "DROP INDEX IF EXISTS idx_user_bill_from",
     "DROP INDEX IF EXISTS idx_user_bill_target",
     "DROP INDEX IF EXISTS idx_user_bill_pack",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_from_set ON user_bill (fromid) WHERE fromid > 0",
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_target_set ON user_bill (targetid) WHERE targetid > 0",
+    "DROP INDEX IF EXISTS idx_user_bill_from_set",
+    "DROP INDEX IF EXISTS idx_user_bill_target_set",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_from_time ON user_bill (fromid, time) WHERE fromid > 0",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_target_time ON user_bill (targetid, time) WHERE targetid > 0",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_pack_set ON user_bill (packid) WHERE packid > 0",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_baoxiao ON user_bill (bookid, time) WHERE type = 5",
     "CREATE INDEX IF NOT EXISTS idx_category_book_type ON category (bookid, type)",

@@ -2,12 +2,14 @@
 
 #include "core/bean/bill_stat_item.h"
 #include "core/bean/book.h"
+#include "core/bean/book_config.h"
 #include "core/bean/current_book.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -31,75 +33,164 @@ double categoryUse(const BillStatItem &item)
     return item.spend + item.baoxiaoRemain + item.fee;
 }
 
-} // namespace
-
-BudgetStat UserBudgetDao::listByDateFilter(const QString &userId, const Book &book, const DateFilter &date,
-                                           DbError *error) const
+// What the period's bills used, by category and for the whole book.
+struct BudgetUse
 {
-    const qint64 bookId = book.bookid.value_or(Book::DEFAULT_BOOK_ID);
-    const auto [wheres, args] = periodScope(userId, bookId, date);
-    ListOptions options;
-    options.orderCols = {
-        {QStringLiteral("flag"), true}, {QStringLiteral("sort"), true}, {QStringLiteral("createtime"), true}};
-
-    DbError local;
-    BudgetStat stat;
-    stat.bills = BillDao().listByMonth(userId, book, date, true, &local);
-    const QList<UserBudget> rows = local ? QList<UserBudget>() : listAll(wheres, args, options, &local);
-    if (local.passTo(error))
-        return {};
-
-    // What the period's bills used, by category and for the whole book.
-    QHash<qint64, BudgetUsed> usedByCategory;
+    QHash<qint64, BudgetUsed> byCategory;
     double total = 0;
-    for (const Bill &bill : std::as_const(stat.bills)) {
+
+    // count bills of the category that use amount (a group of plain bills: their sum, every
+    // amount above 0 or none).
+    void add(const Category *category, const std::optional<qint64> &cateid, double amount, int count)
+    {
+        QList<qint64> keys;
+        if (category && category->level == 2 && category->parentid.value_or(0) >= 1)
+            keys = {*category->parentid, category->id.value_or(cateid.value_or(0))};
+        else
+            keys = {cateid.value_or(0)};
+        for (const qint64 key : std::as_const(keys)) {
+            BudgetUsed &used = byCategory[key];
+            if (amount > 0)
+                used.addUsed(amount);
+            used.count += count;
+        }
+        if (amount > 0)
+            total += amount;
+    }
+
+    void add(const Bill &bill)
+    {
         const BillStatItem item = BillStatItem::fromBill2(bill, true);
         const int type = bill.type.value_or(-1);
         if (Bill::isAllTransfer(type)) {
             total += item.fee > 0 ? item.fee : 0;
-            continue;
+            return;
         }
         if (type != Bill::SPEND && type != Bill::INTEREST_EXPENSE && type != Bill::BAOXIAO)
-            continue;
-        QList<qint64> keys;
-        const Category *category = bill.category ? &*bill.category : nullptr;
-        if (category && category->level == 2 && category->parentid.value_or(0) >= 1)
-            keys = {*category->parentid, category->id.value_or(bill.cateid.value_or(0))};
-        else
-            keys = {bill.cateid.value_or(0)};
-        const double x = categoryUse(item);
-        for (const qint64 key : std::as_const(keys)) {
-            BudgetUsed &used = usedByCategory[key];
-            if (x > 0)
-                used.addUsed(x);
-            used.addCount();
-        }
-        if (x > 0)
-            total += x;
+            return;
+        add(bill.category ? &*bill.category : nullptr, bill.cateid, categoryUse(item), 1);
     }
 
+    // Plain bills: a spending's amount is its use, a reimbursement not yet reimbursed uses
+    // nothing, transfers have no fee.
+    void add(const BillDao::SumGroup &group, const Category *category)
+    {
+        const int type = group.type.value_or(-1);
+        if (type == Bill::SPEND || type == Bill::INTEREST_EXPENSE)
+            add(category, group.cateid, group.money, group.count);
+        else if (type == Bill::BAOXIAO)
+            add(category, group.cateid, 0, group.count);
+    }
+};
+
+// The use of the book's bills of the period, summed in SQL: plain bills by group, the others
+// read whole. False when the tables cannot be read.
+bool sumUse(const QString &userId, const Book &book, const DateFilter &date, BudgetUse &use, DbError *error)
+{
+    const BillDao dao;
+    DbError local;
+    const QList<BillDao::SumGroup> groups = dao.sumGroups(
+        userId, book.bookid.value_or(Book::DEFAULT_BOOK_ID), BookConfig::getTimeRangeByDateFilter(date, book.config),
+        {}, &local);
+    if (local.passTo(error))
+        return false;
+    QList<qint64> whole;
+    QSet<qint64> categoryIds;
+    for (const BillDao::SumGroup &group : groups) {
+        if (group.wholeBillId > 0)
+            whole << group.wholeBillId;
+        else if (group.cateid.value_or(0) != 0)
+            categoryIds.insert(*group.cateid);
+    }
+    const QHash<qint64, Category> categories =
+        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &local);
+    const QList<Bill> bills = local ? QList<Bill>() : dao.readWhole(whole, &local);
+    if (local.passTo(error))
+        return false;
+    for (const BillDao::SumGroup &group : groups) {
+        if (group.wholeBillId > 0)
+            continue;
+        const auto category = group.cateid ? categories.constFind(*group.cateid) : categories.constEnd();
+        use.add(group, category != categories.constEnd() ? &*category : nullptr);
+    }
+    for (const Bill &bill : bills)
+        use.add(bill);
+    return true;
+}
+
+// The budgets of the rows with the use (the whole-book budget first, in the stored order); a
+// category budget whose category is gone from the category table is left out.
+bool applyUse(const QList<UserBudget> &rows, const BudgetUse &use, QList<UserBudget> &out, DbError *error)
+{
     const CategoryDao categoryDao;
     qsizetype fullIndex = -1;
     for (UserBudget budget : rows) {
         if (budget.isFull()) {
-            fullIndex = stat.list.size();
-            stat.list.append(std::move(budget));
+            fullIndex = out.size();
+            out.append(std::move(budget));
             continue;
         }
         if (!budget.isCategory())
             continue;
-        const BudgetUsed used = usedByCategory.value(budget.cateid.value_or(0));
+        const BudgetUsed used = use.byCategory.value(budget.cateid.value_or(0));
         budget.setUseData(used.used, used.count);
         if (!budget.category && budget.cateid) {
+            DbError local;
             budget.category = categoryDao.findById(*budget.cateid, &local);
             if (local.passTo(error))
-                return {};
+                return false;
         }
         if (budget.category)
-            stat.list.append(std::move(budget));
+            out.append(std::move(budget));
     }
     if (fullIndex >= 0)
-        stat.list[fullIndex].used = total;
+        out[fullIndex].used = use.total;
+    return true;
+}
+
+} // namespace
+
+QList<UserBudget> UserBudgetDao::listRows(const QString &userId, const Book &book, const DateFilter &date,
+                                          DbError *error) const
+{
+    const auto [wheres, args] = periodScope(userId, book.bookid.value_or(Book::DEFAULT_BOOK_ID), date);
+    ListOptions options;
+    options.orderCols = {
+        {QStringLiteral("flag"), true}, {QStringLiteral("sort"), true}, {QStringLiteral("createtime"), true}};
+    return listAll(wheres, args, options, error);
+}
+
+BudgetStat UserBudgetDao::listByDateFilter(const QString &userId, const Book &book, const DateFilter &date,
+                                           DbError *error, bool withBills) const
+{
+    DbError local;
+    if (withBills) {
+        QList<Bill> bills = BillDao().listByMonth(userId, book, date, true, &local);
+        QList<UserBudget> rows = local ? QList<UserBudget>() : listRows(userId, book, date, &local);
+        if (local.passTo(error))
+            return {};
+        return withUse(std::move(rows), std::move(bills), error);
+    }
+    BudgetUse use;
+    sumUse(userId, book, date, use, &local);
+    QList<UserBudget> rows = local ? QList<UserBudget>() : listRows(userId, book, date, &local);
+    if (local.passTo(error))
+        return {};
+    BudgetStat stat;
+    if (!applyUse(rows, use, stat.list, error))
+        return {};
+    return stat;
+}
+
+BudgetStat UserBudgetDao::withUse(QList<UserBudget> rows, QList<Bill> bills, DbError *error) const
+{
+    BudgetUse use;
+    for (const Bill &bill : std::as_const(bills))
+        use.add(bill);
+    BudgetStat stat;
+    if (!applyUse(rows, use, stat.list, error))
+        return {};
+    stat.bills = std::move(bills);
     return stat;
 }
 

@@ -18,16 +18,24 @@ public:
     QString getPKName() const override { return QStringLiteral("budgetid"); }
 
     // The book's budgets of the period with their used amounts and bill counts (the
-    // whole-book budget first, in the stored order), and the period's bills. A category budget
-    // whose category is gone from the category table is left out.
+    // whole-book budget first, in the stored order), and with withBills the period's bills. A
+    // category budget whose category is gone from the category table is left out.
     //
     // A bill counts for the budget of its category and, when that is a second-level category,
     // for its parent's budget too: spending, interest and reimbursement bills with their spend
     // (net of refunds), the part of a reimbursement that was not covered, and the fee; for the
     // whole book also the fees of transfers and repayments. Bills kept out of budgets add no
-    // amount but still count.
+    // amount but still count. Without the bills the amounts are summed in SQL (see
+    // BillDao::sumGroups): a year's budgets need not read the year's bills.
     BudgetStat listByDateFilter(const QString &userId, const Book &book, const DateFilter &date,
-                                DbError *error = nullptr) const;
+                                DbError *error = nullptr, bool withBills = false) const;
+    // The book's budgets of the period as stored, in the order of listByDateFilter, without their
+    // use: a reading thread reads them with the period's bills, and withUse adds the use on the
+    // window's thread (the split of a bill in another currency asks for the base currency).
+    QList<UserBudget> listRows(const QString &userId, const Book &book, const DateFilter &date,
+                               DbError *error = nullptr) const;
+    // listByDateFilter with the bills, of rows and bills read already.
+    BudgetStat withUse(QList<UserBudget> rows, QList<Bill> bills, DbError *error = nullptr) const;
     // Sets the used amount and bill count of a category budget of the current book: the
     // period's bills of the category and of its second-level categories.
     bool loadCateBudgetStat(const QString &userId, const DateFilter &date, UserBudget &budget,

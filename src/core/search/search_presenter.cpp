@@ -41,6 +41,7 @@ void SearchPresenterImpl::searchFromLocal(SearchQuery query)
     m_pending = std::move(query);
     if (m_pending.keyword.isEmpty()) {
         m_timer.stop();
+        m_reads.stop();
         if (SearchView *v = view())
             v->onGetListFromLocal({});
         return;
@@ -59,24 +60,65 @@ void SearchPresenterImpl::flushLocal()
 void SearchPresenterImpl::runLocal()
 {
     const SearchQuery &q = m_pending;
-    const quint64 generation = m_generation;
-    DbError error;
     if (!m_indexFolded) {
         // Once per page: the bills written since the last search join the remark index.
         m_indexFolded = true;
-        // A failure is logged; the search looks at the noted bills all the same.
-        BillDao().foldRemarkIndex();
+        foldSome();
     }
     const DateFilter all;
-    const QList<Bill> bills =
-        BillDao().search(CurrentUser::id(), q.keyword, q.date ? *q.date : all, q.money.value_or(MoneyFilter()),
-                         q.types.value_or(TypesFilter(true)), q.books ? *q.books : BookFilter(), &error);
-    if (error)
-        qCWarning(lcSearch) << "device search failed:" << error.message();
-    if (generation != m_generation)
+    (void)readLocal(BillDao::SearchTerms::of(CurrentUser::id(), q.keyword, q.date ? *q.date : all,
+                                             q.money.value_or(MoneyFilter()), q.types.value_or(TypesFilter(true)),
+                                             q.books ? *q.books : BookFilter()),
+                    m_generation);
+}
+
+void SearchPresenterImpl::foldSome()
+{
+    // A failure is logged; the search looks at the noted bills all the same.
+    bool more = false;
+    DbError error;
+    if (!BillDao().foldRemarkIndex(kFoldBills, &more, &error))
         return;
-    if (SearchView *v = view())
-        v->onGetListFromLocal(bills);
+    if (more)
+        QTimer::singleShot(0, this, &SearchPresenterImpl::foldSome);
+}
+
+QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTerms> terms, quint64 generation)
+{
+    QPointer guard(this);
+    if (!terms) {
+        m_reads.stop();
+        if (SearchView *v = view())
+            v->onGetListFromLocal({});
+        co_return;
+    }
+    const auto read = [terms = *terms](int limit) {
+        return [terms, limit](const ReadStop &) {
+            DbError error;
+            QList<Bill> bills = BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit);
+            if (error)
+                qCWarning(lcSearch) << "device search failed:" << error.message();
+            return bills;
+        };
+    };
+    auto first = m_reads.run<QList<Bill>>(read(kFirstBills));
+    std::optional<QList<Bill>> newest = co_await first;
+    if (!guard || !newest || generation != m_generation)
+        co_return;
+    SearchView *v = view();
+    if (!v)
+        co_return;
+    if (newest->size() < kFirstBills) {
+        v->onGetListFromLocal(*newest);
+        co_return;
+    }
+    v->onGetFirstFromLocal(*newest);
+    auto whole = m_reads.run<QList<Bill>>(read(-1));
+    std::optional<QList<Bill>> bills = co_await whole;
+    if (!guard || !bills || generation != m_generation)
+        co_return;
+    if (SearchView *shown = view())
+        shown->onGetListFromLocal(*bills);
 }
 
 qint64 SearchPresenterImpl::pageMark(const QList<Bill> &shown, bool firstPage)
@@ -90,7 +132,8 @@ QCoro::Task<void> SearchPresenterImpl::searchFromServer(SearchQuery query, qint6
 {
     if (query.keyword.isEmpty())
         co_return;
-    m_timer.stop(); // a device search still waiting is overtaken
+    m_timer.stop(); // a device search still waiting or read is overtaken
+    m_reads.stop();
     const quint64 generation = ++m_generation;
     QPointer guard(this);
     const APIResult result =

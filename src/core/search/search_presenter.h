@@ -6,6 +6,8 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/filter/money_filter.h"
 #include "core/bean/filter/types_filter.h"
+#include "core/db/bill_dao.h"
+#include "core/db/read_lane.h"
 #include "core/mvp/mvp.h"
 
 #include <QCoroTask>
@@ -39,6 +41,9 @@ class SearchView : public IView
 public:
     // The device's bills for the newest local search.
     virtual void onGetListFromLocal(const QList<Bill> &bills) = 0;
+    // The newest bills of the newest local search (SearchPresenterImpl::kFirstBills of them)
+    // while the others are still read; onGetListFromLocal follows with all of them.
+    virtual void onGetFirstFromLocal(const QList<Bill> &newest) { onGetListFromLocal(newest); }
     // A server page of the newest server search, as stored on the device.
     virtual void onGetListFromServer(const QList<Bill> &bills, bool hasMore) = 0;
     // The newest server page failed (the request layer has told the user): nothing shown
@@ -47,15 +52,23 @@ public:
 };
 
 // Finds bills for the search page: on the device on every edit (edits close together are
-// coalesced, so typing never waits for the table), and on the server page by page. Only the
-// newest search counts: a result of an older keyword or older filters, or one that arrives
-// when the page has gone, is dropped; the bills of a server page are stored all the same.
+// coalesced), and on the server page by page. The device is searched on a reading thread, so
+// typing never waits for the table: first the newest bills found (a screenful, which a
+// frequent keyword finds after reading a few of the book's bills), then all of them. Only the
+// newest search counts: a new edit stops the device search under way, a result of an older
+// keyword or older filters, or one that arrives when the page has gone, is dropped; the bills
+// of a server page are stored all the same.
 class SearchPresenterImpl : public QObject, public IPresenter<SearchView>
 {
     Q_OBJECT
 public:
     // The quiet time after an edit before the device is searched.
-    static constexpr int kCoalesceMs = 120;
+    static constexpr int kCoalesceMs = 40;
+    // The newest bills found that the view gets first.
+    static constexpr int kFirstBills = 100;
+    // The bills noted for the remark index that join it at a time, the event loop turning
+    // between two runs (after a large import they are many).
+    static constexpr int kFoldBills = 4000;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
@@ -76,16 +89,21 @@ public:
     // amount and a blank, each only when its amount is above 0.
     static QString summaryText(const StatSet &stat);
 
-    // Whether a device search waits for its quiet time to end.
-    bool isLocalPending() const { return m_timer.isActive(); }
+    // Whether a device search waits for its quiet time to end or is still read.
+    bool isLocalPending() const { return m_timer.isActive() || m_reads.busy(); }
     // Runs a waiting device search now.
     void flushLocal();
 
 private:
     void runLocal();
+    // Brings the next noted bills into the remark index, and the rest after a turn of the
+    // event loop.
+    void foldSome();
+    QCoro::Task<void> readLocal(std::optional<BillDao::SearchTerms> terms, quint64 generation);
 
     QTimer m_timer;
     SearchQuery m_pending;
     quint64 m_generation = 0;
     bool m_indexFolded = false;
+    ReadLane m_reads;
 };

@@ -5,13 +5,15 @@
 #include "core/bean/book_config.h"
 #include "core/bean/filter/book_member_filter.h"
 #include "core/category/category_presenter.h"
+#include "core/config/user_api_configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/read_lane.h"
 #include "core/identity/current_user.h"
-#include "core/stat/sliced_read.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -66,9 +68,9 @@ struct CateTree
     }
 };
 
-// Adds an amount to a category row: spend for a spending bill or a reimbursed reimbursement,
-// else income for an income bill.
-void addToCateRow(CategoryStat &row, int billType, double amount)
+// Adds an amount of count bills to a category row: spend for a spending bill or a reimbursed
+// reimbursement, else income for an income bill.
+void addToCateRow(CategoryStat &row, int billType, double amount, int count)
 {
     if (billType == Bill::SPEND || billType == Bill::INTEREST_EXPENSE || billType == Bill::BAOXIAO)
         row.addSpend(amount);
@@ -76,7 +78,7 @@ void addToCateRow(CategoryStat &row, int billType, double amount)
         row.addIncome(amount);
     if (amount != 0 && row.category && row.category->isParent())
         row.addSelfValue(amount);
-    row.addCount();
+    row.count += count;
 }
 
 Category emptyParentCategory(qint64 parentId, bool spending)
@@ -106,40 +108,63 @@ struct OpenRow
     }
 };
 
+// Where a bill comes in the walk newest first (later: older, or of the same second in a
+// later book).
+struct WalkPos
+{
+    qint64 time = 0;
+    int book = 0;
+
+    bool notBefore(const WalkPos &other) const
+    {
+        return time < other.time || (time == other.time && book >= other.book);
+    }
+};
+
 struct MemberRows
 {
     QList<MemberStat> rows;
     QHash<QString, qsizetype> index;
+    QList<WalkPos> named; // beside rows: where the bill that named each row came in the walk
     QString loginId;
     QString loginName;
 
-    MemberStat *row(const Bill &bill)
+    // The member's row with count more bills. The name is that of the member's last bill in
+    // the walk (its oldest): the bill at `last`, when that does not come before the one that
+    // named the row; without a place, the bill given last.
+    MemberStat *row(const std::optional<QString> &userid, const std::optional<QString> &userName, int count,
+                    const WalkPos *last)
     {
-        if (!bill.userid)
+        if (!userid)
             return nullptr;
-        auto it = index.constFind(*bill.userid);
+        auto it = index.constFind(*userid);
         qsizetype i;
         if (it == index.constEnd()) {
             MemberStat row;
-            row.userid = *bill.userid;
+            row.userid = *userid;
             row.spend = 0.0;
             row.income = 0.0;
             row.baoxiaoincome = 0.0;
             row.transfee = 0.0;
             rows.append(std::move(row));
+            named.append(last ? *last : WalkPos());
             i = rows.size() - 1;
-            index.insert(*bill.userid, i);
+            index.insert(*userid, i);
         } else {
             i = *it;
         }
         MemberStat &m = rows[i];
-        if (bill.userName && !bill.userName->isEmpty())
-            m.name = bill.userName;
-        else if (!loginId.isEmpty() && *bill.userid == loginId && !loginName.isEmpty())
-            m.name = loginName;
-        else
-            m.name = std::nullopt;
-        m.addCount();
+        if (!last || last->notBefore(named[i])) {
+            if (last)
+                named[i] = *last;
+            if (userName && !userName->isEmpty())
+                m.name = userName;
+            else if (!loginId.isEmpty() && *userid == loginId && !loginName.isEmpty())
+                m.name = loginName;
+            else
+                m.name = std::nullopt;
+        }
+        m.count += count;
         return &m;
     }
 };
@@ -150,75 +175,52 @@ QDate localDate(qint64 seconds)
 }
 
 // The statistics of a period built from its bills one at a time, newest first: the totals,
-// the open day or month row, the category trees and the member rows.
+// the open day or month row, the category trees and the member rows. A group of plain bills
+// (BillDao::SumGroup) counts as its bills would one by one.
 class StatAccumulator
 {
 public:
-    StatAccumulator(const DateFilter &date, const BookFilter &books)
-        : s(LocalStatHelper::emptyStatistics()),
-          range(BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig())), shape(date.shape())
+    enum class Mode { None, Day, Month };
+
+    StatAccumulator(const StatRequest &request)
+        : s(LocalStatHelper::emptyStatistics()), range(request.range), shape(request.shape),
+          baseCurrency(request.baseCurrency), bookIds(request.bookIds)
     {
-        if (shape == DateFilter::Shape::Month) {
-            mode = Mode::Day;
-        } else if (shape == DateFilter::Shape::Range) {
-            const qint64 days = date.start().daysTo(date.end()) + 1;
-            mode = days <= kMaxDayRowsDays ? Mode::Day : Mode::None;
-        } else if (shape == DateFilter::Shape::Year) {
-            mode = Mode::Month;
-        }
-        members.loginId = CurrentUser::id();
-        if (!members.loginId.isEmpty()) {
-            const auto &user = AccountManager::instance().user();
-            if (user && user->name)
-                members.loginName = *user->name;
+        mode = modeOf(request);
+        members.loginId = request.userId;
+        members.loginName = request.loginName;
+    }
+
+    // Day rows for a month and a range of at most 365 days, month rows for a year.
+    static Mode modeOf(const StatRequest &request)
+    {
+        switch (request.shape) {
+        case DateFilter::Shape::Month:
+            return Mode::Day;
+        case DateFilter::Shape::Range:
+            return request.rangeStart.daysTo(request.rangeEnd) + 1 <= kMaxDayRowsDays ? Mode::Day : Mode::None;
+        case DateFilter::Shape::Year:
+            return Mode::Month;
+        default:
+            return Mode::None;
         }
     }
 
-    void add(const Bill &bill)
+    // A bill; with its place in the walk when it is not the last one given (see MemberRows).
+    void add(const Bill &bill, const WalkPos *at = nullptr)
     {
+        filingBook = bill.bookId;
         const qint64 time = bill.time.value_or(0);
-        if (!oldest || time < *oldest)
-            oldest = time;
-        if (mode == Mode::Day) {
-            const QDate day = localDate(time);
-            if (!hasOpen || day != openDay) {
-                closeRow();
-                openDay = day;
-                openDayRow = DayStat();
-                openDayRow.date = day.toString(QStringLiteral("MM-dd"));
-                openDayRow.datetime = time;
-                open = OpenRow();
-                hasOpen = true;
-            }
-        } else if (mode == Mode::Month) {
-            const QDate day = localDate(time);
-            const int key = day.year() * 100 + day.month();
-            if (!hasOpen || key != openMonthKey) {
-                closeRow();
-                openMonthKey = key;
-                openMonthRow = MonthStat();
-                openMonthRow.title = QString::number(day.month()) + QStringLiteral("月");
-                openMonthRow.monthint = day.month();
-                openMonthRow.isaverage = false;
-                open = OpenRow();
-                hasOpen = true;
-            }
-        }
-
-        const BillStatItem item = BillStatItem::fromBill(bill);
+        reach(time, time);
+        const BillStatItem item = BillStatItem::fromBill2(bill, false, baseCurrency);
         const int type = bill.type.value_or(-1);
+        const auto member = [&] { return members.row(bill.userid, bill.userName, 1, at); };
+        const Category *category = bill.category ? &*bill.category : nullptr;
         switch (type) {
         case Bill::SPEND:
         case Bill::INTEREST_EXPENSE:
-            if (item.spend > 0) {
-                totalspend += item.spend;
-                open.spend += item.spend;
-                fileCategory(bill, true, item.spend);
-                if (MemberStat *m = members.row(bill))
-                    m->addSpend(item.spend);
-                ++spendcount;
-                ++open.count;
-            }
+            if (item.spend > 0)
+                countSpend(item.spend, 1, category, bill.cateid, type, member);
             if (item.refundSurplus > 0) {
                 refundincome += item.refundSurplus;
                 ++incomecount;
@@ -226,15 +228,8 @@ public:
             break;
         case Bill::INCOME:
         case Bill::INTEREST_INCOME:
-            if (item.income > 0) {
-                totalincome += item.income;
-                open.income += item.income;
-                fileCategory(bill, false, item.income);
-                if (MemberStat *m = members.row(bill))
-                    m->addIncome(item.income);
-                ++incomecount;
-                ++open.count;
-            }
+            if (item.income > 0)
+                countIncome(item.income, 1, category, bill.cateid, type, member);
             break;
         case Bill::TRANSFER:
         case Bill::CREDIT_REPAY:
@@ -245,7 +240,7 @@ public:
             totaltransfee += item.fee;
             open.transfee += item.fee;
             if (item.fee > 0) {
-                if (MemberStat *m = members.row(bill))
+                if (MemberStat *m = member())
                     m->transfee = m->transfee.value_or(0.0) + item.fee;
             }
             break;
@@ -254,14 +249,14 @@ public:
             if (item.baoxiaoSurplus > 0) {
                 totalbaoxiaoincome += item.baoxiaoSurplus;
                 open.baoxiaoincome += item.baoxiaoSurplus;
-                if (MemberStat *m = members.row(bill))
+                if (MemberStat *m = member())
                     m->baoxiaoincome = m->baoxiaoincome.value_or(0.0) + item.baoxiaoSurplus;
             }
             if (item.baoxiaoRemain > 0) {
                 totalspend += item.baoxiaoRemain;
                 open.spend += item.baoxiaoRemain;
-                fileCategory(bill, true, item.baoxiaoRemain);
-                if (MemberStat *m = members.row(bill))
+                fileCategory(category, bill.cateid, type, true, item.baoxiaoRemain, 1);
+                if (MemberStat *m = member())
                     m->addSpend(item.baoxiaoRemain);
             }
             break;
@@ -271,6 +266,43 @@ public:
         totalrefund += item.refund;
         totalcoupon += item.coupon;
         totalflag += item.notCountIncome - item.notCountSpend;
+    }
+
+    // Plain bills count their amount under their type: spending and income when above 0, the
+    // totals of transfers, repayments, reimbursements (not reimbursed: no extra) and refunds.
+    void add(const BillDao::SumGroup &group, const Category *category, int book)
+    {
+        filingBook = bookIds.value(book, Book::DEFAULT_BOOK_ID);
+        reach(group.newest, group.oldest);
+        const int type = group.type.value_or(-1);
+        const WalkPos last{group.oldest, book};
+        const auto member = [&] { return members.row(group.userid, group.userName, group.count, &last); };
+        switch (type) {
+        case Bill::SPEND:
+        case Bill::INTEREST_EXPENSE:
+            if (group.positive)
+                countSpend(group.money, group.count, category, group.cateid, type, member);
+            break;
+        case Bill::INCOME:
+        case Bill::INTEREST_INCOME:
+            if (group.positive)
+                countIncome(group.money, group.count, category, group.cateid, type, member);
+            break;
+        case Bill::TRANSFER:
+            totaltransfer += group.money;
+            break;
+        case Bill::CREDIT_REPAY:
+            totalhuankuan += group.money;
+            break;
+        case Bill::BAOXIAO:
+            totalbaoxiao += group.money;
+            break;
+        case Bill::REFUND:
+            totalrefund += group.money;
+            break;
+        default:
+            break;
+        }
     }
 
     TimeRangeStatistics finish()
@@ -333,11 +365,69 @@ public:
         return s;
     }
 
+    Mode rowMode() const { return mode; }
     // Categories the bills name that the device does not hold, by book.
     const LocalStatHelper::MissingCategories &missingCategories() const { return missing; }
 
 private:
-    enum class Mode { None, Day, Month };
+    // The walk reaches bills from newest down to oldest (one bill, or a group of one day or
+    // month): the day or month row of newest is open.
+    void reach(qint64 newest, qint64 oldestTime)
+    {
+        if (!oldest || oldestTime < *oldest)
+            oldest = oldestTime;
+        if (mode == Mode::Day) {
+            const QDate day = localDate(newest);
+            if (!hasOpen || day != openDay) {
+                closeRow();
+                openDay = day;
+                openDayRow = DayStat();
+                openDayRow.date = day.toString(QStringLiteral("MM-dd"));
+                openDayRow.datetime = newest;
+                open = OpenRow();
+                hasOpen = true;
+            }
+        } else if (mode == Mode::Month) {
+            const QDate day = localDate(newest);
+            const int key = day.year() * 100 + day.month();
+            if (!hasOpen || key != openMonthKey) {
+                closeRow();
+                openMonthKey = key;
+                openMonthRow = MonthStat();
+                openMonthRow.title = QString::number(day.month()) + QStringLiteral("月");
+                openMonthRow.monthint = day.month();
+                openMonthRow.isaverage = false;
+                open = OpenRow();
+                hasOpen = true;
+            }
+        }
+    }
+
+    template <typename Member>
+    void countSpend(double amount, int count, const Category *category, const std::optional<qint64> &cateid, int type,
+                    const Member &member)
+    {
+        totalspend += amount;
+        open.spend += amount;
+        fileCategory(category, cateid, type, true, amount, count);
+        if (MemberStat *m = member())
+            m->addSpend(amount);
+        spendcount += count;
+        open.count += count;
+    }
+
+    template <typename Member>
+    void countIncome(double amount, int count, const Category *category, const std::optional<qint64> &cateid,
+                     int type, const Member &member)
+    {
+        totalincome += amount;
+        open.income += amount;
+        fileCategory(category, cateid, type, false, amount, count);
+        if (MemberStat *m = member())
+            m->addIncome(amount);
+        incomecount += count;
+        open.count += count;
+    }
 
     void closeRow()
     {
@@ -353,16 +443,17 @@ private:
         hasOpen = false;
     }
 
-    void fileCategory(const Bill &bill, bool spending, double amount)
+    // Files count bills of the category with the amount in the spending or income tree.
+    void fileCategory(const Category *category, const std::optional<qint64> &cateid, int billType, bool spending,
+                      double amount, int count)
     {
-        if (!bill.category) {
-            if (bill.cateid.value_or(0) > 0)
-                missing[bill.bookId].insert(*bill.cateid);
+        if (!category) {
+            if (cateid.value_or(0) > 0)
+                missing[filingBook].insert(*cateid);
             return;
         }
-        const Category &c = *bill.category;
+        const Category &c = *category;
         CateTree &tree = spending ? spendTree : incomeTree;
-        const int billType = bill.type.value_or(-1);
         if (c.level == 2 && c.parentid.value_or(0) > 0) {
             const qint64 parentId = *c.parentid;
             const qsizetype p = tree.parentRow(parentId, [&] {
@@ -371,26 +462,28 @@ private:
                     it = parentCache.insert(parentId, categoryDao.findById(parentId));
                 if (it.value())
                     return *it.value();
-                missing[bill.bookId].insert(parentId);
+                missing[filingBook].insert(parentId);
                 return emptyParentCategory(parentId, spending);
             });
-            addToCateRow(tree.childRow(p, bill.cateid.value_or(c.id.value_or(0)), c), billType, amount);
+            addToCateRow(tree.childRow(p, cateid.value_or(c.id.value_or(0)), c), billType, amount, count);
             CategoryStat &parent = tree.parents[p];
             if (billType == Bill::SPEND || billType == Bill::INTEREST_EXPENSE || billType == Bill::BAOXIAO)
                 parent.addSpend(amount);
             else if (billType == Bill::INCOME || billType == Bill::INTEREST_INCOME)
                 parent.addIncome(amount);
-            parent.addCount();
+            parent.count += count;
         } else if (c.isParent()) {
-            const qint64 id = bill.cateid.value_or(c.id.value_or(0));
+            const qint64 id = cateid.value_or(c.id.value_or(0));
             const qsizetype p = tree.parentRow(id, [&] { return c; });
-            addToCateRow(tree.parents[p], billType, amount);
+            addToCateRow(tree.parents[p], billType, amount, count);
         }
     }
 
     TimeRangeStatistics s;
     const TimeRangeInSec range;
     const DateFilter::Shape shape;
+    const QString baseCurrency;
+    const QList<qint64> bookIds; // the books of the request, in its order
     Mode mode = Mode::None;
     std::optional<qint64> oldest;
 
@@ -413,9 +506,74 @@ private:
     const CategoryDao categoryDao;
     MemberRows members;
     LocalStatHelper::MissingCategories missing;
+    // The book of the bills being counted.
+    qint64 filingBook = Book::DEFAULT_BOOK_ID;
 };
 
+// The request of compute: the filters' values and the window thread's settings.
+StatRequest requestOf(const DateFilter &date, const BookFilter &books)
+{
+    StatRequest request;
+    for (const Book &book : books.books())
+        request.bookIds << book.bookid.value_or(Book::DEFAULT_BOOK_ID);
+    request.range = BookConfig::getTimeRangeByDateFilter(date, books.getBookConfig());
+    request.shape = date.shape();
+    request.rangeStart = date.start();
+    request.rangeEnd = date.end();
+    request.userId = CurrentUser::id();
+    if (!request.userId.isEmpty()) {
+        const auto &user = AccountManager::instance().user();
+        if (user && user->name)
+            request.loginName = *user->name;
+    }
+    request.baseCurrency = UserApiConfigs::getBaseCurrency();
+    return request;
+}
+
+// The stretches the period is read in, newest first: its days for day rows, its months for
+// month rows, else the whole period; each within the period.
+QList<TimeRangeInSec> stretchesOf(const TimeRangeInSec &range, StatAccumulator::Mode mode)
+{
+    if (mode == StatAccumulator::Mode::None)
+        return {range};
+    QList<TimeRangeInSec> out;
+    QDate first = localDate(range.end);
+    if (mode == StatAccumulator::Mode::Month)
+        first = QDate(first.year(), first.month(), 1);
+    for (QDate from = first;; from = mode == StatAccumulator::Mode::Day ? from.addDays(-1) : from.addMonths(-1)) {
+        const QDate next = mode == StatAccumulator::Mode::Day ? from.addDays(1) : from.addMonths(1);
+        const qint64 start = std::max(range.start, Clock::toSeconds(from));
+        const qint64 end = std::min(range.end, Clock::toSeconds(next) - 1);
+        if (start <= end)
+            out << TimeRangeInSec{start, end};
+        if (Clock::toSeconds(from) <= range.start)
+            break;
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<StatRequest> StatRequest::of(const QList<const BaseFilter *> &filters)
+{
+    const DateFilter *date = nullptr;
+    const BookFilter *books = nullptr;
+    const BookMemberFilter *members = nullptr;
+    for (const BaseFilter *f : filters) {
+        if (auto *d = dynamic_cast<const DateFilter *>(f))
+            date = d;
+        else if (auto *b = dynamic_cast<const BookFilter *>(f))
+            books = b;
+        else if (auto *m = dynamic_cast<const BookMemberFilter *>(f))
+            members = m;
+    }
+    if (!date || !books || books->books().isEmpty())
+        return std::nullopt;
+    StatRequest request = requestOf(*date, *books);
+    if (members)
+        request.memberIds = members->asSet();
+    return request;
+}
 
 TimeRangeStatistics LocalStatHelper::emptyStatistics()
 {
@@ -439,64 +597,115 @@ TimeRangeStatistics LocalStatHelper::emptyStatistics()
     return s;
 }
 
-QCoro::Task<TimeRangeStatistics> LocalStatHelper::stat(QList<const BaseFilter *> filters,
-                                                       std::function<bool()> superseded)
+QCoro::Task<std::optional<TimeRangeStatistics>> LocalStatHelper::stat(QList<const BaseFilter *> filters,
+                                                                      ReadLane &lane)
 {
-    const DateFilter *date = nullptr;
-    const BookFilter *books = nullptr;
-    const BookMemberFilter *members = nullptr;
-    for (const BaseFilter *f : filters) {
-        if (auto *d = dynamic_cast<const DateFilter *>(f))
-            date = d;
-        else if (auto *b = dynamic_cast<const BookFilter *>(f))
-            books = b;
-        else if (auto *m = dynamic_cast<const BookMemberFilter *>(f))
-            members = m;
-    }
-    if (!date || !books || books->books().isEmpty())
+    const std::optional<StatRequest> request = StatRequest::of(filters);
+    if (!request)
         co_return emptyStatistics();
-    const QStringList memberIds = members ? members->asSet() : QStringList();
-    // Copies before any wait: the caller's filters may change or go while this runs.
-    const DateFilter dateCopy(*date);
-    const BookFilter booksCopy(*books);
-    const QString userId = CurrentUser::id();
-    const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(dateCopy, booksCopy.getBookConfig());
-    BillTimeListOptions options;
-    if (!memberIds.isEmpty())
-        options.filter = [memberIds](const Bill &bill) { return bill.userid && memberIds.contains(*bill.userid); };
+    using Read = std::pair<std::optional<TimeRangeStatistics>, MissingCategories>;
+    const auto count = [request = *request](const ReadStop &stop) {
+        Read out;
+        out.first = computeStored(request, stop, &out.second);
+        return out;
+    };
+    // The lane is taken before the first wait: its owner may be gone by the time the read ends.
+    auto reading = lane.run<Read>(count);
+    std::optional<Read> read = co_await reading;
+    if (!read)
+        co_return std::nullopt;
+    if (!read->first || read->second.isEmpty())
+        co_return read->first;
+    // A second pass, after the trees of books with categories the device lacked came, names
+    // them. The page's lane may be gone by then: the pass runs in a lane of its own (a newer
+    // load of the page drops its result).
+    const bool fetched = co_await ManagePresenter::fetchMissing(read->second);
+    if (!fetched)
+        co_return read->first;
+    ReadLane again;
+    auto recounting = again.run<Read>(count);
+    std::optional<Read> recounted = co_await recounting;
+    if (!recounted)
+        co_return std::nullopt;
+    co_return recounted->first;
+}
 
+std::optional<TimeRangeStatistics> LocalStatHelper::computeStored(const StatRequest &request, const ReadStop &stop,
+                                                                MissingCategories *missing)
+{
+    StatAccumulator acc(request);
     const BillDao dao;
-    const std::optional<TimeRangeInSec> bounds = dao.timeBounds(userId, booksCopy, range);
-    if (!bounds)
-        co_return StatAccumulator(dateCopy, booksCopy).finish();
-
-    // A second pass, after the trees of books with categories the device lacked came, names them.
-    for (int pass = 0;; ++pass) {
-        StatAccumulator acc(dateCopy, booksCopy);
-        // Newest slice first; each slice is read and counted in one go.
-        auto walk = SlicedRead::newestFirst(
-            *bounds,
-            [&](const TimeRangeInSec &slice) {
-                QList<Bill> bills = dao.listByPeriod(userId, booksCopy, slice, options);
-                if (booksCopy.books().size() > 1) {
-                    std::stable_sort(bills.begin(), bills.end(), [](const Bill &a, const Bill &b) {
-                        return a.time.value_or(0) > b.time.value_or(0);
-                    });
+    // One entry of the walk: a group of plain bills or a bill read whole, with its book's place.
+    struct Entry
+    {
+        qint64 newest;
+        int book;
+        qsizetype group = -1; // into groups, else
+        qsizetype bill = -1;  // into bills
+    };
+    QList<BillDao::SumGroup> groups;
+    QList<Bill> bills;
+    QList<Entry> walk;
+    for (const TimeRangeInSec &stretch : stretchesOf(request.range, acc.rowMode())) {
+        if (stop.stopped())
+            return std::nullopt;
+        const qsizetype from = walk.size();
+        for (int book = 0; book < request.bookIds.size(); ++book) {
+            DbError error;
+            const QList<BillDao::SumGroup> found =
+                dao.sumGroups(request.userId, request.bookIds.at(book), stretch, request.memberIds, &error);
+            if (error)
+                return std::nullopt;
+            QList<qint64> whole;
+            for (const BillDao::SumGroup &group : found) {
+                if (group.wholeBillId > 0) {
+                    whole << group.wholeBillId;
+                    continue;
                 }
-                for (const Bill &bill : std::as_const(bills))
-                    acc.add(bill);
-                return bills.size();
-            },
-            superseded);
-        const bool whole = co_await walk;
-        if (!whole || (superseded && superseded()))
-            co_return emptyStatistics();
-        if (pass > 0 || acc.missingCategories().isEmpty())
-            co_return acc.finish();
-        const bool fetched = co_await ManagePresenter::fetchMissing(acc.missingCategories());
-        if (!fetched)
-            co_return acc.finish();
+                walk.append({group.newest, book, groups.size(), -1});
+                groups.append(group);
+            }
+            if (whole.isEmpty())
+                continue;
+            QList<Bill> read = dao.readWhole(whole, &error);
+            if (error)
+                return std::nullopt;
+            for (Bill &bill : read) {
+                walk.append({bill.time.value_or(0), book, -1, bills.size()});
+                bills.append(std::move(bill));
+            }
+        }
+        // Newest first; of one second the books in their order.
+        std::stable_sort(walk.begin() + from, walk.end(), [](const Entry &a, const Entry &b) {
+            return a.newest != b.newest ? a.newest > b.newest : a.book < b.book;
+        });
     }
+
+    // The categories of the groups, each read once.
+    QSet<qint64> categoryIds;
+    for (const BillDao::SumGroup &group : std::as_const(groups)) {
+        if (group.cateid.value_or(0) != 0)
+            categoryIds.insert(*group.cateid);
+    }
+    DbError error;
+    const QHash<qint64, Category> categories =
+        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &error);
+    if (error)
+        return std::nullopt;
+
+    for (const Entry &entry : std::as_const(walk)) {
+        if (entry.bill >= 0) {
+            const WalkPos at{entry.newest, entry.book};
+            acc.add(bills.at(entry.bill), &at);
+            continue;
+        }
+        const BillDao::SumGroup &group = groups.at(entry.group);
+        const auto category = group.cateid ? categories.constFind(*group.cateid) : categories.constEnd();
+        acc.add(group, category != categories.constEnd() ? &*category : nullptr, entry.book);
+    }
+    if (missing)
+        *missing = acc.missingCategories();
+    return acc.finish();
 }
 
 QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, BookFilter books, QList<Bill> bills)
@@ -514,7 +723,7 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, B
 TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
                                              MissingCategories *missing)
 {
-    StatAccumulator acc(date, books);
+    StatAccumulator acc(requestOf(date, books));
     for (const Bill &bill : bills)
         acc.add(bill);
     if (missing)

@@ -43,10 +43,9 @@ QCoro::Task<void> StatPresenterImpl::refresh(DateFilter date, BookFilter books, 
     if (!login || !force) {
         QList<const BaseFilter *> filters;
         filters << &date << &books << &members;
-        // A newer load or the page's close stops a long device read between its slices.
-        auto superseded = [guard, generation] { return !guard || generation != guard->m_generation; };
+        // A newer load or the page's close stops the device read.
         LocalStatHelper helper;
-        std::optional<TimeRangeStatistics> local = co_await helper.stat(filters, superseded);
+        std::optional<TimeRangeStatistics> local = co_await helper.stat(filters, m_reads);
         if (!guard || generation != m_generation)
             co_return;
         if (local)

@@ -4,6 +4,7 @@
 #include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/statistics/time_range_statistics.h"
+#include "core/db/read_lane.h"
 
 #include <QObject>
 
@@ -22,9 +23,11 @@ public:
 
 // Loads the statistics of the page's filters: from the device first, then, for a logged-in
 // user, from the server when the period's stamp is older than a day, or at once for a range,
-// several books or chosen members (no stamp is kept for those). Only the newest load counts:
-// the answers of a load overtaken by a newer one, or arriving after the presenter is gone,
-// are dropped, device results and server results alike.
+// several books or chosen members (no stamp is kept for those). The device's figures are
+// computed on a reading thread (LocalStatHelper::stat), so the page stays live while they
+// are read. Only the newest load counts: a newer load stops the device read of an older one,
+// and the answers of a load overtaken by a newer one, or arriving after the presenter is
+// gone, are dropped, device results and server results alike.
 class StatPresenterImpl : public QObject
 {
     Q_OBJECT
@@ -53,4 +56,5 @@ private:
 
     StatView *m_view;
     quint64 m_generation = 0;
+    ReadLane m_reads;
 };

@@ -6,6 +6,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/stat_set.h"
 #include "core/bean/statistics/base_stat.h"
+#include "core/stat/category_stat_presenter.h"
 #include "ui/chart/chart_data.h"
 
 #include <QColor>
@@ -34,16 +35,8 @@ struct CategoryStatFigures
 CategoryStatFigures categoryStatFigures(const StatSet &total, int spendCount, int incomeCount, int categoryType,
                                         const DateFilter &filter);
 
-// The rows per category of the bills in their order (a category's row where its first bill
-// stands), with the amounts each bill counts on its side and the counts; plus the number of
-// bills counted on the spending and the income side.
-struct CategoryRows
-{
-    QList<CategoryStat> rows;
-    int spendCount = 0;
-    int incomeCount = 0;
-};
-CategoryRows categoryRowsOf(const QList<Bill> &bills);
+// CategoryRows and categoryRowsOf: see core/stat/category_stat_presenter.h (the rows are made
+// on the reading thread with the page's bills).
 
 // The value a group's sums give a bar: the spending side for a spending category (type 0),
 // else the income side.

@@ -175,6 +175,23 @@ void CategoryStatPage::onGetData(std::optional<QList<Bill>> bills, bool isFinal)
     }
     m_grouping->refresh(std::move(*bills));
     m_rows = categoryRowsOf(m_grouping->bills());
+    showFigures();
+}
+
+void CategoryStatPage::onGetGrouped(std::shared_ptr<AbsRangeBillList> grouping, CategoryRows rows, bool isFinal)
+{
+    m_loaded = true;
+    if (isFinal && m_refreshButton)
+        m_refreshButton->stopRefresh();
+    if (!m_appBar)
+        buildFrame();
+    m_grouping = std::move(grouping);
+    m_rows = std::move(rows);
+    showFigures();
+}
+
+void CategoryStatPage::showFigures()
+{
     m_figures = categoryStatFigures(m_grouping->total(), m_rows.spendCount, m_rows.incomeCount,
                                     m_category.type.value_or(0), m_shownFilter);
     rebuildTitle();

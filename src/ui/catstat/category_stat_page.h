@@ -43,6 +43,7 @@ public:
     // Starts a load of the current period; a complete range or all time always asks the server.
     void loadData(bool refreshForce = false);
     void onGetData(std::optional<QList<Bill>> bills, bool isFinal) override;
+    void onGetGrouped(std::shared_ptr<AbsRangeBillList> grouping, CategoryRows rows, bool isFinal) override;
 
     bool isLoaded() const { return m_loaded; }
     bool showValueLabel() const { return m_showValueLabel; }
@@ -78,6 +79,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The card's figures, the title and the list of the grouping and rows.
+    void showFigures();
     void buildFrame();
     void rebuildTitle();
     void rebuildList();

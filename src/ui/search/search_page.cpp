@@ -20,6 +20,7 @@
 #include "ui/widget/pn_ink_well.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/search_filter_button.h"
+#include "ui/widget/sliced_fill.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -473,12 +474,44 @@ void SearchPage::requestMore()
 
 void SearchPage::onGetListFromLocal(const QList<Bill> &bills)
 {
+    // The rows of the newest bills shown first stay when all the bills begin with them: only
+    // the last one is made again (it gains its divider) and the summary follows.
+    m_rowsFill.finish();
+    const QList<Bill> &shown = m_list.bills();
+    bool same = m_firstOnly && m_rowsMade > 0 && m_rowsMade == shown.size() && bills.size() >= shown.size();
+    for (qsizetype i = 0; same && i < shown.size(); ++i)
+        same = shown.at(i).id == bills.at(i).id;
+    m_firstOnly = false;
     m_list.refresh(bills);
+    if (!same) {
+        rebuildResults();
+        return;
+    }
+    if (QLayoutItem *item = m_rows->takeAt(m_rows->count() - 1)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    --m_rowsMade;
+    m_summary->setData(m_list, m_hasMore);
+    appendRows();
+    updateLoadMore();
+}
+
+void SearchPage::onGetFirstFromLocal(const QList<Bill> &newest)
+{
+    m_list.refresh(newest);
     rebuildResults();
+    // The sums wait for all the bills.
+    m_summary->hide();
+    m_firstOnly = true;
 }
 
 void SearchPage::onGetListFromServer(const QList<Bill> &bills, bool hasMore)
 {
+    m_firstOnly = false;
     if (m_pageCount != 0) {
         QSet<qint64> shown;
         for (const Bill &b : m_list.bills())
@@ -518,6 +551,7 @@ QList<BillItemWidget *> SearchPage::billRows() const
 
 void SearchPage::rebuildResults()
 {
+    m_rowsFill.stop();
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -537,16 +571,26 @@ void SearchPage::appendRows()
     const int until = qMin(int(bills.size()), m_rowsMade + kRowBatch);
     if (m_rowsMade >= until)
         return;
+    // Rows of earlier batches still to come are made first.
+    m_rowsFill.finish();
     const qreal ratio = Responsive::getItemSlideRatio(this);
-    for (int i = m_rowsMade; i < until; ++i) {
+    const auto row = [ratio, count = bills.size()](int i, const Bill &bill) {
         BillItemRowOptions options;
         options.showDate = true;
         options.fullDate = true;
-        options.withDivider = i + 1 < bills.size();
+        options.withDivider = i + 1 < count;
         // The row's index is its place in the list less the header and the summary.
-        m_rows->addWidget(buildBillItemRow(i, &bills.at(i), ratio, options));
-    }
+        return buildBillItemRow(i, &bill, ratio, options);
+    };
+    // A screenful at once, the rest of the batch a few at a time.
+    const int now = qMin(until, m_rowsMade + kRowsAtOnce);
+    for (int i = m_rowsMade; i < now; ++i)
+        m_rows->addWidget(row(i, bills.at(i)));
+    QList<SlicedFill::Item> later;
+    for (int i = now; i < until; ++i)
+        later << SlicedFill::Make([row, i, bill = bills.at(i)]() -> QWidget * { return row(i, bill); });
     m_rowsMade = until;
+    m_rowsFill.start(m_rows, -1, later);
 }
 
 void SearchPage::updateLoadMore()

@@ -7,6 +7,7 @@
 #include "core/bean/filter/types_filter.h"
 #include "core/search/search_presenter.h"
 #include "ui/base/base_state.h"
+#include "ui/widget/sliced_fill.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -34,8 +35,10 @@ class SearchPage : public QWidget, public BaseState, public SearchView
 {
     Q_OBJECT
 public:
-    // Rows of bills are made this many at a time, the next ones when the list nears its end.
+    // Rows of bills are made this many at a time, the next ones when the list nears its end;
+    // of a batch, a screenful at once and the others a few at a time after it.
     static constexpr int kRowBatch = 100;
+    static constexpr int kRowsAtOnce = 20;
 
     explicit SearchPage(QWidget *parent = nullptr);
     ~SearchPage() override;
@@ -67,6 +70,7 @@ public:
 
     // ---- SearchView
     void onGetListFromLocal(const QList<Bill> &bills) override;
+    void onGetFirstFromLocal(const QList<Bill> &newest) override;
     void onGetListFromServer(const QList<Bill> &bills, bool hasMore) override;
     void onServerPageFailed() override;
 
@@ -128,6 +132,10 @@ private:
     QWidget *m_rowsBox = nullptr;
     QVBoxLayout *m_rows = nullptr;
     int m_rowsMade = 0;
+    // Only the newest bills of the device search are shown; all of them follow.
+    bool m_firstOnly = false;
+    // The rows of a batch after its first screenful.
+    SlicedFill m_rowsFill;
     ProcessButton *m_loadMore = nullptr;
     QScrollArea *m_scroll = nullptr;
     PNRefreshIndicator *m_indicator = nullptr;

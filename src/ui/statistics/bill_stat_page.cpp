@@ -17,6 +17,7 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/refresh_buttons.h"
+#include "ui/widget/sliced_fill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,75 +243,89 @@ void BillStatPage::rebuildList()
         column->addWidget(m_categoryPie);
     }
 
-    // G.6: the category rows of the shown kind.
+    // G.6 and G.7: the category rows, then the day or the month table, made a few at a time
+    // after the figures and charts above them show (a year has dozens of rows).
+    QList<SlicedFill::Item> later;
+    QPointer<BillStatPage> self(this);
     if (rows && !rows->isEmpty()) {
-        column->addSpacing(12);
-        auto *head = new PNInkWell;
-        head->setSurface([] { return ThemeManager::current().cardColor; }, CornerRadii{8, 8, 0, 0});
-        auto *headLayout = new QVBoxLayout(head);
-        headLayout->setContentsMargins(0, 12, 0, 4);
-        headLayout->addWidget(buildStatTitle(m_kind == 1 ? S::income() : S::spend()));
-        column->addWidget(head);
+        later << 12;
+        const int kind = m_kind;
+        later << SlicedFill::Make([kind] {
+            auto *head = new PNInkWell;
+            head->setSurface([] { return ThemeManager::current().cardColor; }, CornerRadii{8, 8, 0, 0});
+            auto *headLayout = new QVBoxLayout(head);
+            headLayout->setContentsMargins(0, 12, 0, 4);
+            headLayout->addWidget(buildStatTitle(kind == 1 ? S::income() : S::spend()));
+            return head;
+        });
         const double total = m_kind == 1 ? v(m_stat.totalincome) + v(m_stat.totalbaoxiaoincome) + v(m_stat.refundincome)
                                          : v(m_stat.totalspend) + v(m_stat.totaltransfee);
-        QPointer<BillStatPage> self(this);
         for (int i = 0; i < rows->size(); ++i) {
-            const CategoryStat &row = rows->at(i);
-            column->addWidget(new CategoryStatWidget(row, m_kind, row.getValue(), total, i, i == rows->size() - 1,
-                                                     [self](const CategoryStat &r, int index) {
-                                                         if (self)
-                                                             self->onClickCateStat(r, index);
-                                                     }));
+            const bool last = i == rows->size() - 1;
+            later << SlicedFill::Make([self, row = rows->at(i), kind, total, i, last]() -> QWidget * {
+                return new CategoryStatWidget(row, kind, row.getValue(), total, i, last,
+                                              [self](const CategoryStat &r, int index) {
+                                                  if (self)
+                                                      self->onClickCateStat(r, index);
+                                              });
+            });
         }
     }
-
-    // G.7: the day table, else the month table.
     if (m_stat.daybills && !m_stat.daybills->isEmpty()) {
-        column->addSpacing(12);
+        later << 12;
         const QString subtitle = S::average_spend_daily() + QStringLiteral(":") + money(v(m_stat.dayaveragespend)) +
                                  QStringLiteral("  ") + S::income() + QStringLiteral(":") +
                                  money(v(m_stat.dayaverageincome));
-        column->addWidget(buildStatTitleLayout(S::stat_title_table_daily(), QString(), subtitle));
+        later << SlicedFill::Make(
+            [subtitle]() -> QWidget * { return buildStatTitleLayout(S::stat_title_table_daily(), QString(), subtitle); });
         const QList<DayStat> &days = *m_stat.daybills;
-        QPointer<BillStatPage> self(this);
         for (int i = 0; i < days.size(); ++i) {
-            const DayStat &d = days[i];
-            const qint64 time = d.datetime.value_or(0);
-            column->addWidget(new StatDetailRowWidget(
-                d.date.value_or(QString()), d.incomeValue(), d.spendValue(), d.getJieYu(),
-                [self, time] {
-                    if (!self)
-                        return;
-                    StatBillSheetRequest request{StatBillSheetRequest::Kind::ByDay,
-                                                 S::bill_list_title(),
-                                                 -1,
-                                                 true,
-                                                 QString(),
-                                                 DateFilter(),
-                                                 BookFilter(self->m_providers->statBookFilterProvider),
-                                                 BookMemberFilter(self->m_providers->statMemberFilterProvider)};
-                    request.date.setSingleDayFilter(time);
-                    if (QWidget *sheet = StatRoutes::buildBillSheet(request))
-                        showSheet(self, sheet);
-                },
-                i == days.size() - 1, false));
+            const bool last = i == days.size() - 1;
+            later << SlicedFill::Make([self, d = days[i], last]() -> QWidget * {
+                const qint64 time = d.datetime.value_or(0);
+                return new StatDetailRowWidget(
+                    d.date.value_or(QString()), d.incomeValue(), d.spendValue(), d.getJieYu(),
+                    [self, time] {
+                        if (!self)
+                            return;
+                        StatBillSheetRequest request{StatBillSheetRequest::Kind::ByDay,
+                                                     S::bill_list_title(),
+                                                     -1,
+                                                     true,
+                                                     QString(),
+                                                     DateFilter(),
+                                                     BookFilter(self->m_providers->statBookFilterProvider),
+                                                     BookMemberFilter(self->m_providers->statMemberFilterProvider)};
+                        request.date.setSingleDayFilter(time);
+                        if (QWidget *sheet = StatRoutes::buildBillSheet(request))
+                            showSheet(self, sheet);
+                    },
+                    last, false);
+            });
         }
     } else if (m_stat.monthbills && !m_stat.monthbills->isEmpty()) {
-        column->addSpacing(12);
-        column->addWidget(buildStatTitleLayout(S::stat_title_table_month(), QStringLiteral("月份")));
+        later << 12;
+        later << SlicedFill::Make(
+            []() -> QWidget * { return buildStatTitleLayout(S::stat_title_table_month(), QStringLiteral("月份")); });
         const QList<MonthStat> &months = *m_stat.monthbills;
         for (int i = 0; i < months.size(); ++i) {
-            const MonthStat &m = months[i];
-            column->addWidget(new StatDetailRowWidget(m.isaverage ? S::average() : m.title.value_or(QString()),
-                                                      m.incomeValue(), m.spendValue(), m.getJieYu(), {},
-                                                      i == months.size() - 1, m.isaverage));
+            const bool last = i == months.size() - 1;
+            later << SlicedFill::Make([m = months[i], last]() -> QWidget * {
+                return new StatDetailRowWidget(m.isaverage ? S::average() : m.title.value_or(QString()),
+                                               m.incomeValue(), m.spendValue(), m.getJieYu(), {}, last, m.isaverage);
+            });
         }
     }
+    const int rowsAt = column->count();
     column->addSpacing(48);
     column->addWidget(new ResponsiveListFooter(false));
     column->addStretch(1);
     const int scrollTop = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     m_scroll->setWidget(body);
+    m_rowsFill.start(column, rowsAt, later);
+    // A page rebuilt while scrolled down keeps its place: its rows are all there at once.
+    if (scrollTop > 0)
+        m_rowsFill.finish();
     m_scroll->verticalScrollBar()->setValue(scrollTop);
 }
 

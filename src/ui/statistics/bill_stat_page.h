@@ -4,6 +4,7 @@
 #include "core/stat/stat_presenter.h"
 #include "ui/statistics/chart/chart_wrappers.h"
 #include "ui/statistics/chart/pie_wrappers.h"
+#include "ui/widget/sliced_fill.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,8 @@ public:
     CategoryPieChartWrapper *categoryPie() const { return m_categoryPie; }
     MemberPieChartWrapper *memberPie() const { return m_memberPie; }
     QWidget *listBody() const { return m_body; }
+    // Whether rows of the list are still to be made (they follow the charts a few at a time).
+    bool isFillingList() const { return m_rowsFill.isRunning(); }
     QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
@@ -94,6 +97,8 @@ private:
     PNRefreshIndicator *m_indicator = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_body;
+    // The rows below the charts, made a few at a time.
+    SlicedFill m_rowsFill;
     StatTopItemsWidget *m_summary = nullptr;
     QPointer<DailyChartWrapper> m_dailyChart;
     QPointer<MonthChartWrapper> m_monthChart;

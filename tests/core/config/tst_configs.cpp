@@ -13,6 +13,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -335,6 +338,34 @@ private Q_SLOTS:
         login(u"u1"_s);
         QCOMPARE(UserApiConfigs::getBaseCurrency(), u"USD"_s);
         QVERIFY(UserApiConfigs::isThousandsEnabled());
+    }
+
+    // A reading thread gets the base currency the window's thread read for it, without the
+    // settings; scopes nest, and the settings answer again once they end. Another thread with
+    // no scope is not affected by this thread's.
+    void baseCurrencyOnAThread()
+    {
+        login(u"u1"_s);
+        UserApiConfigs::updateBaseCurrency(u"USD"_s);
+        QString onOtherThread;
+        {
+            const UserApiConfigs::BaseCurrencyOnThisThread eur(u"EUR"_s);
+            QCOMPARE(UserApiConfigs::getBaseCurrency(), u"EUR"_s);
+            {
+                const UserApiConfigs::BaseCurrencyOnThisThread jpy(u"JPY"_s);
+                QCOMPARE(UserApiConfigs::getBaseCurrency(), u"JPY"_s);
+            }
+            QCOMPARE(UserApiConfigs::getBaseCurrency(), u"EUR"_s);
+            std::unique_ptr<QThread> other(QThread::create([&onOtherThread] {
+                const UserApiConfigs::BaseCurrencyOnThisThread gbp(u"GBP"_s);
+                onOtherThread = UserApiConfigs::getBaseCurrency();
+            }));
+            other->start();
+            QVERIFY(other->wait(5000));
+            QCOMPARE(UserApiConfigs::getBaseCurrency(), u"EUR"_s);
+        }
+        QCOMPARE(onOtherThread, u"GBP"_s);
+        QCOMPARE(UserApiConfigs::getBaseCurrency(), u"USD"_s);
     }
 
     void deviceValuesAreReadOnce()

@@ -341,6 +341,76 @@ private Q_SLOTS:
                  QList<qint64>({8, 9, 10}));
     }
 
+    // An account's bills page by page: each column's walk on its own index, merged, gives the
+    // whole listing (listByAsset) in order of time and id, newest first, each bill once, for
+    // any page size: bills naming the account as account, source or target or twice, of one
+    // second across pages, deleted, another user's, pending, and of another account.
+    void accountPages_data()
+    {
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<int>("limit");
+        for (const qint64 account : {qint64(11), qint64(12), qint64(13), qint64(-1)}) {
+            for (const int limit : {1, 2, 3, 5, 300}) {
+                QTest::addRow("account %lld, pages of %d", account, limit) << account << limit;
+            }
+        }
+    }
+    void accountPages()
+    {
+        QFETCH(qint64, account);
+        QFETCH(int, limit);
+        QList<Bill> stored;
+        qint64 id = 100;
+        const auto add = [&](const QString &time, int type, qint64 asset, std::optional<qint64> from,
+                             std::optional<qint64> target, const QString &user = QStringLiteral("u1"), int status = 1) {
+            Bill b = bill(id++, user, -1, status, time, type);
+            b.assetid = asset;
+            b.fromid = from;
+            b.targetid = target;
+            stored << b;
+        };
+        // Three of one second in three columns, a transfer from the account to itself, a
+        // repayment naming it as account and target.
+        add("2025-03-05 10:00:00", Bill::SPEND, 11, std::nullopt, std::nullopt);
+        add("2025-03-05 10:00:00", Bill::TRANSFER, -1, 11, 12);
+        add("2025-03-05 10:00:00", Bill::TRANSFER, -1, 12, 11);
+        add("2025-03-05 10:00:00", Bill::TRANSFER, 11, 11, 11);
+        add("2025-03-04 09:00:00", Bill::CREDIT_REPAY, 12, 13, 12);
+        add("2025-03-04 09:00:00", Bill::SPEND, 12, -1, -1);
+        add("2025-03-03 08:00:00", Bill::SPEND, 11, -1, -1, QStringLiteral("u1"), Bill::STATUS_PENDING);
+        add("2025-03-03 08:00:00", Bill::SPEND, 11, -1, -1, QStringLiteral("u1"), Bill::STATUS_DELETED);
+        add("2025-03-03 08:00:00", Bill::SPEND, 11, -1, -1, QStringLiteral("u2"));
+        add("2025-03-02 08:00:00", Bill::INCOME, -1, std::nullopt, std::nullopt);
+        add("2025-03-02 08:00:00", Bill::INCOME, -1, -1, -1);
+        for (int k = 0; k < 7; ++k)
+            add(QStringLiteral("2025-02-0%1 12:00:00").arg(1 + k % 3), k % 2 ? Bill::TRANSFER : Bill::SPEND,
+                k % 2 ? -1 : 11, k % 2 ? std::optional<qint64>(12) : std::nullopt,
+                k % 2 ? std::optional<qint64>(11) : std::nullopt);
+        store(stored);
+
+        QList<Bill> whole = dao.listByAsset(QStringLiteral("u1"), account);
+        std::stable_sort(whole.begin(), whole.end(), [](const Bill &a, const Bill &b) {
+            return a.time != b.time ? a.time > b.time : a.id > b.id;
+        });
+        QVERIFY(!whole.isEmpty());
+        QList<Bill> paged;
+        std::optional<BillDao::AssetPageMark> mark;
+        for (int pages = 0; pages < 100; ++pages) {
+            DbError error;
+            const QList<Bill> page = dao.listByAssetPage(QStringLiteral("u1"), account, limit, mark, &error);
+            QVERIFY(!error);
+            QVERIFY(page.size() <= limit);
+            paged << page;
+            if (page.size() < limit)
+                break;
+            mark = BillDao::AssetPageMark{*page.last().time, *page.last().id};
+        }
+        QCOMPARE(idsOf(paged), idsOf(whole));
+        // Whole bills, with their categories, as the whole listing gives them.
+        for (qsizetype i = 0; i < paged.size(); ++i)
+            QCOMPARE(paged.at(i).toJson().toJsonText(), whole.at(i).toJson().toJsonText());
+    }
+
     void accountPackPendingAndReimbursementLists()
     {
         QVERIFY(CategoryDao().saveAll({category(5, "餐饮")}));
@@ -1072,6 +1142,74 @@ private Q_SLOTS:
         QVERIFY(!scanError);
         QCOMPARE(idsOf(indexed), idsOf(scanned));
         QCOMPARE(idsOf(indexed), expected);
+    }
+
+    // The noted bills join the remark index in runs of a few, the lowest ids first; the search
+    // finds the same before, between and after the runs, and the index ends as one fold leaves it.
+    void theRemarkIndexFoldsInRuns()
+    {
+        QList<Bill> bills;
+        for (qint64 id = 1; id <= 10; ++id)
+            bills << bill(id, "u1", -1, 1, QStringLiteral("2025-03-1%1 10:00:00").arg(id % 10), 0, 10, 0,
+                          id % 3 ? QStringLiteral("星巴克 %1").arg(id) : QStringLiteral("午饭"));
+        store(bills);
+        const Book searched = book(-1);
+        const auto found = [&] {
+            return idsOf(dao.search(QStringLiteral("u1"), QStringLiteral("星巴克"), DateFilter(), MoneyFilter(),
+                                    TypesFilter(), BookFilter(&searched)));
+        };
+        const QList<qint64> expected = found();
+        QCOMPARE(expected.size(), 7);
+        QCOMPARE(pendingIds().size(), 10);
+        QList<int> left;
+        bool more = true;
+        for (int run = 0; more && run < 10; ++run) {
+            DbError error;
+            QVERIFY(dao.foldRemarkIndex(4, &more, &error));
+            QVERIFY(!error);
+            left << int(pendingIds().size());
+            QCOMPARE(found(), expected);
+        }
+        QCOMPARE(left, (QList<int>{6, 2, 0}));
+        QCOMPARE(pendingIds(), QList<qint64>{});
+        QCOMPARE(indexedRows().size(), 7);
+    }
+
+    // The newest bills the search finds first, with a limit: the first ones of the whole
+    // result, whichever way the bills are found (remark index, amount, category, a period).
+    void searchNewestFirst_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("period");
+        QTest::newRow("three characters, all dates") << "星巴克" << false;
+        QTest::newRow("three characters, a period") << "星巴克" << true;
+        QTest::newRow("two characters, all dates") << "咖啡" << false;
+        QTest::newRow("one character, a period") << "咖" << true;
+        QTest::newRow("an amount") << "12.5" << false;
+    }
+    void searchNewestFirst()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(bool, period);
+        QList<Bill> bills;
+        for (qint64 id = 1; id <= 40; ++id) {
+            // Pairs of one second, so that ties are broken by id.
+            Bill b = bill(id, "u1", -1, id % 7 ? 1 : 2, QStringLiteral("2025-03-%1 10:00:00").arg(1 + id / 2, 2, 10, QChar(u'0')),
+                          0, id % 5 ? 12.5 : 3, 0, id % 4 ? QStringLiteral("星巴克咖啡 %1").arg(id) : QStringLiteral("午饭"));
+            bills << b;
+        }
+        store(bills);
+        QVERIFY(dao.foldRemarkIndex());
+        const Book searched = book(-1);
+        std::optional<BillDao::SearchTerms> terms = BillDao::SearchTerms::of(
+            QStringLiteral("u1"), keyword, DateFilter(), MoneyFilter(), TypesFilter(), BookFilter(&searched));
+        QVERIFY(terms);
+        if (period)
+            terms->period = TimeRangeInSec{at("2025-03-05 00:00:00"), at("2025-03-15 23:59:59")};
+        const QList<qint64> all = idsOf(dao.search(*terms));
+        QVERIFY(all.size() > 5);
+        for (const int limit : {1, 5, int(all.size()), int(all.size()) + 3})
+            QCOMPARE(idsOf(dao.search(*terms, nullptr, BillDao::RemarkLookup::Indexed, limit)), all.mid(0, limit));
     }
 
     // The remark index holds the remarks of three characters or more, one row per bill, through

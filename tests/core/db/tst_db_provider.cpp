@@ -603,7 +603,7 @@ private Q_SLOTS:
 
     // The listings of bills must not scan the whole table.
     // A file from an earlier build loses the full indexes of source, target, pack and status,
-    // which the partial ones replace.
+    // which the partial ones replace, and the indexes of source and target without the time.
     void fullIndexesOfRareColumnsGiveWayToPartialOnes()
     {
         DBProvider::database();
@@ -611,7 +611,8 @@ private Q_SLOTS:
         runOnFile(DBProvider::filePath(),
                   {QStringLiteral("CREATE INDEX idx_user_bill_from ON user_bill (fromid)"),
                    QStringLiteral("CREATE INDEX idx_user_bill_pack ON user_bill (packid)"),
-                   QStringLiteral("CREATE INDEX idx_user_bill_user_status ON user_bill (userid, status)")});
+                   QStringLiteral("CREATE INDEX idx_user_bill_user_status ON user_bill (userid, status)"),
+                   QStringLiteral("CREATE INDEX idx_user_bill_target_set ON user_bill (targetid) WHERE targetid > 0")});
         QSqlQuery q(DBProvider::database());
         QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='user_bill' "
                                       "AND (name LIKE 'idx_user_bill_from%' OR name LIKE 'idx_user_bill_target%' "
@@ -621,8 +622,8 @@ private Q_SLOTS:
         while (q.next())
             names << q.value(0).toString();
         QCOMPARE(names,
-                 QStringList({QStringLiteral("idx_user_bill_from_set"), QStringLiteral("idx_user_bill_pack_set"),
-                              QStringLiteral("idx_user_bill_pending_id"), QStringLiteral("idx_user_bill_target_set")}));
+                 QStringList({QStringLiteral("idx_user_bill_from_time"), QStringLiteral("idx_user_bill_pack_set"),
+                              QStringLiteral("idx_user_bill_pending_id"), QStringLiteral("idx_user_bill_target_time")}));
     }
 
     void billListingsUseAnIndex_data()
@@ -630,7 +631,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("index"); // the index the plan must use; empty: any
         // Whether the rows must come in the index's order, without sorting them again (a
-        // backlog of pending bills is read page by page).
+        // backlog of pending bills is read page by page, an account's bills too).
         QTest::addColumn<bool>("inOrder");
         QTest::newRow("month of a book") << "bookid=? AND time>=? AND time<=? AND status!=? ORDER BY time DESC"
                                          << "" << false;
@@ -649,6 +650,16 @@ private Q_SLOTS:
             << "" << false;
         QTest::newRow("pack") << "userid=? AND packid>0 AND packid=? AND status!=? ORDER BY time DESC"
                               << "idx_user_bill_pack_set" << false;
+        // A page of an account's bills walks each column's index newest first and stops after
+        // the page.
+        const QString page = QStringLiteral(" AND status!=? AND time<=? AND (time<? OR id<?) ORDER BY time DESC, id DESC "
+                                            "LIMIT 300");
+        QTest::newRow("account page, as account")
+            << "userid=? AND assetid=?" + page << "idx_user_bill_asset_time" << true;
+        QTest::newRow("account page, as source")
+            << "userid=? AND fromid>0 AND fromid=?" + page << "idx_user_bill_from_time" << true;
+        QTest::newRow("account page, as target")
+            << "userid=? AND targetid>0 AND targetid=?" + page << "idx_user_bill_target_time" << true;
     }
     void billListingsUseAnIndex()
     {

@@ -110,7 +110,8 @@ private Q_SLOTS:
         env.reset();
     }
 
-    // A bill counts for its category's budget and, for a child category, its parent's too.
+    // A bill counts for its category's budget and, for a child category, its parent's too. The
+    // amounts summed in SQL (without the bills) are those of the bills read one by one.
     void usedAmounts_data()
     {
         QTest::addColumn<QList<Bill>>("bills");
@@ -140,6 +141,17 @@ private Q_SLOTS:
             << QList<Bill>{withFee(withFeeOnChild, 1)} << "full:11/0 10:11/1 11:11/1 20:0/0";
         QTest::newRow("income, other month, other book")
             << QList<Bill>{spent(1, Bill::INCOME, 50, P), otherMonth, otherBook} << "full:0/0 10:0/0 11:0/0 20:0/0";
+        Bill deleted = spent(4, Bill::SPEND, 70, P);
+        deleted.status = Bill::STATUS_DELETED;
+        Bill pendingSpend = spent(5, Bill::SPEND, 8, C);
+        pendingSpend.status = Bill::STATUS_PENDING;
+        Bill otherUser = spent(6, Bill::SPEND, 9, P);
+        otherUser.userid = QStringLiteral("u2");
+        QTest::newRow("several plain bills of a category, none above 0, deleted, pending, another user's")
+            << QList<Bill>{spent(1, Bill::SPEND, 30.1, C), spent(2, Bill::SPEND, 0.2, C), spent(3, Bill::SPEND, 0, C),
+                           spent(7, Bill::SPEND, -5, Q), spent(8, Bill::INTEREST_EXPENSE, 4, Q), deleted,
+                           pendingSpend, otherUser}
+            << "full:42.3/0 10:38.3/4 11:38.3/4 20:4/2";
     }
     void usedAmounts()
     {
@@ -148,10 +160,13 @@ private Q_SLOTS:
         seed(bills);
         Book book;
         book.bookid = -1;
-        DbError error;
-        const BudgetStat stat = dao.listByDateFilter(QStringLiteral("u1"), book, march(), &error);
-        QVERIFY(!error);
-        QCOMPARE(usage(stat.list), expected);
+        for (const bool withBills : {false, true}) {
+            DbError error;
+            const BudgetStat stat = dao.listByDateFilter(QStringLiteral("u1"), book, march(), &error, withBills);
+            QVERIFY(!error);
+            QCOMPARE(usage(stat.list), expected);
+            QCOMPARE(stat.bills.isEmpty(), !withBills);
+        }
     }
 
     // Whole-book budgets first, then by sort and creation; a budget whose category is gone, or
@@ -167,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(BillDao().insert(spent(1, Bill::SPEND, 30, C)));
         Book defaultBook;
         defaultBook.bookid = -1;
-        BudgetStat stat = dao.listByDateFilter(QStringLiteral("u1"), defaultBook, march());
+        BudgetStat stat = dao.listByDateFilter(QStringLiteral("u1"), defaultBook, march(), nullptr, true);
         QCOMPARE(idsOf(stat.list), QList<qint64>({8, 5, 11}));
         QCOMPARE(stat.list.at(1).category->name, std::optional<QString>("c11"));
         QCOMPARE(stat.bills.size(), 1);

@@ -119,6 +119,8 @@ class TstSearchPresenter : public QObject
         SearchPresenterImpl presenter(&view);
         presenter.searchFromLocal(query);
         presenter.flushLocal();
+        // The device is searched on a reading thread.
+        (void)QTest::qWaitFor([&presenter] { return !presenter.isLocalPending(); });
         QList<qint64> ids = view.local.value(0);
         std::sort(ids.begin(), ids.end()); // bills of one second come in any order
         return ids;

@@ -7,14 +7,16 @@
 #include "core/config/user_api_configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
+#include "core/db/read_lane.h"
 #include "core/stat/local_stat_helper.h"
 #include "core/utils/clock.h"
 
 #include <QCoroTask>
 #include <QMap>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimeZone>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -403,27 +405,27 @@ private Q_SLOTS:
             memberFilter.addMember(&m);
         }
         DateFilter date = monthFilter(2024, 3);
-        const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat({&date, &bookFilter, &memberFilter}));
-        expect(s, expected);
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> s =
+            QCoro::waitFor(LocalStatHelper().stat({&date, &bookFilter, &memberFilter}, lane));
+        QVERIFY(s);
+        expect(*s, expected);
     }
 
-    // A long period is read in slices with the event loop running between them; the figures
-    // are those of one pass over all the bills, also across books, a second holding many
-    // bills and a quiet stretch of years.
-    void slicedRead_data()
+    // Long periods: the figures are those of one pass over all the bills, also across
+    // books, a second holding many bills and a quiet stretch of years.
+    void longPeriods_data()
     {
         QTest::addColumn<FilterMaker>("filter");
-        QTest::addColumn<bool>("manySlices");
-        QTest::newRow("all time") << FilterMaker([] { return DateFilter(); }) << true;
-        QTest::newRow("a year") << FilterMaker([] { return yearFilter(2023); }) << true;
+        QTest::newRow("all time") << FilterMaker([] { return DateFilter(); });
+        QTest::newRow("a year") << FilterMaker([] { return yearFilter(2023); });
         QTest::newRow("two years, no day rows")
-            << FilterMaker([] { return rangeFilter(QDate(2022, 3, 1), QDate(2024, 2, 29)); }) << true;
-        QTest::newRow("a month") << FilterMaker([] { return monthFilter(2023, 7); }) << false;
+            << FilterMaker([] { return rangeFilter(QDate(2022, 3, 1), QDate(2024, 2, 29)); });
+        QTest::newRow("a month") << FilterMaker([] { return monthFilter(2023, 7); });
     }
-    void slicedRead()
+    void longPeriods()
     {
         QFETCH(FilterMaker, filter);
-        QFETCH(bool, manySlices);
         Clock::setZone(QTimeZone("Asia/Shanghai"));
         Clock::setNowMs(Clock::toSeconds(QDate(2024, 6, 15), QTime(15, 0)) * 1000);
         login();
@@ -459,37 +461,197 @@ private Q_SLOTS:
         QVERIFY(!all.isEmpty());
         const TimeRangeStatistics onePass = LocalStatHelper::compute(date, books, all);
 
-        int turns = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
-        ticker.start();
-        const TimeRangeStatistics sliced = QCoro::waitFor(LocalStatHelper().stat({&date, &books}));
-        ticker.stop();
-        QCOMPARE(summary(sliced), summary(onePass));
-        if (manySlices)
-            QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> read = QCoro::waitFor(LocalStatHelper().stat({&date, &books}, lane));
+        QVERIFY(read);
+        QCOMPARE(summary(*read), summary(onePass));
     }
 
-    // A run that its caller no longer wants stops at the next slice and gives the all-zero
-    // statistics.
-    void aSupersededRunStops()
+    // The stored bills' statistics, summed in SQL, are those of the same bills counted one by
+    // one: every row of processStat stored and read back.
+    void storedEqualsOnePass_data() { processStat_data(); }
+    void storedEqualsOnePass()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, today);
+        QFETCH(FilterMaker, filter);
+        QFETCH(BillMaker, bills);
+        Clock::setZone(QTimeZone(zone));
+        Clock::setNowMs(Clock::toSeconds(today, QTime(15, 0)) * 1000);
+        login();
+        UserApiConfigs::updateBaseCurrency(QStringLiteral("CNY"));
+        QList<Bill> list = bills();
+        QVERIFY(CategoryDao().saveAll({kOrphan}));
+        QVERIFY(BillDao().saveAll(list));
+        Book book = testBook(-1, kMe);
+        const BookFilter books(&book);
+        const DateFilter date = filter();
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> stored = QCoro::waitFor(LocalStatHelper().stat({&date, &books}, lane));
+        QVERIFY(stored);
+        // As listed, newest first; without the categories the stored rows cannot give.
+        const QList<Bill> read = BillDao().listByPeriod(kMe, books, BookConfig::getTimeRangeByDateFilter(date, std::nullopt));
+        QCOMPARE(summary(*stored), summary(LocalStatHelper::compute(date, books, read)));
+    }
+
+    // A table of usual and odd stored bills over books, members, users and periods: the
+    // figures summed in SQL equal those of the same bills listed and counted one by one.
+    // Plain bills of one day, category and member fall into one sum; bills with a fee, a
+    // coupon, a refund, a currency, a reimbursement, a flag or any other extra are read
+    // whole; deleted bills and other users' bills are left out, pending ones count.
+    void storedOddBills_data()
+    {
+        QTest::addColumn<QList<qint64>>("books");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<FilterMaker>("filter");
+        QTest::addColumn<bool>("loggedIn");
+        const FilterMaker march = [] { return monthFilter(2024, 3); };
+        const FilterMaker year = [] { return yearFilter(2024); };
+        const FilterMaker all = [] { return DateFilter(); };
+        const FilterMaker shortRange = [] { return rangeFilter(QDate(2024, 2, 20), QDate(2024, 3, 10)); };
+        const FilterMaker longRange = [] { return rangeFilter(QDate(2023, 1, 1), QDate(2024, 12, 31)); };
+        for (const auto &[name, maker] : {std::pair{"month", march}, std::pair{"year", year}, std::pair{"all time", all},
+                                          std::pair{"range with days", shortRange},
+                                          std::pair{"range without days", longRange}}) {
+            QTest::addRow("default book, %s", name) << QList<qint64>{-1} << QStringList() << maker << true;
+            QTest::addRow("shared book, %s", name) << QList<qint64>{7} << QStringList() << maker << true;
+            QTest::addRow("two books, %s", name) << QList<qint64>{7, -1} << QStringList() << maker << true;
+            QTest::addRow("one member, %s", name) << QList<qint64>{7} << QStringList{"u2"} << maker << true;
+            QTest::addRow("logged out, %s", name) << QList<qint64>{-1} << QStringList() << maker << false;
+        }
+    }
+    void storedOddBills()
+    {
+        QFETCH(QList<qint64>, books);
+        QFETCH(QStringList, members);
+        QFETCH(FilterMaker, filter);
+        QFETCH(bool, loggedIn);
+        Clock::setZone(QTimeZone("Europe/Berlin"));
+        Clock::setNowMs(Clock::toSeconds(QDate(2024, 6, 1), QTime(15, 0)) * 1000);
+        if (loggedIn)
+            login();
+        UserApiConfigs::updateBaseCurrency(QStringLiteral("CNY"));
+        QVERIFY(CategoryDao().saveAll({kOrphan}));
+        const QString me = loggedIn ? kMe : QString();
+        QList<Bill> list;
+        qint64 id = 1000;
+        // Bills on a few days around a clock change, several in one second, in two books.
+        const QList<QDate> days{QDate(2023, 12, 31), QDate(2024, 2, 29), QDate(2024, 3, 1), QDate(2024, 3, 9),
+                                QDate(2024, 3, 31), QDate(2024, 4, 1)};
+        const Category *cats[] = {&kFood, &kBreakfast, &kSalary, &kOrphan, nullptr};
+        for (int k = 0; k < 60; ++k) {
+            const QDate day = days.at(k % days.size());
+            const int type = QList<int>{Bill::SPEND, Bill::INCOME, Bill::TRANSFER, Bill::CREDIT_REPAY, Bill::BAOXIAO,
+                                        Bill::REFUND, Bill::DEBT_BORROW, Bill::INTEREST_EXPENSE,
+                                        Bill::INTEREST_INCOME}.at(k % 9);
+            const double money = QList<double>{12.5, 0.1, 99.99, 0, -3, 1000.01, 7.3}.at(k % 7);
+            Bill b = at(id++, type, money, day, k % 3 == 0 ? 12 : 8 + k % 13, cats[k % 5]);
+            b.userid = me.isEmpty() ? std::optional<QString>() : std::optional<QString>(me);
+            if (k % 4 == 1) {
+                b.bookId = 7;
+                b.userid = QStringLiteral("u%1").arg(2 + k % 2);
+                b.userName = k % 8 == 1 ? std::optional<QString>(QStringLiteral("小红")) : std::nullopt;
+            }
+            if (k % 11 == 3)
+                b.status = Bill::STATUS_PENDING;
+            list << b;
+        }
+        // Odd ones: each kind of extra, values of odd kinds, other users', deleted rows.
+        const QDate d(2024, 3, 9);
+        Bill fee = at(id++, Bill::TRANSFER, 300, d, 9);
+        withFee(fee, 2.5);
+        Bill coupon = at(id++, Bill::CREDIT_REPAY, 200, d, 9);
+        withFee(coupon, -4);
+        Bill refunded = at(id++, Bill::SPEND, 100, d, 9, &kFood);
+        withRefund(refunded, 30);
+        Bill overRefunded = at(id++, Bill::SPEND, 100, d, 9, &kBreakfast);
+        withRefund(overRefunded, 130);
+        Bill foreign = at(id++, Bill::SPEND, 10, d, 9, &kFood);
+        inCurrency(foreign, QStringLiteral("USD"), 10, QStringLiteral("CNY"), 72.5);
+        Bill otherBase = at(id++, Bill::INCOME, 10, d, 9, &kSalary);
+        inCurrency(otherBase, QStringLiteral("USD"), 10, QStringLiteral("EUR"), 9.1);
+        Bill reimbursedRemain = at(id++, Bill::BAOXIAO, 100, d, 9, &kBreakfast);
+        reimbursed(reimbursedRemain, 80);
+        Bill reimbursedSurplus = at(id++, Bill::BAOXIAO, 100, d, 9, &kFood);
+        reimbursed(reimbursedSurplus, 120);
+        Bill flagged = at(id++, Bill::SPEND, 40, d, 9, &kFood);
+        withFlag(flagged, 1);
+        Bill budgetFlag = at(id++, Bill::SPEND, 41, d, 9, &kFood);
+        withFlag(budgetFlag, 2);
+        Bill emptyExtra = at(id++, Bill::SPEND, 5, d, 9, &kFood);
+        emptyExtra.extra = BillExtra();
+        Bill sharedFee = at(id++, Bill::TRANSFER, 50, d, 10);
+        sharedFee.bookId = 7;
+        sharedFee.userid = QStringLiteral("u2");
+        withFee(sharedFee, 1);
+        Bill deleted = at(id++, Bill::SPEND, 5000, d, 9, &kFood);
+        deleted.status = Bill::STATUS_DELETED;
+        Bill otherUser = at(id++, Bill::SPEND, 7000, d, 9, &kFood);
+        otherUser.userid = QStringLiteral("u9");
+        for (Bill *b : {&fee, &coupon, &refunded, &overRefunded, &foreign, &otherBase, &reimbursedRemain,
+                        &reimbursedSurplus, &flagged, &budgetFlag, &emptyExtra, &deleted}) {
+            if (b->bookId == -1)
+                b->userid = me.isEmpty() ? std::optional<QString>() : std::optional<QString>(me);
+            list << *b;
+        }
+        list << sharedFee << otherUser;
+        QVERIFY(BillDao().saveAll(list));
+        // Extras as other writers leave them: an empty object, one with a key of no meaning
+        // here, a null extra written as SQL null.
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{}' WHERE id=1005")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{\"note\":1}' WHERE id=1010")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra=NULL WHERE id IN (1020, 1021)")));
+
+        BookFilter bookFilter;
+        for (qint64 bookId : books) {
+            const Book b = testBook(bookId, kMe);
+            bookFilter.addBook(&b);
+        }
+        BookMemberFilter memberFilter;
+        for (const QString &member : members) {
+            BookMember m;
+            m.id = member;
+            memberFilter.addMember(&m);
+        }
+        const DateFilter date = filter();
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> stored =
+            QCoro::waitFor(LocalStatHelper().stat({&date, &bookFilter, &memberFilter}, lane));
+        QVERIFY(stored);
+
+        // One by one: the bills as listed, newest first across the books, the chosen members'.
+        BillTimeListOptions options;
+        if (!members.isEmpty())
+            options.filter = [members](const Bill &b) { return b.userid && members.contains(*b.userid); };
+        QList<Bill> read =
+            BillDao().listByPeriod(me, bookFilter, BookConfig::getTimeRangeByDateFilter(date, std::nullopt), options);
+        std::stable_sort(read.begin(), read.end(),
+                         [](const Bill &a, const Bill &b) { return a.time.value_or(0) > b.time.value_or(0); });
+        const TimeRangeStatistics onePass = LocalStatHelper::compute(date, bookFilter, read);
+        QCOMPARE(summary(*stored), summary(onePass));
+        QVERIFY(stored->totalspend.value_or(0) > 0 || stored->totalincome.value_or(0) > 0 ||
+                stored->totaltransfer.value_or(0) > 0);
+    }
+
+    // The statistics are read on a reading thread through its own connection: what the
+    // window's thread has written but not committed yet is not read, and the window's thread
+    // is free while they are read.
+    void readsOnItsOwnConnection()
     {
         login();
-        QList<Bill> stored;
-        for (int i = 0; i < 24; ++i)
-            stored << at(200 + i, Bill::SPEND, 10, QDate(2020, 1, 1).addMonths(i), 10, &kFood);
-        QVERIFY(BillDao().saveAll(stored));
+        QVERIFY(BillDao().saveAll({at(1, Bill::SPEND, 10, QDate(2024, 3, 5), 10, &kFood)}));
         const Book b = testBook(-1, kMe);
         BookFilter books(&b);
-        DateFilter all;
-        int asked = 0;
-        const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat({&all, &books}, [&asked] {
-            ++asked;
-            return true;
-        }));
-        QCOMPARE(asked, 1);
-        expect(s, "spend=0 sc=0 cats=-");
+        DateFilter march = monthFilter(2024, 3);
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.transaction());
+        QVERIFY(BillDao().insert(at(2, Bill::SPEND, 1000, QDate(2024, 3, 6), 10, &kFood)));
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> s = QCoro::waitFor(LocalStatHelper().stat({&march, &books}, lane));
+        QVERIFY(db.rollback());
+        QVERIFY(s);
+        expect(*s, "spend=10 sc=1");
     }
 
     // The filters are taken by kind, the last of each; a list without a date filter gives
@@ -498,8 +660,10 @@ private Q_SLOTS:
     {
         const Book b = testBook(-1, kMe);
         BookFilter books(&b);
-        const TimeRangeStatistics s = QCoro::waitFor(LocalStatHelper().stat({&books}));
-        expect(s, "spend=0 income=0 davg=0 days=- cats=- members=-");
+        ReadLane lane;
+        const std::optional<TimeRangeStatistics> s = QCoro::waitFor(LocalStatHelper().stat({&books}, lane));
+        QVERIFY(s);
+        expect(*s, "spend=0 income=0 davg=0 days=- cats=- members=-");
     }
 };
 

@@ -15,6 +15,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/read_lane.h"
 #include "core/stat/local_stat_helper.h"
 #include "core/utils/clock.h"
 
@@ -142,7 +143,11 @@ private Q_SLOTS:
             if (fromDatabase) {
                 DateFilter date = march();
                 BookFilter books(&book);
-                s = QCoro::waitFor(LocalStatHelper().stat({&date, &books}));
+                ReadLane lane;
+                const std::optional<TimeRangeStatistics> read =
+                    QCoro::waitFor(LocalStatHelper().stat({&date, &books}, lane));
+                QVERIFY(read);
+                s = *read;
             } else {
                 s = QCoro::waitFor(LocalStatHelper().processStat(march(), BookFilter(&book), bills));
             }

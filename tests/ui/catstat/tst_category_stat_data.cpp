@@ -6,6 +6,7 @@
 #include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/read_lane.h"
 #include "core/kv/throttle.h"
 #include "core/stat/category_stat_presenter.h"
 #include "core/utils/clock.h"
@@ -561,12 +562,11 @@ private Q_SLOTS:
         QCOMPARE(categoryStatPeriodText(DateFilter()), QStringLiteral("全部日期"));
     }
 
-    // The device read of the page in slices gives the bills of one read over the whole
-    // period, in the order the page's grouping gives them, and so the same groups, rows and
-    // figures: across several slices,
-    // with bills of one second where slices meet, at the period's first and last second, of
-    // the sub-categories, with and without a login.
-    void slicedReadEqualsOneRead_data()
+    // The device read of the page on a reading thread gives the bills of one read over the
+    // whole period, in the order the page's grouping gives them, and so the same groups, rows
+    // and figures: with bills of one second, at the period's first and last second, of the
+    // sub-categories, with and without a login.
+    void readingThreadEqualsOneRead_data()
     {
         QTest::addColumn<int>("kind"); // 0 year, 1 month, 2 range, 3 all
         QTest::addColumn<QString>("user");
@@ -578,7 +578,7 @@ private Q_SLOTS:
             QTest::addRow("2024.12, %s", who) << 1 << user;
         }
     }
-    void slicedReadEqualsOneRead()
+    void readingThreadEqualsOneRead()
     {
         QFETCH(int, kind);
         QFETCH(QString, user);
@@ -589,14 +589,10 @@ private Q_SLOTS:
                                               : DateFilter();
         const QList<Bill> once = BillDao().listByCategory(user, -1, SlicedFixture::kFood, filter, std::nullopt, true);
         Category food = SlicedFixture::category(SlicedFixture::kFood, QStringLiteral("餐饮"), -1, user);
-        int pauses = 0;
+        ReadLane lane;
         const std::optional<QList<Bill>> sliced = QCoro::waitFor(CategoryStatPresenterImpl::readLocal(
-            user, food, BookConfig::getTimeRangeByDateFilter(filter, std::nullopt), [&pauses] {
-                ++pauses;
-                return false;
-            }));
+            user, food, BookConfig::getTimeRangeByDateFilter(filter, std::nullopt), lane));
         QVERIFY(sliced);
-        QVERIFY2(pauses >= 3, qPrintable(QString::number(pauses)));
         // The one read's bills as the page's grouping sorts them: newest first, the bills of
         // one second in the read's order.
         QList<Bill> sorted = once;
@@ -615,9 +611,9 @@ private Q_SLOTS:
         QCOMPARE(pageOf(*sliced, filter), pageOf(once, filter));
     }
 
-    // A load overtaken by a newer one, or whose presenter is gone, stops between two slices
-    // of its device read and shows nothing; the newer load shows its bills once.
-    void anOvertakenLoadStopsBetweenSlices()
+    // A load overtaken by a newer one, or whose presenter is gone, stops its device read and
+    // shows nothing; the newer load shows its bills once.
+    void anOvertakenLoadShowsNothing()
     {
         QVERIFY(SlicedFixture::store(QString()));
         const Category food = SlicedFixture::category(SlicedFixture::kFood, QStringLiteral("餐饮"), -1, QString());

@@ -188,6 +188,8 @@ private Q_SLOTS:
         QCOMPARE(cells(page), (QStringList{"支出=92.00", "收入=510.00", "结余=418.00", "日均支出=2.97", "转账=200.00",
                                            "报销=50.00", "报销收入=10.00", "手续费=2.00", "优惠=5.00", "退款=30.00",
                                            "不计入=-8.00"}));
+        // The rows below the charts follow a few at a time.
+        QTRY_VERIFY(!page->isFillingList());
         QCOMPARE(tableRows(page), (QStringList{"12-11|500.00|22.00|+478.00", "12-10|10.00|70.00|-60.00"}));
         QCOMPARE(labelText(page->listBody(), "statTitleSubtitle"), QStringLiteral("平均每日支出:2.97  收入:16.45"));
         const auto rows = page->listBody()->findChildren<CategoryStatWidget *>();

@@ -1,0 +1,690 @@
+// The page benchmark: the program's own window, offscreen, over the data set of the benchmarks
+// (1,000,000 bills by default), driven as a person drives it (taps and keys). Each step is timed
+// from the tap or key to its result on screen, and the longest time the window's thread was
+// held meanwhile is taken by an event-loop probe: a timer due every millisecond, whose longest
+// wait is the longest hold (the tap or key's own handling counts as a hold too). Beside each
+// step, where one exists, the same figures or rows read with plain SQL on the window's
+// connection. One table closes the run; the machine's load is printed with it.
+//
+//   pennora_page_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--steps=month,bills,...]
+//                      [--all-synced]
+//
+// --steps runs only some groups of steps (month, bills, statistics, category, account, search);
+// --all-synced marks every bill as in step with the server before the start (the data set has
+// some waiting for upload, which every month's request carries).
+//
+// The program runs for the data set's user, logged in, with no server to answer (requests fail
+// at once), at a pinned "now" in the data set's middle year.
+
+#include "bench_data_generator.h"
+
+#include "../tests/flows/flow_fixture.h"
+
+#include "core/bean/book_config.h"
+#include "core/db/asset_dao.h"
+#include "core/db/bill_dao.h"
+#include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
+#include "ui/asset/detail/abs_asset_detail_state.h"
+#include "ui/asset/preview/asset_helper.h"
+#include "ui/catstat/category_stat_page.h"
+#include "ui/home_page/home_page_data.h"
+#include "ui/home_page/home_time_provider.h"
+#include "ui/billview/bill_item_widget.h"
+#include "ui/search/search_page.h"
+#include "ui/widget/search_filter_button.h"
+#include "ui/statistics/bill_stat_page.h"
+#include "ui/statistics/stat_filter/bill_stat_filter_list.h"
+#include "ui/statistics/stat_providers.h"
+#include "ui/widget/date_filter_panel.h"
+#include "ui/widget/filter_panel.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+struct Options
+{
+    qint64 bills = 1000000;
+    QString cacheDir = qEnvironmentVariable("PENNORA_BENCH_DB");
+    int repetitions = 3;
+    // Only these groups of steps (month, bills, statistics, category, account, search); all
+    // when empty.
+    QStringList steps;
+    // Every bill in step with the server first (none waits for upload).
+    bool allSynced = false;
+};
+
+bool parseOptions(const QStringList &args, Options &options, QString *error)
+{
+    for (const QString &arg : args.mid(1)) {
+        const qsizetype eq = arg.indexOf(u'=');
+        const QString name = arg.left(eq);
+        const QString value = eq < 0 ? QString() : arg.mid(eq + 1);
+        bool ok = true;
+        if (name == QLatin1String("--bills"))
+            options.bills = value.toLongLong(&ok);
+        else if (name == QLatin1String("--db-cache"))
+            options.cacheDir = value;
+        else if (name == QLatin1String("--repetitions"))
+            options.repetitions = value.toInt(&ok);
+        else if (name == QLatin1String("--steps"))
+            options.steps = value.split(u',', Qt::SkipEmptyParts);
+        else if (name == QLatin1String("--all-synced"))
+            options.allSynced = true;
+        else
+            ok = false;
+        if (!ok || options.bills < 100 || options.repetitions < 1) {
+            *error = QStringLiteral("unknown or bad option: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QString ms(double value)
+{
+    if (value < 0)
+        return QStringLiteral("-");
+    return QString::number(value, 'f', value < 10 ? 2 : (value < 100 ? 1 : 0));
+}
+
+// One timed run of a step: from the action to its result, and the longest hold of the window's
+// thread from the action to the end of the settling time after the result.
+struct Run
+{
+    double resultMs = -1; // none: the result did not come in time
+    double holdMs = 0;
+};
+
+// Runs the action, then turns the event loop until done answers true (checked at every turn of
+// the probe) and for settleMs more; the times of the run.
+Run measure(const std::function<void()> &act, const std::function<bool()> &done, int settleMs = 150,
+            int timeoutMs = 60000)
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    run.holdMs = clock.nsecsElapsed() / 1e6;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    if (done())
+        run.resultMs = clock.nsecsElapsed() / 1e6;
+    QEventLoop loop;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        run.holdMs = std::max(run.holdMs, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (run.resultMs < 0 && done())
+            run.resultMs = now;
+        if ((run.resultMs >= 0 && now >= run.resultMs + settleMs) || now > timeoutMs)
+            loop.quit();
+    });
+    probe.start();
+    loop.exec();
+    return run;
+}
+
+// Waits, turning the event loop, until done answers true; false after the time-out.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+// The rows of the table.
+struct Row
+{
+    QString step;
+    QString size;
+    QList<Run> runs;
+    double plainMs = -1;
+    QString goal;        // "result <= 100 ms" …
+    double resultGoal = -1; // ms; none: no goal on the time to the result
+    double ratioGoal = -1;  // times the plain time; none: no such goal
+    double holdGoal = 50;
+};
+
+// The plain side: runs a statement with its values n times on the window's connection, every
+// value of every row read; the median time.
+double plainTime(const QString &sql, const QVariantList &values, int n)
+{
+    QList<double> times;
+    QSqlQuery q(DBProvider::database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        std::cerr << "plain statement refused: " << sql.toStdString() << '\n';
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < values.size(); ++k)
+            q.bindValue(k, values.at(k));
+        if (!q.exec())
+            return -1;
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c)
+                (void)q.value(c);
+        }
+        times << t.nsecsElapsed() / 1e6;
+    }
+    return median(times);
+}
+
+QString loadText()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
+}
+
+class PageBench
+{
+public:
+    PageBench(const Options &options) : m_options(options) {}
+
+    int run()
+    {
+        QString error;
+        if (!BenchDataGenerator::prepareDatabase(m_options.bills, m_options.cacheDir, f.env.dataDir(), &error)) {
+            std::cerr << "cannot prepare the database: " << error.toStdString() << '\n';
+            return 1;
+        }
+        if (m_options.allSynced) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_setup"));
+            db.setDatabaseName(QDir(f.env.dataDir()).filePath(QLatin1String(DBProvider::FILE_NAME)));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("DELETE FROM user_bill WHERE status=0"));
+                q.exec(QStringLiteral("UPDATE user_bill SET status=1 WHERE status!=1"));
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("bench_setup"));
+        }
+        // "Now" in the middle of the data set; nobody answers requests.
+        Clock::setNowMs(Clock::toSeconds(QDate(kYear, 7, 20), QTime(12, 0)) * 1000);
+        if (!f.startApp()) {
+            std::cerr << "the program did not start\n";
+            return 1;
+        }
+        Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:9"));
+        User user;
+        user.id = BenchDataGenerator::userId();
+        user.name = QStringLiteral("Bench");
+        if (!QCoro::waitFor(AccountManager::instance().takeOverLogin(user, QStringLiteral("bench-token"), {}))) {
+            std::cerr << "no session\n";
+            return 1;
+        }
+        if (!waitFor([this] { return monthShown(kYear, 7); })) {
+            std::cerr << "the home month did not show\n";
+            return 1;
+        }
+        std::cerr << "load before: " << loadText().toStdString() << '\n';
+        const auto wanted = [this](const char *group) {
+            return m_options.steps.isEmpty() || m_options.steps.contains(QLatin1String(group));
+        };
+        if (wanted("month"))
+            monthSwitches();
+        if (wanted("bills"))
+            saveEditDelete();
+        if (wanted("statistics"))
+            statistics();
+        if (wanted("category"))
+            categoryPage();
+        if (wanted("account"))
+            accountDetail();
+        if (wanted("search"))
+            search();
+        printTable();
+        return 0;
+    }
+
+private:
+    static constexpr int kYear = BenchDataGenerator::kFirstYear + BenchDataGenerator::kYears / 2;
+
+    Navigator *nav() const { return f.nav(); }
+
+    // The home month list shows the month of the year (its newest bill in it, or no bills).
+    bool monthShown(int year, int month) const
+    {
+        const DateFilter &shown = homeTimeProvider();
+        if (shown.year() != year || shown.month() != month)
+            return false;
+        const MonthBillList &list = homeDataProvider()->list();
+        if (list.dayList.bills().isEmpty())
+            return false;
+        const QDate first = Clock::fromSeconds(list.dayList.bills().first().time.value_or(0)).date();
+        return first.year() == year && first.month() == month && f.monthList() &&
+               f.monthList()->billModel()->rowCount() > 0;
+    }
+
+    void add(Row row) { m_rows << std::move(row); }
+
+    // ---- the home month: back a month and forward again, each switch one run
+    void monthSwitches()
+    {
+        Row row{QStringLiteral("month switch"), QString(), {}, -1, QStringLiteral("result <= 100 ms"), 100, -1, 50};
+        QWidget *previous = Flow::visibleChild(f.home(), QStringLiteral("calendarPreviousMonth"));
+        QWidget *next = Flow::visibleChild(f.home(), QStringLiteral("calendarNextMonth"));
+        if (!previous || !next) {
+            std::cerr << "no month switch\n";
+            return;
+        }
+        for (int i = 0; i < m_options.repetitions; ++i) {
+            row.runs << measure([&] { tap(previous); }, [this] { return monthShown(kYear, 6); });
+            row.runs << measure([&] { tap(next); }, [this] { return monthShown(kYear, 7); });
+        }
+        row.size = number(homeDataProvider()->list().dayList.bills().size()) + QStringLiteral(" bills");
+        const TimeRangeInSec range = BookConfig::getTimeRangeInSec(kYear, 7, std::nullopt);
+        row.plainMs = plainTime(QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                               "WHERE b.userid=? AND b.bookid=-1 AND b.time>=? AND b.time<=? AND "
+                                               "b.status!=0 ORDER BY b.time DESC"),
+                                {BenchDataGenerator::userId(), range.start, range.end}, 5);
+        add(row);
+    }
+
+    // ---- a bill saved, edited and deleted on the home page
+    void saveEditDelete()
+    {
+        Row save{QStringLiteral("save a bill, shown in the list"), QStringLiteral("1 bill"), {}, -1,
+                 QStringLiteral("result <= 50 ms"), 50, -1, 50};
+        Row edit{QStringLiteral("edit a bill, shown in the list"), QStringLiteral("1 bill"), {}, -1, QString(), -1, -1, 50};
+        Row remove{QStringLiteral("delete a bill, gone from the list"), QStringLiteral("1 bill"), {}, -1, QString(), -1,
+                   -1, 50};
+        for (int i = 0; i < m_options.repetitions; ++i) {
+            const QString remark = QStringLiteral("测速%1").arg(i);
+            QPointer<SubmitBillPage> page = f.openEntry();
+            if (!page) {
+                std::cerr << "no bill entry\n";
+                return;
+            }
+            FlowFixture::typeRemark(page, remark);
+            FlowFixture::tapKeys(page, QStringLiteral("12"));
+            save.runs << measure([&] { FlowFixture::tapKeys(page, QStringLiteral("保存")); },
+                                 [&] { return !page && f.shownRemarks().contains(remark); });
+
+            BillPreviewSheet *sheet = f.openBill(remark);
+            QWidget *editAction = nullptr;
+            if (!sheet || !waitFor([&] { return (editAction = Flow::visibleChild(sheet, QStringLiteral("previewEdit"))); })) {
+                std::cerr << "no bill sheet\n";
+                return;
+            }
+            tap(editAction);
+            QPointer<SubmitBillPage> entry = f.waitEntry();
+            if (!entry)
+                return;
+            for (int k = 0; k < 8 && entry->amountLabel()->text() != u"0" && entry->amountLabel()->text() != u"0.00"; ++k)
+                QTest::keyClick(entry, Qt::Key_Backspace);
+            FlowFixture::tapKeys(entry, QStringLiteral("35"));
+            edit.runs << measure([&] { FlowFixture::tapKeys(entry, QStringLiteral("保存")); }, [&] {
+                if (entry)
+                    return false;
+                BillListView *view = f.monthList();
+                for (int r = 0; view && r < view->billModel()->rowCount(); ++r) {
+                    const Bill *bill = view->billModel()->billAt(r);
+                    if (bill && bill->remark == remark)
+                        return bill->money == 35.0;
+                }
+                return false;
+            });
+
+            sheet = f.openBill(remark);
+            QWidget *deleteAction = nullptr;
+            if (!sheet || !waitFor([&] { return (deleteAction = Flow::visibleChild(sheet, QStringLiteral("previewDelete"))); }))
+                return;
+            tap(deleteAction);
+            QWidget *confirm = nullptr;
+            if (!waitFor([&] { return (confirm = Flow::visibleChild(f.window(), QStringLiteral("pnDialogConfirm"))); }))
+                return;
+            remove.runs << measure([&] { tap(confirm); }, [&] { return !f.shownRemarks().contains(remark); });
+        }
+        save.plainMs = -1;
+        add(save);
+        add(edit);
+        add(remove);
+    }
+
+    // ---- statistics: the month on opening, then this year and all time of the book
+    void statistics()
+    {
+        const Book book = BenchDataGenerator::defaultBook();
+        Row open{QStringLiteral("open statistics (a month)"), QStringLiteral("1 book"), {}, -1, QString(), -1, -1, 50};
+        Row year{QStringLiteral("statistics of a year"), QStringLiteral("1 book"), {}, -1,
+                 QStringLiteral("result <= 300 ms and <= 2x plain"), 300, 2, 50};
+        Row all{QStringLiteral("statistics of all time (the page's presenter)"), QStringLiteral("1 book"), {}, -1,
+                QString(), -1, -1, 50};
+        Row back{QStringLiteral("back to home"), QString(), {}, -1, QString(), -1, -1, 50};
+        const auto yearShown = [](BillStatPage *page) {
+            return page && page->statistics().monthbills && !page->statistics().monthbills->isEmpty();
+        };
+        for (int i = 0; i < m_options.repetitions; ++i) {
+            QWidget *action = Flow::visibleChild(f.home(), QStringLiteral("homeStatAction"));
+            if (!action) {
+                std::cerr << "no statistics action\n";
+                return;
+            }
+            open.runs << measure([&] { tap(action); }, [this] {
+                BillStatPage *page = f.top<BillStatPage>();
+                return page && page->statistics().daybills && !page->statistics().daybills->isEmpty();
+            });
+            BillStatPage *page = f.top<BillStatPage>();
+            FilterDatePeriodButton *thisYear =
+                page && page->filterList() ? page->filterList()->timePanel()->chip(QStringLiteral("今年")) : nullptr;
+            if (!thisYear) {
+                std::cerr << "no year chip\n";
+                return;
+            }
+            year.runs << measure([&] { tap(thisYear); }, [&] { return yearShown(f.top<BillStatPage>()); });
+            // A logged-in user's statistics of a range, of several books or of members come from
+            // the server; all dates of one book are read on the device as for a user without a
+            // login: the page's own presenter is asked for them.
+            all.runs << measure(
+                [&] {
+                    (void)page->presenter()->refresh(DateFilter(), page->providers().statBookFilterProvider,
+                                                     page->providers().statMemberFilterProvider, false);
+                },
+                [&] {
+                    BillStatPage *shown = f.top<BillStatPage>();
+                    return shown && !shown->statistics().monthbills && !shown->statistics().daybills &&
+                           shown->statistics().totalspend.value_or(0) > 0;
+                });
+            back.runs << measure([&] { f.closeTopPage(); }, [this] { return f.topPage() == f.home() || !f.top<BillStatPage>(); });
+        }
+        DateFilter yearFilter;
+        yearFilter.setYearFilter(kYear, false);
+        const TimeRangeInSec range = BookConfig::getTimeRangeByDateFilter(yearFilter, std::nullopt);
+        const QString aggregate = QStringLiteral(
+            "SELECT strftime('%Y-%m', time, 'unixepoch', 'localtime') AS p, type, cateid, SUM(money), COUNT(*) "
+            "FROM user_bill WHERE userid=? AND bookid=-1 AND time>=? AND time<=? AND status!=0 GROUP BY p, type, cateid");
+        year.plainMs = plainTime(aggregate, {BenchDataGenerator::userId(), range.start, range.end}, 5);
+        all.plainMs = plainTime(aggregate, {BenchDataGenerator::userId(), 0, std::numeric_limits<qint32>::max()}, 3);
+        year.size = QStringLiteral("a year of 1 book");
+        all.size = QStringLiteral("5 years of 1 book");
+        add(open);
+        add(year);
+        add(all);
+        add(back);
+        Q_UNUSED(book);
+    }
+
+    // ---- the category page of the spending category with the most bills, all dates
+    void categoryPage()
+    {
+        Row row{QStringLiteral("category page, all dates"), QString(), {}, -1, QString(), -1, -1, 50};
+        QSqlQuery q(DBProvider::database());
+        q.prepare(QStringLiteral("SELECT c.id FROM category c WHERE c.level=1 AND c.type=0 AND c.bookid=-1 "
+                                 "ORDER BY (SELECT COUNT(*) FROM user_bill b WHERE b.cateid IN "
+                                 "(SELECT id FROM category WHERE id=c.id OR parentid=c.id)) DESC LIMIT 1"));
+        if (!q.exec() || !q.next())
+            return;
+        const qint64 id = q.value(0).toLongLong();
+        std::optional<Category> category = CategoryDao().findById(id);
+        if (!category)
+            return;
+        category->bookId = Book::DEFAULT_BOOK_ID;
+        for (int i = 0; i < m_options.repetitions; ++i) {
+            QPointer<CategoryStatPage> page;
+            row.runs << measure(
+                [&] {
+                    page = new CategoryStatPage(*category);
+                    gotoPage(f.home(), page);
+                },
+                [&] { return page && page->isLoaded() && page->grouping().size() > 0; });
+            f.closeTopPage();
+        }
+        QSqlQuery count(DBProvider::database());
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE userid=? AND status!=0 AND cateid IN "
+                                     "(SELECT id FROM category WHERE id=? OR parentid=?)"));
+        count.addBindValue(BenchDataGenerator::userId());
+        count.addBindValue(id);
+        count.addBindValue(id);
+        if (count.exec() && count.next())
+            row.size = number(count.value(0).toLongLong()) + QStringLiteral(" bills");
+        row.plainMs = plainTime(QStringLiteral("SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid "
+                                               "WHERE b.userid=? AND b.status!=0 AND b.cateid IN (SELECT id FROM "
+                                               "category WHERE id=? OR parentid=?) ORDER BY b.time DESC"),
+                                {BenchDataGenerator::userId(), id, id}, 3);
+        add(row);
+    }
+
+    // ---- the detail of the account with the most bills: its first page, then the list
+    // scrolled to its end five times (each time the next page)
+    void accountDetail()
+    {
+        Row first{QStringLiteral("largest account, first page"), QString(), {}, -1, QStringLiteral("result <= 100 ms"),
+                  100, -1, 50};
+        Row scroll{QStringLiteral("largest account, next page on scrolling"), QString(), {}, -1, QString(), -1, -1, 50};
+        QSqlQuery q(DBProvider::database());
+        q.prepare(QStringLiteral("SELECT assetid, COUNT(*) AS n FROM user_bill WHERE userid=? AND assetid>0 "
+                                 "GROUP BY assetid ORDER BY n DESC LIMIT 1"));
+        q.addBindValue(BenchDataGenerator::userId());
+        if (!q.exec() || !q.next())
+            return;
+        const qint64 assetId = q.value(0).toLongLong();
+        std::optional<Asset> asset = AssetDao().findById(assetId);
+        if (!asset) {
+            Asset plain;
+            plain.assetId = assetId;
+            plain.type = 1;
+            plain.name = QStringLiteral("account %1").arg(assetId);
+            asset = plain;
+        }
+        for (int i = 0; i < m_options.repetitions; ++i) {
+            AbsAssetDetailState *page = nullptr;
+            first.runs << measure([&] { AssetHelper::gotoDetail(f.home(), *asset); }, [&] {
+                page = qobject_cast<AbsAssetDetailState *>(f.topPage());
+                return page && page->billList() && page->billList()->size() > 0;
+            });
+            for (int k = 0; k < 5 && page; ++k) {
+                const qsizetype before = page->billList()->size();
+                QScrollBar *bar = page->listView()->verticalScrollBar();
+                scroll.runs << measure([&] { bar->setValue(bar->maximum()); },
+                                       [&] { return page->billList()->size() > before; });
+            }
+            f.closeTopPage();
+        }
+        first.size = QStringLiteral("%1 of %2 bills").arg(AbsAssetDetailState::kLocalPage).arg(number(assetBills(assetId)));
+        scroll.size = number(AbsAssetDetailState::kLocalPage) + QStringLiteral(" bills");
+        const QString page = QStringLiteral(
+            "SELECT * FROM user_bill WHERE userid=? AND (assetid=? OR (fromid>0 AND fromid=?) OR (targetid>0 AND "
+            "targetid=?)) AND status!=0 ORDER BY time DESC, id DESC LIMIT 300");
+        first.plainMs = plainTime(page, {BenchDataGenerator::userId(), assetId, assetId, assetId}, 3);
+        add(first);
+        add(scroll);
+    }
+
+    qint64 assetBills(qint64 assetId) const
+    {
+        QSqlQuery q(DBProvider::database());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE userid=? AND status!=0 AND (assetid=? OR "
+                                 "fromid=? OR targetid=?)"));
+        q.addBindValue(BenchDataGenerator::userId());
+        for (int i = 0; i < 3; ++i)
+            q.addBindValue(assetId);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    }
+
+    // ---- search: a keyword typed key by key (1, 2, 3 and 6 characters) over this year (the
+    // page's first period) and over all dates
+    void search()
+    {
+        const QString keyword = QStringLiteral("瑞幸咖啡 l");
+        QWidget *box = Flow::visibleChild(f.home(), QStringLiteral("homeSearchBox"));
+        if (!box)
+            return;
+        tap(box);
+        SearchPage *page = nullptr;
+        if (!waitFor([&] { return (page = f.top<SearchPage>()); }))
+            return;
+        // The page's first search brings the bills written since the last one into the remark
+        // index (here: the whole data set, written by the generator); timed on its own.
+        {
+            Row fold{QStringLiteral("search, first keystroke of the page"), QStringLiteral("remark index brought up"),
+                     {}, -1, QString(), -1, -1, 50};
+            QLineEdit *field = page->searchField();
+            field->setFocus();
+            fold.runs << measure([&] { typeText(field, QStringLiteral("x")); },
+                                 [&] { return !page->presenter()->isLocalPending(); });
+            add(fold);
+        }
+        for (const bool allDates : {false, true}) {
+            if (allDates) {
+                tap(page->dateButton());
+                if (!waitFor([&] { return page->datePanel()->isVisible(); }))
+                    return;
+                tap(page->datePanel()->chip(DateFilterPanel::All));
+                waitFor([&] { return !page->presenter()->isLocalPending(); });
+            }
+            for (const int length : {1, 2, 3, 6}) {
+                Row row{QStringLiteral("search, %1 characters, %2").arg(length).arg(allDates ? u"all dates" : u"this year"),
+                        QStringLiteral("\"") + keyword.left(length) + u'"', {}, -1,
+                        QStringLiteral("result <= 150 ms"), 150, -1, 50};
+                QList<double> all;
+                for (int i = 0; i < m_options.repetitions; ++i) {
+                    QLineEdit *field = page->searchField();
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClick(field, Qt::Key_Delete);
+                    typeText(field, keyword.left(length - 1));
+                    waitFor([&] { return !page->presenter()->isLocalPending(); });
+                    const QString typed = keyword.left(length);
+                    QElapsedTimer complete;
+                    complete.start();
+                    // The result: the rows made anew for the keyword.
+                    const QList<BillItemWidget *> before = page->billRows();
+                    QPointer<BillItemWidget> oldFirst = before.isEmpty() ? nullptr : before.first();
+                    const bool hadRows = !before.isEmpty();
+                    row.runs << measure([&] { typeText(field, typed.right(1)); }, [&] {
+                        const QList<BillItemWidget *> rows = page->billRows();
+                        if (rows.isEmpty() || (hadRows && oldFirst && rows.first() == oldFirst))
+                            return false;
+                        return rows.first()->bill() && rows.first()->bill()->remark.value_or(QString()).contains(
+                                                           typed.trimmed(), Qt::CaseInsensitive);
+                    });
+                    waitFor([&] { return !page->presenter()->isLocalPending(); });
+                    all << complete.nsecsElapsed() / 1e6;
+                }
+                row.goal += QStringLiteral("; all found in ") + ms(median(all)) + QStringLiteral(" ms");
+                DateFilter year;
+                year.setYearFilter(kYear, false);
+                QString sql = QStringLiteral(
+                    "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid WHERE b.userid=? AND "
+                    "b.bookid=-1 AND b.status!=0 AND b.remark LIKE ? ESCAPE '/' ");
+                QVariantList values{QVariant(BenchDataGenerator::userId()),
+                                    QVariant(u'%' + keyword.left(length).trimmed() + u'%')};
+                if (!allDates) {
+                    sql += QStringLiteral("AND b.time>=? AND b.time<=? ");
+                    values << year.getStartDayInSec() << year.getEndDayInSec();
+                }
+                sql += QStringLiteral("ORDER BY b.time DESC LIMIT 100");
+                row.plainMs = plainTime(sql, values, 3);
+                add(row);
+            }
+        }
+        f.closeTopPage();
+    }
+
+    void printTable() const
+    {
+        std::cout << "Pennora page benchmark: " << number(m_options.bills).toStdString() << " bills, "
+                  << m_options.repetitions << " repetitions (medians; hold: the longest of all runs); load average "
+                  << loadText().toStdString() << "\n";
+        std::cout << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                         .arg(QStringLiteral("step"), -44)
+                         .arg(QStringLiteral("size"), -28)
+                         .arg(QStringLiteral("result ms"), 9)
+                         .arg(QStringLiteral("hold ms"), 8)
+                         .arg(QStringLiteral("plain ms"), 8)
+                         .arg(QStringLiteral("ratio"), 6)
+                         .arg(QStringLiteral("goals"))
+                         .toStdString();
+        for (const Row &row : m_rows) {
+            QList<double> results;
+            double hold = 0;
+            bool missing = false;
+            for (const Run &run : row.runs) {
+                if (run.resultMs < 0)
+                    missing = true;
+                else
+                    results << run.resultMs;
+                hold = std::max(hold, run.holdMs);
+            }
+            const double result = median(results);
+            const double ratio = row.plainMs > 0 && result >= 0 ? result / row.plainMs : -1;
+            QStringList verdicts;
+            if (missing)
+                verdicts << QStringLiteral("a result did not come");
+            if (row.resultGoal > 0)
+                verdicts << QStringLiteral("result %1").arg(result >= 0 && result <= row.resultGoal ? u"met" : u"NOT met");
+            if (row.ratioGoal > 0)
+                verdicts << QStringLiteral("ratio %1").arg(ratio >= 0 && ratio <= row.ratioGoal ? u"met" : u"NOT met");
+            verdicts << QStringLiteral("hold <= %1 ms %2").arg(row.holdGoal).arg(hold <= row.holdGoal ? u"met" : u"NOT met");
+            std::cout << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
+                             .arg(row.step, -44)
+                             .arg(row.size, -28)
+                             .arg(ms(result), 9)
+                             .arg(ms(hold), 8)
+                             .arg(ms(row.plainMs), 8)
+                             .arg(ratio >= 0 ? QString::number(ratio, 'f', 2) + u'x' : QStringLiteral("-"), 6)
+                             .arg((row.goal.isEmpty() ? QString() : row.goal + QStringLiteral(": ")) +
+                                  verdicts.join(QStringLiteral(", ")))
+                             .toStdString();
+        }
+    }
+
+    Options m_options;
+    FlowFixture f;
+    QList<Row> m_rows;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    qputenv("LANGUAGE", "zh_CN");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Options options;
+    QString error;
+    if (!parseOptions(QCoreApplication::arguments(), options, &error)) {
+        std::cerr << error.toStdString() << '\n';
+        return 2;
+    }
+    PageBench bench(options);
+    return bench.run();
+}
