@@ -1,6 +1,5 @@
 #include "http/local_server.h"
 
-#include "base/local_key.h"
 #include "base/server_log.h"
 #include "base/sessions.h"
 #include "controllers/objects.h"
@@ -118,13 +117,6 @@ bool LocalServer::start(QString *error)
         *error = QStringLiteral("the data folder %1 cannot be made").arg(options.dataDir);
         return false;
     }
-    QString keyError;
-    const std::optional<QByteArray> key = LocalKey::loadOrCreate(options.keyFile, &keyError);
-    if (!key) {
-        *error = keyError;
-        return false;
-    }
-    m_localKey = *key;
     QString dbError;
     if (!m_context->openDatabase(databaseFile(options.dataDir), &dbError)) {
         *error = QStringLiteral("the database cannot be opened: %1").arg(dbError);
@@ -166,7 +158,7 @@ QString LocalServer::baseUrl() const
 LocalServer::Answer LocalServer::dispatch(const Request &request)
 {
     if (request.method == "GET")
-        return serveStatic(request);
+        return serveStatic(request.path);
     if (request.method != "POST")
         return {405, "text/plain", "method not allowed"};
     if (request.path == u"/upload") {
@@ -285,17 +277,15 @@ bool LocalServer::verifySignature(const SignedHeaders &headers, const QByteArray
     return Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Whole);
 }
 
-LocalServer::Answer LocalServer::serveStatic(const Request &request) const
+LocalServer::Answer LocalServer::serveStatic(const QString &path) const
 {
-    const QString &path = request.path;
     if (path == u"/")
         return {200, "text/plain; charset=utf-8", "pennora-local-server\n"};
     // The file a local build reads its API host from: this server.
     if (path == u"/apihost.txt")
         return {200, "text/plain; charset=utf-8", baseUrl().toUtf8()};
     if (path.startsWith(QStringLiteral("/objects/"))) {
-        if (const std::optional<Objects::Reply> object =
-                Objects::serve(*m_context, path, headerOf(request.headers, "utoken")))
+        if (const std::optional<Objects::Reply> object = Objects::serve(*m_context, path))
             return {object->status, object->contentType, object->body};
         return {404, "text/plain", "not found"};
     }
@@ -362,12 +352,7 @@ LocalServer::Answer LocalServer::serve(const Request &request)
         qInfo().noquote() << "http: a request for another host name refused";
         return {421, "text/plain", "this server does not answer for that host name"};
     }
-    Answer answer = dispatch(request);
-    // The proof that this server runs as the program's user, for the address it was reached at.
-    const QByteArray challenge = headerOf(request.headers, "Pennora-Challenge");
-    if (LocalKey::isChallenge(challenge))
-        answer.headers.append({"Pennora-Proof", LocalKey::proof(m_localKey, request.local, challenge)});
-    return answer;
+    return dispatch(request);
 }
 
 bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -391,10 +376,6 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     incoming.headers = request.headers();
     incoming.body = request.body();
     incoming.peer = socket->peerAddress();
-    const QHostAddress local = socket->localAddress();
-    incoming.local = (local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']'
-                                                                          : local.toString()) +
-                     u':' + QString::number(socket->localPort());
     const bool close = headerOf(incoming.headers, "Connection").trimmed().toLower() == "close";
 
     guard->requestArrived([this, incoming = std::move(incoming), close](ConnectionGuard *target, qint64 ticket) {

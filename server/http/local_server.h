@@ -48,7 +48,6 @@ public:
         HeaderList headers;
         QByteArray body;
         QHostAddress peer; // the client's address; none for a request that came without a socket
-        QString local;     // the address and port it reached: "127.0.0.1:18725"
     };
     struct Answer
     {
@@ -77,10 +76,9 @@ private:
     Answer runCall(const Request &request, const Route &route, const QString &ctrl, const QString &act,
                    FormFields form, const Finish &finish);
     bool verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act);
-    Answer serveStatic(const Request &request) const;
+    Answer serveStatic(const QString &path) const;
 
     std::unique_ptr<ServerContext> m_context;
-    QByteArray m_localKey;
     quint16 m_port = 0;
     QThreadPool m_workers;
 };

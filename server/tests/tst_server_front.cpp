@@ -1,9 +1,6 @@
-// The server's front over its socket: the host names it answers for, the proof of its key,
-// signed requests carried out once, request ids far from the clock, and calls answered side by
-// side on the workers.
+// The server's front over its socket: the host names it answers for, signed requests answered
+// once, request ids far from the clock, and calls answered side by side on the workers.
 
-#include "raw_client.h"
-#include "server_data_helpers.h"
 #include "server_fixture.h"
 
 #include "base/passwords.h"
@@ -11,29 +8,75 @@
 #include "pennora/build_settings.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
 namespace {
-// The mode bits of a file as the system keeps them (owner, group, others).
-QFile::Permissions modeOf(const QString &file)
+// One HTTP exchange over a new connection, the event loop running meanwhile (the answers are
+// worked out on other threads and written by this one).
+class RawClient : public QObject
 {
-    return QFileInfo(file).permissions() &
-           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
-            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+public:
+    explicit RawClient(quint16 port)
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_answer += m_socket.readAll(); });
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
+    // Whether a whole answer (headers and the body of its length) arrived.
+    bool complete() const
+    {
+        const qsizetype end = m_answer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        return m_answer.size() - end - 4 >= header("Content-Length").toLongLong();
+    }
+    bool waitForAnswer(int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!complete() && timer.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return complete();
+    }
+    int status() const { return m_answer.mid(9, 3).toInt(); }
+    QByteArray header(const QByteArray &name) const
+    {
+        const qsizetype end = m_answer.indexOf("\r\n\r\n");
+        for (const QByteArray &line : m_answer.left(end).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
+    int ec() const { return QJsonDocument::fromJson(body()).object().value(QStringLiteral("ec")).toInt(-1); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_answer;
+};
+
+QByteArray getRoot(const QByteArray &host, const QByteArray &extraHeaders = QByteArray())
+{
+    return "GET / HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders + "\r\n";
 }
 
-QByteArray keyOf(const QString &file)
+// A signed form POST as the client sends it.
+QByteArray signedPost(const QString &route, const ServerFixture::Fields &fields, qint64 atMs, quint16 port,
+                      const QByteArray &device = "device-1")
 {
-    QFile in(file);
-    in.open(QIODevice::ReadOnly);
-    return QByteArray::fromHex(in.readAll().trimmed());
+    const QByteArray body = ServerFixture::encodeForm(fields);
+    QByteArray out = "POST /" + route.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                     "\r\nContent-Type: application/x-www-form-urlencoded\r\ndevid: " + device + "\r\n";
+    for (const auto &[name, value] : ServerFixture::signingHeaders(route.section(u'/', 0, 0), route.section(u'/', 1),
+                                                                  atMs))
+        out += name + ": " + value + "\r\n";
+    return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 } // namespace
 
@@ -103,64 +146,6 @@ private Q_SLOTS:
             QVERIFY(client.waitForAnswer());
             QCOMPARE(client.status(), 200);
         }
-    }
-
-    // The proof of the key file for the address the server was reached at, over the challenge.
-    void aChallengeIsAnsweredWithTheProofOfTheKey_data()
-    {
-        QTest::addColumn<QByteArray>("challenge");
-        QTest::addColumn<bool>("proven");
-        QTest::newRow("a challenge") << QByteArray("0123456789abcdef0123456789abcdef") << true;
-        QTest::newRow("another challenge") << QByteArray("fedcba9876543210fedcba9876543210") << true;
-        QTest::newRow("too short") << QByteArray("0123456789abcdef") << false;
-        QTest::newRow("not hexadecimal") << QByteArray("0123456789abcdef0123456789abcdeg") << false;
-        QTest::newRow("none") << QByteArray() << false;
-    }
-    void aChallengeIsAnsweredWithTheProofOfTheKey()
-    {
-        QFETCH(QByteArray, challenge);
-        QFETCH(bool, proven);
-        const QString keyFile = QDir(f->dir()).filePath(QStringLiteral("local-server.key"));
-        QCOMPARE(int(modeOf(keyFile)), int(QFile::ReadOwner | QFile::WriteOwner));
-        const QByteArray key = keyOf(keyFile);
-        QCOMPARE(key.size(), 32);
-
-        RawClient client(f->server().port());
-        client.send(getRoot(hostWithPort("127.0.0.1"),
-                            challenge.isEmpty() ? QByteArray() : "Pennora-Challenge: " + challenge + "\r\n"));
-        QVERIFY(client.waitForAnswer());
-        QCOMPARE(client.status(), 200);
-        const QByteArray expected =
-            QMessageAuthenticationCode::hash("pennora-local-server\n127.0.0.1:" +
-                                                 QByteArray::number(f->server().port()) + '\n' + challenge,
-                                             key, QCryptographicHash::Sha256)
-                .toHex();
-        QCOMPARE(client.header("Pennora-Proof"), proven ? expected : QByteArray());
-    }
-
-    // The key survives a restart; a key file others could read is worth nothing and is replaced.
-    void theKeyFileIsKeptOrReplaced()
-    {
-        const QString keyFile = QDir(f->dir()).filePath(QStringLiteral("local-server.key"));
-        const QByteArray first = keyOf(keyFile);
-        const auto restartWith = [&](const QString &file) {
-            ServerOptions options;
-            options.dataDir = QDir(f->dir()).filePath(QStringLiteral("second"));
-            options.keyFile = file;
-            LocalServer again(options);
-            QString error;
-            return again.start(&error) ? QString() : error;
-        };
-        QCOMPARE(restartWith(keyFile), QString());
-        QCOMPARE(keyOf(keyFile), first);
-        QVERIFY(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-        QCOMPARE(restartWith(keyFile), QString());
-        QVERIFY(keyOf(keyFile) != first);
-        QCOMPARE(int(modeOf(keyFile)), int(QFile::ReadOwner | QFile::WriteOwner));
-        // A folder in the way of the file: the server does not start.
-        const QString folder = QDir(f->dir()).filePath(QStringLiteral("taken.key"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(!restartWith(folder).isEmpty());
     }
 
     // A request caught on its way comes again, byte for byte (a replay, or the client's HTTP

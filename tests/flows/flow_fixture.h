@@ -540,19 +540,30 @@ public:
     }
     void tapRefresh() { tap(refreshButton()); }
     // Taps the refresh button until it takes the tap (it refuses taps close together), then
-    // waits for that refresh to end; whether it ran.
+    // waits for that refresh to end; whether it ran. A refresh under way (the month read on
+    // opening, say) ends first, and the button is looked up again at every try: the page
+    // makes its floating buttons anew when the month arrives.
     bool refreshAgain()
     {
-        QPointer<PNRefreshFloatingActionButton> button = refreshButton();
-        if (!button)
+        QPointer<PNRefreshFloatingActionButton> button;
+        if (!QTest::qWaitFor([&] { return (button = refreshButton()) && !button->isRefreshing(); }, Flow::kNetMs))
             return false;
         bool started = false;
-        auto connection = QObject::connect(button, &PNRefreshButtonStateBase::refreshingChanged,
-                                           [&started](bool on) { started = started || on; });
+        QMetaObject::Connection connection;
         const bool ran = QTest::qWaitFor(
             [&] {
-                if (!started && button)
-                    tap(button);
+                if (started)
+                    return true;
+                PNRefreshFloatingActionButton *now = refreshButton();
+                if (!now)
+                    return false;
+                if (now != button || !connection) {
+                    QObject::disconnect(connection);
+                    button = now;
+                    connection = QObject::connect(button, &PNRefreshButtonStateBase::refreshingChanged,
+                                                  [&started](bool on) { started = started || on; });
+                }
+                tap(button);
                 return started;
             },
             10000);

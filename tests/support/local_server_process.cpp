@@ -1,7 +1,5 @@
 #include "local_server_process.h"
 
-#include "test_keys.h"
-
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -62,11 +60,8 @@ bool LocalServerProcess::restart()
 
 bool LocalServerProcess::launch()
 {
-    // The key file the program's side of this test process reads, as the user's server and
-    // program share theirs.
     m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
-                                              QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--key-file"),
-                                              TestKeys::localServerKeyFile()} +
+                                              QStringLiteral("--data-dir"), dataDir()} +
                                       m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;

@@ -1,7 +1,5 @@
 #include "test_env.h"
 
-#include "test_keys.h"
-
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/network/http_client.h"
@@ -40,7 +38,6 @@ TestEnv::TestEnv()
     AppPaths::setCacheDir(cacheDir());
     AppPaths::setExportDir(exportDir());
     KV::initWithFile(settingsPath());
-    TestKeys::installLocalServerKeyFile();
     auto store = std::make_unique<MemoryCredentialStore>();
     m_credentials = store.get();
     CredentialStore::setInstance(std::move(store));
@@ -101,5 +98,4 @@ void TestEnv::reopenSettings()
 {
     KV::close();
     KV::initWithFile(settingsPath());
-    TestKeys::installLocalServerKeyFile();
 }

@@ -81,14 +81,21 @@ qint64 RangeBillListPresenterImpl::getRefreshInterval(const DateFilter &filter) 
 QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bool force, bool isInitRefresh)
 {
     const bool withBudget = enableBudgetEntry();
+    // A newer refresh stops the device read of an older one and takes over from it.
+    m_reads.stop();
+    const quint64 started = ++m_started;
+    QPointer<RangeBillListPresenterImpl> guard(this);
     if (!CurrentUser::isLogin()) {
         ++m_generation;
         m_lastList.reset();
-        _loadFromDB(withBudget, filter);
+        co_await _loadFromDB(withBudget, filter);
         co_return;
     }
-    if (!force)
-        _loadFromDB(withBudget, filter);
+    if (!force) {
+        co_await _loadFromDB(withBudget, filter);
+        if (!guard || started != m_started)
+            co_return;
+    }
 
     const std::optional<Book> book = BookManager::instance().currentBook();
     const bool pending = BillDao().hasUnSync(CurrentUser::id());
@@ -114,19 +121,36 @@ QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bo
         co_await _loadFromAPI(withBudget, std::move(filter), m_generation);
 }
 
-bool RangeBillListPresenterImpl::_loadFromDB(bool withBudget, const DateFilter &filter)
+QCoro::Task<bool> RangeBillListPresenterImpl::_loadFromDB(bool withBudget, DateFilter filter)
 {
-    const std::optional<Book> &book = BookManager::instance().currentBook();
+    QPointer<RangeBillListPresenterImpl> guard(this);
+    // The rows are read on a reading thread; the month is made of them here.
+    using Read = std::pair<std::optional<LocalMonthBillList::Rows>, QString>;
+    std::optional<Read> read;
+    quint64 changes = 0;
+    do {
+        changes = m_localChanges;
+        auto reading = m_reads.run<Read>([userId = userIdOrEmpty(), book = bookOrDefault(BookManager::instance().currentBook()),
+                                          year = filter.year(), month = filter.month(), withBudget](const ReadStop &) {
+            DbError error;
+            std::optional<LocalMonthBillList::Rows> rows =
+                LocalMonthBillList::read(userId, book, year, month, withBudget, &error);
+            return Read{std::move(rows), error.message()};
+        });
+        read = co_await reading;
+        if (!guard || !read)
+            co_return false;
+    } while (changes != m_localChanges);
     DbError error;
     std::optional<MonthBillList> list =
-        LocalMonthBillList::load(userIdOrEmpty(), bookOrDefault(book), filter, withBudget, &error);
+        read->first ? LocalMonthBillList::build(std::move(*read->first), &error) : std::nullopt;
     if (!list) {
-        qWarning().noquote() << "month list read failed:" << error.message();
-        return false;
+        qWarning().noquote() << "month list read failed:" << (read->first ? error.message() : read->second);
+        co_return false;
     }
     if (RangeBillListView *v = view())
         v->onGetData(std::move(list), true);
-    return true;
+    co_return true;
 }
 
 QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, DateFilter filter, quint64 generation)
@@ -143,6 +167,7 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     const SyncSet<Bill> &sent = pending.set;
 
     QPointer<RangeBillListPresenterImpl> guard(this);
+    const quint64 changes = m_localChanges;
     APIResult result = co_await BillAPI::list(userId, bookId, filter.year(), filter.month(), rangeOf(book),
                                               sent.changes, sent.deletions, withBudget);
     const bool reachesView = guard && isCurrent(generation);
@@ -180,8 +205,16 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     }
     if (!reachesView)
         co_return;
-    if (RangeBillListView *v = view())
+    // A device read begun since the request holds the month as it was before this answer.
+    m_reads.stop();
+    if (changes != m_localChanges) {
+        // A bill changed here while the request was out: the answer (stored above, the
+        // device's pending rows kept) is older than the page; the tables hold both.
+        if (!co_await _loadFromDB(withBudget, filter) || !guard)
+            co_return;
+    } else if (RangeBillListView *v = view()) {
         v->onGetData(std::move(*data), false);
+    }
     if (guard)
         refreshWidget(filter);
 }

@@ -50,6 +50,9 @@ public:
     // the lane began, the lane was stopped or destroyed meanwhile.
     template <typename T> QCoro::Task<std::optional<T>> run(std::function<T(const ReadStop &)> work)
     {
+        // Only the window's thread opens (and makes or upgrades) the file; a reading thread
+        // reads a file that is open already.
+        (void)DBProvider::database();
         std::shared_ptr<State> state = m_state;
         const quint64 number = ++state->number;
         state->current.stop();

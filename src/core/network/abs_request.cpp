@@ -4,7 +4,6 @@
 #include "core/identity/current_user.h"
 #include "core/network/form_encoder.h"
 #include "core/network/http_client.h"
-#include "core/network/local_server_proof.h"
 #include "core/network/request_signing.h"
 #include "core/utils/package_utils.h"
 #include "core/utils/test_reset.h"
@@ -215,9 +214,6 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         break;
     case HttpOutcome::Kind::Failed:
         toast(kFailedCheckNetwork);
-        break;
-    case HttpOutcome::Kind::Unproven:
-        toast(LocalServerProof::refusalText());
         break;
     }
     co_return failure;

@@ -271,14 +271,17 @@ BaseState::EventMap HomePageForPC::initEventBus()
             (void)_autoRefresh(false);
     });
     events.emplace_back(QString::fromLatin1(Events::billAdd), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         if (const auto bill = billOf(payload))
             m_data->append(*bill);
     });
     events.emplace_back(QString::fromLatin1(Events::billEdit), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         if (const auto bill = billOf(payload))
             m_data->update(*bill);
     });
     events.emplace_back(QString::fromLatin1(Events::billDelete), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         if (const auto bill = billOf(payload); bill && m_data->remove(*bill))
             m_presenter->refreshWidget(homeTimeProvider());
     });

@@ -160,18 +160,21 @@ BaseState::EventMap MainBillListForMobile::initEventBus()
     EventMap events;
     auto refresh = [this](const QVariant &) { (void)_autoRefresh(false); };
     events.emplace_back(QString::fromLatin1(Events::billAdd), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         if (const auto bill = billOf(payload)) {
             m_data->append(*bill);
             patchWeeklyEntry(&WeeklyEntryData::add, *bill);
         }
     });
     events.emplace_back(QString::fromLatin1(Events::billEdit), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         if (const auto bill = billOf(payload)) {
             m_data->update(*bill);
             patchWeeklyEntry(&WeeklyEntryData::update, *bill);
         }
     });
     events.emplace_back(QString::fromLatin1(Events::billDelete), [this](const QVariant &payload) {
+        m_presenter->localChanged();
         const auto bill = billOf(payload);
         if (!bill)
             return;

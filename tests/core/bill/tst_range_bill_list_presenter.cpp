@@ -6,6 +6,7 @@
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
@@ -16,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QTimeZone>
 
@@ -464,6 +466,60 @@ private Q_SLOTS:
         RangeBillListPresenterImpl presenter(&view);
         run(presenter, ::month(month), true);
         QTRY_COMPARE(host->calls().count(QStringLiteral("refreshWidgetKit")), calls);
+    }
+
+    // The month is read on a reading thread with its own connection: a write of the window's
+    // thread not yet committed is not in it, and the window's thread is free meanwhile.
+    void theMonthIsReadOnItsOwnConnection()
+    {
+        login();
+        recordExpire(kMay); // the month was asked a moment ago: the device alone
+        QVERIFY(BillDao().insert(bill(1, 10)));
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.transaction());
+        QVERIFY(BillDao().insert(bill(2, 20)));
+        run(presenter, month(5), false);
+        QVERIFY(db.rollback());
+        QCOMPARE(view.calls, QStringList{"local 1"});
+    }
+    // A bill changed on the window's thread while the month is being read: the month is read
+    // again once the read ends, so the page never falls back to the month before the change.
+    void aChangeDuringTheReadIsReadAgain()
+    {
+        login();
+        recordExpire(kMay);
+        QVERIFY(BillDao().insert(bill(1, 10)));
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        QSqlDatabase db = DBProvider::database();
+        QVERIFY(db.transaction());
+        QVERIFY(BillDao().insert(bill(2, 20)));
+        auto refresh = presenter.startRefresh(month(5), false, false);
+        DBProvider::readerPool()->waitForDone(); // the read is done, its answer not yet taken
+        QVERIFY(db.commit());
+        presenter.localChanged();
+        QCoro::waitFor(refresh);
+        QCOMPARE(view.calls.size(), 1);
+        QVERIFY2(view.calls.first().contains(u'1') && view.calls.first().contains(u'2'), qPrintable(view.calls.first()));
+    }
+    // A refresh begun while an older one still reads the device takes over: only the newer
+    // month reaches the view, whatever month the older one read.
+    void aNewerRefreshTakesOverADeviceRead()
+    {
+        login();
+        recordExpire(kMay);
+        recordExpire(QStringLiteral("main_bill_refresh_-1_2024_4"));
+        QVERIFY(BillDao().insert(bill(1, 10, Bill::STATUS_SYNCED, at(4, 10))));
+        QVERIFY(BillDao().insert(bill(2, 20)));
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        auto april = presenter.startRefresh(month(4), false, false);
+        auto may = presenter.startRefresh(month(5), false, false);
+        QCoro::waitFor(april);
+        QCoro::waitFor(may);
+        QCOMPARE(view.calls, QStringList{"local 2"});
     }
 
     // A result overtaken by a newer refresh, or one whose view has closed, is stored but not shown.

@@ -131,8 +131,8 @@ private Q_SLOTS:
     }
 
     // A reading thread's connection follows the file: after the database is opened anew (in
-    // another folder) the next read reads the new file; before the window's thread opens it,
-    // a reading thread gets no connection and never creates the file.
+    // another folder) the next read reads the new file; a reading thread never opens or
+    // creates the file itself, a lane's run has the window's thread open it first.
     void theConnectionFollowsTheFile()
     {
         Bill bill;
@@ -152,10 +152,18 @@ private Q_SLOTS:
         QCOMPARE(count(), qint64(1));
         env.reset();
         env = std::make_unique<TestEnv>();
-        QCOMPARE(count(), qint64(-1)); // not opened yet on the window's thread
+        bool readerGotOne = true;
+        std::unique_ptr<QThread> reader(
+            QThread::create([&readerGotOne] { readerGotOne = DBProvider::database().isOpen(); }));
+        reader->start();
+        QVERIFY(reader->wait(5000));
+        QVERIFY(!readerGotOne); // not opened yet on the window's thread
         QVERIFY(!QFile::exists(DBProvider::filePath()));
-        QCOMPARE(BillDao().count(), 0);
+        // A lane's run has the window's thread open the file first: a first read before any
+        // other use of the database sees its empty tables instead of failing.
         QCOMPARE(count(), qint64(0));
+        QVERIFY(QFile::exists(DBProvider::filePath()));
+        QCOMPARE(BillDao().count(), 0);
     }
 };
 
