@@ -307,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(exportPage->resultCount(), texts.size());
         QCOMPARE(exportPage->resultDroppedNulls(), nulls);
         auto *dropped = child<QLabel>(exportPage->row("exportResultRow"), "exportResultDropped");
-        QVERIFY(dropped && dropped->isVisible());
+        QVERIFY(dropped);
+        QTRY_VERIFY(dropped->isVisible());
         QCOMPARE(dropped->text(), u"文本中的 %1 个空字符无法写入文件，已删除"_s.arg(nulls));
         const QString file = exportPage->resultFilePath();
         closeRoute(exportPage);

@@ -66,7 +66,7 @@ bool LocalServerProcess::launch()
     if (!m_process.waitForStarted(10000))
         return false;
     const qsizetype before = m_console.size();
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(60000); // the demo data of a checked build takes a while
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(100);
         m_console += m_process.readAll();

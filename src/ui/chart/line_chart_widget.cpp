@@ -40,7 +40,10 @@ PNLineChart::PNLineChart(LineChartData data, QWidget *parent)
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(0, 0, 0, 0));
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    // The view made a chart of its own, which it hands back instead of deleting.
+    QChart *made = chart();
     setChart(m_chart);
+    delete made;
     rebuild();
 }
 

@@ -144,7 +144,10 @@ PNPieChart::PNPieChart(PieChartData data, QWidget *parent)
     m_series->setPieStartAngle(0);
     m_series->setPieEndAngle(360);
     chart->addSeries(m_series);
+    // The view made a chart of its own, which it hands back instead of deleting.
+    QChart *made = this->chart();
     setChart(chart);
+    delete made;
     m_centre->setObjectName(QStringLiteral("pieCentreText"));
     m_centre->setTextFormat(Qt::PlainText);
     m_centre->setAlignment(Qt::AlignCenter);

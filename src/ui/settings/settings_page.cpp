@@ -747,7 +747,7 @@ void SettingsPage::_showSecurityProtectSheet()
             QWidget *holder = marks->parentWidget();
             auto *replacement = lockMarks(type);
             if (auto *layout = holder ? qobject_cast<QHBoxLayout *>(holder->layout()) : nullptr) {
-                layout->replaceWidget(marks, replacement);
+                delete layout->replaceWidget(marks, replacement); // the layout hands its old item back
                 marks->deleteLater();
                 guard->m_lockMarks = replacement;
             } else {

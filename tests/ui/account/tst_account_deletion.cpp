@@ -16,6 +16,7 @@
 #include "ui/widget/pn_buttons.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 using namespace AccountPageTest;
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QFETCH(bool, loggedIn);
         logIn(5);
         server->reply(kCancelThird, FakeReply::envelope(QJsonObject(), ec, ec == 200 ? QString() : QStringLiteral("授权无效")));
-        auto *page = push<DeleteAccountByAuth>();
+        QPointer<DeleteAccountByAuth> page = push<DeleteAccountByAuth>();
         tap(page->confirmButton());
         QQLoginResponse response;
         response.ret = ret;
@@ -307,7 +308,8 @@ private Q_SLOTS:
             QCOMPARE(server->count(kCancelThird), 0);
             QCOMPARE(ui->env.toasts().texts(), QStringList{QStringLiteral("QQ 授权失败，请稍后重试")});
         }
-        QTRY_VERIFY(!page->isLoading() || !loggedIn);
+        if (loggedIn)
+            QTRY_VERIFY(page && !page->isLoading());
         QTRY_COMPARE(AccountManager::instance().isLogin(), loggedIn);
     }
 

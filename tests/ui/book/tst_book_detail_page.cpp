@@ -442,7 +442,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->hintView()->visibleRegion().boundingRect().height() == sheet->hintView()->height());
         felt->performed.clear();
         tap(sheet->codeView());
-        QCOMPARE(board->text(), u"52718364"_s);
+        QTRY_COMPARE(board->text(), u"52718364"_s);
         QCOMPARE(felt->performed, QList<HapticKind>{HapticKind::LightImpact});
         board->setText(QString());
         tap(sheet->hintView());

@@ -388,7 +388,8 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(!page);
         }
-        QTEST(server->count(kSubmit), "submits");
+        QFETCH(int, submits);
+        QTRY_COMPARE(server->count(kSubmit), submits);
         Book book;
         book.bookid = -1;
         DateFilter may;

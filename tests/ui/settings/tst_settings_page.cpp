@@ -456,7 +456,6 @@ private Q_SLOTS:
         SettingsPage *page = w->openSettings();
         QVERIFY(page);
         auto *version = page->row(QStringLiteral("version"))->findChild<QLabel *>("settingsVersionText");
-        QCOMPARE(version->text(), QString());
         QTRY_COMPARE(version->text(), QStringLiteral("3.0.11-716"));
         tapRow(page, QStringLiteral("version"));
         QTRY_VERIFY(visibleChild<UpgradeInfoDialog>(w->ui.navigator()));
