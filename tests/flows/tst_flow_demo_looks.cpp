@@ -87,13 +87,12 @@ class TstFlowDemoLooks : public QObject
     Q_OBJECT
     std::unique_ptr<FlowFixture> f;
 
-    void startAs(bool dark)
+    // The demo user logged in on a window of the look; false when that failed.
+    bool startAs(bool dark)
     {
         f = std::make_unique<FlowFixture>(QSize(1280, 800));
         static_cast<FixedSystemAppearance &>(SystemAppearance::instance()).setDark(dark);
-        QVERIFY(f->startServer({QStringLiteral("--demo")}));
-        QVERIFY(f->startApp());
-        QVERIFY(f->logInInWindow(kDemo, kPassword));
+        return f->startServer({QStringLiteral("--demo")}) && f->startApp() && f->logInInWindow(kDemo, kPassword);
     }
 
     // Every category icon under the root has its picture, and each is a sign, not a disc.
@@ -126,7 +125,7 @@ private Q_SLOTS:
     void categoryIconsAreSignsAndAccountIconsDiscs()
     {
         QFETCH(bool, dark);
-        startAs(dark);
+        QVERIFY(startAs(dark));
         const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
 
         // Bill entry: the category grid, the chosen category in the bill colour.
@@ -171,7 +170,7 @@ private Q_SLOTS:
 
     void theAvatarAndTheCoversComeFromTheLocalServer()
     {
-        startAs(false);
+        QVERIFY(startAs(false));
         auto *avatar =
             Flow::visibleChild<CircleImage>(f->home()->side()->header(), QStringLiteral("mainLeftSideAvatar"));
         QVERIFY(avatar);
@@ -198,7 +197,7 @@ private Q_SLOTS:
 
     void theSharedBookNamesItselfAndEveryCategory()
     {
-        startAs(false);
+        QVERIFY(startAs(false));
         QTRY_VERIFY_WITH_TIMEOUT(!f->shownRemarks().isEmpty(), Flow::kNetMs);
         auto *name = Flow::visibleChild<QLabel>(f->home(), QStringLiteral("bookEntryName"));
         QVERIFY(name);
