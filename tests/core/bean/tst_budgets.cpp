@@ -18,12 +18,21 @@ namespace {
 
 // Budgets from a short text: "full:900" a whole-book budget, "20:100" the budget of parent
 // category 20, "21/20:80" of its child 21, "nocat:50" a category budget without category,
-// "odd:60" one whose category is neither a parent nor a proper child, "flag3:70" another flag.
+// "odd:60" one whose category is neither a parent nor a proper child, "flag3:70" another flag;
+// "#n" after a category gives it the sort number n ("21/20#2:80").
 QList<UserBudget> budgetsOf(const QString &text)
 {
     QList<UserBudget> out;
     for (const QString &token : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString kind = token.section(u':', 0, 0);
+        const QString head = token.section(u':', 0, 0);
+        const QString kind = head.section(u'#', 0, 0);
+        if (head.contains(u'#')) {
+            UserBudget b = categoryBudget(kind.section(u'/', 0, 0).toLongLong(), token.section(u':', 1, 1).toDouble(),
+                                          kind.contains(u'/') ? kind.section(u'/', 1, 1).toLongLong() : -1);
+            b.category->sort = head.section(u'#', 1, 1).toInt();
+            out << b;
+            continue;
+        }
         const double money = token.section(u':', 1, 1).toDouble();
         if (kind == u"full") {
             out << fullBudget(money);
@@ -96,6 +105,15 @@ private Q_SLOTS:
             << u"nocat:50 odd:60 flag3:70 20:10"_s << u"month"_s << u"full 1 2025,3:10 20:10"_s;
         QTest::newRow("a later budget of a parent takes the group's place")
             << u"20:100 30:50 20:70 21/20:10"_s << u"month"_s << u"full 1 2025,3:120 20:70+ 21:10. 30:50"_s;
+        QTest::newRow("groups and children in the tree's order")
+            << u"30#1:50 21/20#1:10 20#0:100 22/20#0:20"_s << u"month"_s
+            << u"full 1 2025,3:150 20:100+ 22:20 21:10. 30:50"_s;
+        QTest::newRow("the same sort number: the smaller id first")
+            << u"31#0:5 30#0:6 20#2:7"_s << u"month"_s << u"full 1 2025,3:18 30:6 31:5 20:7"_s;
+        QTest::newRow("children without their parent's budget: siblings together in the tree's order")
+            << u"23/99#1:5 31/98#0:6 24/99#0:7 20#0:1"_s << u"month"_s << u"full 1 2025,3:19 20:1 31:6 24:7 23:5"_s;
+        QTest::newRow("categories without a place keep their order, after those with one")
+            << u"30:5 20:6 40#3:7"_s << u"month"_s << u"full 1 2025,3:18 40:7 30:5 20:6"_s;
         QTest::newRow("whole book alone") << u"full:300"_s << u"month"_s << u"full 1 2025,3:300"_s;
         QTest::newRow("nothing") << u""_s << u"month"_s << u""_s;
         QTest::newRow("made for a year") << u"20:10"_s << u"year"_s << u"full 2 2025:10 20:10"_s;

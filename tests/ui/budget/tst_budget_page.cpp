@@ -57,19 +57,19 @@ Category cate(qint64 id, const QString &name, qint64 parent = -1)
     return c;
 }
 
-QJsonObject budgetJson(qint64 id, int flag, double money, qint64 cateid = 0, const QString &name = QString())
+QJsonObject budgetJson(qint64 id, int flag, double money, qint64 cateid = 0, const QString &name = QString(),
+                       int sort = -1, qint64 parent = -1)
 {
     QJsonObject o{{"budgetid", id}, {"userid", "u1"}, {"bookid", -1},  {"type", 1},
                   {"typeinfo", "2024,5"}, {"flag", flag}, {"money", money}};
     if (flag == 2) {
+        QJsonObject category{{"id", cateid},      {"name", name},     {"type", 0},
+                             {"userid", "u1"},    {"bookid", -1},     {"parentid", parent},
+                             {"level", parent > 0 ? 2 : 1}};
+        if (sort >= 0)
+            category.insert("sort", sort);
         o.insert("cateid", cateid);
-        o.insert("category", QJsonObject{{"id", cateid},
-                                         {"name", name},
-                                         {"type", 0},
-                                         {"userid", "u1"},
-                                         {"bookid", -1},
-                                         {"parentid", -1},
-                                         {"level", 1}});
+        o.insert("category", category);
     }
     return o;
 }
@@ -399,6 +399,46 @@ private Q_SLOTS:
             if (b.isFull())
                 stored = QString::number(b.money.value_or(0));
         QTEST(stored, "stored");
+    }
+
+    // The category budgets keep the category tree's order (餐饮 with its 午餐, then 交通) when the
+    // page opens, after a save and when the page is left and opened again, whatever order the
+    // server sends them in and the device stores them in.
+    void theOrderIsTheCategoryTreesAndStays()
+    {
+        start();
+        login();
+        const QString tree = QStringLiteral("full:600 10:300 11:100 20:200");
+        const auto full = [](double money) { return budgetJson(1, 1, money); };
+        const QJsonObject food = budgetJson(9, 2, 300, 10, "餐饮", 0);
+        const QJsonObject lunch = budgetJson(7, 2, 100, 11, "午餐", 0, 10);
+        const QJsonObject transport = budgetJson(4, 2, 200, 20, "交通", 1);
+        server->reply(kList, stat({full(600), food, transport, lunch}));
+        QPointer<BudgetManagePage> page = open();
+        QTRY_COMPARE(server->count(kList), 1);
+        QTRY_COMPARE(shown(page), tree);
+        const auto leave = [&] {
+            for (QWidget *button : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack")))
+                if (button->isVisible())
+                    tap(button);
+            QTRY_VERIFY(!page);
+        };
+        leave();
+
+        // Opened again: the stored budgets show first.
+        page = open();
+        QCOMPARE(shown(page), tree);
+        QCOMPARE(rows(page).size(), 3);
+
+        tap(child(page, "fullBudgetInk"));
+        enterLimit("输入总预算额度", "900");
+        server->reply(kSubmit, stat({full(900), transport, lunch, food}));
+        tap(page->saveButton());
+        QTRY_VERIFY(!page->isEditing());
+        QCOMPARE(shown(page), QStringLiteral("full:900 10:300 11:100 20:200"));
+        leave();
+        page = open();
+        QCOMPARE(shown(page), QStringLiteral("full:900 10:300 11:100 20:200"));
     }
 
     // The limit fields take at most the bill's 8 digits before the separator and 2 after it.
