@@ -28,6 +28,7 @@
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_text_field.h"
+#include "ui/widget/toast_overlay.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 // The month's sample figures the preview is given.
@@ -343,9 +345,11 @@ QCoro::Task<> BookSubmitPage::_onSave()
     const QString error = BookSubmit::nameError(name);
     if (!error.isNull()) {
         toast(error);
+        m_nameError = error;
         m_nameField->setFocus();
         co_return;
     }
+    const QString staleError = std::exchange(m_nameError, QString());
     setSaving(true);
     QPointer<BookSubmitPage> guard(this);
     const OnSaved onSaved = m_onSaved;
@@ -364,6 +368,11 @@ QCoro::Task<> BookSubmitPage::_onSave()
     }
     // The server keeps the book now: the device follows, also when the form was closed meanwhile.
     const std::optional<Book> updated = BookSubmit::applySaved(**saved, edited, day);
+    // The name was right in the end: an earlier complaint about it goes with the form.
+    if (guard && !staleError.isEmpty()) {
+        if (auto *toasts = window()->findChild<ToastOverlay *>())
+            toasts->dismissToast(staleError);
+    }
     if (updated && onSaved)
         onSaved(*updated);
     if (guard)

@@ -77,6 +77,8 @@ private:
     VNotifier<qint64> m_startDay;
     std::optional<BookType> m_type;
     bool m_saving = false;
+    // The name's last complaint, taken away once a save goes through.
+    QString m_nameError;
     int m_imageGeneration = 0;
 
     MainHeaderWidget *m_preview = nullptr;

@@ -49,6 +49,12 @@ void ToastOverlay::showToast(const QString &text, ToastKind kind, int durationMs
     schedule();
 }
 
+void ToastOverlay::dismissToast(const QString &text)
+{
+    if (m_showing && m_text == text)
+        hideToast();
+}
+
 void ToastOverlay::schedule()
 {
     const qint64 left = m_deadline - Clock::monotonicMs();
@@ -63,6 +69,11 @@ void ToastOverlay::checkExpiry()
         schedule();
         return;
     }
+    hideToast();
+}
+
+void ToastOverlay::hideToast()
+{
     m_showing = false;
     m_text.clear();
     m_timer.stop();

@@ -7,9 +7,9 @@
 
 // Short messages over everything in the window: centred (or at the top or the bottom, 48 from
 // that edge unless the caller gives another distance), white text on near-black (red for
-// errors), gone after their duration. A new message replaces the one shown. Installed as
-// the program's toast sink; it never takes input. Its life is measured on the program's
-// monotonic clock, so tests can move time on and call checkExpiry().
+// errors), gone after their duration or when taken away by their text. A new message replaces
+// the one shown. Installed as the program's toast sink; it never takes input. Its life is
+// measured on the program's monotonic clock, so tests can move time on and call checkExpiry().
 class ToastOverlay : public QWidget, public ToastSink
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ public:
     ~ToastOverlay() override;
 
     void showToast(const QString &text, ToastKind kind, int durationMs, ToastPosition position = {}) override;
+    // Takes the toast away when it shows exactly this text; any other stays.
+    void dismissToast(const QString &text);
 
     bool isShowing() const { return m_showing; }
     QString text() const { return m_text; }
@@ -35,6 +37,7 @@ protected:
 
 private:
     void schedule();
+    void hideToast();
 
     QString m_text;
     ToastKind m_kind = ToastKind::Normal;

@@ -30,6 +30,7 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_grid_view.h"
 #include "ui/widget/pn_text_field.h"
+#include "ui/widget/toast_overlay.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -357,6 +358,29 @@ private Q_SLOTS:
         QVERIFY(!page->isSaving());
         QCOMPARE(world.server.count(kSubmit), 0);
         QVERIFY(isOpen(page));
+    }
+
+    // The window's toast of a name complaint goes once the book is saved with a good name; a
+    // toast with another text stays.
+    void aNameComplaintGoesWithTheSave()
+    {
+        BookUiWorld world;
+        ToastOverlay *overlay = world.ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        world.server.reply(kSubmit, savedBook(BookUiWorld::serverBook(5, QStringLiteral("家"))));
+        QPointer<BookSubmitPage> page = open(world);
+        typeName(page, QString());
+        tap(page->saveButton());
+        QVERIFY(overlay->isShowing());
+        QCOMPARE(overlay->text(), QStringLiteral("请输入账本名称"));
+        overlay->dismissToast(QStringLiteral("名称不能超过20个字符"));
+        QVERIFY(overlay->isShowing());
+
+        typeName(page, QStringLiteral("家"));
+        tap(page->saveButton());
+        QTRY_VERIFY(!isOpen(page));
+        QVERIFY(!overlay->isShowing());
+        QCOMPARE(world.server.count(kSubmit), 1);
     }
 
     // While the request runs the button spins and a second tap sends nothing.
