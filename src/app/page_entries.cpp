@@ -77,18 +77,21 @@ void registerPageEntries()
         case Kind::ByBillFlag: return new BillListByBillFlag(fields);
         case Kind::ByRefundIncome: return new BillListByRefundIncome(fields);
         case Kind::ByDay: return new BillListByDay(fields);
-        case Kind::ByCategory:
-            return new BillListByCategorySheet(request.title, request.bookConfig, request.category, request.includeSub,
-                                               request.date, &request.members);
+        case Kind::ByCategory: {
+            auto *sheet = new BillListByCategorySheet(request.title, request.bookConfig, request.category,
+                                                      request.includeSub, request.date, &request.members);
+            sheet->setColorPositions(request.colorPositions);
+            return sheet;
+        }
         case Kind::ByMember: return new BillListByMemberSheet(request.memberId, request.bookConfig, fields);
         }
         return nullptr;
     });
     StatRoutes::setSubCateStatSheet([](const CategoryStat &row, int index, int,
-                                       std::function<void(const CategoryStat &)> onPick) -> QWidget * {
-        return new SubCateStatListSheet(row, index, [onPick](const CategoryStat &picked, int) {
+                                       std::function<void(const CategoryStat &, int)> onPick) -> QWidget * {
+        return new SubCateStatListSheet(row, index, [onPick](const CategoryStat &picked, int position) {
             if (onPick)
-                onPick(picked);
+                onPick(picked, position);
         });
     });
 

@@ -182,7 +182,7 @@ QList<ActionItem> BillListByCategorySheet::buildActions()
         actions << ActionItem{S::stat_title_category(), PNIcons::statistics(),
                               [self] {
                                   if (self)
-                                      gotoPage(self, new CategoryStatPage(self->m_category));
+                                      gotoPage(self, new CategoryStatPage(self->m_category, self->m_colorPositions));
                               },
                               S::a11y_goto_category_stat()};
     }

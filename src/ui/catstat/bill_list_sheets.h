@@ -4,6 +4,7 @@
 #include "core/bean/category.h"
 #include "core/network/api_result.h"
 #include "ui/billlist/bill_list_by_filter_sheet.h"
+#include "ui/chart/stat_colors.h"
 
 #include <optional>
 
@@ -60,6 +61,10 @@ public:
     bool includeSub() const { return m_includeSub; }
     const DateFilter &filter() const { return m_date; }
     QString refreshKey() const override;
+    // The palette positions the category was drawn with where this sheet was opened; "统计"
+    // hands them to the category page.
+    void setColorPositions(StatColorPositions positions) { m_colorPositions = std::move(positions); }
+    const StatColorPositions &colorPositions() const { return m_colorPositions; }
 
 protected:
     QCoro::Task<std::optional<QList<Bill>>> loadFromDB() override;
@@ -74,6 +79,7 @@ private:
     std::optional<BookConfig> m_bookConfig;
     Category m_category;
     bool m_includeSub;
+    StatColorPositions m_colorPositions;
 };
 
 // The bills of one day of the chosen books; the member filter narrows the server's rows too.

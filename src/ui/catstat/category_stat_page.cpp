@@ -94,9 +94,10 @@ bool isYearOrMonth(const DateFilter &filter)
 }
 } // namespace
 
-CategoryStatPage::CategoryStatPage(Category category, QWidget *parent)
-    : QWidget(parent), m_category(std::move(category)), m_presenter(new CategoryStatPresenterImpl(this, this)),
-      m_grouping(std::make_shared<RangeBillListMonth>()), m_root(new QVBoxLayout(this))
+CategoryStatPage::CategoryStatPage(Category category, StatColorPositions colorPositions, QWidget *parent)
+    : QWidget(parent), m_category(std::move(category)), m_colorPositions(std::move(colorPositions)),
+      m_presenter(new CategoryStatPresenterImpl(this, this)), m_grouping(std::make_shared<RangeBillListMonth>()),
+      m_root(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("categoryStatPage"));
     setAutoFillBackground(true);
@@ -381,6 +382,7 @@ QWidget *CategoryStatPage::buildCard()
         CategoryPieOptions options;
         options.showValueLabel = m_showValueLabel;
         options.withTotal = true;
+        options.colorPositions = m_colorPositions;
         m_pie = buildCategoryPieChart(this, m_rows.rows, m_figures.total, type, options);
         pieColumn->addWidget(m_pie);
         QPointer<CategoryStatPage> self(this);

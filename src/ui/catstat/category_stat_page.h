@@ -5,6 +5,7 @@
 #include "core/stat/category_stat_presenter.h"
 #include "ui/base/base_state.h"
 #include "ui/catstat/category_stat_data.h"
+#include "ui/chart/stat_colors.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,10 +36,13 @@ class CategoryStatPage : public QWidget, public BaseState, public CategoryStatVi
 {
     Q_OBJECT
 public:
-    explicit CategoryStatPage(Category category, QWidget *parent = nullptr);
+    // colorPositions: the palette positions the opener drew the category and its sub-categories
+    // with (the statistics rows and sheets), so the pie keeps their colours.
+    explicit CategoryStatPage(Category category, StatColorPositions colorPositions = {}, QWidget *parent = nullptr);
     ~CategoryStatPage() override;
 
     const Category &category() const { return m_category; }
+    const StatColorPositions &colorPositions() const { return m_colorPositions; }
 
     // Starts a load of the current period; a complete range or all time always asks the server.
     void loadData(bool refreshForce = false);
@@ -89,6 +93,7 @@ private:
     void runPanelAnimation();
 
     Category m_category;
+    StatColorPositions m_colorPositions;
     CategoryStatPresenterImpl *m_presenter;
     std::shared_ptr<AbsRangeBillList> m_grouping;
     CategoryStatFigures m_figures;

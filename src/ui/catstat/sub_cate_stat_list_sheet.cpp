@@ -33,6 +33,16 @@ QString SubCateStatListSheet::titleOf(const CategoryStat &parentRow)
     return name + QStringLiteral("-子类统计");
 }
 
+StatColorPositions SubCateStatListSheet::colorPositions() const
+{
+    StatColorPositions out;
+    const QList<SubCateRow> rows = subCategoryRows(m_parentRow);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].row.category && rows[i].row.category->id)
+            out.insert(*rows[i].row.category->id, i + m_start);
+    return out;
+}
+
 QCoro::Task<std::optional<QList<SubCateRow>>> SubCateStatListSheet::loadFromDB()
 {
     co_return subCategoryRows(m_parentRow);
@@ -62,7 +72,8 @@ QList<ActionItem> SubCateStatListSheet::buildActions()
     return {ActionItem{S::stat_title_category(), PNIcons::statistics(),
                        [self] {
                            if (self && self->m_parentRow.category)
-                               gotoPage(self, new CategoryStatPage(*self->m_parentRow.category));
+                               gotoPage(self,
+                                        new CategoryStatPage(*self->m_parentRow.category, self->colorPositions()));
                        },
                        S::a11y_goto_category_stat()}};
 }

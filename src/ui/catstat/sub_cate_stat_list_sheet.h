@@ -2,6 +2,7 @@
 
 #include "core/bean/statistics/base_stat.h"
 #include "ui/catstat/category_stat_data.h"
+#include "ui/chart/stat_colors.h"
 #include "ui/widget/abs_list_sheet.h"
 
 #include <functional>
@@ -17,6 +18,8 @@ public:
     SubCateStatListSheet(const CategoryStat &parentRow, int startPosition, OnRow onRow, QWidget *parent = nullptr);
 
     const CategoryStat &parentRow() const { return m_parentRow; }
+    // The palette position of each row's category as this sheet draws it.
+    StatColorPositions colorPositions() const;
     // "餐饮-子类统计".
     static QString titleOf(const CategoryStat &parentRow);
 

@@ -42,11 +42,16 @@ QString pieShareLabel(const QString &name, double value, double total)
     return name + u' ' + QString::number(std::isfinite(share) ? share : 0.0, 'f', 2) + u'%';
 }
 
-QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double total, int billType,
-                                      bool showValueLabel)
+QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double total, int billType, bool showValueLabel,
+                                      const StatColorPositions &colorPositions)
 {
     if (rows.isEmpty())
         return buildEmptyPieSeries();
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const CategoryStat &row : rows)
+        ids.append(row.category ? row.category->id.value_or(-1) : -1);
+    const QList<int> positions = statColorPositions(ids, colorPositions);
     QList<PieSliceData> out;
     for (int i = 0; i < rows.size(); ++i) {
         const CategoryStat &row = rows[i];
@@ -54,7 +59,7 @@ QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double to
         const QString name = row.category ? row.category->name.value_or(QString()) : QString();
         PieSliceData slice;
         slice.value = value;
-        slice.color = statColorAt(billType == 1 ? 1 : 0, i);
+        slice.color = statColorAt(billType == 1 ? 1 : 0, positions[i]);
         if (showValueLabel) {
             MoneyFormat format;
             format.keepInt = true;
@@ -85,7 +90,7 @@ PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int 
                              const CategoryPieOptions &options)
 {
     PieChartData data;
-    data.slices = categoryPieSlices(rows, total, billType, options.showValueLabel);
+    data.slices = categoryPieSlices(rows, total, billType, options.showValueLabel, options.colorPositions);
     data.ringWidth = mobile ? 30 : 20;
     data.borderWidth = 0.1;
     if (options.withTotal)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/statistics/base_stat.h"
+#include "ui/chart/stat_colors.h"
 
 #include <QChartView>
 #include <QColor>
@@ -37,12 +38,13 @@ QList<PieSliceData> buildEmptyPieSeries();
 // total is not above 0).
 QString pieShareLabel(const QString &name, double value, double total);
 
-// The slices of category rows in the given order: value CategoryStat::getValue, colour by the
-// row's index from the income palette for bill type 1 and the spending palette otherwise, and
-// as label the category name (empty without a category), a blank and the share of the total,
-// or with showValueLabel the amount (whole amounts without decimals). No rows: the placeholder.
-QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double total, int billType,
-                                      bool showValueLabel);
+// The slices of category rows in the given order: value CategoryStat::getValue, colour from the
+// income palette for bill type 1 and the spending palette otherwise at the row's position (see
+// statColorPositions: the row's index unless colorPositions names its category), and as label
+// the category name (empty without a category), a blank and the share of the total, or with
+// showValueLabel the amount (whole amounts without decimals). No rows: the placeholder.
+QList<PieSliceData> categoryPieSlices(const QList<CategoryStat> &rows, double total, int billType, bool showValueLabel,
+                                      const StatColorPositions &colorPositions = {});
 
 // The slices of the member ring: only members whose value for the type (0 spending, 1 income)
 // is above 0, coloured by their index among those kept, labelled with the name and the share
@@ -54,6 +56,8 @@ struct CategoryPieOptions
     double chartRatio = 0; // 0 or less: getChartRatio of the window
     bool showValueLabel = false;
     bool withTotal = false; // the total (formatMoney, no sign) in the centre
+    // The palette positions of categories coloured where the page was opened from.
+    StatColorPositions colorPositions;
 };
 
 // The ring of the category rows as the statistics, the category statistics and the home

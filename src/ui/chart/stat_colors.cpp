@@ -1,5 +1,7 @@
 #include "ui/chart/stat_colors.h"
 
+#include <algorithm>
+
 const QList<QColor> &incomeStatColors()
 {
     static const QList<QColor> colors{QColor(0xFF00C853), QColor(0xFF0091EA), QColor(0xFF00BFA5), QColor(0xFFFF7043),
@@ -21,4 +23,18 @@ QColor statColorAt(int kind, int index)
 {
     const QList<QColor> &palette = kind == 1 ? incomeStatColors() : spendStatColors();
     return palette.at(((index % palette.size()) + palette.size()) % palette.size());
+}
+
+QList<int> statColorPositions(const QList<qint64> &ids, const StatColorPositions &given)
+{
+    int next = 0;
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        next = std::max(next, it.value() + 1);
+    QList<int> out;
+    out.reserve(ids.size());
+    for (const qint64 id : ids) {
+        const auto found = given.constFind(id);
+        out.append(found != given.cend() ? found.value() : next++);
+    }
+    return out;
 }

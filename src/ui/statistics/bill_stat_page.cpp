@@ -333,17 +333,18 @@ void BillStatPage::onClickCateStat(const CategoryStat &row, int index)
 {
     if (row.hasSubList()) {
         QPointer<BillStatPage> self(this);
-        if (QWidget *sheet = StatRoutes::buildSubCateStatSheet(row, index, m_kind, [self](const CategoryStat &picked) {
-                if (self)
-                    self->showBillsOfCategory(picked);
-            }))
+        if (QWidget *sheet =
+                StatRoutes::buildSubCateStatSheet(row, index, m_kind, [self](const CategoryStat &picked, int position) {
+                    if (self)
+                        self->showBillsOfCategory(picked, position);
+                }))
             showSheet(this, sheet);
         return;
     }
-    showBillsOfCategory(row);
+    showBillsOfCategory(row, index);
 }
 
-void BillStatPage::showBillsOfCategory(const CategoryStat &row)
+void BillStatPage::showBillsOfCategory(const CategoryStat &row, int position)
 {
     if (!row.category)
         return;
@@ -358,7 +359,8 @@ void BillStatPage::showBillsOfCategory(const CategoryStat &row)
                                        *row.category,
                                        false,
                                        m_providers->statBookFilterProvider.getBookConfig(),
-                                       QString()};
+                                       QString(),
+                                       StatColorPositions{{row.category->id.value_or(-1), position}}};
     if (QWidget *sheet = StatRoutes::buildBillSheet(request))
         showSheet(this, sheet);
 }

@@ -75,7 +75,8 @@ private:
     void rebuildList();
     QCoro::Task<> runRefresh();
     void onClickCateStat(const CategoryStat &row, int index);
-    void showBillsOfCategory(const CategoryStat &row);
+    // position: the palette position the row was drawn with.
+    void showBillsOfCategory(const CategoryStat &row, int position);
     void showBillsOfMember(const MemberStat &member);
 
     int m_year;

@@ -24,7 +24,7 @@ void StatRoutes::setSubCateStatSheet(SubCateSheetFactory factory)
 }
 
 QWidget *StatRoutes::buildSubCateStatSheet(const CategoryStat &row, int index, int kind,
-                                           std::function<void(const CategoryStat &)> onPick)
+                                           std::function<void(const CategoryStat &, int)> onPick)
 {
     return subCateSheet() ? subCateSheet()(row, index, kind, std::move(onPick)) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "core/bean/filter/book_member_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/statistics/base_stat.h"
+#include "ui/chart/stat_colors.h"
 
 #include <QString>
 
@@ -40,6 +41,9 @@ struct StatBillSheetRequest
     bool includeSub = false;
     std::optional<BookConfig> bookConfig;
     QString memberId;
+    // ByCategory: the palette positions the statistics drew the category with, handed on to
+    // the category page the sheet opens.
+    StatColorPositions colorPositions;
 };
 
 // The pages and sheets that the statistics open but that live in features built on top of
@@ -57,10 +61,10 @@ void setBxManagePage(BxManagePageFactory factory);
 QWidget *buildBxManagePage(int initialTab);
 
 // The sheet of a spending (kind 0) or income (kind 1) category row's second-level rows, with
-// the row's position; picking a row there calls onPick with it.
+// the row's position; picking a row there calls onPick with it and its palette position.
 using SubCateSheetFactory = std::function<QWidget *(const CategoryStat &row, int index, int kind,
-                                                    std::function<void(const CategoryStat &)> onPick)>;
+                                                    std::function<void(const CategoryStat &, int)> onPick)>;
 void setSubCateStatSheet(SubCateSheetFactory factory);
 QWidget *buildSubCateStatSheet(const CategoryStat &row, int index, int kind,
-                               std::function<void(const CategoryStat &)> onPick);
+                               std::function<void(const CategoryStat &, int)> onPick);
 } // namespace StatRoutes

@@ -128,6 +128,16 @@ QStringList sliceLabels(const PNPieChart *pie)
         out << s->label();
     return out;
 }
+
+// "name=#rrggbb" of each slice (the name: its label up to the share).
+QStringList sliceColours(const PNPieChart *pie)
+{
+    QStringList out;
+    for (QPieSlice *s : pie->series()->slices())
+        out << s->label().section(u' ', 0, 0) + u'=' + s->brush().color().name();
+    out.sort();
+    return out;
+}
 } // namespace
 
 class TstCategoryStatPage : public QObject
@@ -585,6 +595,67 @@ private Q_SLOTS:
         QCOMPARE(bills->category().id, std::optional<qint64>(58));
         QVERIFY(!bills->includeSub());
         QTRY_COMPARE(idsShown(bills), (QList<qint64>{1}));
+    }
+
+    // A sub-category keeps the colour the statistics sheet gave it on the category page opened
+    // from there: the parent's page through the sheet's "统计", the sub-category's own page
+    // through its bills. The parent row stands second, so the sheet's colours start at 1.
+    void aSubCategoryKeepsItsColourOnItsPage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("throughBills");
+        for (const bool dark : {false, true}) {
+            QTest::addRow("parent page %s", dark ? "dark" : "light") << dark << false;
+            QTest::addRow("sub-category page %s", dark ? "dark" : "light") << dark << true;
+        }
+    }
+    void aSubCategoryKeepsItsColourOnItsPage()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, throughBills);
+        world(true, QSize(1200, 700), dark);
+        Category transport = cate(80, QStringLiteral("交通"));
+        transport.userid = g_user;
+        QVERIFY(CategoryDao().saveAll({transport}));
+        QVERIFY(BillDao().saveAll({stored(1, 30, QDate(2025, 3, 2), lunch), stored(2, 10, QDate(2025, 3, 3), dinner),
+                                   stored(3, 25, QDate(2025, 3, 4), dinner),
+                                   stored(4, 100, QDate(2025, 3, 5), transport)}));
+        for (const qint64 id : {57, 58, 59})
+            recordExpire(ThrottleKeys::categoryStatistics(id, QStringLiteral("2025")));
+        recordExpire(ThrottleKeys::billsByCategory(false, 59, QStringLiteral("2025,3"), QString()));
+        auto *stat = new BillStatPage(2025, 3);
+        gotoPage(ui->context(), stat);
+        QTRY_COMPARE(stat->listBody()->findChildren<CategoryStatWidget *>().size(), 2);
+        auto *foodRow = stat->listBody()->findChildren<CategoryStatWidget *>().at(1);
+        QCOMPARE(foodRow->nameText(), QStringLiteral("餐饮"));
+        tap(foodRow);
+        SubCateStatListSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = ui->navigator()->findChild<SubCateStatListSheet *>()));
+        QTRY_COMPARE(sheet->rowWidgets().size(), 2);
+        QStringList sheetColours;
+        for (QWidget *w : sheet->rowWidgets()) {
+            auto *row = qobject_cast<CategoryStatWidget *>(w);
+            QVERIFY(row);
+            sheetColours << row->nameText() + u'=' + row->color().name();
+        }
+        QCOMPARE(sheetColours.first(), QStringLiteral("晚餐=") + foodRow->color().name());
+
+        CategoryStatPage *page = nullptr;
+        QStringList expected = sheetColours;
+        if (throughBills) {
+            tap(sheet->rowWidgets().first());
+            BillListByCategorySheet *bills = nullptr;
+            QTRY_VERIFY((bills = ui->navigator()->findChild<BillListByCategorySheet *>()));
+            QTRY_VERIFY(!bills->isLoading());
+            tap(titleAction(bills, QStringLiteral("进入分类统计")));
+            expected = sheetColours.mid(0, 1);
+        } else {
+            tap(titleAction(sheet, QStringLiteral("进入分类统计")));
+        }
+        QTRY_VERIFY((page = qobject_cast<CategoryStatPage *>(ui->navigator()->pages().last())));
+        QTRY_VERIFY(page->isLoaded() && page->pie());
+        expected.sort();
+        QCOMPARE(sliceColours(page->pie()), expected);
     }
 
     // ---- screenshots
