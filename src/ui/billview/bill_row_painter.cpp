@@ -300,6 +300,23 @@ QRect checkboxRect(const QRect &rect, const BillRowContent &c)
     return QRect(rect.left() + kPaddingH, top, kCheckSize, kCheckSize);
 }
 
+QRect amountRect(const QRect &rect, const BillRowContent &c)
+{
+    if (c.missing)
+        return {};
+    const qreal right = rect.right() + 1 - kPaddingH;
+    const qreal top = rect.top() + kPaddingV;
+    qreal amountTop = top;
+    if (c.arrangement() == BillRowContent::Arrangement::PartsOnly)
+        amountTop = top + (kTitleLine + kLineGap + kDetailLine - kTitleLine) / 2.0;
+    QRectF box(right - amountWidth(c.money), amountTop, amountWidth(c.money), kTitleLine);
+    if (c.hasSecondLine()) {
+        const qreal secondW = textWidth(captionStyle(), *c.money.secondLine);
+        box = box.united(QRectF(right - secondW, top + kTitleLine + kLineGap, secondW, kDetailLine));
+    }
+    return box.toAlignedRect();
+}
+
 void paint(QPainter &p, const QRect &rect, const BillRowContent &c, const QImage &thumbnail)
 {
     const ThemeData &t = theme();
@@ -428,6 +445,23 @@ int height(const GroupHeaderContent &c)
 QRect cardRect(const QRect &rect, const GroupHeaderContent &c)
 {
     return rect.adjusted(0, c.topMargin, 0, 0);
+}
+
+QRect totalRect(const QRect &rect, const GroupHeaderContent &c)
+{
+    if (c.total.isEmpty() && c.totalSecond.isEmpty())
+        return {};
+    const QRect card = cardRect(rect, c);
+    const qreal right = card.right() + 1 - BillRowPainter::kPaddingH;
+    const qreal top = card.top() + kPadV;
+    if (!c.totalSecond.isEmpty()) {
+        const TextStyle sums = theme().textTheme.bodyMedium.withSize(13);
+        const qreal sumsW = qMax(textWidth(sums, c.total), textWidth(sums, c.totalSecond));
+        return QRectF(right - sumsW, top, sumsW, kTitleH * 2).toAlignedRect();
+    }
+    const qreal totalW = textWidth(headerStyle(c), c.total);
+    const qreal totalTop = c.hint.isEmpty() ? top : top + (kTitleH + kHintH - kTitleH) / 2.0;
+    return QRectF(right - totalW, totalTop, totalW, kTitleH).toAlignedRect();
 }
 
 void paint(QPainter &p, const QRect &rect, const GroupHeaderContent &c, bool pressed)

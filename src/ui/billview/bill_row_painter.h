@@ -83,6 +83,8 @@ int height(const BillRowContent &content);
 void paint(QPainter &painter, const QRect &rect, const BillRowContent &content, const QImage &thumbnail = QImage());
 // Where the checkbox of a row in check mode lies.
 QRect checkboxRect(const QRect &rect, const BillRowContent &content);
+// Where the row's amount stands at its end, with the money line under it when there is one.
+QRect amountRect(const QRect &rect, const BillRowContent &content);
 } // namespace BillRowPainter
 
 // A group header: the title (over a hint, when there is one) and the total at the end, on a
@@ -105,6 +107,8 @@ int height(const GroupHeaderContent &content);
 void paint(QPainter &painter, const QRect &rect, const GroupHeaderContent &content, bool pressed = false);
 // The card part of the header (below the top margin).
 QRect cardRect(const QRect &rect, const GroupHeaderContent &content);
+// Where the total (and its second line) stands at the header's end; empty without a total.
+QRect totalRect(const QRect &rect, const GroupHeaderContent &content);
 } // namespace GroupHeaderPainter
 
 // The small tag of a bill's book: hint-coloured text of size 12 in a 1-px border of the hint

@@ -116,6 +116,29 @@ double PNBarChart::yToPixel(const QRectF &plot, double y) const
     return plot.bottom() - (y - m_data.minY) / span * plot.height();
 }
 
+QList<QRectF> PNBarChart::bottomLabelRects() const
+{
+    QList<QRectF> boxes;
+    if (!m_data.bottom.text)
+        return boxes;
+    const QFontMetricsF fm(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
+    const QRectF plot = plotRect();
+    const QStringList texts = m_data.bottomLabels();
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts[i].isEmpty()) {
+            boxes << QRectF();
+            continue;
+        }
+        const double w = std::ceil(fm.horizontalAdvance(texts[i]));
+        boxes << QRectF(groupColumn(i).center().x() - w / 2, plot.bottom() + kChartBottomGap, w, fm.height());
+    }
+    const QList<bool> shown = spacedBottomLabels(boxes);
+    for (int i = 0; i < boxes.size(); ++i)
+        if (!shown[i])
+            boxes[i] = QRectF();
+    return boxes;
+}
+
 QRectF PNBarChart::groupColumn(int i) const
 {
     const QRectF plot = plotRect();
@@ -305,14 +328,10 @@ void PNBarChart::paintEvent(QPaintEvent *)
         p.setFont(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
         p.setPen(m_data.bottom.color);
         const QStringList texts = m_data.bottomLabels();
-        const double h = QFontMetricsF(p.font()).height();
-        for (int i = 0; i < texts.size(); ++i) {
-            if (texts[i].isEmpty())
-                continue;
-            const QRectF column = groupColumn(i);
-            const QRectF box(column.center().x() - 40, plot.bottom() + kChartBottomGap, 80, h);
-            p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, texts[i]);
-        }
+        const QList<QRectF> boxes = bottomLabelRects();
+        for (int i = 0; i < texts.size() && i < boxes.size(); ++i)
+            if (!boxes[i].isEmpty())
+                p.drawText(boxes[i], Qt::AlignHCenter | Qt::AlignTop, texts[i]);
     }
 
     // Tooltips shown at all times: each bar's item just above it, in its own colour and size.

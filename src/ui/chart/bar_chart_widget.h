@@ -34,6 +34,9 @@ public:
     // Where bar j of group i is drawn (its final values, not an animation step).
     QRectF rodRect(int i, int j) const;
     QRectF tooltipRect() const;
+    // The text boxes of the bottom labels drawn (none where a label is left out so that the
+    // others stand apart), by group.
+    QList<QRectF> bottomLabelRects() const;
     // The group and bar at a point, {-1, -1} when none.
     std::pair<int, int> hitTest(const QPointF &pos) const;
 

@@ -74,3 +74,23 @@ int chartHeightForWidth(const ChartFrameData &data, const QWidget *chart, int wi
     const double ratio = data.aspectRatio > 0 ? data.aspectRatio : getChartRatio(chart);
     return std::max(1, int(std::lround(width / ratio)));
 }
+
+QList<bool> spacedBottomLabels(const QList<QRectF> &boxes, double gap)
+{
+    QList<int> present;
+    for (int i = 0; i < boxes.size(); ++i)
+        if (!boxes[i].isEmpty())
+            present << i;
+    QList<bool> shown(boxes.size(), false);
+    for (int step = 1; step <= std::max<qsizetype>(1, present.size()); ++step) {
+        bool apart = true;
+        for (int k = step; k < present.size() && apart; k += step)
+            apart = boxes[present[k - step]].right() + gap <= boxes[present[k]].left();
+        if (!apart)
+            continue;
+        for (int k = 0; k < present.size(); k += step)
+            shown[present[k]] = true;
+        return shown;
+    }
+    return shown;
+}

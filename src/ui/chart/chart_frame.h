@@ -44,6 +44,12 @@ void drawChartLeftLabels(QPainter &p, const QFont &font, const ChartFrameData &d
                          const QList<LeftChartTitle::Label> &labels, const QRectF &plot,
                          const std::function<double(double)> &yToPixel);
 
+// Which of the bottom labels to draw so that none runs into the next: boxes[i] is label i's
+// text box (empty: no label there). All labels when they stand apart by gap or more; else
+// every second, third, … of them, counted from the first, the smallest such step that keeps
+// them apart.
+QList<bool> spacedBottomLabels(const QList<QRectF> &boxes, double gap = 4);
+
 // The chart's height at a width, for the data's aspect ratio (the window's chart ratio when it
 // has none); at least 1.
 int chartHeightForWidth(const ChartFrameData &data, const QWidget *chart, int width);

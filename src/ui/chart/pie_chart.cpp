@@ -6,11 +6,13 @@
 #include "ui/theme/theme_manager.h"
 
 #include <QChart>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QToolTip>
 #include <QtMath>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ namespace {
 // labels and their leader lines.
 constexpr double kPieSize = 0.62;
 constexpr double kLeaderLength = 20;
+// Qt Charts starts a leader this far out from the ring.
+constexpr double kLeaderGap = 5;
 constexpr double kLabelFontSize = 10;
 
 QFont labelFont(const QFont &base)
@@ -159,6 +163,13 @@ PNPieChart::PNPieChart(PieChartData data, QWidget *parent)
     m_centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTextStyle(m_centre, [] { return ThemeManager::current().textTheme.bodyLarge.withSize(12).withWeight(700); });
     onThemeChanged(this, [this] { rebuild(); });
+    // The pointer over a slice names it in full, its label shown or not.
+    connect(m_series, &QPieSeries::hovered, this, [this](QPieSlice *slice, bool state) {
+        if (state && slice && !slice->label().isEmpty())
+            QToolTip::showText(QCursor::pos(), slice->label(), this);
+        else
+            QToolTip::hideText();
+    });
 }
 
 void PNPieChart::setData(PieChartData data)
@@ -171,6 +182,11 @@ void PNPieChart::setData(PieChartData data)
 bool PNPieChart::labelInside(int i) const
 {
     return i >= 0 && i < m_inside.size() && m_inside[i];
+}
+
+QRectF PNPieChart::outsideLabelRect(int i) const
+{
+    return i >= 0 && i < m_labelRects.size() ? m_labelRects[i] : QRectF();
 }
 
 int PNPieChart::heightForWidth(int width) const
@@ -225,8 +241,10 @@ void PNPieChart::placeLabels()
     m_inside.clear();
     const QList<QPieSlice *> slices = m_series->slices();
     // Where the outside labels shown so far stand: a label that would cover one of them (small
-    // slices side by side) is left out; the legend names those slices.
+    // slices side by side), or that would not fit in the box (it would be cut short), is left
+    // out; the legend and the slice's tooltip name those slices.
     QList<QRectF> outsideLabels;
+    m_labelRects.clear();
     const QPointF centre = box.center();
     double start = 0;
     for (int i = 0; i < slices.size(); ++i) {
@@ -241,18 +259,22 @@ void PNPieChart::placeLabels()
             // The leader runs out from the ring's edge, then the text stands above its end,
             // to the right of it on the right half and to the left on the left half.
             const double radians = qDegreesToRadians(middle);
-            const QPointF end = centre + QPointF(std::sin(radians), -std::cos(radians)) * (outer + kLeaderLength);
+            const QPointF end =
+                centre + QPointF(std::sin(radians), -std::cos(radians)) * (outer + kLeaderGap + kLeaderLength);
             const QSizeF text(fm.horizontalAdvance(slice->label()), fm.height());
             const bool right = std::sin(radians) >= 0;
             const QRectF label(QPointF(right ? end.x() : end.x() - text.width(), end.y() - text.height()), text);
             const bool covers = std::any_of(outsideLabels.begin(), outsideLabels.end(), [&label](const QRectF &shown) {
                 return shown.adjusted(-2, -2, 2, 2).intersects(label);
             });
-            slice->setLabelVisible(!covers);
-            if (!covers)
+            const bool fits = box.adjusted(1, 1, -1, -1).contains(label);
+            slice->setLabelVisible(!covers && fits);
+            if (!covers && fits)
                 outsideLabels << label;
+            m_labelRects.append(!covers && fits ? label : QRectF());
         } else {
             slice->setLabelVisible(!slice->label().isEmpty());
+            m_labelRects.append(QRectF());
         }
         if (!inside)
             slice->setLabelPosition(QPieSlice::LabelOutside);

@@ -90,6 +90,9 @@ public:
     QPieSeries *series() const { return m_series; }
     // Whether label i sits inside its slice (after the last layout).
     bool labelInside(int i) const;
+    // Where label i stands outside the ring (after the last layout); empty when it is inside or
+    // left out.
+    QRectF outsideLabelRect(int i) const;
     QLabel *centreLabel() const { return m_centre; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -108,6 +111,7 @@ private:
     QPieSeries *m_series;
     QLabel *m_centre;
     QList<bool> m_inside;
+    QList<QRectF> m_labelRects;
 };
 
 // The category ring with its options for a window (the context): the shared builder of the

@@ -378,11 +378,17 @@ void HomePageForPC::rebuildFloatingButtons()
     const bool login = AccountManager::instance().isLogin();
     if (!login && m_data->list().isEmpty())
         return;
-    auto *fabs = new QWidget(this);
+    // Beside the month list the buttons stand side by side in a strip under it, so that they
+    // never cover a row; over the login tips the add button floats at the bottom centre.
+    const bool underList = login && m_billList;
+    auto *fabs = new QWidget(underList ? nullptr : this);
     fabs->setObjectName(QStringLiteral("homePageForPCFabs"));
-    auto *column = new QVBoxLayout(fabs);
-    column->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout *column =
+        underList ? static_cast<QBoxLayout *>(new QHBoxLayout(fabs)) : static_cast<QBoxLayout *>(new QVBoxLayout(fabs));
+    column->setContentsMargins(underList ? QMargins(12, 12, 16, 16) : QMargins(0, 0, 0, 0));
     column->setSpacing(12);
+    if (underList)
+        column->addStretch(1);
     if (login && !DeviceUtils::isRefreshIndicatorEnabled()) {
         m_refreshButton = new PNRefreshFloatingActionButton([this] {
             vibrate_click();
@@ -399,6 +405,10 @@ void HomePageForPC::rebuildFloatingButtons()
     m_addButton->setObjectName(QStringLiteral("homeAddButton"));
     column->addWidget(m_addButton, 0, Qt::AlignHCenter);
     m_fabs = fabs;
+    if (underList) {
+        m_billList->setButtons(fabs);
+        return;
+    }
     placeFloatingButtons();
     fabs->show();
     fabs->raise();
@@ -406,16 +416,11 @@ void HomePageForPC::rebuildFloatingButtons()
 
 void HomePageForPC::placeFloatingButtons()
 {
-    if (!m_fabs)
+    if (!m_fabs || m_fabs->parentWidget() != this)
         return;
     const QSize size = m_fabs->sizeHint();
     const int margin = 16;
-    const int y = height() - size.height() - margin;
-    const int x = AccountManager::instance().isLogin() ? width() - size.width() - margin : (width() - size.width()) / 2;
-    m_fabs->setGeometry(QRect(QPoint(x, y), size));
-    // The buttons float over the month list's end: the list leaves room for them there.
-    if (m_billList)
-        m_billList->setBottomSpace(size.height() + 2 * margin);
+    m_fabs->setGeometry(QRect(QPoint((width() - size.width()) / 2, height() - size.height() - margin), size));
 }
 
 void HomePageForPC::resizeEvent(QResizeEvent *event)

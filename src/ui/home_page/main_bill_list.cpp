@@ -407,13 +407,16 @@ void MainBillListForPC::scrollToDay(int year, int month, int day)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void MainBillListForPC::setBottomSpace(int space)
+void MainBillListForPC::setButtons(QWidget *buttons)
 {
-    const int height = qMax(m_footerSpace, space);
-    if (height == m_list->billModel()->footerHeight())
+    if (m_buttons == buttons)
         return;
-    m_list->billModel()->setFooterHeight(height);
-    rebuild();
+    delete m_buttons.data();
+    m_buttons = buttons;
+    if (buttons) {
+        layout()->addWidget(buttons);
+        buttons->show();
+    }
 }
 
 void MainBillListForPC::scrollToTop()

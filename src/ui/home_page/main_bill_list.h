@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -103,9 +104,10 @@ public:
     void scrollToDay(int year, int month, int day);
     // Scrolls the list to its first row.
     void scrollToTop();
-    // Keeps at least this much room after the last row (where buttons float over the list's
-    // end), so that every row can be scrolled clear of them.
-    void setBottomSpace(int space);
+    // Puts the page's buttons (refresh, add) in a strip under the list, in place of any
+    // before: the rows scroll above them, so no button ever covers a row's amount.
+    void setButtons(QWidget *buttons);
+    QWidget *buttons() const { return m_buttons; }
     // A pull of the list: refreshes unless the last accepted pull was less than 2 s ago (then
     // "请勿频繁刷新").
     QCoro::Task<> pullToRefresh();
@@ -128,4 +130,5 @@ private:
     QWidget *m_empty = nullptr;
     BillListView *m_list = nullptr;
     PNRefreshIndicator *m_indicator = nullptr;
+    QPointer<QWidget> m_buttons;
 };

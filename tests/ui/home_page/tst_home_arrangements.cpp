@@ -497,10 +497,11 @@ private Q_SLOTS:
         QVERIFY(pc->refreshButton() && pc->refreshButton()->isVisible());
         QVERIFY(pc->addButton() && pc->addButton()->isVisible());
         QCOMPARE(pc->addButton()->toolTip(), QStringLiteral("添加账单"));
-        // At the bottom right, the refresh button above the add button.
-        const QRect add = pc->addButton()->geometry().translated(pc->addButton()->parentWidget()->pos());
+        // At the bottom right, the refresh button before the add button.
+        const QRect add(pc->addButton()->mapTo(pc, QPoint(0, 0)), pc->addButton()->size());
         QVERIFY(add.right() > pc->width() - 80);
         QVERIFY(add.bottom() > pc->height() - 80);
+        QVERIFY(pc->refreshButton()->mapTo(pc, QPoint(0, 0)).x() < add.left());
 
         // The calendar selects today's day when it starts in the current month and keeps the
         // selection across months; without a selected day the entry opens on the 1st.

@@ -25,8 +25,9 @@
 #include "ui/widget/pn_switch.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QPieSeries>
+#include <QPieSlice>
+#include <QScrollArea>
 
 #include <QCoroTimer>
 
@@ -80,9 +81,10 @@ class TstHomeDashboards : public QObject
     std::unique_ptr<HomeWorld> world;
 
     // The desktop home on 20 May 2024, 12:00, the server answering May with bills and budgets.
-    HomePageForPC *openMay(QList<Bill> bills = mayBills(), QList<UserBudget> budgets = mayBudgets())
+    HomePageForPC *openMay(QList<Bill> bills = mayBills(), QList<UserBudget> budgets = mayBudgets(),
+                           QSize window = QSize(1200, 700), bool dark = false)
     {
-        world = std::make_unique<HomeWorld>(QSize(1200, 700));
+        world = std::make_unique<HomeWorld>(window, true, dark);
         Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(12, 0)).toMSecsSinceEpoch());
         world->server.reply(kList, FakeReply::envelope(monthJson(2024, 5, bills, budgets)));
         world->open();
@@ -359,6 +361,62 @@ private Q_SLOTS:
         QCOMPARE(bars.filter().month(), 6);
         QCOMPARE(bars.chart()->values().seriesList.size(), 30);
         resetMonth();
+    }
+
+    // The labels of the daily bars stand at least 4 pixels apart, those of the pie never run
+    // into each other, and a pie label is shown whole or not at all (the top list beside the
+    // pie and the slice's tooltip name it), at 1280 × 800 and at 760 × 560, in both looks.
+    void theChartLabelsStandApart_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            QTest::addRow("1280 x 800 %s", dark ? "dark" : "light") << QSize(1280, 800) << dark;
+            QTest::addRow("760 x 560 %s", dark ? "dark" : "light") << QSize(760, 560) << dark;
+        }
+    }
+    void theChartLabelsStandApart()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, dark);
+        const QStringList names{"餐饮", "交通出行", "日用百货", "休闲娱乐", "医疗健康", "住房物业", "通讯网费"};
+        QList<Bill> bills;
+        for (int i = 0; i < names.size(); ++i)
+            bills << bill(300 + i, i == 0 ? 900 : 40 - 4 * i, at(2024, 5, 1 + 4 * i), category(40 + i, names[i]));
+        HomePageForPC *pc = openMay(bills, {}, window, dark);
+        QVERIFY(pc);
+        PNBarChart *bars = nullptr;
+        QTRY_VERIFY((bars = pc->dashBoard()->dailyBars()->findChild<PNBarChart *>()));
+        QTRY_VERIFY(pc->dashBoard()->pie()->findChild<PNPieChart *>());
+        PNPieChart *pie = pc->dashBoard()->pie()->findChild<PNPieChart *>();
+        QTest::qWait(50);
+
+        QList<QRectF> labels;
+        for (const QRectF &box : bars->bottomLabelRects())
+            if (!box.isEmpty())
+                labels << box;
+        QVERIFY2(labels.size() >= 3, qPrintable(QString::number(labels.size())));
+        for (int i = 1; i < labels.size(); ++i)
+            QVERIFY2(labels[i - 1].right() + 4 <= labels[i].left(),
+                     qPrintable(QStringLiteral("day labels %1 and %2 run together in a chart %3 wide")
+                                    .arg(i - 1)
+                                    .arg(i)
+                                    .arg(bars->width())));
+
+        const QRectF box(pie->viewport()->rect());
+        QList<QRectF> shown;
+        const QList<QPieSlice *> slices = pie->series()->slices();
+        QCOMPARE(slices.size(), names.size());
+        for (int i = 0; i < slices.size(); ++i) {
+            if (!slices[i]->isLabelVisible() || pie->labelInside(i))
+                continue;
+            const QRectF label = pie->outsideLabelRect(i);
+            QVERIFY2(box.contains(label), qPrintable(slices[i]->label() + QStringLiteral(" is cut")));
+            for (const QRectF &other : std::as_const(shown))
+                QVERIFY2(!other.intersects(label), qPrintable(slices[i]->label()));
+            shown << label;
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
 
     // ---- category pie

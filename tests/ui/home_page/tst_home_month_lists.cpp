@@ -6,8 +6,10 @@
 #include "ui/base/navigator.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_row_painter.h"
 #include "ui/home_page/calendar_data_dashboard.h"
 #include "ui/home_page/home_page_data.h"
+#include "ui/home_page/home_page_for_mobile.h"
 #include "ui/home_page/home_page_for_pc.h"
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_bill_list.h"
@@ -16,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -57,6 +60,31 @@ QString shownIds(const BillListModel *model)
         if (const Bill *b = model->billAt(row))
             out << QString::number(b->id.value_or(0));
     return out.join(u',');
+}
+
+// Where the amounts of the list's bill rows and the totals of its day headers stand on the
+// page, as far as they show.
+QList<QRect> shownAmounts(BillListView *view, QWidget *page)
+{
+    QList<QRect> out;
+    // The viewport's part inside every widget around it up to the page.
+    QRect visible(view->viewport()->mapTo(page, QPoint(0, 0)), view->viewport()->size());
+    for (QWidget *w = view->viewport()->parentWidget(); w && w != page; w = w->parentWidget())
+        visible &= QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+    visible.translate(-view->viewport()->mapTo(page, QPoint(0, 0)));
+    const BillListModel *model = view->billModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QRect rect = view->visualRect(model->index(row));
+        QRect box;
+        if (model->billAt(row))
+            box = BillRowPainter::amountRect(rect, model->billContent(row));
+        else if (model->isGroup(row))
+            box = GroupHeaderPainter::totalRect(rect, model->groupContent(row));
+        box = box.intersected(visible);
+        if (!box.isEmpty())
+            out << QRect(view->viewport()->mapTo(page, box.topLeft()), box.size());
+    }
+    return out;
 }
 
 QString storedIds()
@@ -302,6 +330,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("window");
         QTest::newRow("1280 x 800") << QSize(1280, 800);
         QTest::newRow("narrowest desktop") << QSize(1100, 700);
+        QTest::newRow("760 x 560") << QSize(760, 560);
     }
     void calendarAmountsFitTheirCells()
     {
@@ -321,6 +350,69 @@ private Q_SLOTS:
             QCOMPARE(shown.size(), 1);
             QVERIFY2(it.value().contains(shown.first()),
                      qPrintable(shown.first() + QStringLiteral(" in a cell %1 wide").arg(grid->cellRect(1).width())));
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
+    }
+
+    // The refresh and add buttons never cover an amount or a day's total, wherever the month
+    // list is scrolled: beside the dashboards (1280 × 800) and on the tablet home (760 × 560).
+    void noButtonCoversAnAmount_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("760 x 560") << QSize(760, 560);
+    }
+    void noButtonCoversAnAmount()
+    {
+        QFETCH(QSize, window);
+        QList<Bill> month;
+        for (int i = 0; i < 30; ++i)
+            month << bill(500 + i, i % 3 == 0 ? 12345.67 + i : 8 + i, at(5, 1 + i % 19, 8 + i % 10),
+                          Bill::STATUS_SYNCED, i % 7 == 0 ? 1 : 0);
+        HomePageForPC *pc = openMayWith(window, month);
+        QWidget *page = pc;
+        BillListView *view = nullptr;
+        QAbstractScrollArea *scroller = nullptr;
+        // The buttons shown (the page makes them anew when the month changes).
+        std::function<QList<QWidget *>()> buttons;
+        if (pc) {
+            view = pc->billList()->listView();
+            scroller = view;
+            buttons = [pc] { return QList<QWidget *>{pc->refreshButton(), pc->addButton()}; };
+        } else {
+            auto *side = qobject_cast<MainRightSide *>(world->home->rightContent()->page());
+            auto *tablet = side ? qobject_cast<HomePageForTablet *>(side->page()) : nullptr;
+            QVERIFY(tablet);
+            page = tablet;
+            view = tablet->billList()->listView();
+            scroller = tablet->billList()->scrollArea();
+            buttons = [tablet] { return QList<QWidget *>{tablet->addButton()}; };
+        }
+        QTRY_COMPARE(shownIds(view->billModel()).split(u',').size(), 30);
+        QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        QScrollBar *bar = scroller->verticalScrollBar();
+        for (int value = 0;; value = qMin(bar->maximum(), value + 40)) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+            for (QWidget *button : buttons()) {
+                QVERIFY(button && button->isVisible());
+                const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
+                for (const QRect &amount : shownAmounts(view, page))
+                    QVERIFY2(!onPage.intersects(amount),
+                             qPrintable(QStringLiteral("scrolled to %1: %2 at %3,%4 %5x%6 covers %7,%8 %9x%10")
+                                            .arg(value)
+                                            .arg(button->objectName())
+                                            .arg(onPage.x())
+                                            .arg(onPage.y())
+                                            .arg(onPage.width())
+                                            .arg(onPage.height())
+                                            .arg(amount.x())
+                                            .arg(amount.y())
+                                            .arg(amount.width())
+                                            .arg(amount.height())));
+            }
+            if (value == bar->maximum())
+                break;
         }
         QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
