@@ -184,7 +184,10 @@ private Q_SLOTS:
         QTRY_VERIFY((crop = qobject_cast<ImageCropPage *>(ui->navigator()->topRoute()->widget())));
         QTRY_VERIFY(crop->cropView()->area());
         tap(crop->saveButton());
-        const QString prefix = QString::fromUtf8(BuildSettings::userImageHost) + QLatin1Char('/');
+        // Under the uploaded pictures' folder of the server in use.
+        const QString prefix =
+            Configs::builtInAddress(QString::fromUtf8(BuildSettings::userImageHost)) + QLatin1Char('/');
+        QVERIFY(prefix.startsWith(server->baseUrl()) || !prefix.startsWith(QStringLiteral("http://127.0.0.1:")));
         QTRY_VERIFY_WITH_TIMEOUT(avatar->avatar().startsWith(prefix), 10000);
         const QString address = avatar->avatar();
         QVERIFY(address.endsWith(QStringLiteral("!pennorawebp")));

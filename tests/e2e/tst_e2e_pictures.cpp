@@ -1,12 +1,14 @@
 // Pictures in a local build: every picture the program names by a fixed address (built-in
 // avatars, the default and sample covers, the pictures of option rows and help pages, the sample
-// budgets' icons, uploaded avatars) lies on the local server, which draws it; and every view that
+// budgets' icons, uploaded avatars and bill pictures) lies on the local server in use, on
+// whatever port it runs, which draws it; and every view that
 // shows a picture by address draws a stand-in, in the light and the dark look, when the picture
 // cannot be had, never an empty box.
 
 #include "../ui/ui_fixture.h"
 #include "local_server_process.h"
 
+#include "core/bean/bill.h"
 #include "core/bean/budget/budget_stat.h"
 #include "core/bean/budget/user_budget.h"
 #include "core/bean/filter/date_filter.h"
@@ -53,6 +55,31 @@ int pixelsOtherThan(const QImage &image, const QColor &colour)
     }
     return count;
 }
+// Every picture the program names by a fixed address: its name and address.
+QList<QPair<QString, QString>> fixedPictures()
+{
+    QList<QPair<QString, QString>> out;
+    out.append({QStringLiteral("first built-in avatar"), RandomAvatarGenerator::builtInAddress(1)});
+    out.append({QStringLiteral("last built-in avatar"),
+                RandomAvatarGenerator::builtInAddress(RandomAvatarGenerator::kCount)});
+    out.append({QStringLiteral("default cover"), MainHeaderWidget::defaultHeaderImage()});
+    out.append({QStringLiteral("sample of an own cover"), ChooseBookCoverSheet::customSampleUrl()});
+    for (const char *name :
+         {"ic_book_new.svg", "ic_book_copy2.svg", "ic_book_member2.svg", "ic_book_owner.svg", "ic_book_member.svg",
+          "ic_book_notice.svg", "ic_tips_fee.svg", "ic_tips_coupon.svg", "ic_import_repeat_alert2.svg",
+          "ic_import_repeat_how2.svg", "crossplatform_intro1.svg", "crossplatform_intro2.svg",
+          "crossplatform_banner_light.png", "crossplatform_banner_dark.png"})
+        out.append({QString::fromLatin1(name), ApiConfigs::getResourceUrl(QString::fromLatin1(name))});
+    for (const CrossPlatformItem &item : crossPlatformItems())
+        out.append({QStringLiteral("edition ") + item.icon, item.getIcon()});
+    const BudgetStat samples = UserBudget::buildDemoList(DateFilter::newMonthFilter());
+    for (const UserBudget &budget : samples.list) {
+        if (budget.category)
+            out.append({QStringLiteral("sample budget ") + budget.category->name.value_or(QString()),
+                        budget.category->icon.value_or(QString())});
+    }
+    return out;
+}
 } // namespace
 
 class TstE2ePictures : public QObject
@@ -71,37 +98,24 @@ private Q_SLOTS:
 
     void everyPictureOfALocalBuildLiesOnTheLocalServer_data()
     {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("first built-in avatar") << RandomAvatarGenerator::builtInAddress(1);
-        QTest::newRow("last built-in avatar") << RandomAvatarGenerator::builtInAddress(RandomAvatarGenerator::kCount);
-        QTest::newRow("default cover") << MainHeaderWidget::defaultHeaderImage();
-        QTest::newRow("sample of an own cover") << ChooseBookCoverSheet::customSampleUrl();
-        for (const char *name :
-             {"ic_book_new.svg", "ic_book_copy2.svg", "ic_book_member2.svg", "ic_book_owner.svg", "ic_book_member.svg",
-              "ic_book_notice.svg", "ic_tips_fee.svg", "ic_tips_coupon.svg", "ic_import_repeat_alert2.svg",
-              "ic_import_repeat_how2.svg", "crossplatform_intro1.svg", "crossplatform_intro2.svg",
-              "crossplatform_banner_light.png", "crossplatform_banner_dark.png"})
-            QTest::newRow(name) << ApiConfigs::getResourceUrl(QString::fromLatin1(name));
-        for (const CrossPlatformItem &item : crossPlatformItems())
-            QTest::addRow("edition %s", qPrintable(item.icon)) << item.getIcon();
-        const BudgetStat samples = UserBudget::buildDemoList(DateFilter::newMonthFilter());
-        for (const UserBudget &budget : samples.list) {
-            if (budget.category)
-                QTest::addRow("sample budget %s", qPrintable(budget.category->name.value_or(QString())))
-                    << budget.category->icon.value_or(QString());
-        }
+        QTest::addColumn<int>("index");
+        const QList<QPair<QString, QString>> pictures = fixedPictures();
+        for (int i = 0; i < pictures.size(); ++i)
+            QTest::newRow(qPrintable(pictures[i].first)) << i;
     }
     void everyPictureOfALocalBuildLiesOnTheLocalServer()
     {
         if (!isLocalBuild())
             QSKIP("a release build takes its pictures from the public image hosts");
-        QFETCH(QString, address);
-        QVERIFY2(address.startsWith(localHost()), qPrintable(address));
-        // The same path on this test's server (the build's own port may be taken by another).
-        const QString here = server->baseUrl() + address.mid(localHost().size());
-        const std::optional<QByteArray> bytes = QCoro::waitFor(ImageCache::instance().fetch(here));
-        QVERIFY2(bytes, qPrintable(here));
-        QVERIFY2(!decodeImage(*bytes, QSize(64, 64)).isNull(), qPrintable(here));
+        QFETCH(int, index);
+        // Named now that the test's server is the one in use.
+        const QString address = fixedPictures().value(index).second;
+        // The server in use, on a port of its own, not the build's.
+        QVERIFY(server->baseUrl() != localHost());
+        QVERIFY2(address.startsWith(server->baseUrl()), qPrintable(address));
+        const std::optional<QByteArray> bytes = QCoro::waitFor(ImageCache::instance().fetch(address));
+        QVERIFY2(bytes, qPrintable(address));
+        QVERIFY2(!decodeImage(*bytes, QSize(64, 64)).isNull(), qPrintable(address));
     }
 
     void uploadedAvatarsAreServedByTheLocalObjectStore()
@@ -109,9 +123,10 @@ private Q_SLOTS:
         if (!isLocalBuild())
             QSKIP("a release build takes its pictures from the public image hosts");
         QCOMPARE(RandomAvatarGenerator::assembleUploadUserAvatar(QStringLiteral("avatar/u1/a.png")),
-                 localHost() + QStringLiteral("objects/avatar/u1/a.png!pennorawebp"));
-        QVERIFY(ApiConfigs::getCoverImageHost().startsWith(localHost()) ||
-                ApiConfigs::getCoverImageHost().startsWith(server->baseUrl()));
+                 server->baseUrl() + QStringLiteral("objects/avatar/u1/a.png!pennorawebp"));
+        QCOMPARE(ApiConfigs::getCoverImageHost(), server->baseUrl() + QStringLiteral("objects/"));
+        QCOMPARE(Bill::getImageUrls(QStringLiteral("bill/u1/p.jpg"), true),
+                 server->baseUrl() + QStringLiteral("objects/bill/u1/p.jpg!webpsmall240"));
     }
 
     void aPictureThatCannotBeHadIsDrawn_data()

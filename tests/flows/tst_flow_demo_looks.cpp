@@ -13,6 +13,7 @@
 #include "ui/budget/budget_manage_page.h"
 #include "ui/category/category_manage_page.h"
 #include "ui/category/category_submit_page.h"
+#include "ui/home_page/home_page_for_pc.h"
 #include "ui/home_page/main_dash_board.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/widget/decoration_widgets.h"
@@ -176,6 +177,15 @@ private Q_SLOTS:
         QVERIFY(avatar);
         QVERIFY(avatar->imageUrl().startsWith(f->server.baseUrl()));
         QTRY_VERIFY_WITH_TIMEOUT(avatar->hasPicture(), Flow::kNetMs);
+        // The home page's book chip shows the current book's cover from the server in use.
+        BookEntryForPC *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((entry = Flow::visibleChild<BookEntryForPC>(f->home(), QString())) && entry->chip(),
+                                 Flow::kNetMs);
+        auto *chipCover = entry->chip()->findChild<NetworkCoverImage *>();
+        QVERIFY(chipCover);
+        QVERIFY2(chipCover->address().startsWith(f->server.baseUrl()), qPrintable(chipCover->address()));
+        QTRY_VERIFY_WITH_TIMEOUT(chipCover->isLoaded() || chipCover->isFailed(), Flow::kNetMs);
+        QVERIFY(chipCover->isLoaded());
 
         BookListPage *list = f->openBookList();
         QVERIFY(list);
@@ -184,14 +194,15 @@ private Q_SLOTS:
         auto *cover = shared->findChild<NetworkCoverImage *>(QStringLiteral("bookCoverImage"));
         QVERIFY(cover);
         QTRY_VERIFY_WITH_TIMEOUT(cover->isLoaded(), Flow::kNetMs);
-        // The default book's cover is a picture of the local server (this build's own port), or
-        // where that cannot be had a drawn stand-in; never an empty card.
+        // The default book's cover is a picture of the server in use (on its own port, not the
+        // build's), and it comes.
         BookItemWidget *own = FlowFixture::bookCard(list, QStringLiteral("默认账本"));
         QVERIFY(own);
-        if (auto *ownCover = own->findChild<NetworkCoverImage *>(QStringLiteral("bookCoverImage"))) {
-            QVERIFY(ownCover->address().startsWith(QString::fromUtf8(BuildSettings::defaultApiHost)));
-            QTRY_VERIFY_WITH_TIMEOUT(ownCover->isLoaded() || ownCover->isFailed(), Flow::kNetMs);
-        }
+        auto *ownCover = own->findChild<NetworkCoverImage *>(QStringLiteral("bookCoverImage"));
+        QVERIFY(ownCover);
+        QVERIFY2(ownCover->address().startsWith(f->server.baseUrl()), qPrintable(ownCover->address()));
+        QTRY_VERIFY_WITH_TIMEOUT(ownCover->isLoaded() || ownCover->isFailed(), Flow::kNetMs);
+        QVERIFY(ownCover->isLoaded());
         f->shot(QStringLiteral("book-list"));
     }
 

@@ -8,6 +8,7 @@
 #include "core/utils/decimal.h"
 #include "core/utils/id_generator.h"
 
+#include "core/config/configs.h"
 #include "pennora/build_settings.h"
 
 #include <algorithm>
@@ -451,8 +452,8 @@ QString Bill::getImageUrls(const std::optional<QString> &key, bool thumbnail)
 {
     if (key && key->startsWith(QLatin1String("http")))
         return *key;
-    return QLatin1String(BuildSettings::billImageHost) + key.value_or(QString()) +
-           (thumbnail ? QStringLiteral("!webpsmall240") : QStringLiteral("!webporigin"));
+    return Configs::builtInAddress(QLatin1String(BuildSettings::billImageHost) + key.value_or(QString()) +
+                                   (thumbnail ? QStringLiteral("!webpsmall240") : QStringLiteral("!webporigin")));
 }
 
 // ---- setters ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "core/config/api_configs.h"
 
 #include "core/config/config_value.h"
+#include "core/config/configs.h"
 #include "core/kv/kv.h"
 #include "pennora/build_settings.h"
 
@@ -47,7 +48,8 @@ QString ApiConfigs::getInstallmentGuideUrl()
 
 QString ApiConfigs::getCoverImageHost()
 {
-    return getString(QStringLiteral("pub_image_host"), QString::fromUtf8(BuildSettings::coverImageHost));
+    return getString(QStringLiteral("pub_image_host"),
+                     Configs::builtInAddress(QString::fromUtf8(BuildSettings::coverImageHost)));
 }
 
 bool ApiConfigs::showWeiboEntry()
@@ -67,5 +69,5 @@ QString ApiConfigs::getBookGuideUrl()
 
 QString ApiConfigs::getResourceUrl(const QString &fileName)
 {
-    return QString::fromUtf8(BuildSettings::resourceHost) + fileName;
+    return Configs::builtInAddress(QString::fromUtf8(BuildSettings::resourceHost) + fileName);
 }

@@ -91,6 +91,14 @@ QString Configs::getAPIHost()
     return state().apiHost;
 }
 
+QString Configs::builtInAddress(const QString &address)
+{
+    const QString buildHost = withTrailingSlash(QString::fromUtf8(BuildSettings::defaultApiHost));
+    if (!address.startsWith(buildHost))
+        return address;
+    return getAPIHost() + address.mid(buildHost.size());
+}
+
 bool Configs::updateAPIHost(const QString &host)
 {
     const QString trimmed = host.trimmed();

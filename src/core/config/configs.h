@@ -24,6 +24,10 @@ public:
     // ::1, localhost), after trimming; anything else leaves the host unchanged. Returns whether
     // the host was taken.
     static bool updateAPIHost(const QString &host);
+    // A built-in address under the build's own API host (the pictures a local build takes from
+    // its local server) on the API host in use instead, so that a server on another address is
+    // the one asked; any other address as it is.
+    static QString builtInAddress(const QString &address);
 
     static QString getWeChatAppID();
 

@@ -1,6 +1,7 @@
 #include "core/config/user_api_configs.h"
 
 #include "core/config/config_value.h"
+#include "core/config/configs.h"
 #include "core/identity/current_user.h"
 #include "core/kv/kv.h"
 #include "core/utils/test_reset.h"
@@ -203,7 +204,8 @@ bool UserApiConfigs::isCouponOpen()
 
 QString UserApiConfigs::getDefaultHeaderImage()
 {
-    return getString(QStringLiteral("headerimg"), QString::fromUtf8(BuildSettings::defaultHeaderImage));
+    return getString(QStringLiteral("headerimg"),
+                     Configs::builtInAddress(QString::fromUtf8(BuildSettings::defaultHeaderImage)));
 }
 
 bool UserApiConfigs::isAcceOn()

@@ -611,15 +611,16 @@ private Q_SLOTS:
 
     void avatarCreditOnlyForBuiltInPictures_data()
     {
-        QTest::addColumn<QString>("avatar");
         QTest::addColumn<bool>("credit");
-        QTest::newRow("uploaded") << RandomAvatarGenerator::assembleUploadUserAvatar(QStringLiteral("u1_ab")) << false;
-        QTest::newRow("built-in") << RandomAvatarGenerator::builtInAddress(2) << true;
+        QTest::newRow("uploaded") << false;
+        QTest::newRow("built-in") << true;
     }
     void avatarCreditOnlyForBuiltInPictures()
     {
-        QFETCH(QString, avatar);
         QFETCH(bool, credit);
+        // The addresses as the server in use names them.
+        const QString avatar = credit ? RandomAvatarGenerator::builtInAddress(2)
+                                      : RandomAvatarGenerator::assembleUploadUserAvatar(QStringLiteral("u1_ab"));
         QStringList reported;
         AvatarChangeWidget view({.avatar = avatar, .onChange = [&](const QString &a) { reported << a; }});
         view.show();

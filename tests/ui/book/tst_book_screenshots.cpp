@@ -144,7 +144,8 @@ private Q_SLOTS:
         // Let the pictures arrive.
         QTest::qWait(50);
         for (auto *image : waitFor->findChildren<NetworkCoverImage *>()) {
-            if (image->address().startsWith(host))
+            // The covers this server serves (its built-in pictures it does not have).
+            if (image->address().startsWith(host) && !image->address().startsWith(host + QStringLiteral("static/")))
                 QTRY_VERIFY2(image->isLoaded(), qPrintable(image->address()));
         }
         QTest::qWait(20);

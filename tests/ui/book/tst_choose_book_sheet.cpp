@@ -118,8 +118,8 @@ private Q_SLOTS:
         QCOMPARE(names(sheet), QStringList{QStringLiteral("默认账本")});
         QCOMPARE(rows(sheet).first()->book().bookid, std::optional<qint64>(-1));
         QVERIFY(rows(sheet).first()->radio()->isOn());
-        QCOMPARE(world.server.last().formValue(QStringLiteral("uid")), QStringLiteral("u1"));
-        QCOMPARE(world.server.last().formValue(QStringLiteral("t")), QStringLiteral("1"));
+        QCOMPARE(world.server.requestsTo(kList).last().formValue(QStringLiteral("uid")), QStringLiteral("u1"));
+        QCOMPARE(world.server.requestsTo(kList).last().formValue(QStringLiteral("t")), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(sheet, "pnSheetTitle")->text(), QStringLiteral("选择账本"));
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTRY_COMPARE(world.server.count(kList), 1);
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(names(sheet), (QStringList{QStringLiteral("日常"), QStringLiteral("旅行")}));
-        QCOMPARE(world.server.last().formValue(QStringLiteral("t")), QStringLiteral("-1"));
+        QCOMPARE(world.server.requestsTo(kList).last().formValue(QStringLiteral("t")), QStringLiteral("-1"));
         QCOMPARE(labelTexts(rows(sheet)[1]), (QStringList{QStringLiteral("旅行"), QStringLiteral("已隐藏成员数: 3")}));
         QVERIFY(!KV::getUserInt(ThrottleKeys::bookList(1)));
         QCOMPARE(BookDao().count(), 2);

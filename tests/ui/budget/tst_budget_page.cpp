@@ -523,7 +523,12 @@ private Q_SLOTS:
             QVERIFY(!row->slidable());
         QVERIFY(!page->isEditing());
         QVERIFY(!page->saveButton()->isVisible());
-        QCOMPARE(server->requests().size(), 0);
+        // No call (the sample categories' signs come from the same server).
+        QStringList calls;
+        for (const RecordedRequest &request : server->requests())
+            if (!request.path.startsWith(QStringLiteral("/static/")))
+                calls << request.path;
+        QCOMPARE(calls, QStringList());
     }
 
     // A category row opens the bills of its category in the page's period.

@@ -103,11 +103,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("login");
         QTest::addColumn<QString>("given"); // null: none given
         QTest::addColumn<QString>("bookCover");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown"); // "built-in": the default picture of the server in use
         QTest::addColumn<bool>("picture");
-        const QString builtIn = MainHeaderWidget::defaultHeaderImage();
         QTest::newRow("logged out") << false << "https://img.example/x.jpg"
-                                    << "" << builtIn << true;
+                                    << ""
+                                    << "built-in" << true;
         QTest::newRow("given cover") << true << "https://img.example/x.jpg"
                                      << "https://img.example/b.jpg"
                                      << "https://img.example/x.jpg" << true;
@@ -133,6 +133,8 @@ private Q_SLOTS:
             QVERIFY(BookManager::instance().switchBook(book, false));
         }
         MainHeaderWidget *card = showCard(world, given.isNull() ? std::nullopt : std::optional<QString>(given));
+        if (shown == QLatin1String("built-in"))
+            shown = MainHeaderWidget::defaultHeaderImage();
         QCOMPARE(card->coverAddress(), shown);
         QCOMPARE(card->picture() != nullptr, picture);
         if (card->picture())

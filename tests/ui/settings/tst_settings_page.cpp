@@ -177,7 +177,12 @@ private Q_SLOTS:
         QCOMPARE(switchShows(page, row), before);
         QCOMPARE(KV::getSysInt(key), std::optional<qint64>(before ? 1 : 0));
         QTest::qWait(50);
-        QCOMPARE(w->server.requests().size(), 0);
+        // No call (the pictures of the page come from the same server).
+        QStringList calls;
+        for (const RecordedRequest &request : w->server.requests())
+            if (!request.path.startsWith(QStringLiteral("/static/")))
+                calls << request.path;
+        QCOMPARE(calls, QStringList());
     }
 
     void loginOnlyTogglesLoggedOut_data()

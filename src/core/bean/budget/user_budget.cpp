@@ -3,6 +3,7 @@
 #include "core/bean/budget/budget_stat.h"
 #include "core/bean/current_book.h"
 #include "core/bean/filter/date_filter.h"
+#include "core/config/configs.h"
 #include "core/i18n/s.h"
 #include "core/identity/current_user.h"
 #include "pennora/build_settings.h"
@@ -26,7 +27,7 @@ Category demoCategory(const DemoCategory &demo)
     c.id = demo.id;
     c.name = demo.name();
     c.type = 0;
-    c.icon = QString::fromUtf8(BuildSettings::demoCategoryIconBase) + QLatin1String(demo.icon);
+    c.icon = Configs::builtInAddress(QString::fromUtf8(BuildSettings::demoCategoryIconBase) + QLatin1String(demo.icon));
     c.parentid = demo.parentId;
     c.level = demo.parentId > 0 ? 2 : 1;
     return c;

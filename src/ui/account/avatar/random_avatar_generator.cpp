@@ -1,5 +1,6 @@
 #include "ui/account/avatar/random_avatar_generator.h"
 
+#include "core/config/configs.h"
 #include "pennora/build_settings.h"
 
 #include <QRandomGenerator>
@@ -14,7 +15,7 @@ std::function<int()> &numberSource()
 
 QString RandomAvatarGenerator::builtInPrefix()
 {
-    return QString::fromUtf8(BuildSettings::avatarHost) + QStringLiteral("avatar/randv1_");
+    return Configs::builtInAddress(QString::fromUtf8(BuildSettings::avatarHost) + QStringLiteral("avatar/randv1_"));
 }
 
 QString RandomAvatarGenerator::builtInAddress(int n)
@@ -35,7 +36,8 @@ bool RandomAvatarGenerator::isRandomAvatar(const QString &address)
 
 QString RandomAvatarGenerator::assembleUploadUserAvatar(const QString &key)
 {
-    return QString::fromUtf8(BuildSettings::userImageHost) + QLatin1Char('/') + key + QStringLiteral("!pennorawebp");
+    return Configs::builtInAddress(QString::fromUtf8(BuildSettings::userImageHost) + QLatin1Char('/') + key +
+                                   QStringLiteral("!pennorawebp"));
 }
 
 void RandomAvatarGenerator::setNumberSourceForTests(std::function<int()> source)

@@ -2,10 +2,11 @@
 
 #include "core/account/account_manager.h"
 #include "core/book/book_manager.h"
+#include "core/config/configs.h"
 #include "core/config/user_api_configs.h"
+#include "core/currency/currency_helper.h"
 #include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
-#include "core/currency/currency_helper.h"
 #include "core/money/money_formatter.h"
 #include "pennora/build_settings.h"
 #include "ui/base/decorations.h"
@@ -162,7 +163,7 @@ BaseState::EventMap MainHeaderWidget::initEventBus()
 
 QString MainHeaderWidget::defaultHeaderImage()
 {
-    return QString::fromUtf8(BuildSettings::defaultHeaderImage);
+    return Configs::builtInAddress(QString::fromUtf8(BuildSettings::defaultHeaderImage));
 }
 
 bool MainHeaderWidget::isPictureCover(const QString &address)
