@@ -4,6 +4,7 @@
 #include "ui/theme/theme_manager.h"
 
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -12,6 +13,17 @@ void DialogCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(roundedPath(rect(), buildDialogBg().radii), ThemeManager::current().dialogBackgroundColor);
+}
+
+void DialogCard::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default && m_default->isEnabled() &&
+        m_default->isVisible()) {
+        event->accept();
+        m_default->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QColor dialogBarrierColor()

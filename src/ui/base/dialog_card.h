@@ -2,10 +2,13 @@
 
 #include "ui/base/navigator.h"
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 // The card of a centred dialog: the theme's dialog colour with corners of radius 12. Each
-// kind of dialog says where its card goes in a window of a given size.
+// kind of dialog says where its card goes in a window of a given size. Enter inside the card,
+// away from a button, clicks its default button when it has one.
 class DialogCard : public QWidget
 {
     Q_OBJECT
@@ -13,8 +16,15 @@ public:
     using QWidget::QWidget;
     virtual QRect placement(const QSize &window) const = 0;
 
+    void setDefaultButton(QAbstractButton *button) { m_default = button; }
+    QAbstractButton *defaultButton() const { return m_default; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QPointer<QAbstractButton> m_default;
 };
 
 // Shows the card centred over a barrier. A tap outside (or Esc) closes it when dismissible.

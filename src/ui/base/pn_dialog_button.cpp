@@ -3,6 +3,7 @@
 #include "ui/base/decorations.h"
 #include "ui/theme/theme_manager.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 PNDialogButton::PNDialogButton(const QString &label, ColorFn surface, ColorFn textColor, QWidget *parent)
@@ -36,4 +37,14 @@ void PNDialogButton::paintEvent(QPaintEvent *)
     p.setPen(m_textColor ? m_textColor() : ThemeManager::current().textTheme.bodyMedium.color);
     p.setFont(font());
     p.drawText(rect().adjusted(16, 6, -16, -6), Qt::AlignCenter, text());
+}
+
+void PNDialogButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

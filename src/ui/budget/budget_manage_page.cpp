@@ -454,7 +454,10 @@ void BudgetManagePage::requestLeave()
     row->addWidget(discard, 1);
     row->addWidget(save, 1);
     column->addLayout(row);
-    m_leaveDialog = showDialogCard(this, new PNDialogReact({.child = content}), true, content);
+    auto *card = new PNDialogReact({.child = content});
+    // Enter saves, as the coloured button says; Esc (or a tap outside) stays.
+    card->setDefaultButton(save);
+    m_leaveDialog = showDialogCard(this, card, true, content);
 }
 
 void BudgetManagePage::leaveWithoutSaving()

@@ -48,6 +48,7 @@
 #include "ui/widget/pn_simple_dialog.h"
 #include "ui/widget/pn_switch.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -193,6 +194,14 @@ void SettingsPage::scheduleRebuild()
 void SettingsPage::build()
 {
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    // The row that has the keyboard's focus gets it back once it is built anew.
+    QString focusedRow;
+    if (const QWidget *focused = QApplication::focusWidget();
+        focused && m_content && m_content->isAncestorOf(focused)) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            if (it.value() && (it.value() == focused || it.value()->isAncestorOf(focused)))
+                focusedRow = it.key();
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -220,8 +229,13 @@ void SettingsPage::build()
     column->addWidget(m_scroll, 1);
     m_content = content;
     m_root->addWidget(content);
-    if (scrolled > 0)
-        QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+    if (scrolled > 0 || !focusedRow.isEmpty()) {
+        QTimer::singleShot(0, m_scroll, [this, scroll = m_scroll, scrolled, focusedRow] {
+            scroll->verticalScrollBar()->setValue(scrolled);
+            if (QWidget *row = m_rows.value(focusedRow))
+                row->setFocus(Qt::OtherFocusReason);
+        });
+    }
 
     // The multi-currency rows follow the user's switch and base currency through the page.
     const QString uid = AccountManager::instance().userId();

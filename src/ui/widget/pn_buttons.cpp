@@ -7,6 +7,7 @@
 #include "ui/widget/pn_labels.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -19,6 +20,16 @@ PNButtonBase::PNButtonBase(QWidget *parent) : QAbstractButton(parent), m_row(new
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { onClicked(); });
+}
+
+void PNButtonBase::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PNButtonBase::setOnPressed(std::function<void()> onPressed)

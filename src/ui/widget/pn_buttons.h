@@ -48,6 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter clicks the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
     // What a click does; runs onPressed by default.
     virtual void onClicked();
 

@@ -205,6 +205,78 @@ private Q_SLOTS:
         QCOMPARE(events, QStringList{"asset.submit"});
     }
 
+    // By keyboard, a new cash account: Tab goes from the type row to the name and the balance
+    // and on to the rows below in the order they stand, Shift+Tab back; Enter on the type row
+    // opens the types, Enter in the name moves to the balance, and Enter in the balance (the
+    // last field) or on the save button saves.
+    void theFormByKeyboard_data()
+    {
+        QTest::addColumn<QString>("from");   // the widget focused first
+        QTest::addColumn<QString>("keys");   // pressed one after the other
+        QTest::addColumn<QString>("result"); // the widget focused then, "sheet" or "saved"
+        QTest::newRow("Tab from the type row") << "assetTypeRow"
+                                               << "Tab"
+                                               << "assetNameField";
+        QTest::newRow("Tab from the name") << "assetNameField"
+                                           << "Tab"
+                                           << "assetBalanceField";
+        QTest::newRow("Tab from the balance") << "assetBalanceField"
+                                              << "Tab"
+                                              << "assetCurrencyRow";
+        QTest::newRow("Tab to the save button") << "assetCurrencyRow"
+                                                << "Tab Tab"
+                                                << "assetSaveButton";
+        QTest::newRow("Shift+Tab back") << "assetBalanceField"
+                                        << "Backtab"
+                                        << "assetNameField";
+        QTest::newRow("Enter on the type row") << "assetTypeRow"
+                                               << "Enter"
+                                               << "sheet";
+        QTest::newRow("Enter in the name") << "assetNameField"
+                                           << "Enter"
+                                           << "assetBalanceField";
+        QTest::newRow("Enter in the balance") << "assetBalanceField"
+                                              << "Enter"
+                                              << "saved";
+        QTest::newRow("Enter on the save button") << "assetSaveButton"
+                                                  << "Enter"
+                                                  << "saved";
+    }
+    void theFormByKeyboard()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        answerSaves();
+        auto *form = openForm(SubmitAssetCommonWidget::newAsset(cashType(), std::nullopt));
+        enter(form->nameField(), QStringLiteral("零钱"));
+        enter(form->balanceField(), QStringLiteral("12"));
+        auto *start = form->findChild<QWidget *>(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(start->hasFocus());
+        const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+            {QStringLiteral("Backtab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}}};
+        for (const QString &name : keys.split(u' ')) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, named.value(name).first, named.value(name).second);
+        }
+        QFETCH(QString, result);
+        if (result == QLatin1String("sheet")) {
+            QTRY_VERIFY(ui->navigator()->topModal());
+        } else if (result == QLatin1String("saved")) {
+            QTRY_COMPARE(server->count(kSubmit), 1);
+            QCOMPARE(sentAccount(server->requestsTo(kSubmit).first()).value(QStringLiteral("name")).toString(),
+                     QStringLiteral("零钱"));
+        } else {
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), result);
+            QCOMPARE(server->count(kSubmit), 0);
+        }
+    }
+
     // A balance stops at the bill's 8 digits before the separator and 2 after it, negative
     // balances too; the credit limit alike.
     void balancesStopAtTheBillsDigits_data()

@@ -332,10 +332,13 @@ private Q_SLOTS:
     // Leaving with changes that were not saved asks "保存修改？": staying keeps the page and its
     // changes, leaving without them sends and stores nothing, saving sends them and leaves once
     // the server took them (a refused save stays). Without changes the page leaves at once.
+    // By keyboard: Esc stays, Enter saves (the coloured button), Tab goes through the buttons in
+    // their order and Enter takes the one reached.
     void leavingWithUnsavedChanges_data()
     {
         QTest::addColumn<bool>("edit");
-        QTest::addColumn<QString>("answer"); // the dialog's button, empty without a dialog
+        // The dialog's button, or "keys:" and the keys pressed there; empty without a dialog.
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("serverTakesIt");
         QTest::addColumn<bool>("pageStays");
         QTest::addColumn<int>("submits");
@@ -345,6 +348,12 @@ private Q_SLOTS:
         QTest::newRow("leave without them") << true << "budgetLeaveDiscard" << true << false << 0 << "500";
         QTest::newRow("save") << true << "budgetLeaveSave" << true << false << 1 << "900";
         QTest::newRow("save refused") << true << "budgetLeaveSave" << false << true << 1 << "500";
+        QTest::newRow("Esc stays") << true << "keys:Esc" << true << true << 0 << "500";
+        QTest::newRow("Enter saves") << true << "keys:Enter" << true << false << 1 << "900";
+        QTest::newRow("Tab, Enter stays") << true << "keys:Tab Enter" << true << true << 0 << "500";
+        QTest::newRow("Tab, Tab, Enter leaves without them")
+            << true << "keys:Tab Tab Enter" << true << false << 0 << "500";
+        QTest::newRow("Tab, Tab, Tab, Space saves") << true << "keys:Tab Tab Tab Space" << true << false << 1 << "900";
     }
     void leavingWithUnsavedChanges()
     {
@@ -376,7 +385,20 @@ private Q_SLOTS:
             QTRY_VERIFY((dialog = topModal(ui->navigator())));
             QCOMPARE(labelText(dialog, "pnDialogTitle"), QStringLiteral("保存修改？"));
             QVERIFY(page);
-            tap(child(dialog, answer.toLatin1().constData()));
+            if (answer.startsWith(QStringLiteral("keys:"))) {
+                const QHash<QString, Qt::Key> keys{{QStringLiteral("Esc"), Qt::Key_Escape},
+                                                   {QStringLiteral("Enter"), Qt::Key_Return},
+                                                   {QStringLiteral("Tab"), Qt::Key_Tab},
+                                                   {QStringLiteral("Space"), Qt::Key_Space}};
+                for (const QString &name : answer.mid(5).split(u' ')) {
+                    QWidget *focused = QApplication::focusWidget();
+                    QVERIFY2(focused && (focused == dialog || dialog->isAncestorOf(focused)),
+                             qPrintable(QStringLiteral("before %1 the focus is outside the question").arg(name)));
+                    QTest::keyClick(focused, keys.value(name));
+                }
+            } else {
+                tap(child(dialog, answer.toLatin1().constData()));
+            }
         }
         if (pageStays) {
             QTRY_VERIFY(!topModal(ui->navigator()));

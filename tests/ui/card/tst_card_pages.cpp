@@ -693,6 +693,77 @@ private Q_SLOTS:
         QCOMPARE(form->nameField()->placeholderText(), QStringLiteral("输入证券公司名称（比如 招商证券 ）"));
     }
 
+    // By keyboard: Tab goes from the type row through the fields to the save button in the
+    // order they stand, Shift+Tab back; Enter on the type row opens the types, Enter in a field
+    // moves on, and Enter in the last field or on the save button saves.
+    void theFormByKeyboard_data()
+    {
+        QTest::addColumn<QString>("from");   // the widget focused first
+        QTest::addColumn<QString>("keys");   // pressed one after the other
+        QTest::addColumn<QString>("result"); // the widget focused then, "sheet" or "saved"
+        QTest::newRow("Tab from the type row") << "cardTypeRow"
+                                               << "Tab"
+                                               << "cardName";
+        QTest::newRow("Tab through the fields") << "cardName"
+                                                << "Tab Tab Tab"
+                                                << "cardRemark";
+        QTest::newRow("Tab from the last field") << "cardRemark"
+                                                 << "Tab"
+                                                 << "cardSave";
+        QTest::newRow("Shift+Tab back") << "cardOwner"
+                                        << "Backtab Backtab"
+                                        << "cardName";
+        QTest::newRow("Enter on the type row") << "cardTypeRow"
+                                               << "Enter"
+                                               << "sheet";
+        QTest::newRow("Enter moves on") << "cardName"
+                                        << "Enter Enter"
+                                        << "cardOwner";
+        QTest::newRow("Enter in the last field") << "cardRemark"
+                                                 << "Enter"
+                                                 << "saved";
+        QTest::newRow("Enter on the save button") << "cardSave"
+                                                  << "Enter"
+                                                  << "saved";
+    }
+    void theFormByKeyboard()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        CardSubmit *form = new CardSubmit;
+        gotoPage(ui->context(), form);
+        QTRY_VERIFY(form->saveButton()->isVisible());
+        form->nameField()->setFocus();
+        typeText(form->nameField(), QStringLiteral("招商银行"));
+        form->numberField()->setFocus();
+        typeText(form->numberField(), QStringLiteral("12345678"));
+        server->reply(kSubmit, FakeReply::envelope(card(5, 0, QStringLiteral("招商银行"), 0).toJson().toJsonObject()));
+        auto *start = form->findChild<QWidget *>(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(start->hasFocus());
+        const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+            {QStringLiteral("Backtab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}}};
+        for (const QString &name : keys.split(u' ')) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, named.value(name).first, named.value(name).second);
+        }
+        QFETCH(QString, result);
+        if (result == QLatin1String("sheet")) {
+            QTRY_VERIFY(topModalAs<SimpleOptionListSheet>(ui->navigator()));
+        } else if (result == QLatin1String("saved")) {
+            QTRY_COMPARE(server->count(kSubmit), 1);
+            QTRY_VERIFY(!ui->navigator()->pages().contains(form));
+        } else {
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), result);
+            QCOMPARE(server->count(kSubmit), 0);
+        }
+    }
+
     void aTapOutsideTheFieldsTakesTheFocus()
     {
         CardSubmit *form = new CardSubmit;

@@ -4,8 +4,8 @@
 
 #include "settings_fixture.h"
 
-#include "core/account/home_switches.h"
 #include "core/account/client_configs_refresh.h"
+#include "core/account/home_switches.h"
 #include "core/account/multi_currency_provider.h"
 #include "core/auth/local_auth.h"
 #include "core/budget/budget_manage_presenter.h"
@@ -18,6 +18,7 @@
 #include "ui/theme/theme_helper.h"
 #include "ui/upgradekit/upgrade_dialogs.h"
 #include "ui/widget/option_rows.h"
+#include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_simple_dialog.h"
 
 using namespace SettingsTest;
@@ -147,6 +148,81 @@ private Q_SLOTS:
         QTRY_VERIFY(page->row(QStringLiteral("baseCurrency")));
         QCoreApplication::processEvents();
         QTRY_VERIFY2(qAbs(rowTop() - before) <= 1, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(rowTop())));
+    }
+
+    // By keyboard: Tab reaches every row in the order the rows stand, top to bottom; Space or
+    // Enter on a switch row turns its switch, and the focus stays on that row, which stays in
+    // its place.
+    void theRowsByKeyboard_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("1280 x 800, Space on 千分位") << QSize(1280, 800) << "thousands" << Qt::Key_Space;
+        QTest::newRow("1280 x 800, Enter on 多币种") << QSize(1280, 800) << "mcurrency" << Qt::Key_Return;
+        QTest::newRow("760 x 560, Enter on 千分位") << QSize(760, 560) << "thousands" << Qt::Key_Return;
+        QTest::newRow("760 x 560, Space on 多币种") << QSize(760, 560) << "mcurrency" << Qt::Key_Space;
+    }
+    void theRowsByKeyboard()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, row);
+        QFETCH(Qt::Key, key);
+        w->ui.window.resize(window);
+        w->logIn();
+        SettingsPage *page = w->openSettings();
+        QVERIFY(page);
+        QStringList ids;
+        for (const QStringList &group : page->groups())
+            ids << group;
+        // The row (by its place among the rows) holding a widget, -1 for none.
+        const auto rowOf = [&](const QWidget *focused) {
+            for (int i = 0; i < ids.size(); ++i) {
+                const QWidget *r = page->row(ids[i]);
+                if (r && (r == focused || r->isAncestorOf(focused)))
+                    return i;
+            }
+            return -1;
+        };
+        // The rows a keyboard user must reach: those that take a tap.
+        QList<int> tappable;
+        for (int i = 0; i < ids.size(); ++i) {
+            const auto *r = qobject_cast<const PNInkWell *>(page->row(ids[i]));
+            if (r && r->focusPolicy() != Qt::NoFocus)
+                tappable << i;
+        }
+        QVERIFY(tappable.size() > 5);
+        page->row(ids[tappable.first()])->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(rowOf(QApplication::focusWidget()), tappable.first());
+        QList<int> reached{tappable.first()};
+        for (int i = 0; i < 4 * ids.size() && reached.last() != tappable.last(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int at = rowOf(QApplication::focusWidget());
+            if (at < 0 || at == reached.last())
+                continue; // a stop outside the rows, or another one in the same row
+            QVERIFY2(at > reached.last(),
+                     qPrintable(
+                         QStringLiteral("Tab went from %1 back to %2").arg(ids.value(reached.last()), ids.value(at))));
+            reached << at;
+        }
+        QStringList missed;
+        for (const int i : std::as_const(tappable))
+            if (!reached.contains(i))
+                missed << ids[i];
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not reached by Tab: ") + missed.join(u',')));
+
+        QWidget *target = page->row(row);
+        QVERIFY(target);
+        page->list()->ensureWidgetVisible(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const int top = target->mapTo(page, QPoint(0, 0)).y();
+        const bool before = switchShows(page, row);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QTRY_COMPARE(switchShows(page, row), !before);
+        QTRY_VERIFY(page->row(row));
+        QTRY_COMPARE(page->row(row)->mapTo(page, QPoint(0, 0)).y(), top);
+        QTRY_COMPARE(rowOf(QApplication::focusWidget()), int(ids.indexOf(row)));
     }
 
     // Nobody logged in: the switches the server keeps are stored under the bare key, nothing is

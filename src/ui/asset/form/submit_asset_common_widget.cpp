@@ -226,28 +226,27 @@ QWidget *SubmitAssetCommonWidget::buildBody()
     // The balance: a card's debt, or the account's balance.
     m_balanceCredit = new PNTextField;
     m_balanceCredit->setObjectName(QStringLiteral("assetDebtField"));
-    m_balanceCreditRow =
-        new OptionEditItem(S::account_credit_debt(), m_balanceCredit,
-                           {.subTitleText = S::account_credit_debt_hint(),
-                            .focusNode = m_balanceCredit,
-                            .lengthLimit = kMoneyMax,
-                            .isMoney = true,
-                            .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-                            .onFieldSubmitted = [this](const QString &) { m_balanceCredit->clearFocus(); },
-                            .textInputType = KeyboardType::SignedDecimal,
-                            .maxLine = 1});
+    m_balanceCreditRow = new OptionEditItem(S::account_credit_debt(), m_balanceCredit,
+                                            {.subTitleText = S::account_credit_debt_hint(),
+                                             .focusNode = m_balanceCredit,
+                                             .lengthLimit = kMoneyMax,
+                                             .isMoney = true,
+                                             .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
+                                             // The last field: Enter saves, the form's one action.
+                                             .onFieldSubmitted = [this](const QString &) { _onSave(); },
+                                             .textInputType = KeyboardType::SignedDecimal,
+                                             .maxLine = 1});
     column->addWidget(m_balanceCreditRow);
     m_balanceCommon = new PNTextField;
     m_balanceCommon->setObjectName(QStringLiteral("assetBalanceField"));
-    m_balanceCommonRow =
-        new OptionEditItem(S::account_money(), m_balanceCommon,
-                           {.focusNode = m_balanceCommon,
-                            .lengthLimit = kMoneyMax,
-                            .isMoney = true,
-                            .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
-                            .onFieldSubmitted = [this](const QString &) { m_balanceCommon->clearFocus(); },
-                            .textInputType = KeyboardType::SignedDecimal,
-                            .maxLine = 1});
+    m_balanceCommonRow = new OptionEditItem(S::account_money(), m_balanceCommon,
+                                            {.focusNode = m_balanceCommon,
+                                             .lengthLimit = kMoneyMax,
+                                             .isMoney = true,
+                                             .hintText = PNMoneyFormatter::getEmptyMoneyHint(),
+                                             .onFieldSubmitted = [this](const QString &) { _onSave(); },
+                                             .textInputType = KeyboardType::SignedDecimal,
+                                             .maxLine = 1});
     column->addWidget(m_balanceCommonRow);
 
     // The open installments of an edited card.

@@ -137,6 +137,8 @@ CardSubmit::CardSubmit(std::optional<Card> card, QWidget *parent)
     connect(m_name, &PNTextField::submitted, m_number, [this] { m_number->setFocus(); });
     connect(m_number, &PNTextField::submitted, m_owner, [this] { m_owner->setFocus(); });
     connect(m_owner, &PNTextField::submitted, m_remark, [this] { m_remark->setFocus(); });
+    // Enter in the last field saves, the form's one action.
+    connect(m_remark, &PNTextField::submitted, this, [this] { onSave(); });
 
     auto *fieldsCard = new PNInkWell;
     fieldsCard->setSurface([] { return ThemeManager::current().cardColor; }, CornerRadii::all(8));
