@@ -216,7 +216,7 @@ private Q_SLOTS:
         pane->open();
         QVERIFY(view->swipedRow());
         QScrollBar *bar = list->scrollArea()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(bar->maximum() > 0); // once the list is laid out
         bar->setValue(bar->value() + 40);
         QVERIFY(!view->swipedRow());
         QTRY_VERIFY(view->findChildren<BillItemWidget *>().isEmpty());
