@@ -37,6 +37,7 @@
 #ifdef PENNORA_BENCH_SYNC
 #include "e2e_helpers.h"
 #include "local_server_process.h"
+#include "test_keys.h"
 
 #include "core/account/account_manager.h"
 #include "core/config/configs.h"
@@ -581,6 +582,8 @@ struct SyncServer
 bool startSyncServer(benchmark::State &state, SyncServer &sync)
 {
     if (!sync.process) {
+        // The program's side proves the server by the key file the server is given.
+        TestKeys::installLocalServerKeyFile();
         sync.process = std::make_unique<LocalServerProcess>();
         if (!sync.process->start() || !Configs::updateAPIHost(sync.process->baseUrl()))
             return fail(state, QStringLiteral("the local server did not start"));

@@ -1,5 +1,6 @@
 // pennora-local-server: the Pennora API on this machine, for trials and end-to-end tests.
 
+#include "base/local_key.h"
 #include "base/server_log.h"
 #include "core/utils/private_files.h"
 #include "demo/demo_seed.h"
@@ -9,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -76,6 +78,12 @@ int main(int argc, char *argv[])
         QStringLiteral("code-resend-seconds"),
         QStringLiteral("Seconds an address waits for its next verification code (default 60)."),
         QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption keyFileOption(
+        QStringLiteral("key-file"),
+        QStringLiteral("File of the secret that proves to the program that this server runs as its user, made at "
+                       "the first start (default %1).")
+            .arg(LocalKey::defaultFile()),
+        QStringLiteral("file"), LocalKey::defaultFile());
     const QCommandLineOption timeoutOption(
         QStringLiteral("request-timeout"),
         QStringLiteral("Seconds a request may take to arrive whole; slower connections are closed (default 30)."),
@@ -84,6 +92,7 @@ int main(int argc, char *argv[])
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
     parser.addOption(resendOption);
+    parser.addOption(keyFileOption);
     parser.addOption(timeoutOption);
     parser.process(app);
 
@@ -108,6 +117,7 @@ int main(int argc, char *argv[])
     ServerOptions options;
     options.port = quint16(port);
     options.connections.requestTimeoutMs = timeoutSeconds * 1000;
+    options.keyFile = QFileInfo(parser.value(keyFileOption)).absoluteFilePath();
     options.codeResendMs = qint64(resendSeconds) * 1000;
     options.dataDir = QDir(parser.value(dataDirOption)).absolutePath();
     // The folder holds password hashes, sessions, bills and receipts: only this user enters it.

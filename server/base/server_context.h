@@ -44,6 +44,9 @@ struct ServerOptions
     // What one user may keep in the object store (pictures and import files): files and bytes.
     int uploadFilesPerUser = 20000;
     qint64 uploadBytesPerUser = qint64(2) * 1024 * 1024 * 1024;
+    // The file of the secret that proves to the program that this server runs as its user
+    // (LocalKey); made at the first start.
+    QString keyFile;
 };
 
 // What every call shares: the database, the options, the clock and the console. Calls run on

@@ -1,5 +1,6 @@
 #include "http/local_server.h"
 
+#include "base/local_key.h"
 #include "base/server_log.h"
 #include "base/sessions.h"
 #include "controllers/objects.h"
@@ -117,6 +118,13 @@ bool LocalServer::start(QString *error)
         *error = QStringLiteral("the data folder %1 cannot be made").arg(options.dataDir);
         return false;
     }
+    QString keyError;
+    const std::optional<QByteArray> key = LocalKey::loadOrCreate(options.keyFile, &keyError);
+    if (!key) {
+        *error = keyError;
+        return false;
+    }
+    m_localKey = *key;
     QString dbError;
     if (!m_context->openDatabase(databaseFile(options.dataDir), &dbError)) {
         *error = QStringLiteral("the database cannot be opened: %1").arg(dbError);
@@ -352,7 +360,12 @@ LocalServer::Answer LocalServer::serve(const Request &request)
         qInfo().noquote() << "http: a request for another host name refused";
         return {421, "text/plain", "this server does not answer for that host name"};
     }
-    return dispatch(request);
+    Answer answer = dispatch(request);
+    // The proof that this server runs as the program's user, for the address it was reached at.
+    const QByteArray challenge = headerOf(request.headers, "Pennora-Challenge");
+    if (LocalKey::isChallenge(challenge))
+        answer.headers.append({"Pennora-Proof", LocalKey::proof(m_localKey, request.local, challenge)});
+    return answer;
 }
 
 bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -376,6 +389,10 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     incoming.headers = request.headers();
     incoming.body = request.body();
     incoming.peer = socket->peerAddress();
+    const QHostAddress local = socket->localAddress();
+    incoming.local = (local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']'
+                                                                          : local.toString()) +
+                     u':' + QString::number(socket->localPort());
     const bool close = headerOf(incoming.headers, "Connection").trimmed().toLower() == "close";
 
     guard->requestArrived([this, incoming = std::move(incoming), close](ConnectionGuard *target, qint64 ticket) {

@@ -48,6 +48,7 @@ public:
         HeaderList headers;
         QByteArray body;
         QHostAddress peer; // the client's address; none for a request that came without a socket
+        QString local;     // the address and port it reached: "127.0.0.1:18725"
     };
     struct Answer
     {
@@ -79,6 +80,7 @@ private:
     Answer serveStatic(const QString &path) const;
 
     std::unique_ptr<ServerContext> m_context;
+    QByteArray m_localKey;
     quint16 m_port = 0;
     QThreadPool m_workers;
 };

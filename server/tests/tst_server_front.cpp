@@ -1,5 +1,6 @@
-// The server's front over its socket: the host names it answers for, signed requests answered
-// once, request ids far from the clock, and calls answered side by side on the workers.
+// The server's front over its socket: the host names it answers for, the proof of its key,
+// signed requests carried out once, request ids far from the clock, and calls answered side by
+// side on the workers.
 
 #include "server_fixture.h"
 
@@ -8,7 +9,10 @@
 #include "pennora/build_settings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -78,6 +82,21 @@ QByteArray signedPost(const QString &route, const ServerFixture::Fields &fields,
         out += name + ": " + value + "\r\n";
     return out + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+// The mode bits of a file as the system keeps them (owner, group, others).
+QFile::Permissions modeOf(const QString &file)
+{
+    return QFileInfo(file).permissions() &
+           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+QByteArray keyOf(const QString &file)
+{
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    return QByteArray::fromHex(in.readAll().trimmed());
+}
 } // namespace
 
 class TstServerFront : public QObject
@@ -146,6 +165,64 @@ private Q_SLOTS:
             QVERIFY(client.waitForAnswer());
             QCOMPARE(client.status(), 200);
         }
+    }
+
+    // The proof of the key file for the address the server was reached at, over the challenge.
+    void aChallengeIsAnsweredWithTheProofOfTheKey_data()
+    {
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::addColumn<bool>("proven");
+        QTest::newRow("a challenge") << QByteArray("0123456789abcdef0123456789abcdef") << true;
+        QTest::newRow("another challenge") << QByteArray("fedcba9876543210fedcba9876543210") << true;
+        QTest::newRow("too short") << QByteArray("0123456789abcdef") << false;
+        QTest::newRow("not hexadecimal") << QByteArray("0123456789abcdef0123456789abcdeg") << false;
+        QTest::newRow("none") << QByteArray() << false;
+    }
+    void aChallengeIsAnsweredWithTheProofOfTheKey()
+    {
+        QFETCH(QByteArray, challenge);
+        QFETCH(bool, proven);
+        const QString keyFile = QDir(f->dir()).filePath(QStringLiteral("local-server.key"));
+        QCOMPARE(int(modeOf(keyFile)), int(QFile::ReadOwner | QFile::WriteOwner));
+        const QByteArray key = keyOf(keyFile);
+        QCOMPARE(key.size(), 32);
+
+        RawClient client(f->server().port());
+        client.send(getRoot(hostWithPort("127.0.0.1"),
+                            challenge.isEmpty() ? QByteArray() : "Pennora-Challenge: " + challenge + "\r\n"));
+        QVERIFY(client.waitForAnswer());
+        QCOMPARE(client.status(), 200);
+        const QByteArray expected =
+            QMessageAuthenticationCode::hash("pennora-local-server\n127.0.0.1:" +
+                                                 QByteArray::number(f->server().port()) + '\n' + challenge,
+                                             key, QCryptographicHash::Sha256)
+                .toHex();
+        QCOMPARE(client.header("Pennora-Proof"), proven ? expected : QByteArray());
+    }
+
+    // The key survives a restart; a key file others could read is worth nothing and is replaced.
+    void theKeyFileIsKeptOrReplaced()
+    {
+        const QString keyFile = QDir(f->dir()).filePath(QStringLiteral("local-server.key"));
+        const QByteArray first = keyOf(keyFile);
+        const auto restartWith = [&](const QString &file) {
+            ServerOptions options;
+            options.dataDir = QDir(f->dir()).filePath(QStringLiteral("second"));
+            options.keyFile = file;
+            LocalServer again(options);
+            QString error;
+            return again.start(&error) ? QString() : error;
+        };
+        QCOMPARE(restartWith(keyFile), QString());
+        QCOMPARE(keyOf(keyFile), first);
+        QVERIFY(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QCOMPARE(restartWith(keyFile), QString());
+        QVERIFY(keyOf(keyFile) != first);
+        QCOMPARE(int(modeOf(keyFile)), int(QFile::ReadOwner | QFile::WriteOwner));
+        // A folder in the way of the file: the server does not start.
+        const QString folder = QDir(f->dir()).filePath(QStringLiteral("taken.key"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!restartWith(folder).isEmpty());
     }
 
     // A request caught on its way comes again, byte for byte (a replay, or the client's HTTP

@@ -40,6 +40,8 @@ public:
     // and nowhere else.
     virtual QCoro::Task<ObjectUploadResult> upload(QString filePath, QString key, QString token,
                                                   UploadProgress onProgress = {}) = 0;
+    // The address uploads go to; empty for a store that sends nothing over the network.
+    virtual QUrl address() const { return QUrl(); }
 
     // The program's store: the HTTP one at the build's upload address unless a test (or the
     // start-up) installed another.
@@ -66,6 +68,7 @@ public:
     ~HttpObjectStore() override;
 
     const QUrl &uploadUrl() const { return m_url; }
+    QUrl address() const override { return m_url; }
 
     QCoro::Task<ObjectUploadResult> upload(QString filePath, QString key, QString token,
                                           UploadProgress onProgress = {}) override;

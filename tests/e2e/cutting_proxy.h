@@ -1,5 +1,7 @@
 #pragma once
 
+#include "test_keys.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -8,7 +10,8 @@
 // A TCP relay on 127.0.0.1 between the client and the local server. Armed with a marker, it
 // lets the next request that holds the marker reach the server and, once the server answers,
 // cuts the client's connection instead of passing the answer on: the server has stored the
-// request, the client never learns of it (a reply lost on the way).
+// request, the client never learns of it (a reply lost on the way). The program's challenge it
+// answers itself (the server's proof names the server's port, not the relay's).
 class CuttingProxy
 {
 public:
@@ -40,6 +43,10 @@ private:
         auto dropping = std::make_shared<bool>(false);
         QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, upstream, cutting] {
             const QByteArray bytes = client->readAll();
+            if (const QByteArray proof = TestKeys::challengeAnswer(bytes, m_server.serverPort()); !proof.isEmpty()) {
+                client->write(proof);
+                return;
+            }
             if (!m_marker.isEmpty() && bytes.contains(m_marker)) {
                 *cutting = true;
                 m_marker.clear();

@@ -1,5 +1,8 @@
 #include "fake_server.h"
 
+#include "test_keys.h"
+
+#include "core/network/local_server_proof.h"
 #include "core/utils/clock.h"
 #include "pennora/build_settings.h"
 
@@ -289,6 +292,25 @@ QList<RecordedPart> FakeServer::decodeMultipart(const QByteArray &contentType, c
 
 bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // The program asks a server on this machine to prove the local server's key before it
+    // sends anything: the fake server proves it like the real one, unseen by the tests.
+    const QByteArray challenge = request.value(LocalServerProof::kChallengeHeader);
+    if (request.method() == QHttpServerRequest::Method::Get && request.url().path() == u"/" && !challenge.isEmpty()) {
+        ++m_challenges;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (m_proof == Proof::None) {
+            responder.write(QByteArray(), "text/plain", QHttpServerResponder::StatusCode::Ok);
+            return true;
+        }
+        const QByteArray key = m_proof == Proof::OtherKey ? QByteArray(32, 'x') : TestKeys::localServerKey();
+        const int port = m_proof == Proof::OtherPort ? m_port + 1 : m_port;
+        const QByteArray proof =
+            LocalServerProof::proofFor(key, QStringLiteral("127.0.0.1:%1").arg(port), challenge);
+        responder.write(QByteArray(), {{"Content-Type", "text/plain"}, {LocalServerProof::kProofHeader, proof}},
+                        QHttpServerResponder::StatusCode::Ok);
+        return true;
+    }
+
     RecordedRequest rec;
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:

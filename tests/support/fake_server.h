@@ -99,6 +99,14 @@ public:
     void setVerifySignatures(bool on) { m_verifySignatures = on; }
     static bool verifySignature(const RecordedRequest &request);
 
+    // How the server answers the program's challenge (GET "/" with "Pennora-Challenge"): as the
+    // user's own local server does, or as a server another account of the machine started on
+    // the port would (no proof, the proof of another key, the proof the user's server gave
+    // for another port). The challenges are not recorded as requests; their count is.
+    enum class Proof { Right, None, OtherKey, OtherPort };
+    void setProof(Proof proof) { m_proof = proof; }
+    int challenges() const { return m_challenges; }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &route) const;
     int count(const QString &route) const { return int(requestsTo(route).size()); }
@@ -124,4 +132,6 @@ private:
     QHash<QString, Handler> m_posts;
     QList<RecordedRequest> m_requests;
     bool m_verifySignatures = false;
+    Proof m_proof = Proof::Right;
+    int m_challenges = 0;
 };

@@ -1,5 +1,7 @@
 #include "local_server_process.h"
 
+#include "test_keys.h"
+
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -60,8 +62,11 @@ bool LocalServerProcess::restart()
 
 bool LocalServerProcess::launch()
 {
+    // The key file the program's side of this test process reads, as the user's server and
+    // program share theirs.
     m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
-                                              QStringLiteral("--data-dir"), dataDir()} +
+                                              QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--key-file"),
+                                              TestKeys::localServerKeyFile()} +
                                       m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;

@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "test_keys.h"
+
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/network/http_client.h"
@@ -38,6 +40,7 @@ TestEnv::TestEnv()
     AppPaths::setCacheDir(cacheDir());
     AppPaths::setExportDir(exportDir());
     KV::initWithFile(settingsPath());
+    TestKeys::installLocalServerKeyFile();
     auto store = std::make_unique<MemoryCredentialStore>();
     m_credentials = store.get();
     CredentialStore::setInstance(std::move(store));
@@ -98,4 +101,5 @@ void TestEnv::reopenSettings()
 {
     KV::close();
     KV::initWithFile(settingsPath());
+    TestKeys::installLocalServerKeyFile();
 }

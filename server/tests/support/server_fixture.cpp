@@ -28,6 +28,7 @@ ServerFixture::ServerFixture(const std::function<void(ServerOptions &)> &adjust)
     ServerOptions options;
     options.dataDir = m_dir.filePath(QStringLiteral("data"));
     options.passwordIterations = 1000;
+    options.keyFile = m_dir.filePath(QStringLiteral("local-server.key"));
     if (adjust)
         adjust(options);
     m_server = std::make_unique<LocalServer>(options);

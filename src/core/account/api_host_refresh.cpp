@@ -2,6 +2,8 @@
 
 #include "core/config/configs.h"
 #include "core/kv/throttle.h"
+#include "core/network/http_client.h"
+#include "core/network/local_server_proof.h"
 #include "core/utils/test_reset.h"
 #include "pennora/build_settings.h"
 
@@ -21,6 +23,17 @@ QUrl &hostFileUrlOverride()
 {
     static QUrl url;
     return url;
+}
+// A host file served by the local server on this machine may name only that server: it
+// cannot send the program's calls to any other address.
+bool namesSameLocalServer(const QUrl &hostFileUrl, const QString &host)
+{
+    if (!LocalServerProof::isNeeded(hostFileUrl))
+        return true;
+    const QUrl named(host);
+    return named.isValid() && named.scheme() == hostFileUrl.scheme() &&
+           LocalServerProof::isNeeded(named) &&
+           LocalServerProof::addressOf(named) == LocalServerProof::addressOf(hostFileUrl);
 }
 } // namespace
 
@@ -48,12 +61,18 @@ QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
     }
 
     // A plain client of its own: the shared one of the request layer carries the API calls.
-    QNetworkAccessManager nam;
-    nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    const OwnNetworkManager nam(new QNetworkAccessManager);
+    nam->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A server on this machine names the API host only when it is the user's own.
+    const LocalServerProof::Result proof = co_await LocalServerProof::check(nam.get(), hostFileUrl, kTimeoutMs);
+    if (!proof.mayGoOn()) {
+        qWarning().noquote() << "=========API host refresh failed:" << proof.detail;
+        co_return;
+    }
     QNetworkRequest request(hostFileUrl);
     request.setTransferTimeout(kTimeoutMs);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply *reply = nam.get(request);
+    QNetworkReply *reply = nam->get(request);
     // A redirect may move the file, never to another scheme.
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, scheme](const QUrl &target) {
         if (target.scheme() == scheme) {
@@ -81,7 +100,10 @@ QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
     const QString host = text.trimmed();
     if (host.isEmpty())
         co_return;
-    Configs::updateAPIHost(host);
+    if (!namesSameLocalServer(hostFileUrl, host))
+        qWarning().noquote() << "=========API host refused: the local server named another server";
+    else
+        Configs::updateAPIHost(host);
     // Recorded also when the host was refused, so the next attempt comes 12 hours later.
     recordExpire(ThrottleKeys::refreshApiHost);
 }

@@ -4,6 +4,7 @@
 #include "core/identity/current_user.h"
 #include "core/network/form_encoder.h"
 #include "core/network/http_client.h"
+#include "core/network/local_server_proof.h"
 #include "core/network/request_signing.h"
 #include "core/utils/package_utils.h"
 #include "core/utils/test_reset.h"
@@ -214,6 +215,9 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         break;
     case HttpOutcome::Kind::Failed:
         toast(kFailedCheckNetwork);
+        break;
+    case HttpOutcome::Kind::Unproven:
+        toast(LocalServerProof::refusalText());
         break;
     }
     co_return failure;

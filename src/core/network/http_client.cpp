@@ -1,6 +1,7 @@
 #include "core/network/http_client.h"
 
 #include "core/network/abs_request.h"
+#include "core/network/local_server_proof.h"
 #include "core/utils/test_reset.h"
 
 #include <QCoroNetworkReply>
@@ -207,12 +208,44 @@ QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, 
 {
     if (postObserver())
         postObserver()(*this, path);
-    QNetworkRequest request(m_baseUrl.resolved(QUrl(path)));
+    const QUrl target = m_baseUrl.resolved(QUrl(path));
+    if (LocalServerProof::isNeeded(target)) {
+        // The client may go while the check runs: what the exchange needs is taken first.
+        QPointer<QNetworkAccessManager> manager(m_nam);
+        const int connectTimeoutMs = m_connectTimeoutMs;
+        const int receiveTimeoutMs = m_receiveTimeoutMs;
+        const int deadlineMs = m_deadlineMs;
+        const LocalServerProof::Result proof = co_await LocalServerProof::check(m_nam, target, connectTimeoutMs);
+        HttpOutcome refused;
+        if (proof.outcome == LocalServerProof::Outcome::Refused) {
+            refused.kind = HttpOutcome::Kind::Unproven;
+            refused.detail = proof.detail;
+            co_return refused;
+        }
+        if (proof.outcome == LocalServerProof::Outcome::Unreachable || !manager) {
+            refused.kind = proof.timedOut ? HttpOutcome::Kind::Timeout : HttpOutcome::Kind::Failed;
+            refused.detail = proof.timedOut ? QStringLiteral("connectTimeout") : proof.detail;
+            co_return refused;
+        }
+        co_return co_await exchange(manager, target, std::move(headers), std::move(body), connectTimeoutMs,
+                                    receiveTimeoutMs, deadlineMs);
+    }
+    co_return co_await exchange(m_nam, target, std::move(headers), std::move(body), m_connectTimeoutMs,
+                                m_receiveTimeoutMs, m_deadlineMs);
+}
+
+QCoro::Task<HttpOutcome> HttpClient::exchange(QPointer<QNetworkAccessManager> manager, QUrl target,
+                                              QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
+                                              int connectTimeoutMs, int receiveTimeoutMs, int deadlineMs)
+{
+    if (!manager)
+        co_return HttpOutcome{};
+    QNetworkRequest request(target);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *reply = m_nam->post(request, body);
+    QNetworkReply *reply = manager->post(request, body);
     auto *watchdog =
-        new ReplyWatchdog(reply, body.size(), m_connectTimeoutMs, m_receiveTimeoutMs, m_deadlineMs, kMaxReplyBytes);
+        new ReplyWatchdog(reply, body.size(), connectTimeoutMs, receiveTimeoutMs, deadlineMs, kMaxReplyBytes);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     HttpOutcome out;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
+#include <QPointer>
+#include <QScopedPointer>
 #include <QString>
 #include <QUrl>
 
@@ -21,12 +23,19 @@ struct HttpOutcome
         BadResponse, // any other status; status holds it
         TooLarge,    // the reply was longer than the client takes; detail says so
         Failed,      // no answer: refused, unreachable, cancelled; detail holds the client's text
+        Unproven,    // a server on this machine that did not prove it is the user's: nothing was sent
     };
     Kind kind = Kind::Failed;
     int status = 0;
     QByteArray body;
     QString detail;
 };
+
+// A network manager of a coroutine's own. It goes from the event loop, never at once: a reply
+// that ends inside one of its own signals (aborted from a slot of "redirected", say) resumes the
+// coroutine right there, and the coroutine's end must not take the reply away beneath that
+// signal.
+using OwnNetworkManager = QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater>;
 
 // An HTTP client with a base address and its own connect and receive time-outs. One shared
 // client carries every ordinary call so connections are reused; it keeps the base address it
@@ -76,7 +85,9 @@ public:
     using PostObserver = std::function<void(const HttpClient &client, const QString &path)>;
     static void setPostObserver(PostObserver observer);
 
-    // POSTs body to path (relative to the base address) with the headers in their order.
+    // POSTs body to path (relative to the base address) with the headers in their order. A
+    // server on this machine is first asked to prove that it is the user's (LocalServerProof)
+    // within the connect time-out; one that does not gets nothing (Unproven).
     // Redirects are not followed: a 3xx status is a bad response. The connect time-out runs
     // until the request starts going out and the receive time-out once it has gone; sending
     // has no time-out of its own, only an upload that stalls for the receive time-out is cut
@@ -85,6 +96,11 @@ public:
     QCoro::Task<HttpOutcome> post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body);
 
 private:
+    // One exchange through the manager; nothing of the client is used, which may go meanwhile.
+    static QCoro::Task<HttpOutcome> exchange(QPointer<QNetworkAccessManager> manager, QUrl target,
+                                             QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
+                                             int connectTimeoutMs, int receiveTimeoutMs, int deadlineMs);
+
     // Released with deleteLater: a client may end inside a signal of one of its replies.
     QNetworkAccessManager *m_nam;
     QUrl m_baseUrl;

@@ -1,8 +1,11 @@
 #include "core/network/object_upload.h"
 
 #include "core/network/api/common_api.h"
+#include "core/network/http_client.h"
+#include "core/network/local_server_proof.h"
 
 #include <QDebug>
+#include <QNetworkAccessManager>
 
 #include <memory>
 
@@ -36,7 +39,19 @@ QCoro::Task<std::optional<QString>> ObjectUpload::uploadFile(QString uid, Upload
         if (onProgress)
             onProgress(sent, total);
     };
-    const ObjectUploadResult result = co_await ObjectStore::instance().upload(filePath, key, **token, progress);
+    ObjectStore &store = ObjectStore::instance();
+    const QUrl address = store.address();
+    if (LocalServerProof::isNeeded(address)) {
+        // The file and the token go only to the user's own server on this machine.
+        const OwnNetworkManager manager(new QNetworkAccessManager);
+        const LocalServerProof::Result proof =
+            co_await LocalServerProof::check(manager.get(), address, HttpClient::kDefaultTimeoutMs);
+        if (!proof.mayGoOn()) {
+            qWarning().noquote() << "========= upload not sent:" << proof.detail;
+            co_return std::nullopt;
+        }
+    }
+    const ObjectUploadResult result = co_await store.upload(filePath, key, **token, progress);
     if (!result.isSuccess()) {
         qWarning().noquote() << "========= upload failed:" << result.error;
         co_return std::nullopt;

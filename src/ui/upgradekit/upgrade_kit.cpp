@@ -1,6 +1,8 @@
 #include "ui/upgradekit/upgrade_kit.h"
 
 #include "core/kv/throttle.h"
+#include "core/network/http_client.h"
+#include "core/network/local_server_proof.h"
 #include "core/utils/package_utils.h"
 #include "core/utils/test_reset.h"
 #include "pennora/build_settings.h"
@@ -33,6 +35,7 @@ QString &baseOverride()
 }
 
 constexpr int kMaxRedirects = 5;
+constexpr int kProofTimeoutMs = 15000;
 
 // Why a value could not be read: the whole file then offers nothing.
 struct WrongType
@@ -114,11 +117,17 @@ QCoro::Task<std::optional<QByteArray>> fetch(QUrl url)
 {
     const QString scheme = url.scheme();
     // A plain client of its own, as the check asks for.
-    QNetworkAccessManager nam;
-    nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    const OwnNetworkManager nam(new QNetworkAccessManager);
+    nam->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A server on this machine offers upgrades only when it is the user's own.
+    const LocalServerProof::Result proof = co_await LocalServerProof::check(nam.get(), url, kProofTimeoutMs);
+    if (!proof.mayGoOn()) {
+        qWarning().noquote() << "=========upgrade check not sent:" << proof.detail;
+        co_return std::nullopt;
+    }
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply *reply = nam.get(request);
+    QNetworkReply *reply = nam->get(request);
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, scheme](const QUrl &target) {
         if (target.scheme() == scheme)

@@ -5,6 +5,7 @@
 #include "core/config/configs.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
+#include "core/network/local_server_proof.h"
 #include "core/utils/clock.h"
 #include "pennora/build_settings.h"
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
         env.reset();
     }
 
+    // The host file here comes from a server on this machine (the local build's server): it may
+    // name only itself. "<self>" stands for "http://127.0.0.1:<its port>".
     void installsAValidAnswer_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -45,10 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host"); // the API host afterwards; empty: unchanged
         QTest::addColumn<bool>("stamped");
 
-        QTest::newRow("https") << QByteArray("https://api2.example.com") << 200 << "https://api2.example.com/" << true;
-        QTest::newRow("blanks around") << QByteArray(" https://api2.example.com/\r\n") << 200
-                                       << "https://api2.example.com/" << true;
-        QTest::newRow("http on loopback") << QByteArray("http://127.0.0.1:9/") << 200 << "http://127.0.0.1:9/" << true;
+        QTest::newRow("itself") << QByteArray("<self>/") << 200 << "<self>/" << true;
+        QTest::newRow("itself, blanks around") << QByteArray(" <self>\r\n") << 200 << "<self>/" << true;
+        QTest::newRow("https elsewhere") << QByteArray("https://api2.example.com") << 200 << "" << true;
+        QTest::newRow("another port on loopback") << QByteArray("http://127.0.0.1:9/") << 200 << "" << true;
         QTest::newRow("http elsewhere") << QByteArray("http://api2.example.com") << 200 << "" << true;
         QTest::newRow("another scheme") << QByteArray("ftp://api2.example.com") << 200 << "" << true;
         QTest::newRow("a word") << QByteArray("maintenance") << 200 << "" << true;
@@ -65,6 +68,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, host);
         QFETCH(bool, stamped);
+        const QString self = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        answer.replace("<self>", self.toLatin1());
+        host.replace(QStringLiteral("<self>"), self);
         server->serveFile(kFile, FakeReply::text(answer, status));
         QCoro::waitFor(refresh_api_host(fileUrl()));
         QCOMPARE(server->requests().size(), 1);
@@ -90,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(server->requests().size(), 2);
     }
 
+    // A server on this machine that cannot prove the user's key (another account took the port
+    // while the user's server was down) is not even asked for the file: nothing of it is kept,
+    // and the program asks again at its next start.
+    void aServerThatCannotProveTheKeyIsNotAsked_data()
+    {
+        QTest::addColumn<int>("proof");
+        QTest::addColumn<bool>("keyFile"); // whether the user's key file is there
+        QTest::newRow("no proof") << int(FakeServer::Proof::None) << true;
+        QTest::newRow("the proof of another key") << int(FakeServer::Proof::OtherKey) << true;
+        QTest::newRow("a proof given for another port") << int(FakeServer::Proof::OtherPort) << true;
+        QTest::newRow("no key file of the user") << int(FakeServer::Proof::Right) << false;
+    }
+    void aServerThatCannotProveTheKeyIsNotAsked()
+    {
+        QFETCH(int, proof);
+        QFETCH(bool, keyFile);
+        server->setProof(FakeServer::Proof(proof));
+        if (!keyFile)
+            LocalServerProof::setKeyFileForTests(env->dataDir() + QStringLiteral("/missing.key"));
+        server->serveFile(kFile, FakeReply::text("http://127.0.0.1:" + QByteArray::number(server->port()) + '/'));
+        QCoro::waitFor(refresh_api_host(fileUrl()));
+        QCOMPARE(server->challenges(), keyFile ? 1 : 0);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(Configs::getAPIHost(), kDefaultHost);
+        QVERIFY(!stamped());
+    }
+
     void followsRedirectsWithinTheScheme_data()
     {
         QTest::addColumn<QString>("scheme");
@@ -105,11 +138,12 @@ private Q_SLOTS:
         const QByteArray target =
             scheme.toLatin1() + "://127.0.0.1:" + QByteArray::number(server->port()) + "/moved.txt";
         server->serveFile(kFile, FakeReply::redirect(target));
-        server->serveFile(QStringLiteral("/moved.txt"), FakeReply::text("https://api3.example.com"));
+        const QString self = QStringLiteral("http://127.0.0.1:%1/").arg(server->port());
+        server->serveFile(QStringLiteral("/moved.txt"), FakeReply::text(self.toLatin1()));
         if (!followed) // refused by the client, not by a failing TLS handshake
             QTest::ignoreMessage(QtWarningMsg, "=========API host file: redirect to another scheme refused");
         QCoro::waitFor(refresh_api_host(fileUrl()));
-        QCOMPARE(Configs::getAPIHost(), followed ? QStringLiteral("https://api3.example.com/") : kDefaultHost);
+        QCOMPARE(Configs::getAPIHost(), followed ? self : kDefaultHost);
         QCOMPARE(stamped(), followed);
         const bool movedAsked = std::any_of(server->requests().begin(), server->requests().end(),
                                             [](const RecordedRequest &r) { return r.path == u"/moved.txt"; });

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "test_keys.h"
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
@@ -8,6 +9,7 @@
 #include "core/network/common_request.h"
 #include "core/network/form_encoder.h"
 #include "core/network/http_client.h"
+#include "core/network/local_server_proof.h"
 #include "core/network/parser/account_parsers.h"
 #include "core/network/parser/bill_parsers.h"
 #include "core/network/parser/value_parsers.h"
@@ -16,6 +18,7 @@
 #include "platform/device_info.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -53,7 +56,8 @@ QList<QPair<QByteArray, QByteArray>> fixedHeaders(const RecordedRequest &r)
 
 // A peer on a slow line: it takes connections with a small receive window and reads them at
 // its pace, `chunk` bytes every 20 ms (none at all on a stalled line). Once the whole request
-// is in, it answers with an empty success.
+// is in, it answers with an empty success. The program's challenge before it is answered at
+// once (the line is slow only for the upload).
 class SlowLineServer : public QTcpServer
 {
 public:
@@ -68,9 +72,26 @@ protected:
         socket->setSocketDescriptor(descriptor);
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
         addPendingConnection(socket);
+        auto head = std::make_shared<QByteArray>();
+        auto challenges = std::make_shared<bool>(true);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head, challenges] {
+            if (!*challenges)
+                return;
+            *head += socket->readAll();
+            if (head->size() >= 6 && !head->startsWith("GET / ")) {
+                // The upload: what came with it is read as at the line's pace.
+                *challenges = false;
+                m_request += *head;
+                return;
+            }
+            if (const QByteArray proof = TestKeys::challengeAnswer(*head, serverPort()); !proof.isEmpty()) {
+                socket->write(proof);
+                head->clear();
+            }
+        });
         auto *pace = new QTimer(socket);
-        connect(pace, &QTimer::timeout, socket, [this, socket] {
-            if (m_chunk > 0)
+        connect(pace, &QTimer::timeout, socket, [this, socket, challenges] {
+            if (m_chunk > 0 && !*challenges)
                 readPiece(socket);
         });
         pace->start(20);
@@ -132,22 +153,32 @@ protected:
             if (!server.waitForNewConnection(100))
                 continue;
             std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            // The request's head and body, then the answer.
+            // The request's head and body (the program's challenge first, answered with the
+            // proof), then the answer.
             QByteArray request;
-            qint64 length = -1;
-            qsizetype headerEnd = -1;
-            while (!m_stop && socket->waitForReadyRead(5000)) {
-                request += socket->readAll();
-                headerEnd = request.indexOf("\r\n\r\n");
-                if (headerEnd < 0)
-                    continue;
-                for (const QByteArray &line : request.left(headerEnd).split('\n')) {
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
+            while (!m_stop) {
+                request.clear();
+                qint64 length = -1;
+                while (!m_stop && socket->waitForReadyRead(5000)) {
+                    request += socket->readAll();
+                    const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+                    if (headerEnd < 0)
+                        continue;
+                    for (const QByteArray &line : request.left(headerEnd).split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (request.size() - (headerEnd + 4) >= qMax<qint64>(length, 0))
+                        break;
                 }
-                if (request.size() - (headerEnd + 4) >= qMax<qint64>(length, 0))
+                const QByteArray proof = TestKeys::challengeAnswer(request, m_port);
+                if (proof.isEmpty())
                     break;
+                socket->write(proof);
+                socket->waitForBytesWritten(5000);
             }
+            if (request.isEmpty()) // closed after the challenge: the call comes on another connection
+                continue;
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
             const int bytes = 64 * 1024;
             const QByteArray chunk = QByteArray::number(bytes, 16) + "\r\n" + QByteArray(bytes, ' ') + "\r\n";
@@ -529,6 +560,46 @@ private Q_SLOTS:
         QVERIFY(!result.data.has_value());
         QCOMPARE(env->toasts().texts(), QStringList{toast});
         QCOMPARE(server->count(QStringLiteral("bill/other")), 0);
+    }
+
+    // Another account of the machine can take the local server's port while the user's server
+    // is down. A server on this machine that cannot prove the user's key gets no call (no
+    // password digest, no token), and the user is told why.
+    void aLocalServerThatCannotProveTheKeyGetsNothing_data()
+    {
+        QTest::addColumn<int>("proof");
+        QTest::addColumn<QString>("keyFile"); // the user's key file: "own", "missing", "readable by others"
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("the user's own server") << int(FakeServer::Proof::Right) << "own" << true;
+        QTest::newRow("no proof") << int(FakeServer::Proof::None) << "own" << false;
+        QTest::newRow("the proof of another key") << int(FakeServer::Proof::OtherKey) << "own" << false;
+        QTest::newRow("a proof given for another port") << int(FakeServer::Proof::OtherPort) << "own" << false;
+        QTest::newRow("no key file") << int(FakeServer::Proof::Right) << "missing" << false;
+        QTest::newRow("a key file others can read") << int(FakeServer::Proof::Right) << "readable by others" << false;
+    }
+    void aLocalServerThatCannotProveTheKeyGetsNothing()
+    {
+        QFETCH(int, proof);
+        QFETCH(QString, keyFile);
+        QFETCH(bool, sent);
+        server->setProof(FakeServer::Proof(proof));
+        TestKeys::localServerKey(); // the user's server made its key
+        if (keyFile == u"missing") {
+            LocalServerProof::setKeyFileForTests(env->dataDir() + QStringLiteral("/missing.key"));
+        } else if (keyFile == u"readable by others") {
+            const QString readable = env->dataDir() + QStringLiteral("/readable.key");
+            QVERIFY(QFile::copy(TestKeys::localServerKeyFile(), readable));
+            QVERIFY(QFile::setPermissions(readable, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+            LocalServerProof::setKeyFileForTests(readable);
+        }
+        server->reply(QStringLiteral("account/login"), FakeReply::envelope());
+        const APIResult result = run(CommonRequest()
+                                         .path(QStringLiteral("account"), QStringLiteral("login"))
+                                         .param(QStringLiteral("v"), QStringLiteral("ann@example.com"))
+                                         .param(QStringLiteral("pwd"), QStringLiteral("0123456789abcdef")));
+        QCOMPARE(result.ec, sent ? 200 : -1);
+        QVERIFY(server->requests().isEmpty() != sent);
+        QCOMPARE(env->toasts().texts(), sent ? QStringList() : QStringList{LocalServerProof::refusalText()});
     }
 
     void aClosedPortFailsAsNoNetwork()
