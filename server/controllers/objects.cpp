@@ -3,6 +3,7 @@
 #include "base/api_call.h"
 #include "base/ids.h"
 #include "base/multipart.h"
+#include "base/sessions.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -152,7 +153,7 @@ Objects::Reply Objects::upload(ServerContext &context, const QByteArray &content
     return answer(200, {{QStringLiteral("key"), objectKey}, {QStringLiteral("hash"), hash}});
 }
 
-std::optional<Objects::Reply> Objects::serve(ServerContext &context, const QString &path)
+std::optional<Objects::Reply> Objects::serve(ServerContext &context, const QString &path, const QByteArray &token)
 {
     static const QRegularExpression objectPath(
         QStringLiteral("^/objects/([A-Za-z0-9_]{1,120})(?:!([A-Za-z0-9_]{1,40}))?$"));
@@ -160,9 +161,15 @@ std::optional<Objects::Reply> Objects::serve(ServerContext &context, const QStri
     if (!match.hasMatch())
         return std::nullopt;
     try {
-        QSqlQuery query = context.db().exec(
-            QStringLiteral("SELECT content_type, data FROM objects WHERE key=? AND kind<>?"),
-            {match.captured(1), kImportFile});
+        Database &db = context.db();
+        const std::optional<Sessions::Session> session = Sessions::find(db, token, context.nowSec());
+        if (!session)
+            return Reply{401, "text/plain", "a picture is shown to a signed-in user"};
+        QSqlQuery query = db.exec(
+            QStringLiteral("SELECT o.content_type, o.data FROM objects o WHERE o.key=? AND o.kind<>? AND (o.userid=? OR "
+                           "EXISTS (SELECT 1 FROM book_members mine JOIN book_members theirs ON theirs.bookid=mine.bookid "
+                           "WHERE mine.userid=? AND theirs.userid=o.userid))"),
+            {match.captured(1), kImportFile, session->userId, session->userId});
         if (!query.next())
             return std::nullopt;
         return Reply{200, query.value(0).toString().toLatin1(), query.value(1).toByteArray()};

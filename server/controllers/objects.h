@@ -13,8 +13,9 @@ class ServerContext;
 // The server hands out upload tokens (common/uploadtoken), keeps only their SHA-256 digest
 // for an hour, takes files posted as a multipart form of "key", "token" and "file" to
 // "/upload", and serves stored pictures under "/objects/<key>" (a "!style" suffix, which the
-// cloud store uses for picture sizes, is accepted and ignored). Import files are kept but not
-// served.
+// cloud store uses for picture sizes, is accepted and ignored) to the holder of a session:
+// the picture's owner, or a user who shares a book with the owner (members see each other's
+// bill pictures, avatars and covers). Import files are kept but not served.
 namespace Objects {
 inline constexpr qint64 kTokenLifetimeMs = 60 * 60 * 1000;
 // Kinds of files, as the client numbers them ("dt").
@@ -49,6 +50,8 @@ QString publicHost(const ServerContext &context);
 // kind, 409 for a key that is taken, 413 when the user's files would pass the files or bytes
 // a user may keep (ServerOptions); {"error": text} with each.
 Reply upload(ServerContext &context, const QByteArray &contentType, const QByteArray &body);
-// The stored picture of a "/objects/..." path; none for another path or an unknown object.
-std::optional<Reply> serve(ServerContext &context, const QString &path);
+// The stored picture of a "/objects/..." path for the session of the token ("utoken", as the
+// calls send it). None for another path, an unknown object, or a picture the session's user
+// may not see (not told apart from an unknown one); 401 without a live session.
+std::optional<Reply> serve(ServerContext &context, const QString &path, const QByteArray &token);
 } // namespace Objects

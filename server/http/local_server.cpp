@@ -166,7 +166,7 @@ QString LocalServer::baseUrl() const
 LocalServer::Answer LocalServer::dispatch(const Request &request)
 {
     if (request.method == "GET")
-        return serveStatic(request.path);
+        return serveStatic(request);
     if (request.method != "POST")
         return {405, "text/plain", "method not allowed"};
     if (request.path == u"/upload") {
@@ -285,15 +285,17 @@ bool LocalServer::verifySignature(const SignedHeaders &headers, const QByteArray
     return Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Whole);
 }
 
-LocalServer::Answer LocalServer::serveStatic(const QString &path) const
+LocalServer::Answer LocalServer::serveStatic(const Request &request) const
 {
+    const QString &path = request.path;
     if (path == u"/")
         return {200, "text/plain; charset=utf-8", "pennora-local-server\n"};
     // The file a local build reads its API host from: this server.
     if (path == u"/apihost.txt")
         return {200, "text/plain; charset=utf-8", baseUrl().toUtf8()};
     if (path.startsWith(QStringLiteral("/objects/"))) {
-        if (const std::optional<Objects::Reply> object = Objects::serve(*m_context, path))
+        if (const std::optional<Objects::Reply> object =
+                Objects::serve(*m_context, path, headerOf(request.headers, "utoken")))
             return {object->status, object->contentType, object->body};
         return {404, "text/plain", "not found"};
     }

@@ -77,7 +77,7 @@ private:
     Answer runCall(const Request &request, const Route &route, const QString &ctrl, const QString &act,
                    FormFields form, const Finish &finish);
     bool verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act);
-    Answer serveStatic(const QString &path) const;
+    Answer serveStatic(const Request &request) const;
 
     std::unique_ptr<ServerContext> m_context;
     QByteArray m_localKey;

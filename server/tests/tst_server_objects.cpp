@@ -3,7 +3,9 @@
 
 #include "base/ids.h"
 #include "base/multipart.h"
+#include "base/sessions.h"
 #include "controllers/objects.h"
+#include "server_data_helpers.h"
 #include "server_fixture.h"
 
 #include <QCryptographicHash>
@@ -79,11 +81,15 @@ class TstServerObjects : public QObject
     {
         return post(multipart({{"key", key.toUtf8(), {}}, {"token", token.toUtf8(), {}}, {"file", file, "c.jpg"}}));
     }
-    LocalServer::Answer get(const QString &path)
+    // GET of the path with the session of the token ("utoken", as the program sends it); none
+    // without one.
+    LocalServer::Answer get(const QString &path, const QString &token)
     {
         LocalServer::Request request;
         request.method = "GET";
         request.path = path;
+        if (!token.isNull())
+            request.headers = {{"utoken", token.toUtf8()}};
         return f->server().dispatch(request);
     }
     int objectCount() { return f->db().value(QStringLiteral("SELECT COUNT(*) FROM objects")).toInt(); }
@@ -125,13 +131,13 @@ private Q_SLOTS:
 
         for (const QString &path : QStringList{QStringLiteral("/objects/") + key,
                                                QStringLiteral("/objects/") + key + QStringLiteral("!headimages")}) {
-            const LocalServer::Answer served = get(path);
+            const LocalServer::Answer served = get(path, ann.token);
             QCOMPARE(served.status, 200);
             QCOMPARE(served.contentType, QByteArray("image/jpeg"));
             QCOMPARE(served.body, kJpeg);
         }
-        QCOMPARE(get(QStringLiteral("/objects/") + keyOf(ann.id)).status, 404);
-        QCOMPARE(get(QStringLiteral("/objects/../pennora-local.db")).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/") + keyOf(ann.id), ann.token).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/../pennora-local.db"), ann.token).status, 404);
     }
 
     // A bill image: a token of kind 1 for the user, the key of the user, stored as kind 1 and
@@ -144,12 +150,79 @@ private Q_SLOTS:
         QCOMPARE(upload(key, t).status, 200);
         QCOMPARE(f->db().value(QStringLiteral("SELECT kind FROM objects WHERE key=?"), {key}).toInt(), 1);
         for (const QString &style : {QStringLiteral("!webporigin"), QStringLiteral("!webpsmall240")}) {
-            const LocalServer::Answer served = get(QStringLiteral("/objects/") + key + style);
+            const LocalServer::Answer served = get(QStringLiteral("/objects/") + key + style, ann.token);
             QCOMPARE(served.status, 200);
             QCOMPARE(served.body, kJpeg);
         }
         // Bob's token does not write Ann's key.
         QCOMPARE(upload(keyOf(ann.id), token(bob, 1)).status, 403);
+    }
+
+    // Uploaded pictures are the users': one is served to a live session of its owner or of a
+    // user who shares a book with the owner (bill pictures, avatars and covers show to the
+    // members), to nobody else. Without a live session: 401; to anyone else it is as unknown.
+    void aPictureIsServedToItsOwnerAndTheMembersOfTheirBooks_data()
+    {
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no session") << "none" << 401;
+        QTest::newRow("an unknown token") << "unknown" << 401;
+        QTest::newRow("the owner's token changed") << "changed" << 401;
+        QTest::newRow("an ended session") << "ended" << 401;
+        QTest::newRow("the owner") << "ann" << 200;
+        QTest::newRow("a member of the owner's book") << "bob" << 200;
+        QTest::newRow("the owner, as a member of the other's book") << "ann in carol's book" << 200;
+        QTest::newRow("a user who shares no book") << "carol" << 404;
+        QTest::newRow("a member who left the book") << "dan" << 404;
+    }
+    void aPictureIsServedToItsOwnerAndTheMembersOfTheirBooks()
+    {
+        QFETCH(QString, viewer);
+        QFETCH(int, status);
+        const TestUser carol = f->registerUser(QStringLiteral("carol@example.com"));
+        const TestUser dan = f->registerUser(QStringLiteral("dan@example.com"));
+        // Ann's book with Bob, which Dan joined and left; Carol's own book.
+        const qint64 book = TestData::newBook(*f, ann, QStringLiteral("家庭"));
+        QVERIFY(TestData::join(*f, ann, book, bob));
+        QVERIFY(TestData::join(*f, ann, book, dan));
+        QCOMPARE(f->call(QStringLiteral("book/quit"),
+                         {{QStringLiteral("uid"), dan.id},
+                          {QStringLiteral("bookid"), QString::number(book)},
+                          {QStringLiteral("v"), dan.id}},
+                         dan)
+                     .ec,
+                 200);
+        const qint64 carols = TestData::newBook(*f, carol, QStringLiteral("旅行"));
+
+        // A bill picture and an avatar (or cover) of the owner: Ann's, or Carol's once Ann joined
+        // Carol's book.
+        const bool carolsPictures = viewer == u"ann in carol's book";
+        if (carolsPictures)
+            QVERIFY(TestData::join(*f, carol, carols, ann));
+        const TestUser &owner = carolsPictures ? carol : ann;
+        QStringList keys;
+        for (const int kind : {Objects::kBillImage, Objects::kAvatarOrCover}) {
+            keys << keyOf(owner.id);
+            QCOMPARE(upload(keys.last(), token(owner, kind)).status, 200);
+        }
+
+        const QHash<QString, QString> tokens{{QStringLiteral("unknown"), Ids::randomHex(16)},
+                                             {QStringLiteral("changed"), ann.token.chopped(1) + u'x'},
+                                             {QStringLiteral("ended"), ann.token},
+                                             {QStringLiteral("ann"), ann.token},
+                                             {QStringLiteral("bob"), bob.token},
+                                             {QStringLiteral("ann in carol's book"), ann.token},
+                                             {QStringLiteral("carol"), carol.token},
+                                             {QStringLiteral("dan"), dan.token}};
+        if (viewer == u"ended")
+            f->context().shiftClock((Sessions::kIdleLimitSec + 60) * 1000);
+        for (const QString &key : std::as_const(keys)) {
+            for (const QString &style : {QString(), QStringLiteral("!webpsmall240")}) {
+                const LocalServer::Answer served = get(QStringLiteral("/objects/") + key + style, tokens.value(viewer));
+                QCOMPARE(served.status, status);
+                QCOMPARE(served.body == kJpeg, status == 200);
+            }
+        }
     }
 
     // What the store refuses; nothing is stored then.
@@ -250,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(upload(key, token(ann)).status, 200);
         QCOMPARE(upload(key, token(ann), kPng).status, 409);
         QCOMPARE(upload(key, token(bob), kPng).status, 403);
-        QCOMPARE(get(QStringLiteral("/objects/") + key).body, kJpeg);
+        QCOMPARE(get(QStringLiteral("/objects/") + key, ann.token).body, kJpeg);
     }
 
     // Import files are kept for the server to read, never served to anyone.
@@ -259,8 +332,8 @@ private Q_SLOTS:
         const QString key = keyOf(ann.id, QStringLiteral("importfile/"));
         QCOMPARE(upload(key, token(ann, Objects::kImportFile), "date,amount\n2025-01-01,3\n").status, 200);
         QCOMPARE(objectCount(), 1);
-        QCOMPARE(get(QStringLiteral("/objects/") + key).status, 404);
-        QCOMPARE(get(QStringLiteral("/objects/importfile/") + key.section(u'/', 1)).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/") + key, ann.token).status, 404);
+        QCOMPARE(get(QStringLiteral("/objects/importfile/") + key.section(u'/', 1), ann.token).status, 404);
     }
 
     // The device configuration names this server's object host for covers.

@@ -6,9 +6,11 @@
 #include "core/network/api/account_api.h"
 #include "core/network/parser/account_parsers.h"
 
-#include <QDebug>
-
+#include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 // A user registered on the local server through the client's own calls.
 struct E2eUser
@@ -39,6 +41,29 @@ inline E2eUser registerUser(const LocalServerProcess &server, const QString &acc
 }
 
 // Makes the user the session of the client (in memory, as a login does before storing it).
+// A GET of the address as a plain client sends it: with the session token ("utoken") when one is
+// given, as the program's picture downloads send it to their server. The status (0 without an
+// answer) and the body.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+};
+inline HttpAnswer httpGet(const QString &address, const QString &token = QString())
+{
+    QNetworkAccessManager manager;
+    auto task = [&]() -> QCoro::Task<HttpAnswer> {
+        QNetworkRequest request{QUrl(address)};
+        if (!token.isEmpty())
+            request.setRawHeader("utoken", token.toUtf8());
+        QNetworkReply *reply = manager.get(request);
+        co_await reply;
+        reply->deleteLater();
+        co_return HttpAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    };
+    return QCoro::waitFor(task());
+}
+
 inline bool actAs(const E2eUser &user)
 {
     return AccountManager::instance().onPreLogin(user.user, user.token);

@@ -53,18 +53,6 @@ void confirmDialog(UiFixture &ui)
     tap(confirm);
 }
 
-QByteArray httpGet(const QString &address)
-{
-    QNetworkAccessManager manager;
-    auto task = [&]() -> QCoro::Task<QByteArray> {
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(address)));
-        co_await reply;
-        reply->deleteLater();
-        co_return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    };
-    return QCoro::waitFor(task());
-}
-
 // The user as the server keeps it, read through a new login.
 std::optional<User> userOnServer()
 {
@@ -195,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(key.startsWith(ann.id() + QLatin1Char('_')));
         QCOMPARE(QDir(ImageCropPage::cropFolder()).entryList(QDir::Files), QStringList());
         // The server keeps the picture under the key, as it was cut.
-        const QImage stored = QImage::fromData(httpGet(server->baseUrl() + QStringLiteral("objects/") + key));
+        const QImage stored = QImage::fromData(E2e::httpGet(server->baseUrl() + QStringLiteral("objects/") + key, ann.token).body);
         QCOMPARE(stored.size(), QSize(720, 720));
 
         // Saved when the page closes.

@@ -1,7 +1,8 @@
 // Bill images against the real local server: a picture picked into the image panel is
 // compressed, uploaded with a bill-image token of the server's, served back by the server
 // under its key, and kept in the image cache so it is shown without a download; a bill saved
-// from the entry page with a picked picture stores its key, and the server keeps it.
+// from the entry page with a picked picture stores its key, and the server keeps it. The server
+// shows a picture to its owner and the members of the owner's books only.
 
 #include "../ui/ui_fixture.h"
 #include "e2e_helpers.h"
@@ -12,6 +13,8 @@
 #include "core/category/category_presenter.h"
 #include "core/db/bill_dao.h"
 #include "core/network/api/bill_api.h"
+#include "core/network/api/book_api.h"
+#include "core/network/object_upload.h"
 #include "core/utils/clock.h"
 #include "core/config/configs.h"
 #include "core/kv/kv.h"
@@ -25,26 +28,13 @@
 #include "ui/bill/submit_bill_page.h"
 #include "ui/common/imagepanel/image_panel_widget.h"
 #include "ui/common/upload/file_upload_processor.h"
+#include "ui/widget/network_image.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
-
-namespace {
-QByteArray httpGet(const QString &address)
-{
-    QNetworkAccessManager manager;
-    auto task = [&]() -> QCoro::Task<QByteArray> {
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(address)));
-        co_await reply;
-        reply->deleteLater();
-        co_return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    };
-    return QCoro::waitFor(task());
-}
-} // namespace
 
 class TstE2eBillImages : public QObject
 {
@@ -102,12 +92,61 @@ private Q_SLOTS:
         QCOMPARE(KV::getSysString(UploadTokenCache::kUserKey), ann.id());
 
         // The server serves the JPEG that the PNG became, in both styles.
-        const QByteArray served = httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"));
+        const QByteArray served = E2e::httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"), ann.token).body;
         QVERIFY(served.startsWith("\xFF\xD8"));
         QCOMPARE(QImage::fromData(served).size(), QSize(90, 60));
-        QCOMPARE(httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webpsmall240")), served);
+        QCOMPARE(E2e::httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webpsmall240"), ann.token).body, served);
         // The cache holds it under the full-size address: no download to show it.
         QCOMPARE(ImageCache::instance().lookup(Bill::getImageUrls(key, false)), std::optional<QByteArray>(served));
+    }
+
+    // A bill picture goes to no one without a session; the program sends its session and
+    // shows the picture to its owner (also once the device forgot it) and to a member of the
+    // owner's book, not to a user who shares no book with the owner.
+    void aBillPictureShowsToItsOwnerAndTheBookMembersOnly()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(30, 90, 200));
+        const QString png = ui->env.path(QStringLiteral("taxi.png"));
+        QVERIFY(picture.save(png, "PNG"));
+        const std::optional<QString> key =
+            QCoro::waitFor(ObjectUpload::uploadFile(ann.id(), UploadFileKind::BillImage, png));
+        QVERIFY(key);
+        const QString address = server->baseUrl() + QStringLiteral("objects/") + *key + QStringLiteral("!webporigin");
+        QCOMPARE(E2e::httpGet(address).status, 401);
+        QCOMPARE(E2e::httpGet(address, ann.token).status, 200);
+
+        // Ann's book, which Bob joins; Carol shares none with her.
+        const E2eUser bob = E2e::registerUser(*server, QStringLiteral("bob@example.com"));
+        const E2eUser carol = E2e::registerUser(*server, QStringLiteral("carol@example.com"));
+        QVERIFY(!bob.id().isEmpty() && !carol.id().isEmpty());
+        BookForm form;
+        form.name = QStringLiteral("家庭");
+        form.cover = QStringLiteral("-");
+        form.type = 1;
+        const APIResult saved = QCoro::waitFor(BookAPI::submit(ann.id(), form));
+        const auto *book = saved.dataAs<std::optional<Book>>();
+        QVERIFY(book && *book);
+        const APIResult code = QCoro::waitFor(BookAPI::getInviteCode(ann.id(), (*book)->bookid.value_or(0)));
+        const auto *codeText = code.dataAs<std::optional<QString>>();
+        QVERIFY(codeText && *codeText);
+        QVERIFY(E2e::actAs(bob));
+        QCOMPARE(QCoro::waitFor(BookAPI::joinBookByCode(bob.id(), **codeText)).ec, 200);
+
+        // Shown in a page by each user in turn, from a device that has not kept it.
+        const auto shown = [&](const E2eUser &user) {
+            if (!E2e::actAs(user))
+                return false;
+            QFile::remove(ImageCache::instance().filePath(address));
+            auto *image = new NetworkImage(address, QSize(80, 60));
+            QSignalSpy loaded(image, &NetworkImage::loaded);
+            gotoPage(ui->context(), image);
+            return loaded.wait(5000) && image->image().pixelColor(0, 0) == QColor(30, 90, 200);
+        };
+        QVERIFY(shown(ann));
+        QVERIFY(shown(bob));
+        QVERIFY(!shown(carol));
+        QCOMPARE(E2e::httpGet(address, carol.token).status, 404);
     }
 
     // The entry page: a picture picked into its panel; Enter while it uploads is refused with
@@ -170,7 +209,7 @@ private Q_SLOTS:
         const QList<Bill> listed = (*list)->dayList.bills();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().images, std::optional<QStringList>(QStringList{key}));
-        const QByteArray served = httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"));
+        const QByteArray served = E2e::httpGet(server->baseUrl() + QStringLiteral("objects/") + key + QStringLiteral("!webporigin"), ann.token).body;
         QVERIFY(served.startsWith("\xFF\xD8"));
         QCOMPARE(QImage::fromData(served).size(), QSize(64, 48));
     }

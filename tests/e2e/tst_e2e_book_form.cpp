@@ -55,17 +55,6 @@ std::optional<Book> listedBook(const QString &uid, const QString &name)
     return std::nullopt;
 }
 
-QByteArray httpGet(const QString &address)
-{
-    QNetworkAccessManager manager;
-    auto task = [&]() -> QCoro::Task<QByteArray> {
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(address)));
-        co_await reply;
-        reply->deleteLater();
-        co_return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    };
-    return QCoro::waitFor(task());
-}
 } // namespace
 
 class TstE2eBookForm : public QObject
@@ -186,7 +175,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!ui->navigator()->topModal());
         const std::optional<QByteArray> cached = ImageCache::instance().lookup(address);
         QVERIFY(cached);
-        QCOMPARE(httpGet(address), *cached);
+        QCOMPARE(E2e::httpGet(address, ann.token).body, *cached);
         QCOMPARE(QDir(ImageCropPage::cropFolder()).entryList(QDir::Files), QStringList());
 
         tap(page->nameField());

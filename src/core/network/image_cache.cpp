@@ -1,6 +1,9 @@
 #include "core/network/image_cache.h"
 
+#include "core/config/configs.h"
+#include "core/identity/current_user.h"
 #include "core/mvp/notifier.h"
+#include "core/network/local_server_proof.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
@@ -87,6 +90,15 @@ bool ImageCache::isFetchable(const QString &address)
     return isWebUrl(QUrl(address, QUrl::StrictMode));
 }
 
+bool ImageCache::isOfApiHost(const QUrl &address)
+{
+    const QUrl api(Configs::getAPIHost());
+    const auto defaultPort = [](const QUrl &url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return api.isValid() && !api.host().isEmpty() && address.scheme() == api.scheme() &&
+           address.host().compare(api.host(), Qt::CaseInsensitive) == 0 &&
+           address.port(defaultPort(address)) == api.port(defaultPort(api));
+}
+
 QString ImageCache::keyOf(const QString &address)
 {
     return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -153,38 +165,58 @@ QCoro::Task<std::optional<QByteArray>> ImageCache::download(QString address)
     m_pending.insert(address, pending);
     ++m_downloads;
 
-    QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(kTimeoutMs);
-    // Redirects are followed, never from https to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = manager()->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes)
-            reply->abort();
-    });
     const std::weak_ptr<int> alive = m_alive;
-    co_await reply.get();
-
-    std::optional<QByteArray> result;
-    if (reply && !alive.expired()) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
-            const QByteArray bytes = reply->readAll();
-            if (bytes.size() <= kMaxBytes) {
-                store(address, bytes);
-                result = bytes;
-            }
-        } else {
-            qWarning().noquote() << "========= image download failed:" << status << reply->errorString();
-        }
-        reply->deleteLater();
-    }
+    const std::optional<QByteArray> result = co_await receive(address, alive);
+    if (result && !alive.expired())
+        store(address, *result);
     pending->result = result;
     pending->done = true;
     if (!alive.expired()) // the cache may be gone (reset between tests)
         m_pending.remove(address);
     pending->finished.notifyListeners();
     co_return result;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageCache::receive(QString address, std::weak_ptr<int> alive)
+{
+    const QUrl url(address);
+    QNetworkRequest request{url};
+    request.setTransferTimeout(kTimeoutMs);
+    const QString token = isOfApiHost(url) ? CurrentUser::token() : QString();
+    if (token.isEmpty()) {
+        // Redirects are followed, never from https to http.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    } else {
+        // The session goes to the API server alone: no redirect takes it elsewhere, and a
+        // server on this machine first proves that it is the user's own.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setRawHeader("utoken", token.toUtf8());
+        const LocalServerProof::Result proof = co_await LocalServerProof::check(manager(), url, kTimeoutMs);
+        if (!proof.mayGoOn()) {
+            qWarning().noquote() << "========= image download not sent:" << proof.detail;
+            co_return std::nullopt;
+        }
+        if (alive.expired())
+            co_return std::nullopt;
+    }
+    QPointer<QNetworkReply> reply = manager()->get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            reply->abort();
+    });
+    co_await reply.get();
+    if (!reply || alive.expired())
+        co_return std::nullopt;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        qWarning().noquote() << "========= image download failed:" << status << reply->errorString();
+        co_return std::nullopt;
+    }
+    const QByteArray bytes = reply->readAll();
+    if (bytes.size() > kMaxBytes)
+        co_return std::nullopt;
+    co_return bytes;
 }
 
 PN_REGISTER_TEST_RESET(ImageCache, [] { ImageCache::resetForTests(); })

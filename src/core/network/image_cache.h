@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,10 @@ struct PendingDownload;
 // The disk cache of pictures shown by address. An entry is a file under the cache folder
 // named by the SHA-256 digest of the address, never by a part of the address. Only http and
 // https addresses are fetched; the program may also store an entry itself under a remote
-// address (a picture it has just uploaded), which is then shown without a download.
+// address (a picture it has just uploaded), which is then shown without a download. Pictures
+// of the API server itself (uploaded bill pictures, avatars and covers of a local build's
+// server) are shown only to a session: their downloads carry the session token, which goes to
+// no other address, and to a server on this machine only once it proved to be the user's.
 class ImageCache
 {
 public:
@@ -40,6 +44,9 @@ public:
 
     // An http or https address with a host.
     static bool isFetchable(const QString &address);
+    // Whether a download of the address carries the session token: an address of the API
+    // host's own scheme, host and port.
+    static bool isOfApiHost(const QUrl &address);
     // The digest the entry of the address is stored under.
     static QString keyOf(const QString &address);
     // Where the entry of the address is (or would be) kept.
@@ -61,6 +68,9 @@ public:
 
 private:
     QCoro::Task<std::optional<QByteArray>> download(QString address);
+    // The bytes the address answers (with the session for the API host's own pictures); none
+    // after a failure (logged) or when the cache went meanwhile.
+    QCoro::Task<std::optional<QByteArray>> receive(QString address, std::weak_ptr<int> alive);
     QNetworkAccessManager *manager();
 
     // Its own network manager: the request layer's client is bound to the API host.
