@@ -370,7 +370,7 @@ ApiReply ImportController::platforms(ApiCall &call)
 
 ApiReply ImportController::submitFile(ApiCall &call)
 {
-    const Books::Access book = Books::require(call, call.intOr(QStringLiteral("bookid"), Books::kDefaultBookId));
+    const qint64 bookid = call.intOr(QStringLiteral("bookid"), Books::kDefaultBookId);
     const QString key = call.requireText(QStringLiteral("v"));
     const Source *source = sourceOf(call.requireInt(QStringLiteral("pt")));
     if (!source)
@@ -379,6 +379,26 @@ ApiReply ImportController::submitFile(ApiCall &call)
     if (fileName.isEmpty())
         throw ApiError::badInput(QStringLiteral("缺少文件名"));
     const qint64 assetId = call.intOr(QStringLiteral("assetid"), 0);
+
+    // The file is read and its table made with the call's transaction ended: a long file holds
+    // no other call. Only a file this user uploaded as an import file is read.
+    struct Read
+    {
+        QString hash;
+        QList<FileBill> bills;
+    };
+    const Read file = call.outsideTransaction([&] {
+        const QVariant stored =
+            call.db().value(QStringLiteral("SELECT data FROM objects WHERE key=? AND userid=? AND kind=?"),
+                            {key, call.userId(), Objects::kImportFile});
+        if (!stored.isValid() || stored.isNull())
+            throw ApiError::notFound(QStringLiteral("文件不存在，请重新上传"));
+        const QByteArray data = stored.toByteArray();
+        return Read{QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()),
+                    billsOf(ImportTables::read(data), source->id)};
+    });
+
+    const Books::Access book = Books::require(call, bookid);
     QString linkedName;
     if (assetId > 0) {
         const QVariant name = call.db().value(QStringLiteral("SELECT name FROM assets WHERE id=? AND userid=?"),
@@ -387,19 +407,12 @@ ApiReply ImportController::submitFile(ApiCall &call)
             throw ApiError::notFound(QStringLiteral("账户不存在"));
         linkedName = name.toString();
     }
-    // Only a file this user uploaded as an import file is read.
-    const QVariant stored =
-        call.db().value(QStringLiteral("SELECT data FROM objects WHERE key=? AND userid=? AND kind=?"),
-                        {key, call.userId(), Objects::kImportFile});
-    if (!stored.isValid() || stored.isNull())
-        throw ApiError::notFound(QStringLiteral("文件不存在，请重新上传"));
-    const QByteArray data = stored.toByteArray();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    const QString &hash = file.hash;
     if (call.db().exists(QStringLiteral("SELECT 1 FROM import_packs WHERE userid=? AND content_hash=? AND kept=1"),
                          {call.userId(), hash}))
         throw ApiError{ErrorCode::kCoded, QStringLiteral("该文件已经导入过"), kImportedBefore};
 
-    QList<FileBill> bills = billsOf(ImportTables::read(data), source->id);
+    QList<FileBill> bills = file.bills;
     if (!linkedName.isEmpty())
         for (FileBill &bill : bills)
             if (bill.account1.isEmpty())

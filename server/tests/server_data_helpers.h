@@ -2,8 +2,13 @@
 
 #include "server_fixture.h"
 
+#include "base/ids.h"
+
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <utility>
 
 // Rows and calls several server tests share.
 namespace TestData {
@@ -59,5 +64,32 @@ inline bool join(ServerFixture &f, const TestUser &owner, qint64 bookid, const T
         {{QStringLiteral("uid"), member.id}, {QStringLiteral("v"), code.data.value(QStringLiteral("v")).toString()}},
         member);
     return joined.ec == 200;
+}
+
+// Uploads the bytes as the user's import file through "/upload", as the program does; its key.
+inline QString uploadImportFile(ServerFixture &f, const TestUser &user, const QByteArray &data)
+{
+    const TestReply token =
+        f.call(QStringLiteral("common/uploadtoken"), {{QStringLiteral("uid"), user.id}, {QStringLiteral("dt"), "3"}},
+               user);
+    const QString key = QStringLiteral("importfile/") + user.id + u'_' + Ids::randomHex(16);
+    const QByteArray boundary = "----pennora-import-boundary";
+    QByteArray body;
+    for (const auto &[name, value] : {std::pair{QByteArray("key"), key.toUtf8()},
+                                      std::pair{QByteArray("token"), token.data.value(QStringLiteral("v")).toString().toUtf8()}})
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    body += "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f\"\r\nContent-Type: "
+            "application/octet-stream\r\n\r\n" +
+            data + "\r\n--" + boundary + "--\r\n";
+    LocalServer::Request request;
+    request.method = "POST";
+    request.path = QStringLiteral("/upload");
+    request.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};
+    request.body = body;
+    const LocalServer::Answer answer = f.server().dispatch(request);
+    if (answer.status != 200)
+        qWarning() << "upload failed" << answer.status << answer.body;
+    return key;
 }
 } // namespace TestData

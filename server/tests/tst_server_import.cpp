@@ -5,6 +5,7 @@
 #include "base/ids.h"
 #include "controllers/import_tables.h"
 #include "controllers/objects.h"
+#include "raw_client.h"
 #include "server_data_helpers.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@
 using namespace TestData;
 
 namespace {
-const QByteArray kBoundary = "----pennora-import-boundary";
-
 qint64 local(int year, int month, int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch();
@@ -39,18 +38,6 @@ QByteArray exportCsv()
         QStringLiteral("pn15,2026-03-07 11:00:00,其它,支出,-0.0,CNY,,,'-12,,,,Ann,,"),
     };
     return rows.join(QStringLiteral("\r\n")).toUtf8();
-}
-
-QByteArray multipart(const QString &key, const QString &token, const QByteArray &file)
-{
-    QByteArray body;
-    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\n" + key.toUtf8() + "\r\n";
-    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\n" + token.toUtf8() + "\r\n";
-    body += "--" + kBoundary +
-            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f\"\r\nContent-Type: "
-            "application/octet-stream\r\n\r\n" +
-            file + "\r\n";
-    return body + "--" + kBoundary + "--\r\n";
 }
 
 // A workbook of one sheet with the parts the reader looks at.
@@ -170,22 +157,7 @@ class TstServerImport : public QObject
     TestUser bob;
 
     // Uploads the bytes as the user's import file; its key.
-    QString upload(const TestUser &user, const QByteArray &data)
-    {
-        const TestReply token =
-            f->call(QStringLiteral("common/uploadtoken"), {{QStringLiteral("uid"), user.id}, {QStringLiteral("dt"), "3"}},
-                    user);
-        const QString key = QStringLiteral("importfile/") + user.id + u'_' + Ids::randomHex(16);
-        LocalServer::Request request;
-        request.method = "POST";
-        request.path = QStringLiteral("/upload");
-        request.headers = {{"Content-Type", "multipart/form-data; boundary=" + kBoundary}};
-        request.body = multipart(key, token.data.value(QStringLiteral("v")).toString(), data);
-        const LocalServer::Answer answer = f->server().dispatch(request);
-        if (answer.status != 200)
-            qWarning() << "upload failed" << answer.status << answer.body;
-        return key;
-    }
+    QString upload(const TestUser &user, const QByteArray &data) { return uploadImportFile(*f, user, data); }
     TestReply submit(const TestUser &user, const QString &key, int pt = 1, qint64 bookid = -1,
                      const QString &fileName = QStringLiteral("Pen_Nora_2026-03-08-10-00.csv"),
                      const ServerFixture::Fields &more = {})
@@ -544,6 +516,37 @@ private Q_SLOTS:
         const TestReply read = submit(ann, upload(ann, bomb), 2);
         QCOMPARE(read.ec, 400);
         QCOMPARE(read.em, QStringLiteral("文件内容过大，无法导入"));
+    }
+
+    // A long import file is read and its table made with the call's transaction ended: a call
+    // of another user made meanwhile is answered before the import, which then keeps its pack.
+    void aLongImportHoldsNoOtherCall()
+    {
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.workers = 8; });
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+        // Two million cells to read, 9,999 bills.
+        const QString key = upload(ann, sheetWithEmptyCells(10000, 198));
+        const quint16 port = f->server().port();
+        const qint64 now = f->context().nowMs();
+        RawClient import(port);
+        import.send(signedPost(QStringLiteral("import/submitfile"),
+                               {{QStringLiteral("uid"), ann.id},
+                                {QStringLiteral("bookid"), QStringLiteral("-1")},
+                                {QStringLiteral("v"), key},
+                                {QStringLiteral("pt"), QStringLiteral("2")},
+                                {QStringLiteral("filename"), QStringLiteral("long.xlsx")}},
+                               now, port, "device-1", ann.token.toUtf8()));
+        QTest::qWait(50); // the file is being read
+        RawClient other(port);
+        other.send(signedPost(QStringLiteral("client/init"), {{QStringLiteral("uid"), bob.id}}, now, port, "device-2",
+                              bob.token.toUtf8()));
+        QVERIFY(other.waitForAnswer());
+        QCOMPARE(other.ec(), 200);
+        QVERIFY(!import.complete());
+        QVERIFY(import.waitForAnswer(60000));
+        QCOMPARE(import.ec(), 200);
+        QCOMPARE(count(QStringLiteral("SELECT count FROM import_packs WHERE userid=?"), {ann.id}), 9999);
     }
 
     void badFiles_data()
