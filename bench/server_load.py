@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Load on the built local server, on 127.0.0.0/8 only.
+
+Starts build/bin/pennora-local-server with the demo data in a folder of its own and measures:
+
+  clients      64 clients at once making calls with their sessions (book/list), eight of them
+               logging in first (a password hash each), as the program signs them: time, answers
+               per second, latencies, failures and time-outs (15 s, the program's receive time-out).
+  half-sent    ~1,000 connections that send a request's head and part of its body, then wait
+               (from 127.0.0.2 to 127.0.0.5, under the cap per client address), while one client
+               of 127.0.0.1 makes calls: its latencies, the server's CPU use meanwhile, and how the
+               held connections end (408 after the request time-out).
+
+    python3 bench/server_load.py [--build build] [--port 18799] [--request-timeout 30]
+
+Prints a small report; the numbers in server/README.md come from it (with the machine's load).
+"""
+
+import argparse
+import asyncio
+import hashlib
+import json
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+PACKAGE = b"com.dalvimo.pennora.fltlinux"
+VERSION = b"1"
+DEMO_ACCOUNTS = ("demo@example.com", "friend@example.com")
+DEMO_PASSWORD = "demo1234"
+RECEIVE_TIMEOUT = 15.0
+
+
+def md5hex(data: bytes) -> bytes:
+    return hashlib.md5(data).hexdigest().encode()
+
+
+def build_settings(build: str) -> dict:
+    """The signing values of the build, from its generated settings header."""
+    values = {}
+    with open(os.path.join(build, "generated", "pennora", "build_settings.h"), encoding="utf-8") as header:
+        for line in header:
+            for name in ("requestIdOffset", "requestIdSalt", "requestTokenSalt", "requestTokenInnerSalt"):
+                if f"*{name} = " in line:
+                    values[name] = line.split('"')[1].encode()
+    return values
+
+
+class Signer:
+    """Signs requests as the program does; never two of one action in the same millisecond."""
+
+    def __init__(self, settings: dict):
+        self.s = settings
+        self.last = {}
+
+    def headers(self, ctrl: bytes, act: bytes) -> dict:
+        now = int(time.time() * 1000)
+        key = ctrl + b"/" + act
+        now = max(now, self.last.get(key, 0) + 1)
+        self.last[key] = now
+        stamp = now + int(VERSION) + int(self.s["requestIdOffset"])
+        rid = md5hex(PACKAGE + str(stamp).encode() + ctrl + act + self.s["requestIdSalt"])
+        tok = md5hex(rid + self.s["requestTokenSalt"] + ctrl + md5hex(rid + self.s["requestTokenInnerSalt"]) + act)
+        return {b"Pkg": PACKAGE, b"VS": VERSION, b"Ctrl": ctrl, b"Act": act, b"Reqidv2": rid, b"Tok": tok}
+
+
+def post_bytes(port: int, route: str, fields: dict, headers: dict) -> bytes:
+    body = urllib.parse.urlencode(fields).encode()
+    out = f"POST /{route} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode()
+    out += b"Content-Type: application/x-www-form-urlencoded\r\n"
+    for name, value in headers.items():
+        out += name + b": " + value + b"\r\n"
+    return out + b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body
+
+
+async def read_answer(reader: asyncio.StreamReader) -> tuple:
+    head = await reader.readuntil(b"\r\n\r\n")
+    status = int(head[9:12])
+    length = 0
+    for line in head.split(b"\r\n"):
+        if line.lower().startswith(b"content-length:"):
+            length = int(line.split(b":", 1)[1])
+    body = await reader.readexactly(length) if length else b""
+    return status, body
+
+
+class Client:
+    """One keep-alive connection that makes signed calls one after another."""
+
+    def __init__(self, port: int, signer: Signer, device: bytes, source: str = "127.0.0.1"):
+        self.port, self.signer, self.device, self.source = port, signer, device, source
+        self.reader = self.writer = None
+        self.token = b""
+        self.uid = ""
+
+    async def open(self):
+        self.reader, self.writer = await asyncio.open_connection("127.0.0.1", self.port, local_addr=(self.source, 0))
+
+    async def call(self, route: str, fields: dict) -> tuple:
+        ctrl, act = route.encode().split(b"/")
+        headers = {b"devid": self.device, **self.signer.headers(ctrl, act)}
+        if self.token:
+            headers[b"utoken"] = self.token
+            fields = {**fields, "fr": self.uid}
+        self.writer.write(post_bytes(self.port, route, fields, headers))
+        await self.writer.drain()
+        status, body = await asyncio.wait_for(read_answer(self.reader), RECEIVE_TIMEOUT)
+        envelope = json.loads(body) if status == 200 else {}
+        return status, envelope
+
+    async def close(self):
+        if self.writer:
+            self.writer.close()
+
+
+def percentiles(values: list) -> str:
+    if not values:
+        return "none"
+    values = sorted(values)
+    pick = lambda q: values[min(len(values) - 1, int(q * len(values)))] * 1000
+    return f"median {pick(0.5):.0f} ms, 95 % {pick(0.95):.0f} ms, max {values[-1] * 1000:.0f} ms"
+
+
+async def login(client: "Client", account: str) -> bool:
+    status, envelope = await client.call(
+        "account/login", {"v": account, "pwd": hashlib.md5(DEMO_PASSWORD.encode()).hexdigest()})
+    if envelope.get("ec") != 200:
+        return False
+    client.token = envelope["data"]["token"].encode()
+    client.uid = envelope["data"]["user"]["id"]
+    return True
+
+
+async def many_clients(port: int, settings: dict, clients: int, calls: int, logging_in: int) -> None:
+    """All clients at once: `logging_in` of them start with a login (a password hash; from
+    addresses of their own, at most four an account, under the guessing limits), the others
+    with a session made before; then each makes its calls."""
+    sessions = []
+    for n in range(clients - logging_in):
+        client = Client(port, Signer(settings), f"load-{n}".encode())
+        await client.open()
+        if not await login(client, DEMO_ACCOUNTS[n % 2]):
+            raise RuntimeError("the demo user cannot log in")
+        sessions.append(client)
+    latencies, logins, failures, timeouts = [], [], 0, 0
+
+    async def one(n: int):
+        nonlocal failures, timeouts
+        client = sessions[n] if n < len(sessions) else None
+        try:
+            if client is None:
+                client = Client(port, Signer(settings), f"load-{n}".encode(), f"127.0.1.{n}")
+                await client.open()
+                started = time.monotonic()
+                if not await login(client, DEMO_ACCOUNTS[n % 2]):
+                    failures += 1
+                    return
+                logins.append(time.monotonic() - started)
+            for _ in range(calls):
+                started = time.monotonic()
+                status, envelope = await client.call("book/list", {"uid": client.uid, "v": "-1"})
+                latencies.append(time.monotonic() - started)
+                if envelope.get("ec") != 200:
+                    failures += 1
+        except asyncio.TimeoutError:
+            timeouts += 1
+        except (OSError, asyncio.IncompleteReadError, json.JSONDecodeError, KeyError):
+            failures += 1
+        finally:
+            await client.close()
+
+    started = time.monotonic()
+    await asyncio.gather(*(one(n) for n in range(clients)))
+    wall = time.monotonic() - started
+    answered = len(logins) + len(latencies)
+    print(f"clients: {clients} at once, {logging_in} of them logging in first, {calls} calls each: {wall:.1f} s, "
+          f"{answered / wall:.0f} answers a second, {failures} failures, {timeouts} time-outs")
+    print(f"  logins: {percentiles(logins)}")
+    print(f"  calls:  {percentiles(latencies)}")
+
+
+def cpu_seconds(pid: int) -> float:
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+async def half_sent(port: int, settings: dict, pid: int, held: int, timeout: int) -> None:
+    sources = ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"]
+    connections = []
+    opened_at = time.monotonic()
+    refused = 0
+    for n in range(held):
+        try:
+            reader, writer = await asyncio.open_connection("127.0.0.1", port, local_addr=(sources[n % len(sources)], 0))
+        except OSError:
+            refused += 1
+            continue
+        writer.write(f"POST /book/list HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode() +
+                     b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nuid=abc")
+        connections.append((reader, writer))
+    await asyncio.sleep(1)
+    print(f"half-sent: {len(connections)} connections hold a request's head and 7 of its 1000 bytes"
+          f" ({refused} refused at connect)")
+
+    client = Client(port, Signer(settings), b"load-alone")
+    await client.open()
+    if not await login(client, DEMO_ACCOUNTS[0]):
+        raise RuntimeError("the demo user cannot log in")
+    cpu_before, wall_before = cpu_seconds(pid), time.monotonic()
+    latencies, failures = [], 0
+    for _ in range(50):
+        started = time.monotonic()
+        status, envelope = await client.call("book/list", {"uid": client.uid, "v": "-1"})
+        latencies.append(time.monotonic() - started)
+        failures += envelope.get("ec") != 200
+        await asyncio.sleep(0.1)
+    idle_from = time.monotonic()
+    await asyncio.sleep(5)
+    cpu = (cpu_seconds(pid) - cpu_before) / (time.monotonic() - wall_before)
+    await client.close()
+    print(f"  50 calls of another client meanwhile: {percentiles(latencies)}, {failures} failures")
+    print(f"  the server's CPU while they are held: {cpu * 100:.1f} % of one core")
+
+    async def ending(reader):
+        try:
+            status, _ = await asyncio.wait_for(read_answer(reader), timeout + 30)
+            return status, time.monotonic() - opened_at
+        except (asyncio.TimeoutError, asyncio.IncompleteReadError, OSError):
+            return None, time.monotonic() - opened_at
+
+    endings = await asyncio.gather(*(ending(reader) for reader, _ in connections))
+    statuses = {}
+    for status, _ in endings:
+        statuses[status] = statuses.get(status, 0) + 1
+    last = max((at for _, at in endings), default=0)
+    print(f"  how they ended: {statuses} (status: count), the last {last:.1f} s after they opened")
+    for _, writer in connections:
+        writer.close()
+
+
+def free_port() -> int:
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--clients", type=int, default=64)
+    parser.add_argument("--calls", type=int, default=20)
+    parser.add_argument("--logging-in", type=int, default=8)
+    parser.add_argument("--held", type=int, default=960)
+    parser.add_argument("--request-timeout", type=int, default=30)
+    args = parser.parse_args()
+
+    settings = build_settings(args.build)
+    port = args.port or free_port()
+    folder = tempfile.mkdtemp(prefix="pennora-load-")
+    server = subprocess.Popen(
+        [os.path.join(args.build, "bin", "pennora-local-server"), "--port", str(port), "--data-dir",
+         os.path.join(folder, "data"), "--key-file", os.path.join(folder, "local-server.key"), "--demo",
+         "--request-timeout", str(args.request_timeout)],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", port), 0.1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        load = os.getloadavg()
+        print(f"machine: {os.cpu_count()} processors, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}")
+        asyncio.run(many_clients(port, settings, args.clients, args.calls, args.logging_in))
+        asyncio.run(half_sent(port, settings, server.pid, args.held, args.request_timeout))
+        print(f"load average afterwards: {os.getloadavg()[0]:.1f}")
+        return 0
+    finally:
+        server.send_signal(signal.SIGTERM)
+        server.wait(10)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
