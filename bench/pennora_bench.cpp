@@ -10,6 +10,7 @@
 // the same size copies it instead of filling it again.
 
 #include "bench_data_generator.h"
+#include "bench_options.h"
 #include "bench_table_reporter.h"
 
 #include "core/asset/asset_data_helper.h"
@@ -58,7 +59,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <QSqlError>
@@ -78,6 +78,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+using BenchText::number;
 
 namespace {
 
@@ -105,11 +107,6 @@ constexpr int kGroupedBills = 3000;
 constexpr qint64 kDeletedAsset = 8;
 // The account whose detail page is read.
 constexpr qint64 kDetailAsset = 1;
-
-QString number(qint64 n)
-{
-    return QLocale(QLocale::English).toString(n);
-}
 
 // "target <what>: met" or "NOT met"; without a verdict (none), where to look instead.
 QString verdict(const QString &target, std::optional<bool> met, const QString &otherwise = QString())
@@ -146,32 +143,14 @@ QString peakMemoryText()
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
 {
-    for (const QString &arg : args.mid(1)) {
-        const qsizetype eq = arg.indexOf(u'=');
-        const QString name = arg.left(eq);
-        const QString value = eq < 0 ? QString() : arg.mid(eq + 1);
-        bool ok = true;
-        if (name == QLatin1String("--bills"))
-            options.bills = value.toLongLong(&ok);
-        else if (name == QLatin1String("--db-cache"))
-            options.cacheDir = value;
-        else if (name == QLatin1String("--repetitions"))
-            options.repetitions = value.toInt(&ok);
-        else if (name == QLatin1String("--min-time"))
-            options.minTime = value.toDouble(&ok);
-        else if (name == QLatin1String("--pennora"))
-            options.pennora = value;
-        else if (name == QLatin1String("--sync-backlog"))
-            options.syncBacklog = value.toInt(&ok);
-        else
-            ok = false;
-        if (!ok || (name == QLatin1String("--bills") && options.bills < 100) || options.repetitions < 1 ||
-            options.syncBacklog < 1) {
-            *error = QStringLiteral("unknown or bad option: ") + arg;
-            return false;
-        }
-    }
-    return true;
+    return BenchOptions()
+        .number(QStringLiteral("--bills"), &options.bills, 100)
+        .text(QStringLiteral("--db-cache"), &options.cacheDir)
+        .number(QStringLiteral("--repetitions"), &options.repetitions, 1)
+        .decimal(QStringLiteral("--min-time"), &options.minTime)
+        .text(QStringLiteral("--pennora"), &options.pennora)
+        .number(QStringLiteral("--sync-backlog"), &options.syncBacklog, 1)
+        .parse(args, error);
 }
 
 // ---- plain statements ---------------------------------------------------------------------------

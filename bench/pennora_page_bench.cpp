@@ -17,6 +17,7 @@
 // at once), at a pinned "now" in the data set's middle year.
 
 #include "bench_data_generator.h"
+#include "bench_options.h"
 
 #include "../tests/flows/flow_fixture.h"
 
@@ -43,7 +44,6 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -51,6 +51,8 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
+
+using BenchText::number;
 
 namespace {
 
@@ -68,34 +70,13 @@ struct Options
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
 {
-    for (const QString &arg : args.mid(1)) {
-        const qsizetype eq = arg.indexOf(u'=');
-        const QString name = arg.left(eq);
-        const QString value = eq < 0 ? QString() : arg.mid(eq + 1);
-        bool ok = true;
-        if (name == QLatin1String("--bills"))
-            options.bills = value.toLongLong(&ok);
-        else if (name == QLatin1String("--db-cache"))
-            options.cacheDir = value;
-        else if (name == QLatin1String("--repetitions"))
-            options.repetitions = value.toInt(&ok);
-        else if (name == QLatin1String("--steps"))
-            options.steps = value.split(u',', Qt::SkipEmptyParts);
-        else if (name == QLatin1String("--all-synced"))
-            options.allSynced = true;
-        else
-            ok = false;
-        if (!ok || options.bills < 100 || options.repetitions < 1) {
-            *error = QStringLiteral("unknown or bad option: ") + arg;
-            return false;
-        }
-    }
-    return true;
-}
-
-QString number(qint64 n)
-{
-    return QLocale(QLocale::English).toString(n);
+    return BenchOptions()
+        .number(QStringLiteral("--bills"), &options.bills, 100)
+        .text(QStringLiteral("--db-cache"), &options.cacheDir)
+        .number(QStringLiteral("--repetitions"), &options.repetitions, 1)
+        .list(QStringLiteral("--steps"), &options.steps)
+        .flag(QStringLiteral("--all-synced"), &options.allSynced)
+        .parse(args, error);
 }
 
 double median(QList<double> values)

@@ -10,6 +10,7 @@
 #include "core/bean/filter/types_filter.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/db/id_chunks.h"
 #include "core/db/replaced_bill_dao.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// Ids per statement of the queries that look rows up by a list of ids.
-constexpr qsizetype kIdsPerQuery = 500;
 // Ids written out in one log line; the rest are counted.
 constexpr qsizetype kLoggedIds = 20;
 
@@ -84,15 +83,7 @@ void failFold(const QSqlQuery &q, DbError *error)
         error->set(message);
 }
 
-// "?, ?, ?" for n values.
-QString placeholders(qsizetype n)
-{
-    QString marks;
-    marks.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    return marks;
-}
+using IdChunks::placeholders;
 
 // The ids of the chosen books; a book without id counts as the default book.
 QList<qint64> bookIdsOf(const BookFilter &books)
@@ -629,18 +620,13 @@ QList<Bill> BillDao::readWhole(const QList<qint64> &ids, DbError *error) const
     QList<Bill> bills;
     ListOptions options;
     options.whereEquals = false;
-    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
-        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
-        QVariantList values;
-        values.reserve(chunk.size());
-        for (const qint64 id : chunk)
-            values << id;
-        DbError local;
-        bills.append(_listFromDB({QStringLiteral("id IN (") + placeholders(chunk.size()) + u')'}, values, options,
-                                 true, {}, &local));
-        if (local.passTo(error))
-            return {};
-    }
+    DbError local;
+    IdChunks::forEach(ids, [&](const QString &condition, const QVariantList &values) {
+        bills.append(_listFromDB({condition}, values, options, true, {}, &local));
+        return !local;
+    });
+    if (local.passTo(error))
+        return {};
     return bills;
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/category_dao.h"
 
 #include "core/bean/book.h"
+#include "core/db/id_chunks.h"
 #include "core/kv/throttle.h"
 
 #include <QDebug>
@@ -118,26 +119,17 @@ QString KVKeys::getCategoryRefreshTime(qint64 bookId, int type)
 
 QHash<qint64, Category> CategoryDao::mapByIds(const QList<qint64> &ids, DbError *error) const
 {
-    // Ids per statement.
-    constexpr qsizetype kIdsPerQuery = 500;
     QHash<qint64, Category> categories;
     ListOptions written;
     written.whereEquals = false;
-    for (qsizetype from = 0; from < ids.size(); from += kIdsPerQuery) {
-        const QList<qint64> chunk = ids.mid(from, kIdsPerQuery);
-        QVariantList values;
-        values.reserve(chunk.size());
-        QString marks;
-        for (const qint64 id : chunk) {
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            values << id;
-        }
-        DbError local;
-        const QList<Category> found = listAll({QStringLiteral("id IN (") + marks + u')'}, values, written, &local);
-        if (local.passTo(error))
-            return {};
+    DbError local;
+    IdChunks::forEach(ids, [&](const QString &condition, const QVariantList &values) {
+        const QList<Category> found = listAll({condition}, values, written, &local);
         for (const Category &category : found)
             categories.insert(*category.id, category);
-    }
+        return !local;
+    });
+    if (local.passTo(error))
+        return {};
     return categories;
 }

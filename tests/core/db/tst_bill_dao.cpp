@@ -1294,6 +1294,58 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), QList<qint64>({3}));
     }
 
+    // Bills and categories looked up by long lists of ids (read a number of ids per statement):
+    // every known id once, whatever the length, the order or the unknown ids of the list.
+    void readByIds_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("withUnknown");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("one statement full") << 500 << false;
+        QTest::newRow("one past a statement") << 501 << false;
+        QTest::newRow("three statements, unknown ids among them") << 1001 << true;
+    }
+    void readByIds()
+    {
+        QFETCH(int, asked);
+        QFETCH(bool, withUnknown);
+        constexpr int kStored = 1100;
+        QList<Bill> bills;
+        for (int id = 1; id <= kStored; ++id) {
+            Bill b = bill(id, "u1", -1, 1, "2025-03-01 10:00:00", Bill::SPEND, id, id);
+            b.category = category(id, QStringLiteral("c%1").arg(id));
+            bills << b;
+        }
+        QVERIFY(dao.saveAll(bills));
+        // Newest ids first, every tenth one an id nobody stored.
+        QList<qint64> ids;
+        QList<qint64> known;
+        for (int i = 0; ids.size() < asked; ++i) {
+            if (withUnknown && i % 10 == 9) {
+                ids << 100000 + i;
+                continue;
+            }
+            ids << kStored - i;
+            known << kStored - i;
+        }
+        std::sort(known.begin(), known.end());
+
+        DbError error;
+        QList<qint64> read = idsOf(dao.readWhole(ids, &error));
+        QVERIFY2(!error, qPrintable(error.message()));
+        std::sort(read.begin(), read.end());
+        QCOMPARE(read, known);
+
+        const QHash<qint64, Category> categories = CategoryDao().mapByIds(ids, &error);
+        QVERIFY2(!error, qPrintable(error.message()));
+        QList<qint64> found = categories.keys();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, known);
+        for (const qint64 id : known)
+            QCOMPARE(categories.value(id).name, std::optional<QString>(QStringLiteral("c%1").arg(id)));
+    }
+
     // Bills carry their categories into the category table: the first of one id wins.
     void saveAllStoresCategories()
     {
