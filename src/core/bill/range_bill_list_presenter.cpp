@@ -124,8 +124,8 @@ QCoro::Task<void> RangeBillListPresenterImpl::startRefresh(DateFilter filter, bo
 QCoro::Task<bool> RangeBillListPresenterImpl::_loadFromDB(bool withBudget, DateFilter filter)
 {
     QPointer<RangeBillListPresenterImpl> guard(this);
-    // The rows are read on a reading thread; the month is made of them here.
-    using Read = std::pair<std::optional<LocalMonthBillList::Rows>, QString>;
+    // The month is read and grouped by day on a reading thread; this thread only shows it.
+    using Read = std::pair<std::optional<MonthBillList>, QString>;
     std::optional<Read> read;
     quint64 changes = 0;
     do {
@@ -133,19 +133,16 @@ QCoro::Task<bool> RangeBillListPresenterImpl::_loadFromDB(bool withBudget, DateF
         auto reading = m_reads.run<Read>([userId = userIdOrEmpty(), book = bookOrDefault(BookManager::instance().currentBook()),
                                           year = filter.year(), month = filter.month(), withBudget](const ReadStop &) {
             DbError error;
-            std::optional<LocalMonthBillList::Rows> rows =
-                LocalMonthBillList::read(userId, book, year, month, withBudget, &error);
-            return Read{std::move(rows), error.message()};
+            std::optional<MonthBillList> list = LocalMonthBillList::load(userId, book, year, month, withBudget, &error);
+            return Read{std::move(list), error.message()};
         });
         read = co_await reading;
         if (!guard || !read)
             co_return false;
     } while (changes != m_localChanges);
-    DbError error;
-    std::optional<MonthBillList> list =
-        read->first ? LocalMonthBillList::build(std::move(*read->first), &error) : std::nullopt;
+    std::optional<MonthBillList> &list = read->first;
     if (!list) {
-        qWarning().noquote() << "month list read failed:" << (read->first ? error.message() : read->second);
+        qWarning().noquote() << "month list read failed:" << read->second;
         co_return false;
     }
     if (RangeBillListView *v = view())

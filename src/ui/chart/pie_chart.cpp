@@ -209,6 +209,8 @@ void PNPieChart::rebuild()
 {
     const ThemeData &theme = ThemeManager::current();
     m_series->clear();
+    QList<QPieSlice *> slices;
+    slices.reserve(m_data.slices.size());
     for (const PieSliceData &d : std::as_const(m_data.slices)) {
         auto *slice = new QPieSlice(d.label, d.value);
         QColor color = d.color;
@@ -217,14 +219,22 @@ void PNPieChart::rebuild()
         slice->setPen(QPen(theme.cardColor, m_data.borderWidth));
         slice->setLabelVisible(!d.label.isEmpty());
         slice->setLabelFont(labelFont(font()));
-        m_series->append(slice);
+        slices.append(slice);
     }
     m_centre->setText(m_data.centreText);
     m_centre->setVisible(!m_data.centreText.isEmpty());
-    placeLabels();
+    // The labels are placed before the slices join the series, and they join it at once: the
+    // chart lays out every slice of the series again for each slice added or changed.
+    placeLabels(slices);
+    m_series->append(slices);
 }
 
 void PNPieChart::placeLabels()
+{
+    placeLabels(m_series->slices());
+}
+
+void PNPieChart::placeLabels(const QList<QPieSlice *> &slices)
 {
     const ThemeData &theme = ThemeManager::current();
     const QRectF box = QRectF(viewport() ? viewport()->rect() : rect());
@@ -239,7 +249,6 @@ void PNPieChart::placeLabels()
     QColor outsideColor = theme.textTheme.bodyLarge.color;
     outsideColor.setAlpha(255);
     m_inside.clear();
-    const QList<QPieSlice *> slices = m_series->slices();
     // Where the outside labels shown so far stand: a label that would cover one of them (small
     // slices side by side), or that would not fit in the box (it would be cut short), is left
     // out; the legend and the slice's tooltip name those slices.

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPieSeries;
+class QPieSlice;
 
 // One slice of a pie ring.
 struct PieSliceData
@@ -106,6 +107,7 @@ protected:
 private:
     void rebuild();
     void placeLabels();
+    void placeLabels(const QList<QPieSlice *> &slices);
 
     PieChartData m_data;
     QPieSeries *m_series;
