@@ -67,8 +67,9 @@ public:
     // The newest bills found that the view gets first.
     static constexpr int kFirstBills = 100;
     // The bills noted for the remark index that join it at a time, the event loop turning
-    // between two runs (after a large import they are many).
-    static constexpr int kFoldBills = 4000;
+    // between two runs (after a large import they are many): a run holds the window's thread
+    // for a few milliseconds.
+    static constexpr int kFoldBills = 1000;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
