@@ -273,6 +273,17 @@ private:
 
     void add(Row row) { m_rows << std::move(row); }
 
+    // The preview sheet of the bill in the month list. A tap while the list is still being laid
+    // out (a busy machine) may miss its row: the tap is tried again.
+    BillPreviewSheet *openBill(const QString &remark)
+    {
+        for (int i = 0; i < 5; ++i) {
+            if (BillPreviewSheet *sheet = f.openBill(remark))
+                return sheet;
+        }
+        return nullptr;
+    }
+
     // ---- the home month: back a month and forward again, each switch one run
     void monthSwitches()
     {
@@ -316,7 +327,7 @@ private:
             save.runs << measure([&] { FlowFixture::tapKeys(page, QStringLiteral("保存")); },
                                  [&] { return !page && f.shownRemarks().contains(remark); });
 
-            BillPreviewSheet *sheet = f.openBill(remark);
+            BillPreviewSheet *sheet = openBill(remark);
             QWidget *editAction = nullptr;
             if (!sheet || !waitFor([&] { return (editAction = Flow::visibleChild(sheet, QStringLiteral("previewEdit"))); })) {
                 std::cerr << "no bill sheet\n";
@@ -324,8 +335,10 @@ private:
             }
             tap(editAction);
             QPointer<SubmitBillPage> entry = f.waitEntry();
-            if (!entry)
+            if (!entry) {
+                std::cerr << "no bill entry to edit\n";
                 return;
+            }
             for (int k = 0; k < 8 && entry->amountLabel()->text() != u"0" && entry->amountLabel()->text() != u"0.00"; ++k)
                 QTest::keyClick(entry, Qt::Key_Backspace);
             FlowFixture::tapKeys(entry, QStringLiteral("35"));
@@ -341,14 +354,18 @@ private:
                 return false;
             });
 
-            sheet = f.openBill(remark);
+            sheet = openBill(remark);
             QWidget *deleteAction = nullptr;
-            if (!sheet || !waitFor([&] { return (deleteAction = Flow::visibleChild(sheet, QStringLiteral("previewDelete"))); }))
+            if (!sheet || !waitFor([&] { return (deleteAction = Flow::visibleChild(sheet, QStringLiteral("previewDelete"))); })) {
+                std::cerr << "no bill sheet to delete from\n";
                 return;
+            }
             tap(deleteAction);
             QWidget *confirm = nullptr;
-            if (!waitFor([&] { return (confirm = Flow::visibleChild(f.window(), QStringLiteral("pnDialogConfirm"))); }))
+            if (!waitFor([&] { return (confirm = Flow::visibleChild(f.window(), QStringLiteral("pnDialogConfirm"))); })) {
+                std::cerr << "no confirmation of the deletion\n";
                 return;
+            }
             remove.runs << measure([&] { tap(confirm); }, [&] { return !f.shownRemarks().contains(remark); });
         }
         save.plainMs = -1;
