@@ -5,6 +5,9 @@
 #include <QUrl>
 
 namespace {
+// The longest a try waits for the tries under way before it (each a password hash).
+constexpr qint64 kGuessQueueMs = 10 * 1000;
+
 ApiError missing(const QString &key)
 {
     return ApiError::badInput(QStringLiteral("缺少参数 %1").arg(key));
@@ -114,7 +117,14 @@ void ApiCall::setSession(const QString &userId, qint64 sessionId)
 GuessLimits::Try ApiCall::beginGuess(const QList<GuessLimits::Key> &keys)
 {
     qint64 waitMs = 0;
-    std::optional<GuessLimits::Try> attempt = m_context.guessLimits().begin(keys, nowMs(), &waitMs);
+    // A try held back only by tries under way at the same account (a household's devices signing
+    // in at once) waits for their outcome, outside the transaction so that they can finish.
+    // Inside one that already changed something it cannot wait.
+    const bool suspended = suspendTransaction();
+    std::optional<GuessLimits::Try> attempt = m_context.guessLimits().beginWhenFree(
+        keys, [this] { return nowMs(); }, suspended ? kGuessQueueMs : 0, &waitMs);
+    if (suspended)
+        resumeTransaction();
     if (!attempt) {
         qInfo().noquote() << "call" << m_ctrl + u'/' + m_act << "refused: too many failed tries, next in" << waitMs
                           << "ms";

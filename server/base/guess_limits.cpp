@@ -1,5 +1,6 @@
 #include "base/guess_limits.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 namespace {
@@ -50,11 +51,11 @@ qint64 GuessLimits::delayAfter(const Rule &rule, int failures)
     return qMin(delay, rule.maxDelayMs);
 }
 
-std::optional<GuessLimits::Try> GuessLimits::begin(const QList<Key> &keys, qint64 nowMs, qint64 *waitMs)
+qint64 GuessLimits::waitFor(const QList<Key> &keys, qint64 nowMs, bool *heldByUnderWay)
 {
-    QMutexLocker lock(&m_mutex);
     forgetOld(nowMs);
     qint64 wait = 0;
+    bool onlyUnderWay = true;
     for (const Key &key : keys) {
         const auto it = m_entries.find(key.name);
         if (it == m_entries.end())
@@ -69,11 +70,25 @@ std::optional<GuessLimits::Try> GuessLimits::begin(const QList<Key> &keys, qint6
             continue;
         // Past the free tries, one try at a time, each after the delay of the failures so far.
         const qint64 readyAt = entry.lastFailureMs + delayAfter(*key.rule, entry.failures);
-        if (underWay > 0)
+        if (underWay > 0) {
             wait = qMax(wait, qMax<qint64>(readyAt - nowMs, key.rule->firstDelayMs));
-        else if (readyAt > nowMs)
+            // Without the tries under way this key would let the try start: their outcome decides.
+            if (entry.failures >= key.rule->freeTries && readyAt > nowMs)
+                onlyUnderWay = false;
+        } else if (readyAt > nowMs) {
             wait = qMax(wait, readyAt - nowMs);
+            onlyUnderWay = false;
+        }
     }
+    if (heldByUnderWay)
+        *heldByUnderWay = wait > 0 && onlyUnderWay;
+    return wait;
+}
+
+std::optional<GuessLimits::Try> GuessLimits::begin(const QList<Key> &keys, qint64 nowMs, qint64 *waitMs)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 wait = waitFor(keys, nowMs, nullptr);
     if (waitMs)
         *waitMs = wait;
     if (wait > 0)
@@ -81,6 +96,30 @@ std::optional<GuessLimits::Try> GuessLimits::begin(const QList<Key> &keys, qint6
     for (const Key &key : keys)
         ++m_entries[key.name].inFlight;
     return Try(*this, keys, nowMs);
+}
+
+std::optional<GuessLimits::Try> GuessLimits::beginWhenFree(const QList<Key> &keys, const std::function<qint64()> &now,
+                                                           qint64 maxWaitMs, qint64 *waitMs)
+{
+    QMutexLocker lock(&m_mutex);
+    const QDeadlineTimer deadline(qMax<qint64>(0, maxWaitMs));
+    for (;;) {
+        const qint64 nowMs = now();
+        bool heldByUnderWay = false;
+        const qint64 wait = waitFor(keys, nowMs, &heldByUnderWay);
+        if (wait == 0) {
+            for (const Key &key : keys)
+                ++m_entries[key.name].inFlight;
+            if (waitMs)
+                *waitMs = 0;
+            return Try(*this, keys, nowMs);
+        }
+        if (!heldByUnderWay || deadline.hasExpired() || !m_tryEnded.wait(&m_mutex, deadline)) {
+            if (waitMs)
+                *waitMs = wait;
+            return std::nullopt;
+        }
+    }
 }
 
 void GuessLimits::end(const QList<Key> &keys, qint64 nowMs, bool success)
@@ -101,6 +140,7 @@ void GuessLimits::end(const QList<Key> &keys, qint64 nowMs, bool success)
         if (entry.failures == 0 && entry.inFlight == 0)
             m_entries.erase(it);
     }
+    m_tryEnded.wakeAll();
 }
 
 int GuessLimits::failures(const QString &key) const

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
+#include <functional>
 #include <optional>
 
 // Tries at a secret (a password, an invitation code) and lookups that tell whether an address
@@ -60,6 +62,12 @@ public:
 
     // Starts a try; none when one of the keys must wait, with the wait in waitMs.
     std::optional<Try> begin(const QList<Key> &keys, qint64 nowMs, qint64 *waitMs = nullptr);
+    // Like begin(), but a try held back only by tries under way (not by a delay that failures
+    // earned) waits for them to end, up to maxWaitMs of real time, and is judged again by their
+    // outcome: a burst of right passwords all get in, a burst of guesses gets no more than the
+    // free tries. `now` reads the limits' clock after each wait.
+    std::optional<Try> beginWhenFree(const QList<Key> &keys, const std::function<qint64()> &now, qint64 maxWaitMs,
+                                     qint64 *waitMs = nullptr);
     // The failures counted for a key now (tests).
     int failures(const QString &key) const;
 
@@ -71,10 +79,14 @@ private:
         qint64 lastFailureMs = 0;
     };
     void end(const QList<Key> &keys, qint64 nowMs, bool success);
+    // The wait before a try at the keys now (0: it may start); heldByUnderWay tells whether only
+    // tries under way hold it back. Called with the mutex held.
+    qint64 waitFor(const QList<Key> &keys, qint64 nowMs, bool *heldByUnderWay);
     static qint64 delayAfter(const Rule &rule, int failures);
     void forgetOld(qint64 nowMs);
 
     mutable QMutex m_mutex;
+    QWaitCondition m_tryEnded;
     QHash<QString, Entry> m_entries;
     qint64 m_lastSweepMs = 0;
 };

@@ -70,6 +70,11 @@ public:
     TestReply call(const QString &route, Fields fields, const TestUser *as = nullptr,
                    const CallOptions &options = CallOptions());
     TestReply call(const QString &route, Fields fields, const TestUser &as) { return call(route, fields, &as); }
+    // The request call() would dispatch (signed now), for a test that dispatches it itself, from
+    // other threads; reply() reads its answer.
+    LocalServer::Request request(const QString &route, Fields fields, const TestUser *as = nullptr,
+                                 const CallOptions &options = CallOptions());
+    static TestReply reply(const LocalServer::Answer &answer);
 
     // The newest verification code printed for the account.
     QString lastCode(const QString &account) const;

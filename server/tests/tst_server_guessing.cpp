@@ -8,6 +8,9 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QThreadPool>
+
+#include <latch>
 
 namespace {
 const QString kTooMany = QStringLiteral("操作太频繁，请稍后重试");
@@ -167,6 +170,69 @@ private Q_SLOTS:
         QCOMPARE(lookup(ann.account, 2).ec, 409);
         f->context().shiftClock(1000);
         QCOMPARE(lookup(QStringLiteral("other@example.com")).ec, 200);
+    }
+
+    // Logins to Ann's account sent all at once (each on its own thread, released together): the
+    // right password always gets in, however many devices sign in side by side; guesses get no
+    // more than the account's free tries between them; while the delay earned by failures lasts
+    // the right password waits too.
+    void aBurstOfLogins_data()
+    {
+        QTest::addColumn<int>("failuresBefore");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<bool>("fromManyAddresses");
+        QTest::addColumn<int>("answered");  // 200
+        QTest::addColumn<int>("rejected");  // 400, wrong password
+        QTest::addColumn<int>("refused");   // 429
+        QTest::newRow("right passwords at once") << 0 << 32 << 0 << false << 32 << 0 << 0;
+        QTest::newRow("right passwords from many addresses") << 0 << 32 << 0 << true << 32 << 0 << 0;
+        QTest::newRow("right passwords after four failures") << 4 << 32 << 0 << false << 32 << 0 << 0;
+        QTest::newRow("guesses at once") << 0 << 0 << 32 << false << 0 << 5 << 27;
+        QTest::newRow("guesses from many addresses") << 0 << 0 << 32 << true << 0 << 5 << 27;
+        QTest::newRow("guesses after four failures") << 4 << 0 << 32 << false << 0 << 1 << 31;
+        QTest::newRow("right passwords while the delay lasts") << 5 << 32 << 0 << false << 0 << 0 << 32;
+    }
+    void aBurstOfLogins()
+    {
+        QFETCH(int, failuresBefore);
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        QFETCH(bool, fromManyAddresses);
+        QFETCH(int, answered);
+        QFETCH(int, rejected);
+        QFETCH(int, refused);
+        // Each login hashes long enough for the burst to overlap.
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.passwordIterations = 20000; });
+        f->context().freezeClock();
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        for (int i = 0; i < failuresBefore; ++i)
+            QCOMPARE(login(ann.account, QStringLiteral("typo%1").arg(i)).ec, 400);
+
+        QList<LocalServer::Request> requests;
+        for (int i = 0; i < right + wrong; ++i) {
+            ServerFixture::Options options;
+            options.peer = address(fromManyAddresses ? 1 + i : 1);
+            const QString password = i < right ? QStringLiteral("secret1") : QStringLiteral("guess%1").arg(i);
+            requests << f->request(QStringLiteral("account/login"),
+                                   {{QStringLiteral("v"), ann.account},
+                                    {QStringLiteral("pwd"), ServerFixture::digest(password)}},
+                                   nullptr, options);
+        }
+        QList<int> codes(requests.size(), -1);
+        QThreadPool pool;
+        pool.setMaxThreadCount(int(requests.size()));
+        std::latch start(requests.size());
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            pool.start([&, i] {
+                start.arrive_and_wait();
+                codes[i] = ServerFixture::reply(f->server().dispatch(requests.at(i))).ec;
+            });
+        }
+        QVERIFY(pool.waitForDone(120 * 1000));
+        QCOMPARE(codes.count(200), answered);
+        QCOMPARE(codes.count(400), rejected);
+        QCOMPARE(codes.count(429), refused);
     }
 
     // Guesses sent side by side: tries under way count for an account, so a burst gets no more

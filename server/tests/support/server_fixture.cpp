@@ -77,7 +77,8 @@ QList<QPair<QByteArray, QByteArray>> ServerFixture::signingHeaders(const QString
     return {{"Pkg", kPackage}, {"VS", kVersion}, {"Ctrl", c}, {"Act", a}, {"Reqidv2", id}, {"Tok", tok}};
 }
 
-TestReply ServerFixture::call(const QString &route, Fields fields, const TestUser *as, const CallOptions &options)
+LocalServer::Request ServerFixture::request(const QString &route, Fields fields, const TestUser *as,
+                                            const CallOptions &options)
 {
     const QString ctrl = route.section(u'/', 0, 0);
     const QString act = route.section(u'/', 1);
@@ -101,9 +102,16 @@ TestReply ServerFixture::call(const QString &route, Fields fields, const TestUse
         headers.removeIf([&](const auto &h) { return h.first.compare(extra.first, Qt::CaseInsensitive) == 0; });
         headers.append(extra);
     }
-    LocalServer::Request request{"POST", u'/' + route, headers,
-                                 options.body.isNull() ? encodeForm(fields) : options.body, options.peer};
-    const LocalServer::Answer answer = m_server->dispatch(request);
+    return {"POST", u'/' + route, headers, options.body.isNull() ? encodeForm(fields) : options.body, options.peer};
+}
+
+TestReply ServerFixture::call(const QString &route, Fields fields, const TestUser *as, const CallOptions &options)
+{
+    return reply(m_server->dispatch(request(route, std::move(fields), as, options)));
+}
+
+TestReply ServerFixture::reply(const LocalServer::Answer &answer)
+{
     TestReply reply;
     reply.status = answer.status;
     const QJsonObject envelope = QJsonDocument::fromJson(answer.body).object();
