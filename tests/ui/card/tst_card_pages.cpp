@@ -482,6 +482,10 @@ private Q_SLOTS:
         QTRY_COMPARE(form->nameField()->text(), QStringLiteral("中信银行"));
         QCOMPARE(form->numberField()->text(), QStringLiteral("6222 0000 1111 0002"));
         QCOMPARE(form->typeValue()->text(), QStringLiteral("信用卡"));
+        // The list's sort guide falls due while the form is open (as on a slow machine, or for a
+        // quick hand): it does not come over the form, whose typing it would take.
+        QTest::qWait(CardManage::kGuideDelayMs + 100);
+        QVERIFY(!topModal(ui->navigator()));
 
         Card saved = card(2, 1, QStringLiteral("中信银行信用卡"), 1);
         server->reply(kSubmit, FakeReply::envelope(saved.toJson().toJsonObject()));
@@ -496,6 +500,8 @@ private Q_SLOTS:
         QCOMPARE(v.value(QStringLiteral("cardno")).toString(), QStringLiteral("6222000011110002"));
         QTRY_VERIFY(labelTextsIn(page->cardViews().at(1)).contains(QStringLiteral("中信银行信用卡")));
         QCOMPARE(server->count(kList), 0);
+        // Back on the list, the guide comes.
+        QTRY_VERIFY(topModalAs<SimpleTipsSheet>(ui->navigator()));
     }
 
     // ---- the app bar ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "pennora/build_settings.h"
 #include "platform/device_info.h"
 #include "ui/base/base.h"
+#include "ui/base/navigator.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/card/card_type.h"
 #include "ui/card/list/card_item_widget.h"
@@ -33,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 const QString kCopied = QStringLiteral("复制成功");
@@ -454,6 +457,24 @@ void CardManage::showSortGuide()
 {
     if (!m_presenter || m_presenter->shownCards().size() < 2 || KV::getUserBool(kSortGuideKey))
         return;
+    // Never over a page or a sheet opened meanwhile (it would cover the card form and take the
+    // keys typed into it): the guide waits until this page is on top again.
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    const Route *top = navigator->topRoute();
+    if (!top || top->widget() != this) {
+        if (!m_guideWaiting) {
+            m_guideWaiting = connect(navigator, &Navigator::routesChanged, this, [this, navigator] {
+                const Route *now = navigator->topRoute();
+                if (!now || now->widget() != this)
+                    return;
+                disconnect(std::exchange(m_guideWaiting, {}));
+                QTimer::singleShot(kGuideDelayMs, this, [this] { showSortGuide(); });
+            });
+        }
+        return;
+    }
     auto *sheet =
         new SimpleTipsSheet(S::card_sort_tip_title(), S::card_sort_tip_msg(), S::common_i_see(), [](QWidget *sheet) {
             closeRoute(sheet);

@@ -102,5 +102,6 @@ private:
     bool m_unsavedOrder = false;
     bool m_sortMode = false;
     bool m_guideScheduled = false;
+    QMetaObject::Connection m_guideWaiting; // until the page is on top again
     bool m_mobile = false;
 };
