@@ -3,6 +3,7 @@
 #include "platform/service_instance.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 #include <chrono>
 
@@ -30,7 +31,25 @@ QCoro::Task<BiometricResult> FakeBiometrics::authenticate(QString reason)
 {
     reasons.append(reason);
     const BiometricResult result = answer; // the answer when asked, whatever a test sets later
-    if (answerDelayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
+    if (answerDelayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(answerDelayMs);
+        const std::shared_ptr<QList<QTimer *>> waiting = m_waiting;
+        waiting->append(&timer);
+        co_await timer;
+        waiting->removeOne(&timer);
+    }
     co_return result;
+}
+
+void FakeBiometrics::answerWaitingChecks()
+{
+    for (QTimer *timer : std::as_const(*m_waiting))
+        timer->start(0);
+}
+
+FakeBiometrics::~FakeBiometrics()
+{
+    answerWaitingChecks();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class QTimer;
 
 #include <memory>
 
@@ -67,4 +70,16 @@ public:
         co_return canCheck;
     }
     QCoro::Task<BiometricResult> authenticate(QString reason) override;
+
+    // Checks still waiting for their delayed answer.
+    int waitingChecks() const { return int(m_waiting->size()); }
+    // Gives every waiting check its answer at the next turn of the event loop: a test ends the
+    // checks it left open before it ends (a check never answered keeps its callers waiting).
+    // Also done when the fake goes away.
+    void answerWaitingChecks();
+    ~FakeBiometrics() override;
+
+private:
+    // The timers of the waiting checks; shared with the checks, which may outlive the fake.
+    std::shared_ptr<QList<QTimer *>> m_waiting = std::make_shared<QList<QTimer *>>();
 };

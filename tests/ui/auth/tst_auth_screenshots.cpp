@@ -77,6 +77,7 @@ private Q_SLOTS:
         ui.navigator()->push(pageBeneath());
         std::unique_ptr<LockOnWindow> lock;
         RouteHandle sheet;
+        FakeBiometrics *biometrics = nullptr;
 
         if (scene.startsWith(u"pin_panel") || scene == u"error_sheet") {
             if (scene == u"pin_panel_weaker")
@@ -101,7 +102,7 @@ private Q_SLOTS:
         } else if (scene == u"pin_bio_panel" || scene == u"bio_panel") {
             useSystem(OsKind::IOS);
             logIn();
-            FakeBiometrics *biometrics = useBiometrics(BiometricResult::failed());
+            biometrics = useBiometrics(BiometricResult::failed());
             biometrics->answerDelayMs = 60000; // the system's dialog would be up: no answer yet
             storeLock(scene == u"bio_panel" ? 1 : 3);
             lock = std::make_unique<LockOnWindow>(ui, scene == u"bio_panel" ? 1 : 3);
@@ -125,6 +126,13 @@ private Q_SLOTS:
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), ui.window.size() * shot.devicePixelRatio());
         sheet.close();
+        // The lock goes away with the system's check still up; then the check ends, as it does
+        // when the person turns from it, and nothing waits on after the scene.
+        lock.reset();
+        if (biometrics) {
+            biometrics->answerWaitingChecks();
+            QTRY_COMPARE(biometrics->waitingChecks(), 0);
+        }
     }
 };
 
