@@ -1,6 +1,7 @@
 // The client's request layer and session against the real local server: registration with the
 // code from the server's console, login, client configuration, token renewal, logout.
 
+#include "checked_build.h"
 #include "local_server_process.h"
 #include "test_env.h"
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QSignalSpy loggedOut(&AccountManager::instance(), &AccountManager::logoutFinished);
         const APIResult after = QCoro::waitFor(AccountAPI::getLoginRecords(in.user->id.value_or(QString())));
         QCOMPARE(after.ec, 8888);
-        QVERIFY(loggedOut.wait(5000) || loggedOut.size() == 1);
+        QVERIFY(loggedOut.wait(CheckedBuild::waitMs(5000)) || loggedOut.size() == 1);
         QVERIFY(!AccountManager::instance().isLogin());
         QCOMPARE(env->toasts().texts().last(), QStringLiteral("登录已失效，请重新登录"));
     }
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QCoro::waitFor(refresher.startRefreshToken());
         QVERIFY(refresher.failed);
         QVERIFY(AccountManager::instance().token().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!AccountManager::instance().isLogin(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!AccountManager::instance().isLogin(), CheckedBuild::waitMs(5000));
         QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("登录已失效，请重新登录")});
         // The server refused it: no new token was handed out.
         QCOMPARE(server->log().count(QStringLiteral("POST account/refreshtoken -> 8888")), 1);

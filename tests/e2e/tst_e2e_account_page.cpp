@@ -4,6 +4,7 @@
 // by password after which the account no longer logs in.
 
 #include "../ui/ui_fixture.h"
+#include "checked_build.h"
 #include "e2e_helpers.h"
 
 #include "core/config/configs.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QSignalSpy loggedOut(&AccountManager::instance(), &AccountManager::logoutFinished);
         const APIResult after = QCoro::waitFor(AccountAPI::getLoginRecords(onA.id()));
         QCOMPARE(after.ec, 8888);
-        QVERIFY(loggedOut.size() == 1 || loggedOut.wait(5000));
+        QVERIFY(loggedOut.size() == 1 || loggedOut.wait(CheckedBuild::waitMs(5000)));
         QVERIFY(!AccountManager::instance().isLogin());
         QCOMPARE(ui->env.toasts().texts().last(), QStringLiteral("登录已失效，请重新登录"));
     }

@@ -5,6 +5,7 @@
 // with the first sync after it.
 
 #include "../ui/ui_fixture.h"
+#include "checked_build.h"
 #include "local_server_process.h"
 
 #include "core/account/account_manager.h"
@@ -95,7 +96,7 @@ class TstE2eLogin : public QObject
         tap(page->getCodeButton());
         if (!QTest::qWaitFor([&] { return !page->isRequesting(); }, 10000) || !page->hasCheckValue())
             return QString();
-        if (!QTest::qWaitFor([&] { return codeCount(account) > before; }, 5000))
+        if (!QTest::qWaitFor([&] { return codeCount(account) > before; }, CheckedBuild::waitMs(5000)))
             return QString();
         return server->codeFor(account);
     }
@@ -150,7 +151,7 @@ class TstE2eLogin : public QObject
         QCOMPARE(QCoro::waitFor(AccountAPI::logout(uid)).ec, 200);
         QSignalSpy finished(&AccountManager::instance(), &AccountManager::logoutFinished);
         QVERIFY(AccountManager::instance().onLogout());
-        QVERIFY(finished.size() == 1 || finished.wait(5000));
+        QVERIFY(finished.size() == 1 || finished.wait(CheckedBuild::waitMs(5000)));
         QVERIFY(!AccountManager::instance().isLogin());
     }
 

@@ -3,6 +3,7 @@
 // neither stops nor spins, closes what does not arrive in time, and answers the program again
 // once the attack's connections are gone.
 
+#include "checked_build.h"
 #include "local_server_process.h"
 #include "test_env.h"
 
@@ -23,8 +24,12 @@
 #include <unistd.h>
 
 namespace {
-// The server's request time-out in these tests, in seconds.
-constexpr int kTimeoutSeconds = 2;
+// The server's request time-out in these tests, in seconds: longer in a checked build, where the
+// server takes the attack's connections in more slowly, so that those it refuses are still told
+// apart from those it times out.
+constexpr int kTimeoutSeconds = 2 * CheckedBuild::kSlowdown;
+// The pause between two bytes of a dripped request.
+constexpr int kDripMs = 150 * CheckedBuild::kSlowdown;
 // Connections one client address may hold.
 constexpr int kPerClient = 250;
 
@@ -153,21 +158,27 @@ private Q_SLOTS:
         // Past the connections one client may hold, the server closes them as they come (well
         // before the time-out).
         const int over = qMax(0, connections - kPerClient);
-        QTRY_VERIFY_WITH_TIMEOUT(closedCount(sockets) >= over, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(closedCount(sockets) >= over, CheckedBuild::waitMs(5000));
         const auto refusedAtOnce = [&] {
             return int(std::count_if(sockets.begin(), sockets.end(),
                                      [](const AttackSocket &s) { return s.refusedAtOnce(); }));
         };
         const int refused = refusedAtOnce();
         QVERIFY2(refused >= over && refused <= over + kProgramConnections, qPrintable(QString::number(refused)));
-        // Holding the rest costs it nothing: no spinning while they wait.
+        // Holding the rest costs it nothing: no spinning while they wait. Taking the attack in
+        // costs little too, measured from before it began (each step is slower in a checked build).
+        const qint64 cpuHoldingFrom = serverCpuMs();
         QTest::qWait(1000);
-        const qint64 cpuHolding = serverCpuMs() - cpuBefore;
-        QVERIFY2(cpuHolding < 500, qPrintable(QStringLiteral("%1 ms of processor time").arg(cpuHolding)));
+        const qint64 cpuHolding = serverCpuMs() - cpuHoldingFrom;
+        const qint64 cpuAll = serverCpuMs() - cpuBefore;
+        QVERIFY2(cpuHolding < 500, qPrintable(QStringLiteral("%1 ms of processor time holding").arg(cpuHolding)));
+        QVERIFY2(cpuAll < 500 * CheckedBuild::kSlowdown,
+                 qPrintable(QStringLiteral("%1 ms of processor time in all").arg(cpuAll)));
         QVERIFY(server->isRunning());
 
         // At the time-out the held connections are closed, with 408 for a request begun.
-        QTRY_COMPARE_WITH_TIMEOUT(closedCount(sockets), connections, (kTimeoutSeconds + 5) * 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(closedCount(sockets), connections,
+                                  kTimeoutSeconds * 1000 + CheckedBuild::waitMs(5000));
         for (const AttackSocket &s : sockets) {
             if (!answer.isEmpty() && !s.answer.isEmpty())
                 QVERIFY2(s.answer.startsWith(answer), s.answer.left(40).constData());
@@ -191,13 +202,13 @@ private Q_SLOTS:
         timer.start();
         for (int i = 0; i < request.size() && !drip.closed; ++i) {
             drip.socket->write(request.mid(i, 1));
-            QTest::qWait(150);
+            QTest::qWait(kDripMs);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(drip.closed, (kTimeoutSeconds + 5) * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(drip.closed, kTimeoutSeconds * 1000 + CheckedBuild::waitMs(5000));
         QVERIFY(drip.answer.startsWith("HTTP/1.1 408"));
         // Cut off at the time-out (a coarse timer may fire a little early), long before the
         // request could have arrived whole.
-        QVERIFY2(timer.elapsed() >= kTimeoutSeconds * 1000 - 200 && timer.elapsed() < request.size() * 150,
+        QVERIFY2(timer.elapsed() >= kTimeoutSeconds * 1000 - 200 && timer.elapsed() < request.size() * kDripMs,
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(programIsAnswered());
     }
@@ -211,7 +222,7 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             pile += "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server->port()) + "\r\n\r\n";
         one.front().socket->write(pile);
-        QTRY_VERIFY_WITH_TIMEOUT(one.front().closed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(one.front().closed, CheckedBuild::waitMs(5000));
         const int answers = int(one.front().answer.count("HTTP/1.1 200"));
         QVERIFY2(answers < 200, qPrintable(QString::number(answers)));
         QVERIFY(programIsAnswered());

@@ -6,6 +6,7 @@
 // device database holds and what the server stored.
 
 #include "../ui/ui_fixture.h"
+#include "checked_build.h"
 #include "local_server_process.h"
 #include "test_env.h"
 
@@ -62,7 +63,8 @@
 
 namespace Flow {
 constexpr int kAvatar = 42;
-constexpr int kNetMs = 15000; // a call to the local server on a loaded machine
+constexpr int kNetMs = CheckedBuild::waitMs(15000); // a call to the local server on a loaded machine
+constexpr int kUiMs = CheckedBuild::waitMs(5000);   // what the window does of itself (a local read)
 
 // Records every toast and still shows it in the window.
 class TeeToastSink : public ToastSink

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
                                     QStringLiteral("secret1")));
         const QString uid = AccountManager::instance().userId();
-        QTRY_VERIFY(Flow::visibleChild(f->home(), QStringLiteral("mainBillListEmpty")));
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(f->home(), QStringLiteral("mainBillListEmpty")), Flow::kNetMs);
         // A first look at bill entry while online brings the categories.
         SubmitBillPage *entry = f->openEntry();
         QVERIFY(entry);
@@ -39,12 +39,12 @@ private Q_SLOTS:
         QVERIFY(f->recordBill(0, QStringLiteral("12.5"), QStringLiteral("早餐")));
         QVERIFY(f->recordBill(0, QStringLiteral("30"), QStringLiteral("午饭")));
         QVERIFY(f->recordBill(0, QStringLiteral("8"), QStringLiteral("咖啡")));
-        QTRY_COMPARE(f->shownRemarks().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks().size(), 3, Flow::kUiMs);
 
         // The lunch becomes 35 on its edit page.
         BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
         QVERIFY(sheet);
-        QTRY_VERIFY(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
         tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
         QPointer<SubmitBillPage> edit = f->waitEntry();
         QVERIFY(edit);
@@ -54,22 +54,23 @@ private Q_SLOTS:
         QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
         QCOMPARE(edit->amountLabel()->text(), QStringLiteral("35"));
         QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
-        QTRY_VERIFY(!edit);
+        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
 
         // The coffee goes.
         sheet = f->openBill(QStringLiteral("咖啡"));
         QVERIFY(sheet);
-        QTRY_VERIFY(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewDelete")), Flow::kUiMs);
         tap(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
         QWidget *confirm = nullptr;
-        QTRY_VERIFY((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))));
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))),
+                                 Flow::kUiMs);
         tap(confirm);
-        QTRY_COMPARE(f->shownRemarks().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks().size(), 2, Flow::kUiMs);
         QStringList remarks = f->shownRemarks();
         remarks.sort();
         QCOMPARE(remarks, (QStringList{QStringLiteral("午饭"), QStringLiteral("早餐")}));
         QVERIFY(f->monthHeader());
-        QTRY_VERIFY(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")));
+        QTRY_VERIFY_WITH_TIMEOUT(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")), Flow::kUiMs);
         f->useDesktopWidth();
 
         // Nothing reached the server; the device holds them waiting.
@@ -100,11 +101,11 @@ private Q_SLOTS:
 
         // A second refresh (once the button takes a tap again) doubles nothing.
         QVERIFY(f->refreshAgain());
-        QTRY_COMPARE(f->shownRemarks().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks().size(), 2, Flow::kNetMs);
         QCOMPARE(serverDb.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE userid=? AND deleted=0"), {uid}).toInt(),
                  2);
         QVERIFY(f->monthHeader());
-        QTRY_VERIFY(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")));
+        QTRY_VERIFY_WITH_TIMEOUT(f->monthHeader()->stripText().endsWith(QStringLiteral("47.50")), Flow::kNetMs);
     }
 };
 

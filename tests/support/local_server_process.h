@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checked_build.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -34,7 +36,7 @@ public:
     QString console() const;
     // The newest verification code for the account on the server's console (the log never
     // holds one); waits for it to be printed up to the time-out. Empty when none came.
-    QString codeFor(const QString &account, int timeoutMs = 5000) const;
+    QString codeFor(const QString &account, int timeoutMs = CheckedBuild::waitMs(5000)) const;
 
     static QString executable();
 
