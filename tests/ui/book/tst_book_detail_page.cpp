@@ -436,7 +436,9 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(child<QLabel>(sheet, "bookInviteCodeText")->text(), u"52718364"_s);
-        // The sheet grew to show the code and the hint that came after it opened.
+        // The sheet grew to show the code and the hint that came after it opened: once they are
+        // laid out (before that they have no size, and a tap on the code would fall beside it).
+        QTRY_VERIFY(!sheet->codeView()->rect().isEmpty() && !sheet->hintView()->rect().isEmpty());
         QTRY_VERIFY(sheet->hintView()->mapTo(world.ui.navigator(), QPoint(0, sheet->hintView()->height())).y() <=
                     world.ui.navigator()->height());
         QTRY_VERIFY(sheet->hintView()->visibleRegion().boundingRect().height() == sheet->hintView()->height());
