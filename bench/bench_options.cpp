@@ -2,29 +2,33 @@
 
 #include <QLocale>
 
+#include <limits>
+
+namespace {
+// Reads a whole number of at least min that fits T into *field.
+template<typename T>
+std::function<bool(const QString &)> wholeNumber(T *field, T min)
+{
+    return [field, min](const QString &value) {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < qint64(min) || n > qint64(std::numeric_limits<T>::max()))
+            return false;
+        *field = T(n);
+        return true;
+    };
+}
+} // namespace
+
 BenchOptions &BenchOptions::number(const QString &name, qint64 *field, qint64 min)
 {
-    m_options.append({name, true, [field, min](const QString &value) {
-                          bool ok = false;
-                          const qint64 n = value.toLongLong(&ok);
-                          if (!ok || n < min)
-                              return false;
-                          *field = n;
-                          return true;
-                      }});
+    m_options.append({name, true, wholeNumber(field, min)});
     return *this;
 }
 
 BenchOptions &BenchOptions::number(const QString &name, int *field, int min)
 {
-    m_options.append({name, true, [field, min](const QString &value) {
-                          bool ok = false;
-                          const int n = value.toInt(&ok);
-                          if (!ok || n < min)
-                              return false;
-                          *field = n;
-                          return true;
-                      }});
+    m_options.append({name, true, wholeNumber(field, min)});
     return *this;
 }
 

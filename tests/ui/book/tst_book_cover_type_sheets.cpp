@@ -72,7 +72,7 @@ private Q_SLOTS:
         showSheet(world.ui.context(), sheet);
         QTRY_COMPARE(sheet->rowWidgets().size(), 2);
         QCOMPARE(world.server.count(kTypes), 1);
-        QCOMPARE(world.server.last().formKeys().contains(QStringLiteral("uid")), false);
+        QCOMPARE(world.server.requestsTo(kTypes).last().formKeys().contains(QStringLiteral("uid")), false);
         QCOMPARE(labelTexts(sheet->rowWidgets()[0]),
                  (QStringList{QStringLiteral("日常账本"), QStringLiteral("日常开销")}));
         QCOMPARE(labelTexts(sheet->rowWidgets()[1]), QStringList());

@@ -239,8 +239,10 @@ private Q_SLOTS:
         tap(qobject_cast<BookItemForChooseWidget *>(chooser->rowWidgets()[0])->tile());
 
         QTRY_COMPARE(world.server.count(kCopy), 1);
-        QCOMPARE(world.server.last().formValue(QStringLiteral("uid")), QStringLiteral("u1"));
-        QCOMPARE(world.server.last().formValue(QStringLiteral("v")), QStringLiteral("1"));
+        // Picture downloads of the covers can come after the copy: read the copy's own request.
+        const RecordedRequest copy = world.server.requestsTo(kCopy).first();
+        QCOMPARE(copy.formValue(QStringLiteral("uid")), QStringLiteral("u1"));
+        QCOMPARE(copy.formValue(QStringLiteral("v")), QStringLiteral("1"));
         QVERIFY(loadingShown);
         QTRY_COMPARE(shownIds(page), (QList<qint64>{1, 2, 9}));
         QVERIFY(BookDao().findById(qint64(9)));

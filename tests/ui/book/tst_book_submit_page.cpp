@@ -451,7 +451,7 @@ private Q_SLOTS:
         typeName(page, QStringLiteral("家"));
         tap(page->saveButton());
         QTRY_COMPARE(world.server.count(kSubmit), 1);
-        QVERIFY(world.server.last().formValue(QStringLiteral("v")).contains(QStringLiteral(R"("cover":"-")")));
+        QVERIFY(world.server.requestsTo(kSubmit).last().formValue(QStringLiteral("v")).contains(QStringLiteral(R"("cover":"-")")));
     }
 
     // A custom cover: the picked picture cropped to 1080 × 435, an upload token of kind 2, the

@@ -626,8 +626,9 @@ private Q_SLOTS:
             CategoryStatPresenterImpl presenter(&view);
             QCoro::Task<void> first = presenter.refresh(all, food, false);
             QCoro::Task<void> second = presenter.refresh(year, food, false);
+            // The newer read can end while the older one is waited for: what counts is that only
+            // the newer one is shown, once.
             QCoro::waitFor(first);
-            QVERIFY(view.answers.isEmpty()); // stopped while the newer one still reads
             QCoro::waitFor(second);
             QCOMPARE(view.answers.size(), 1);
             QList<Bill> yearBills =

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->currencyRows().size(), 5);
         QCOMPARE(rowsWhenAsked, 0); // empty until the server answered
         QCOMPARE(w.server.count(kList), 1);
-        QCOMPARE(w.server.last().formValue(u"uid"_s), u"u1"_s);
+        QCOMPARE(w.server.requestsTo(kList).last().formValue(u"uid"_s), u"u1"_s);
         QCOMPARE(rowCodes(page->currencyRows()), (QStringList{u"AUD"_s, u"CNY"_s, u"EUR"_s, u"JPY"_s, u"USD"_s}));
         CurrencyManageItemWidget *usd = pageRow(page, u"USD"_s);
         QCOMPARE(usd->nameLabel()->text(), u"美元"_s);

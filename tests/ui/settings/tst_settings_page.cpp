@@ -311,7 +311,7 @@ private Q_SLOTS:
         tapRow(page, row);
         QTRY_COMPARE(w->server.count(kUpdateConfig), 1);
         QCOMPARE(w->sentConfigs().first(), (QJsonObject{{key, after ? 1 : 0}}));
-        QCOMPARE(w->server.last().formValue(QStringLiteral("uid")), QStringLiteral("u1"));
+        QCOMPARE(w->server.requestsTo(kUpdateConfig).last().formValue(QStringLiteral("uid")), QStringLiteral("u1"));
         QCOMPARE(KV::getUserInt(QStringLiteral("confu_") + key), std::optional<qint64>(after ? 1 : 0));
         QTRY_COMPARE(switchShows(page, row), after);
         QCOMPARE(refreshes.size(), key == QLatin1String("thousands") ? 1 : 0);
