@@ -110,14 +110,6 @@ QWidget *divider(qreal height = 0.5, bool vertical = false)
     return line;
 }
 
-QWidget *padded(QWidget *child, QMargins margins)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->addWidget(child);
-    return box;
-}
 } // namespace
 
 CategoryIconAreaLayout categoryIconAreaLayout(const QSizeF &window)

@@ -71,12 +71,6 @@ void fadeTo(QWidget *widget, bool visible, bool animate = true)
     fade->start();
 }
 
-void clearFocus()
-{
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-}
-
 // The dim layer: black at 20 %.
 class DimLayer : public QWidget
 {

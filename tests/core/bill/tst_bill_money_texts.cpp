@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("converted");
         QTest::addColumn<QString>("baoxiao");
 
-        for (const QString lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
             const bool zh = lang == QLatin1String("zh");
             auto tag = [&](const char *name) {
                 return QStringLiteral("%1 %2").arg(QLatin1String(name), lang).toUtf8();

@@ -209,7 +209,7 @@ private Q_SLOTS:
 
         const QDate d5(2024, 3, 5), d4(2024, 3, 4);
         const FilterMaker march = [] { return monthFilter(2024, 3); };
-        for (const QByteArray zone : {QByteArray("Asia/Shanghai"), QByteArray("Europe/Berlin")}) {
+        for (const QByteArray &zone : {QByteArray("Asia/Shanghai"), QByteArray("Europe/Berlin")}) {
             auto row = [&](const char *name) { return &QTest::addRow("%s %s", zone.constData(), name); };
             *row("empty month") << zone << QDate(2024, 5, 1) << march << BillMaker([] { return QList<Bill>(); })
                                 << "spend=0 income=0 davg=0 dinc=0 days= cats= incats= members= months=-";

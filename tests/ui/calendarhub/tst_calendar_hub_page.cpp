@@ -134,7 +134,8 @@ class TstCalendarHubPage : public QObject
     {
         auto *page = new CalendarHubPage(year, month);
         gotoPage(ui->context(), page);
-        QTest::qWaitFor([page] { return page->isReady(); }, 2000);
+        // The checks that follow wait for their own cells; this only saves them the first wait.
+        (void)QTest::qWaitFor([page] { return page->isReady(); }, 2000);
         return page;
     }
     void storeMarch(const QString &user = QString())

@@ -74,7 +74,8 @@ class TstInstallmentPages : public QObject
         if (!tab)
             return nullptr;
         QTest::qWait(InstallmentListPage::kStartDelayMs + 100);
-        QTest::qWaitFor([&] { return !tab->refreshIndicator()->isRefreshing(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !tab->refreshIndicator()->isRefreshing(); }, 5000))
+            return nullptr; // the first load never ended
         QTest::qWait(30);
         return tab;
     }
@@ -264,6 +265,7 @@ private Q_SLOTS:
         json.insert(QStringLiteral("starttime"), 1706663700); // 2024-01-31 09:15
         Clock::setNowMs(Clock::localDateTime(QDate(2024, 4, 2), QTime(8, 0)).toMSecsSinceEpoch());
         InstallmentListPage *list = openList(QJsonArray{json});
+        QVERIFY(list);
         QCOMPARE(list->itemWidgets().value(0)->nextDateLabel()->text(), QStringLiteral("下次执行日期 2024-04-30"));
     }
 
@@ -281,6 +283,7 @@ private Q_SLOTS:
     void aRowOpensItsDetailAndAddOpensTheForm()
     {
         InstallmentListPage *list = openList(plans(2));
+        QVERIFY(list);
         f->server.reply(kPack, listReply({}));
         tap(list->itemWidgets().at(1));
         QTest::qWait(30);

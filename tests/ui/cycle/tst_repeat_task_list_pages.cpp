@@ -124,7 +124,8 @@ class TstRepeatTaskListPages : public QObject
         if (!tab)
             return nullptr;
         QTest::qWait(RepeatTaskListPage::kStartDelayMs + 100);
-        QTest::qWaitFor([&] { return !tab->refreshIndicator()->isRefreshing(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !tab->refreshIndicator()->isRefreshing(); }, 5000))
+            return nullptr; // the first load never ended
         QTest::qWait(30);
         return tab;
     }
@@ -218,6 +219,7 @@ private Q_SLOTS:
         // A new start keeps the order.
         f->server.clearRequests();
         RepeatTaskListPage *again = openList(list);
+        QVERIFY(again);
         QCOMPARE(again->presenter()->sortFilter(), SortFilter(2, true));
         QCOMPARE(shownIds(again), QList<qint64>({1, 3, 2, 4})); // the device's rows, fresh enough
         QCOMPARE(f->server.count(kList), 0);
@@ -282,6 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, bracket);
         QFETCH(int, bracketColourType);
         RepeatTaskListPage *list = openList({taskJson(1, 1, 3, 0, money, fee)});
+        QVERIFY(list);
         RepeatTaskItemWidget *row = list->itemWidgets().value(0);
         QVERIFY(row);
         QCOMPARE(row->moneyLabel()->text(), amount);
@@ -346,7 +349,7 @@ private Q_SLOTS:
         RecordingUrlOpener *recording = opener.get();
         UrlOpener::setInstance(std::move(opener));
         RepeatTaskTabPage *plans = nullptr;
-        openList(tasks(1), &plans);
+        QVERIFY(openList(tasks(1), &plans));
         tap(plans->helpAction());
         QTRY_COMPARE(recording->opened().size(), 1);
         QVERIFY(recording->opened().at(0).toString().startsWith(ApiConfigs::getRepeatTaskGuideUrl()));
@@ -360,6 +363,7 @@ private Q_SLOTS:
     void theAddButtonAndARowOpenTheFormTheMenuTheDetail()
     {
         RepeatTaskListPage *list = openList(tasks(2));
+        QVERIFY(list);
         tap(list->addButton());
         QTest::qWait(30);
         auto *form = qobject_cast<RepeatTaskSubmitPage *>(topPage());
@@ -388,6 +392,7 @@ private Q_SLOTS:
     void theFormsChangeEventReadsTheDevice()
     {
         RepeatTaskListPage *list = openList(tasks(2));
+        QVERIFY(list);
         RepeatTask added = *RepeatTask::fromJson(taskJson(9, 1, 0));
         QVERIFY(RepeatTaskDao().insertOrReplace(added));
         eventBus().sendEvent(QString::fromLatin1(Events::repeattaskRefreshLoc));
