@@ -18,6 +18,7 @@ PACKAGES=(
     fonts-wqy-microhei fonts-noto-color-emoji
     qt6-qpa-plugins xvfb xauth
     appstream desktop-file-utils dpkg-dev file
+    openssl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "base/server_log.h"
 #include "core/utils/private_files.h"
 #include "demo/demo_seed.h"
+#include "http/listen_setup.h"
 #include "http/local_server.h"
 #include "pennora/build_settings.h"
 
@@ -59,7 +60,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildSettings::appVersion));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The Pennora API on 127.0.0.1, for trials and tests."));
+    parser.setApplicationDescription(
+        QStringLiteral("The Pennora API: on 127.0.0.1 for this machine, or over TLS for a household's machines."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(
@@ -88,7 +90,33 @@ int main(int argc, char *argv[])
         QStringLiteral("request-timeout"),
         QStringLiteral("Seconds a request may take to arrive whole; slower connections are closed (default 30)."),
         QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Address and port to listen on, such as 0.0.0.0:8443 or [::]:8443 (default 127.0.0.1:%1). Any "
+                       "address other than loopback needs --tls-cert and --tls-key, or --behind-proxy.")
+            .arg(PENNORA_SERVER_DEFAULT_PORT),
+        QStringLiteral("address:port"));
+    const QCommandLineOption certOption(
+        QStringLiteral("tls-cert"), QStringLiteral("PEM file of the server's certificate (and its chain): serve HTTPS."),
+        QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"),
+                                       QStringLiteral("PEM file of the certificate's private key (unencrypted)."),
+                                       QStringLiteral("file"));
+    const QCommandLineOption proxyOption(
+        QStringLiteral("behind-proxy"),
+        QStringLiteral("Plain HTTP behind a reverse proxy that ends TLS: requests from loopback name their client "
+                       "in X-Forwarded-For."));
+    const QCommandLineOption publicUrlOption(
+        QStringLiteral("public-url"),
+        QStringLiteral("The address clients reach this server at, such as https://books.example.org/ (default: "
+                       "the address listened on)."),
+        QStringLiteral("url"));
     parser.addOption(portOption);
+    parser.addOption(listenOption);
+    parser.addOption(certOption);
+    parser.addOption(keyOption);
+    parser.addOption(proxyOption);
+    parser.addOption(publicUrlOption);
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
     parser.addOption(resendOption);
@@ -116,6 +144,42 @@ int main(int argc, char *argv[])
     }
     ServerOptions options;
     options.port = quint16(port);
+    if (parser.isSet(listenOption)) {
+        if (parser.isSet(portOption)) {
+            std::fprintf(stderr, "pennora-local-server: give either --port or --listen\n");
+            return 2;
+        }
+        QString listenError;
+        const std::optional<ListenSetup::Address> address =
+            ListenSetup::parseAddress(parser.value(listenOption), &listenError);
+        if (!address) {
+            std::fprintf(stderr, "pennora-local-server: --listen %s\n", qPrintable(listenError));
+            return 2;
+        }
+        options.listenAddress = address->host;
+        options.port = address->port;
+    }
+    if (parser.isSet(certOption) != parser.isSet(keyOption)) {
+        std::fprintf(stderr, "pennora-local-server: --tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    if (parser.isSet(certOption)) {
+        QString tlsError;
+        const std::optional<QSslConfiguration> tls =
+            ListenSetup::loadTls(parser.value(certOption), parser.value(keyOption), &tlsError);
+        if (!tls) {
+            std::fprintf(stderr, "pennora-local-server: %s\n", qPrintable(tlsError));
+            return 2;
+        }
+        options.tls = *tls;
+    }
+    options.behindProxy = parser.isSet(proxyOption);
+    options.publicUrl = parser.value(publicUrlOption);
+    QString setupError;
+    if (!ListenSetup::check(options, &setupError)) {
+        std::fprintf(stderr, "pennora-local-server: %s\n", qPrintable(setupError));
+        return 2;
+    }
     options.connections.requestTimeoutMs = timeoutSeconds * 1000;
     options.keyFile = QFileInfo(parser.value(keyFileOption)).absoluteFilePath();
     options.codeResendMs = qint64(resendSeconds) * 1000;

@@ -13,6 +13,9 @@ struct ConnectionLimits
     // Connections at once: in all, and from one client address.
     int total = 1000;
     int perClient = 250;
+    // Behind a reverse proxy: connections from loopback are the proxy's, which carries many
+    // clients; they count only toward the total.
+    bool proxyOnLoopback = false;
     // The bytes of requests all connections hold at once (arriving, waiting for their turn,
     // being answered); a connection that would go past it gets 503 and is closed.
     qint64 bufferedBytes = 256 * 1024 * 1024;

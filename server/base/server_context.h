@@ -7,8 +7,10 @@
 #include "base/request_ids.h"
 #include "base/signature.h"
 
+#include <QHostAddress>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -26,6 +28,17 @@ struct ServerOptions
     QString dataDir;
     // 0 lets the system choose (tests).
     quint16 port = 0;
+    // The address listened on: loopback, unless the server is run for other machines.
+    QHostAddress listenAddress{QHostAddress::LocalHost};
+    // The certificate (with its chain) and key that connections are encrypted with; without a
+    // certificate the server speaks plain HTTP, which it does only on loopback or behind a proxy.
+    QSslConfiguration tls;
+    // Behind a reverse proxy that ends TLS: a request that comes from loopback (the proxy) names
+    // its client in "X-Forwarded-For", and the proxy's connections count only toward the total.
+    bool behindProxy = false;
+    // The address clients reach the server at ("https://books.example.org/"), for the addresses
+    // the replies hand out; empty: the scheme, address and port listened on.
+    QString publicUrl;
     // Cost of the password hash; tests lower it.
     int passwordIterations = Passwords::kDefaultIterations;
     // Whether requests must be signed (always, but for the server's own unit tests of handlers).

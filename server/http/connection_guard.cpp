@@ -3,6 +3,7 @@
 #include "base/api_reply.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 namespace {
@@ -58,8 +59,10 @@ QByteArray httpAnswer(int status, const QByteArray &contentType, const QByteArra
 
 bool ConnectionBook::admit(const QString &client)
 {
+    const int perClient =
+        m_limits.proxyOnLoopback && QHostAddress(client).isLoopback() ? m_limits.total : m_limits.perClient;
     int &fromClient = m_perClient[client];
-    if (m_open >= m_limits.total || fromClient >= m_limits.perClient) {
+    if (m_open >= m_limits.total || fromClient >= perClient) {
         if (fromClient == 0)
             m_perClient.remove(client);
         return false;

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 constexpr int kAcceptPauseMs = 250;
@@ -39,7 +42,8 @@ GuardedTcpServer::~GuardedTcpServer()
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
-    auto *socket = new QTcpSocket(this);
+    QSslSocket *tlsSocket = m_tls ? new QSslSocket(this) : nullptr;
+    QTcpSocket *socket = tlsSocket ? tlsSocket : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
@@ -58,5 +62,20 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         return;
     }
     new ConnectionGuard(socket, m_book, client);
-    addPendingConnection(socket);
+    if (!tlsSocket) {
+        addPendingConnection(socket);
+        return;
+    }
+    // The HTTP layer takes the connection once it is encrypted; a failed handshake ends it here.
+    tlsSocket->setSslConfiguration(*m_tls);
+    auto failed = std::make_shared<QMetaObject::Connection>();
+    *failed = connect(tlsSocket, &QSslSocket::errorOccurred, this, [tlsSocket](QAbstractSocket::SocketError) {
+        tlsSocket->abort();
+        tlsSocket->deleteLater();
+    });
+    connect(tlsSocket, &QSslSocket::encrypted, this, [this, tlsSocket, failed] {
+        disconnect(*failed); // the HTTP layer owns it from now on
+        addPendingConnection(tlsSocket);
+    });
+    tlsSocket->startServerEncryption();
 }

@@ -9,6 +9,7 @@
 #include "controllers/static_urls.h"
 #include "http/connection_guard.h"
 #include "http/guarded_tcp_server.h"
+#include "http/listen_setup.h"
 #include "routes.h"
 
 #include <QDebug>
@@ -114,6 +115,8 @@ QString LocalServer::databaseFile(const QString &dataDir)
 bool LocalServer::start(QString *error)
 {
     const ServerOptions &options = m_context->options();
+    if (!ListenSetup::check(options, error))
+        return false;
     if (options.dataDir.isEmpty() || !QDir().mkpath(options.dataDir)) {
         *error = QStringLiteral("the data folder %1 cannot be made").arg(options.dataDir);
         return false;
@@ -146,21 +149,28 @@ bool LocalServer::start(QString *error)
         limits.perClient = qMin(limits.perClient, limits.total);
     }
 #endif
+    limits.proxyOnLoopback = options.behindProxy;
     auto *tcp = new GuardedTcpServer(limits, this);
-    if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(options.port).arg(tcp->errorString());
+    if (!options.tls.localCertificate().isNull())
+        tcp->setTls(options.tls);
+    if (!tcp->listen(options.listenAddress, options.port)) {
+        *error = QStringLiteral("cannot listen on %1 port %2: %3")
+                     .arg(options.listenAddress.toString())
+                     .arg(options.port)
+                     .arg(tcp->errorString());
         delete tcp;
         return false;
     }
     bind(tcp);
     m_port = tcp->serverPort();
+    m_hostNames = ListenSetup::hostNames(options);
     m_context->setBaseUrl(baseUrl());
     return true;
 }
 
 QString LocalServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    return ListenSetup::publicUrl(m_context->options(), m_port);
 }
 
 LocalServer::Answer LocalServer::dispatch(const Request &request)
@@ -237,7 +247,9 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
 {
     const QString routePath = ctrl + u'/' + act;
     ApiCall call(*m_context, ctrl, act, std::move(form), request.headers);
-    call.setClientAddress(request.peer.toString());
+    call.setClientAddress(ListenSetup::clientOf(request.peer, headerOf(request.headers, "X-Forwarded-For"),
+                                                m_context->options().behindProxy)
+                              .toString());
     Database &db = call.db();
     try {
         db.begin();
@@ -351,12 +363,14 @@ bool LocalServer::acceptsHost(const QByteArray &host) const
     bool portOk = true;
     if (!port.isEmpty() && (port.toUInt(&portOk) > 65535 || !portOk))
         return false;
-    return m_context->options().hostNames.contains(name, Qt::CaseInsensitive);
+    return (m_hostNames.isEmpty() ? m_context->options().hostNames : m_hostNames).contains(name, Qt::CaseInsensitive);
 }
 
 LocalServer::Answer LocalServer::serve(const Request &request)
 {
-    if (!request.peer.isLoopback())
+    // On loopback the server is this machine's alone; listening on another address it answers
+    // other machines, over TLS or through a proxy.
+    if (m_context->options().listenAddress.isLoopback() && !request.peer.isLoopback())
         return {403, "text/plain", "forbidden"};
     if (!acceptsHost(headerOf(request.headers, "Host"))) {
         qInfo().noquote() << "http: a request for another host name refused";

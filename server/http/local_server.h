@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <functional>
@@ -16,7 +17,8 @@ struct Route;
 
 // pennora-local-server: answers "POST /<controller>/<action>" with the reply envelope, after
 // checking the body size, the form, the request's signature and the session, and serves its
-// pictures under "/static/" (StaticUrls::resourceFor). It listens on 127.0.0.1 only.
+// pictures under "/static/" (StaticUrls::resourceFor). It listens on 127.0.0.1 unless told to
+// listen on another address, which it does only over TLS or behind a proxy (ListenSetup).
 //
 // The listening socket and the HTTP layer live on the thread that starts the server; each
 // whole request is answered on a pool of worker threads (each with its own database
@@ -35,7 +37,7 @@ public:
     // Opens the database in the data folder and listens; false with a message on failure.
     bool start(QString *error);
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>/"
+    // The address clients reach it at: "http://127.0.0.1:<port>/", or the public address.
     QString baseUrl() const;
     ServerContext &context() { return *m_context; }
     // The database file inside a data folder.
@@ -82,5 +84,6 @@ private:
     std::unique_ptr<ServerContext> m_context;
     QByteArray m_localKey;
     quint16 m_port = 0;
+    QStringList m_hostNames;
     QThreadPool m_workers;
 };
