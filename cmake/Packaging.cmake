@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal bookkeeping: bills, accounts and
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Pennora records bills, accounts, budgets, installments and repeat tasks in books that can be "
     "shared with members, shows their statistics and keeps them in step with the Pennora server. "
-    "The package also holds pennora-local-server, the Pennora API on this machine.")
+    "The package also holds pennora-local-server, the Pennora API on this machine, with a systemd "
+    "unit (not enabled) to run it for a household's machines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_STRIP_FILES ON)
@@ -24,6 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.pennora.app/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins, so no linker dependency names them: the SQLite driver of Qt SQL.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, adduser")
+# The household server's system user and data folder (postinst), its stop before removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/server/service/postinst ${CMAKE_SOURCE_DIR}/server/service/prerm
+    ${CMAKE_SOURCE_DIR}/server/service/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 include(CPack)
