@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("The Pennora API: on 127.0.0.1 for this machine, or over TLS for a household's machines."));
+        QStringLiteral("The Pennora API, on this machine or over TLS for a household."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(
