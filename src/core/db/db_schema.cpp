@@ -188,12 +188,20 @@ const char *const kConnectionSettings[] = {
 // first), by import pack, and the reimbursement bills of a book by time. Most bills are in step with the
 // server, have no source or target account and no pack, and are no reimbursement: those
 // indexes hold only the rows that the listings ask for (not synced, a positive id, type 5),
-// which keeps saving bills cheap. The old full indexes give way to them. They change no table
-// and no result, only the speed of the listings: harmless to skip.
+// which keeps saving bills cheap. The old full indexes give way to them. The sums of the
+// statistics and the budgets (BillDao::sumGroups) read a book's period from one index that
+// holds every column they group, sum or test, so they never visit the bills' rows (whose
+// remarks, images and account texts make them many times larger). The extra is a column of
+// it whole: SQLite reads an indexed expression from an index only to find rows, never in
+// place of the row. A file of an earlier build gains it at its next opening (no version
+// step: older builds keep opening the file). They change no table and no result, only the
+// speed of the listings: harmless to skip.
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_id ON user_bill (bookid, id)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_stat ON user_bill (bookid, time, status, userid, type, cateid, username, "
+    "money, extra)",
     "DROP INDEX IF EXISTS idx_user_bill_user_status",
     "DROP INDEX IF EXISTS idx_user_bill_pending",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_pending_id ON user_bill (userid, id) WHERE status != 1",

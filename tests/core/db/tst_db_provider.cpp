@@ -684,6 +684,64 @@ private Q_SLOTS:
             QVERIFY2(!plan.join(u'\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(plan.join(u'\n')));
     }
 
+    // The sums of the statistics and the budgets (the statement of BillDao::sumGroups) read a
+    // book's period from the index that holds every column they use, never the bills' rows:
+    // for the default book, a shared book, chosen members and without a login.
+    void statisticsSumsReadOnlyTheirIndex_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("default book") << "userid=? AND bookid=?";
+        QTest::newRow("shared book") << "bookid=?";
+        QTest::newRow("chosen members") << "bookid=? AND userid IN (?,?)";
+        QTest::newRow("logged out") << "(userid IS NULL OR userid='') AND bookid=?";
+    }
+    void statisticsSumsReadOnlyTheirIndex()
+    {
+        QFETCH(QString, owner);
+        const QString sql = QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT CASE WHEN (extra IS NULL OR extra='null') AND typeof(money) IN "
+            "('integer','real') AND typeof(type) IN ('integer','null') THEN 0 ELSE id END AS whole, type, cateid, "
+            "userid, username, money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time) FROM user_bill WHERE ") +
+                            owner +
+                            QStringLiteral(" AND time>=? AND time<? AND status!=? GROUP BY whole, type, cateid, "
+                                           "userid, username, positive");
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.prepare(sql));
+        for (qsizetype i = 0, n = sql.count(u'?'); i < n; ++i)
+            q.addBindValue(1);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join(u'\n').contains(QLatin1String("USING COVERING INDEX idx_user_bill_stat (bookid=? AND time>? "
+                                                             "AND time<?)")),
+                 qPrintable(plan.join(u'\n')));
+    }
+
+    // A file of an earlier build, without the index of the sums, gains it at its next opening
+    // and keeps its bills and version.
+    void aFileOfAnEarlierBuildGainsTheIndexOfTheSums()
+    {
+        QSqlQuery write(DBProvider::database());
+        QVERIFY(write.exec(QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, cateid, time, bookid) "
+                                          "VALUES (7, 'u1', 0, 12.5, 1, 3, 1700000000, -1)")));
+        write.finish();
+        DBProvider::resetForTests();
+        runOnFile(DBProvider::filePath(), {QStringLiteral("DROP INDEX idx_user_bill_stat")});
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name='idx_user_bill_stat'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(),
+                 QStringLiteral("CREATE INDEX idx_user_bill_stat ON user_bill (bookid, time, status, userid, type, "
+                                "cateid, username, money, extra)"));
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(money) FROM user_bill INDEXED BY idx_user_bill_stat "
+                                      "WHERE bookid=-1 AND time>=0")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toDouble(), 12.5);
+        QCOMPARE(userVersion(DBProvider::database()), 318);
+    }
+
     // The reimbursement tabs read a book's type-5 bills through the index that holds only them.
     void reimbursementBillsUseTheirIndex()
     {

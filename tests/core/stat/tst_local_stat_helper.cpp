@@ -602,6 +602,8 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{}' WHERE id=1005")));
         QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{\"note\":1}' WHERE id=1010")));
         QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra=NULL WHERE id IN (1020, 1021)")));
+        // A member's name stored empty.
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET username='' WHERE id=1033")));
 
         BookFilter bookFilter;
         for (qint64 bookId : books) {
@@ -632,6 +634,14 @@ private Q_SLOTS:
         QCOMPARE(summary(*stored), summary(onePass));
         QVERIFY(stored->totalspend.value_or(0) > 0 || stored->totalincome.value_or(0) > 0 ||
                 stored->totaltransfer.value_or(0) > 0);
+
+        // The sums read from the index that holds their columns equal those read from the
+        // bills' rows, as a file without that index reads them.
+        QVERIFY(q.exec(QStringLiteral("DROP INDEX idx_user_bill_stat")));
+        const std::optional<TimeRangeStatistics> fromRows =
+            QCoro::waitFor(LocalStatHelper().stat({&date, &bookFilter, &memberFilter}, lane));
+        QVERIFY(fromRows);
+        QCOMPARE(summary(*stored), summary(*fromRows));
     }
 
     // The statistics are read on a reading thread through its own connection: what the
