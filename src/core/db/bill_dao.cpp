@@ -572,16 +572,19 @@ QList<Bill> BillDao::listByIds(const QList<qint64> &ids, DbError *error) const
 }
 
 QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId, const TimeRangeInSec &range,
-                                           const QStringList &memberIds, DbError *error) const
+                                           const QStringList &memberIds, DbError *error,
+                                           QList<Bill> *wholeBills) const
 {
     // A bill reads plainly when it has no extra and its amount and type are numbers: its split
     // is then its amount under its type. (The columns' types keep the other values in their
-    // kinds: text stays text, a whole number an integer.)
+    // kinds: text stays text, a whole number an integer.) A bill that stands alone is a group
+    // of its own, whose amount, time and extra are that bill's own values as stored.
     static const QString plain = QStringLiteral(
         "(extra IS NULL OR extra='null') AND typeof(money) IN ('integer','real') AND typeof(type) IN ('integer','null')");
     static const QString expressions = QStringLiteral("CASE WHEN ") + plain +
                                        QStringLiteral(" THEN 0 ELSE id END AS whole, type, cateid, userid, username, "
-                                                      "money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time)");
+                                                      "money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time), "
+                                                      "money, extra");
     static const QString grouping = QStringLiteral(" GROUP BY whole, type, cateid, userid, username, positive");
     Condition c;
     c.book(userId, bookId).period(range).add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
@@ -591,6 +594,18 @@ QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId
             members << id;
         c.add(QStringLiteral("userid IN (") + placeholders(members.size()) + u')', members);
     }
+    // The row of a bill that stands alone, its other columns null, read as a listing reads it.
+    static const QStringList &columns = Bill::dbColumns();
+    static const struct
+    {
+        qsizetype id, userid, bookid, type, money, cateid, time, extra, username;
+    } at{columns.indexOf(QLatin1String("id")),     columns.indexOf(QLatin1String("userid")),
+         columns.indexOf(QLatin1String("bookid")), columns.indexOf(QLatin1String("type")),
+         columns.indexOf(QLatin1String("money")),  columns.indexOf(QLatin1String("cateid")),
+         columns.indexOf(QLatin1String("time")),   columns.indexOf(QLatin1String("extra")),
+         columns.indexOf(QLatin1String("username"))};
+    QVariantList row;
+    const qsizetype firstWhole = wholeBills ? wholeBills->size() : 0;
     QList<SumGroup> groups;
     const auto optionalText = [](const QVariant &v) { return v.isNull() ? std::nullopt : std::optional(v.toString()); };
     const bool ok = forEachSelected(
@@ -609,10 +624,39 @@ QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId
             g.count = q.value(7).toInt();
             g.newest = q.value(8).toLongLong();
             g.oldest = q.value(9).toLongLong();
+            if (!wholeBills || g.wholeBillId <= 0)
+                return true;
+            row.fill(QVariant(), columns.size());
+            row[at.id] = q.value(0);
+            row[at.userid] = q.value(3);
+            row[at.bookid] = bookId;
+            row[at.type] = q.value(1);
+            row[at.money] = q.value(10);
+            row[at.cateid] = q.value(2);
+            row[at.time] = q.value(8);
+            row[at.extra] = q.value(11);
+            row[at.username] = q.value(4);
+            Bill &bill = wholeBills->emplaceBack();
+            ReadError readError;
+            const bool read = Bill::fromDbRow(row, bill, &readError);
+            if (readError) {
+                const QString message = getTableName() + QStringLiteral(": ") + readError.message();
+                qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
+                if (error)
+                    error->set(message);
+                return false;
+            }
+            if (!read)
+                wholeBills->removeLast();
             return true;
         },
         error);
-    return ok ? groups : QList<SumGroup>();
+    if (!ok) {
+        if (wholeBills)
+            wholeBills->resize(firstWhole);
+        return {};
+    }
+    return groups;
 }
 
 QList<Bill> BillDao::readWhole(const QList<qint64> &ids, DbError *error) const

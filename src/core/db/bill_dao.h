@@ -188,9 +188,14 @@ public:
     };
     // The groups of one book's bills from start to end (both seconds included), as
     // listByPeriod reads them (not deleted; the default book's of the user), only of the given
-    // members when any are given.
+    // members when any are given. With wholeBills, each bill that stands alone is also read
+    // there from the same rows of the index, as a record of what the sums need (id, book,
+    // type, amount, category id, time, member and name, extra; no category, and none of the
+    // texts a list shows), in the order of its group; the read fails as readWhole would on a
+    // value it cannot take.
     QList<SumGroup> sumGroups(const QString &userId, qint64 bookId, const TimeRangeInSec &range,
-                              const QStringList &memberIds = {}, DbError *error = nullptr) const;
+                              const QStringList &memberIds = {}, DbError *error = nullptr,
+                              QList<Bill> *wholeBills = nullptr) const;
     // The bills of the ids, with their categories, in no particular order; a deleted bill too.
     QList<Bill> readWhole(const QList<qint64> &ids, DbError *error = nullptr) const;
 

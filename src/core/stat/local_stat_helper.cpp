@@ -652,28 +652,20 @@ std::optional<TimeRangeStatistics> LocalStatHelper::computeStored(const StatRequ
         const qsizetype from = walk.size();
         for (int book = 0; book < request.bookIds.size(); ++book) {
             DbError error;
+            // The bills that stand alone come with the groups, from the same rows.
+            const qsizetype firstWhole = bills.size();
             const QList<BillDao::SumGroup> found =
-                dao.sumGroups(request.userId, request.bookIds.at(book), stretch, request.memberIds, &error);
+                dao.sumGroups(request.userId, request.bookIds.at(book), stretch, request.memberIds, &error, &bills);
             if (error)
                 return std::nullopt;
-            QList<qint64> whole;
             for (const BillDao::SumGroup &group : found) {
-                if (group.wholeBillId > 0) {
-                    whole << group.wholeBillId;
+                if (group.wholeBillId > 0)
                     continue;
-                }
                 walk.append({group.newest, book, groups.size(), -1});
                 groups.append(group);
             }
-            if (whole.isEmpty())
-                continue;
-            QList<Bill> read = dao.readWhole(whole, &error);
-            if (error)
-                return std::nullopt;
-            for (Bill &bill : read) {
-                walk.append({bill.time.value_or(0), book, -1, bills.size()});
-                bills.append(std::move(bill));
-            }
+            for (qsizetype i = firstWhole; i < bills.size(); ++i)
+                walk.append({bills.at(i).time.value_or(0), book, -1, i});
         }
         // Newest first; of one second the books in their order.
         std::stable_sort(walk.begin() + from, walk.end(), [](const Entry &a, const Entry &b) {
@@ -681,17 +673,28 @@ std::optional<TimeRangeStatistics> LocalStatHelper::computeStored(const StatRequ
         });
     }
 
-    // The categories of the groups, each read once.
+    // The categories of the groups and of the bills that stand alone, each read once.
     QSet<qint64> categoryIds;
     for (const BillDao::SumGroup &group : std::as_const(groups)) {
         if (group.cateid.value_or(0) != 0)
             categoryIds.insert(*group.cateid);
+    }
+    for (const Bill &bill : std::as_const(bills)) {
+        if (bill.cateid.value_or(0) != 0)
+            categoryIds.insert(*bill.cateid);
     }
     DbError error;
     const QHash<qint64, Category> categories =
         CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &error);
     if (error)
         return std::nullopt;
+    for (Bill &bill : bills) {
+        if (!bill.cateid)
+            continue;
+        const auto it = categories.constFind(*bill.cateid);
+        if (it != categories.constEnd())
+            bill.category = *it;
+    }
 
     for (const Entry &entry : std::as_const(walk)) {
         if (entry.bill >= 0) {

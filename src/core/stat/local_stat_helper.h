@@ -68,7 +68,8 @@ public:
 
     // The statistics of the stored bills, computed in SQL: the bills that read plainly are
     // summed by day (month rows: by month), type, category and member in the database, each
-    // other bill is read whole and split as compute splits it; the figures are those of
+    // other bill comes from the same rows of the index as a record of what its split needs
+    // and is split as compute splits it; no whole bill is built. The figures are those of
     // compute over the same bills. Runs on any thread (reading threads included): it reads
     // through that thread's connection and nothing else of the program. None when stop is
     // told to stop between two of its queries, or when the tables cannot be read. The

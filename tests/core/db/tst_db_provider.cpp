@@ -701,7 +701,8 @@ private Q_SLOTS:
         const QString sql = QStringLiteral(
             "EXPLAIN QUERY PLAN SELECT CASE WHEN (extra IS NULL OR extra='null') AND typeof(money) IN "
             "('integer','real') AND typeof(type) IN ('integer','null') THEN 0 ELSE id END AS whole, type, cateid, "
-            "userid, username, money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time) FROM user_bill WHERE ") +
+            "userid, username, money>0 AS positive, SUM(money), COUNT(*), MAX(time), MIN(time), money, extra FROM user_bill "
+            "WHERE ") +
                             owner +
                             QStringLiteral(" AND time>=? AND time<? AND status!=? GROUP BY whole, type, cateid, "
                                            "userid, username, positive");
