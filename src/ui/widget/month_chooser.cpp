@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------------------------
 // Rules
 
@@ -361,9 +363,40 @@ MonthSlider::MonthSlider(QWidget *parent)
     setFixedHeight(48);
     watchCategoryDate(this);
     auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setSpacing(12);
-    for (int i = 0; i < m_items.size(); ++i) {
+    m_row = new QHBoxLayout(strip);
+    m_row->setSpacing(12);
+    // The chips stand centred in whatever height the strip leaves above its scroll bar, so
+    // the strip never scrolls up and down.
+    m_row->setContentsMargins(12, 0, 12, 0);
+    m_row->setAlignment(Qt::AlignVCenter);
+    m_scroll->setWidget(strip);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+    // The mouse wheel moves the strip sideways: the desktop form of swiping it.
+    m_scroll->viewport()->installEventFilter(this);
+    connect(&categoryDateProvider(), &ChangeNotifier::changed, this, &MonthSlider::restyle);
+    // The first chips at once (more than a wide window shows), the others a slice per turn
+    // of the event loop: a page that opens with the strip is not held up by building the
+    // chips of twelve years.
+    addChips(kFirstChips);
+}
+
+bool MonthSlider::isComplete() const
+{
+    return m_chips.size() == m_items.size();
+}
+
+void MonthSlider::addChips(qsizetype count)
+{
+    const qsizetype end = std::min(m_items.size(), m_chips.size() + count);
+    for (qsizetype i = m_chips.size(); i < end; ++i) {
         const auto [year, month] = m_items[i];
         DateFilter filter;
         if (month > 0)
@@ -394,26 +427,11 @@ MonthSlider::MonthSlider(QWidget *parent)
             else
                 categoryDateProvider().setYearFilter(y);
         });
-        row->addWidget(chip);
+        m_row->addWidget(chip);
         m_chips << chip;
     }
-    // The chips stand centred in whatever height the strip leaves above its scroll bar, so
-    // the strip never scrolls up and down.
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setAlignment(Qt::AlignVCenter);
-    m_scroll->setWidget(strip);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    strip->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    // The mouse wheel moves the strip sideways: the desktop form of swiping it.
-    m_scroll->viewport()->installEventFilter(this);
-    connect(&categoryDateProvider(), &ChangeNotifier::changed, this, &MonthSlider::restyle);
+    if (!isComplete())
+        QTimer::singleShot(0, this, [this] { addChips(kChipSlice); });
 }
 
 bool MonthSlider::eventFilter(QObject *watched, QEvent *event)

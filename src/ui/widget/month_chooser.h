@@ -8,6 +8,7 @@
 #include <optional>
 
 class DateFilter;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -98,16 +99,23 @@ QList<QPair<int, int>> monthSliderItems(const QDate &today);
 // A horizontal strip, 48 high, of chips for the years and months of the last twelve years,
 // bound to categoryDateProvider(): the chip of its year and month is selected; a tap on
 // another chip stores that chip's period there. The mouse wheel moves the strip sideways.
+// The first kFirstChips chips come with the strip, the others kChipSlice at a time in the
+// turns of the event loop that follow.
 class MonthSlider : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr qsizetype kFirstChips = 24;
+    static constexpr qsizetype kChipSlice = 16;
+
     explicit MonthSlider(QWidget *parent = nullptr);
     ~MonthSlider() override;
 
     // The label of a chip for a filter: "2025年", " 3月 ", "全部", or the range's days.
     static QString chipLabel(const DateFilter &filter);
+    // The chips made so far, in the order of items(); all of them once isComplete().
     QList<QWidget *> chips() const { return m_chips; }
+    bool isComplete() const;
     const QList<QPair<int, int>> &items() const { return m_items; }
     bool isSelected(int index) const;
     QScrollArea *strip() const { return m_scroll; }
@@ -117,8 +125,11 @@ protected:
 
 private:
     void restyle();
+    // Makes up to count more chips; schedules the next slice while some are missing.
+    void addChips(qsizetype count);
 
     QList<QPair<int, int>> m_items;
     QList<QWidget *> m_chips;
     QScrollArea *m_scroll;
+    QHBoxLayout *m_row = nullptr;
 };

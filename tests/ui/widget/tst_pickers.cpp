@@ -303,6 +303,9 @@ private Q_SLOTS:
         QCOMPARE(items.last(), qMakePair(2014, 1));
 
         auto *slider = new MonthSlider;
+        // The first chips come with the strip, the others a slice per turn of the event loop.
+        QCOMPARE(slider->chips().size(), MonthSlider::kFirstChips);
+        QVERIFY(!slider->isComplete());
         gotoPage(ui.context(), slider);
         QCOMPARE(categoryDateProvider().year(), 2025);
         QVERIFY(slider->isSelected(0)); // the year filter of this year
@@ -323,6 +326,15 @@ private Q_SLOTS:
         QApplication::sendEvent(strip->viewport(), &wheel);
         QVERIFY(strip->horizontalScrollBar()->value() > 0);
         QCOMPARE(strip->verticalScrollBar()->value(), 0);
+        // Once all are made, the last chip, January twelve years back, works as the first.
+        QTRY_VERIFY(slider->isComplete());
+        QCOMPARE(slider->chips().size(), items.size());
+        QCOMPARE(slider->chips().last()->findChild<QLabel *>()->text(), QStringLiteral(" 1月 "));
+        tap(slider->chips().last());
+        QCOMPARE(categoryDateProvider().year(), 2014);
+        QCOMPARE(categoryDateProvider().month(), 1);
+        QVERIFY(slider->isSelected(items.size() - 1));
+        QVERIFY(!slider->isSelected(3));
         delete slider;
         QCOMPARE(categoryDateProvider().year(), 2025); // back to this year once unwatched
         QCOMPARE(categoryDateProvider().month(), -1);
