@@ -8,7 +8,12 @@
 #include "core/utils/test_reset.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <QCoroSignal>
 
 #include <coroutine>
 #include <memory>
@@ -56,6 +61,31 @@ public:
 private:
     std::shared_ptr<Run> m_run;
 };
+// A batch taken from a page of pending rows and the text of its upload.
+struct Packed
+{
+    SyncBatch batch;
+    QString value;
+};
+
+// SyncBatch::take and BillAPI::syncAllValue on a thread of the global pool: both read only the
+// bills handed to them. The result comes back through the window thread's event loop, also
+// when the work ends before it is awaited, so the run always goes on in a later turn.
+QCoro::Task<Packed> packOffThread(QList<Bill> page, SyncBatchLimits limits)
+{
+    auto packed = std::make_shared<Packed>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFutureWatcher<void> watcher;
+    promise->start();
+    watcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([packed, promise, page = std::move(page), limits] {
+        packed->batch = SyncBatch::take(page, limits);
+        packed->value = BillAPI::syncAllValue(packed->batch.set.changes, packed->batch.set.deletions);
+        promise->finish();
+    });
+    co_await qCoro(&watcher, &QFutureWatcher<void>::finished);
+    co_return std::move(*packed);
+}
 } // namespace
 
 DataSyncer &DataSyncer::instance()
@@ -129,13 +159,24 @@ QCoro::Task<bool> DataSyncer::runOnce()
         if (page.isEmpty())
             break;
         qDebug().noquote() << "=========未同步数量 " << page.size();
-        const SyncBatch batch = SyncBatch::take(page, limits);
+        // The rows are read here, so a batch holds what was pending when it began; the batch
+        // is taken and its body's text made on a worker thread (a page of 500 bills packs
+        // for tens of milliseconds).
+        Packed packed = co_await packOffThread(page, limits);
+        if (!guard)
+            co_return false;
+        // A session that ended or changed meanwhile sends nothing: the rows stay pending.
+        if (!account.isLogin() || account.userId() != userId) {
+            ok = false;
+            break;
+        }
+        const SyncBatch &batch = packed.batch;
         if (batch.bills == 0) { // only rows of another status, never sent
             before = page.last().id;
             continue;
         }
         int replaced = 0;
-        const Outcome outcome = co_await _doSync(batch.set, &replaced);
+        const Outcome outcome = co_await sendBatch(batch.set, packed.value, &replaced);
         if (!guard)
             co_return false;
         report.replaced += replaced;
@@ -195,6 +236,12 @@ DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const Sync
 
 QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set, int *replaced)
 {
+    const QString value = BillAPI::syncAllValue(set.changes, set.deletions);
+    co_return co_await sendBatch(std::move(set), value, replaced);
+}
+
+QCoro::Task<DataSyncer::Outcome> DataSyncer::sendBatch(SyncSet<Bill> set, QString value, int *replaced)
+{
     if (replaced)
         *replaced = 0;
     if (set.isEmpty())
@@ -206,7 +253,7 @@ QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set, int *rep
         claim = [](const APIResult &failure) { return failure.timedOut || failure.httpStatus == kHttpTooLarge; };
     QPointer guard(this);
     const APIResult result =
-        co_await BillAPI::syncAll(AccountManager::instance().userId(), set.changes, set.deletions, std::move(claim));
+        co_await BillAPI::syncAllPacked(AccountManager::instance().userId(), value, std::move(claim));
     if (!guard)
         co_return Outcome::Failed;
     if (!result.isSuccess()) {

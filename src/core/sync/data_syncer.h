@@ -20,7 +20,10 @@ class DbError;
 //
 // A run reads the pending rows page by page, the newest made first, and uploads them in batches
 // bounded by count and size (SyncBatchLimits), each answer applied before the next batch goes,
-// so a backlog of any size catches up in one run. A batch that the server refuses as too large
+// so a backlog of any size catches up in one run. A page is read on the window's thread, so
+// that a batch holds what was pending when it began; the batch is taken from it and its text
+// made on a worker thread, and a run whose session ended or changed meanwhile, or whose
+// syncer is gone, sends nothing. A batch that the server refuses as too large
 // (HTTP 413) or that runs out of time is sent again as two smaller ones, and the rest of the
 // run keeps the smaller size; a single bill refused as too large stays pending and the run goes
 // on without it. Any other failure ends the run.
@@ -94,6 +97,8 @@ private:
     // Runs the current run, then the one asked for meanwhile, until none is left.
     QCoro::Task<void> runQueue();
     QCoro::Task<bool> runOnce();
+    // _doSync with the upload's text made beforehand (BillAPI::syncAllValue of the set).
+    QCoro::Task<Outcome> sendBatch(SyncSet<Bill> set, QString value, int *replaced);
 
     std::shared_ptr<Run> m_current; // the run under way
     std::shared_ptr<Run> m_next;    // asked for while the current one runs

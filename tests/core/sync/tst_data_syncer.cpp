@@ -531,6 +531,35 @@ private Q_SLOTS:
         QVERIFY(!dataSyncer().isRunning());
     }
 
+    // A batch is packed on a worker thread after its rows were read: a run whose session
+    // ended or changed meanwhile sends nothing, and the rows stay pending for the next run.
+    void aRunOvertakenWhileItPacksSendsNothing_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("logged out") << "logout";
+        QTest::newRow("another user logged in") << "other user";
+    }
+    void aRunOvertakenWhileItPacksSendsNothing()
+    {
+        QFETCH(QString, then);
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 200)});
+        QCoro::Task<bool> run = dataSyncer().startSync();
+        if (then == u"logout") {
+            AccountManager::instance().onLogout();
+            QVERIFY(!AccountManager::instance().isLogin());
+        } else {
+            User other;
+            other.id = QStringLiteral("u2");
+            QVERIFY(AccountManager::instance().onPreLogin(other, QStringLiteral("tok2")));
+        }
+        QCOMPARE(QCoro::waitFor(std::move(run)), false);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(statusOf(1), int(Bill::STATUS_PENDING));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
+        QCOMPARE(syncEvents, 0);
+    }
+
     void aFollowUpRunOfAFailedRunStillRuns()
     {
         logIn();

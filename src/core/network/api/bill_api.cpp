@@ -80,6 +80,11 @@ QCoro::Task<APIResult> BillAPI::list(const QString &uid, qint64 bookId, int year
 QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
                                         AbsRequest::FailureCallback onFailure)
 {
+    return syncAllPacked(uid, syncAllValue(changes, deletions), std::move(onFailure));
+}
+
+QString BillAPI::syncAllValue(const QList<Bill> &changes, const QList<Bill> &deletions)
+{
     JsonMap bills;
     if (!changes.isEmpty())
         bills.insert(QStringLiteral("changelist"), ApiParams::recordArray(changes));
@@ -90,9 +95,15 @@ QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &c
         bills.insert(QStringLiteral("dellist"), ids);
     }
     const JsonMap v{{QStringLiteral("bills"), QVariant::fromValue(bills)}};
+    return v.toJsonText();
+}
+
+QCoro::Task<APIResult> BillAPI::syncAllPacked(const QString &uid, const QString &value,
+                                              AbsRequest::FailureCallback onFailure)
+{
     return ApiParams::request(kCtrl, QStringLiteral("syncall"))
         .userId(uid)
-        .value(v.toJsonText())
+        .value(value)
         .dataParser(std::make_shared<SyncResultParser>())
         .onDeviceFailure(std::move(onFailure))
         .post();

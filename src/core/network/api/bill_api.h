@@ -47,6 +47,12 @@ public:
     // onFailure may claim a failure on the device (see AbsRequest::onDeviceFailure).
     static QCoro::Task<APIResult> syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
                                           AbsRequest::FailureCallback onFailure = {});
+    // The "value" field of bill/syncall for the changes and deletions: what syncAll sends. It
+    // reads nothing but the bills, so any thread may make it.
+    static QString syncAllValue(const QList<Bill> &changes, const QList<Bill> &deletions);
+    // bill/syncall with a value that syncAllValue made.
+    static QCoro::Task<APIResult> syncAllPacked(const QString &uid, const QString &value,
+                                                AbsRequest::FailureCallback onFailure = {});
     // The bytes a changed bill adds to the body of bill/syncall (its JSON inside the text of
     // "changelist", form-encoded, with a separator), and those a deleted bill adds.
     static qsizetype syncAllChangeBytes(const Bill &bill);
