@@ -8,35 +8,15 @@
 
 #include "http/connection_guard.h"
 #include "http/listen_setup.h"
+#include "self_signed_certificate.h"
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-// A self-signed certificate for 127.0.0.2 (and 127.0.0.1) with its key, made with openssl.
-struct SelfSigned
-{
-    QTemporaryDir dir;
-    QString cert() const { return dir.filePath(QStringLiteral("cert.pem")); }
-    QString key() const { return dir.filePath(QStringLiteral("key.pem")); }
-    bool make()
-    {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.2"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.2,IP:127.0.0.1"), QStringLiteral("-keyout"), key(),
-                       QStringLiteral("-out"), cert()});
-        return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
-               openssl.exitCode() == 0;
-    }
-};
+using SelfSigned = SelfSignedCertificate;
 
 QSslConfiguration tlsOf(const SelfSigned &files)
 {

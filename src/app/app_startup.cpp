@@ -6,6 +6,7 @@
 #include "app/main_app.h"
 #include "app/page_entries.h"
 #include "core/account/account_manager.h"
+#include "core/account/server_switch.h"
 #include "core/auth/local_auth.h"
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
@@ -84,6 +85,8 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
         options.openSettings();
     else
         KV::init();
+    // Uploads go to the server this installation talks to.
+    applyServerChoice();
 
     step("catalogue");
     S::load(S::chooseLocale(QLocale::system().uiLanguages()));

@@ -35,9 +35,9 @@ void ObjectStore::setInstance(std::unique_ptr<ObjectStore> store)
     serviceSlot<ObjectStore>() = std::move(store);
 }
 
-HttpObjectStore::HttpObjectStore(QUrl uploadUrl, int stallTimeoutMs)
+HttpObjectStore::HttpObjectStore(QUrl uploadUrl, int stallTimeoutMs, ManagerSetup setup)
     : m_url(uploadUrl.isEmpty() ? QUrl(QString::fromUtf8(BuildSettings::objectUploadUrl)) : std::move(uploadUrl)),
-      m_stallTimeoutMs(stallTimeoutMs > 0 ? stallTimeoutMs : kTransferTimeoutMs)
+      m_stallTimeoutMs(stallTimeoutMs > 0 ? stallTimeoutMs : kTransferTimeoutMs), m_setup(std::move(setup))
 {}
 
 HttpObjectStore::~HttpObjectStore()
@@ -51,6 +51,8 @@ QNetworkAccessManager *HttpObjectStore::manager()
     if (!m_manager) {
         m_manager = new QNetworkAccessManager();
         m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (m_setup)
+            m_setup(m_manager);
     }
     return m_manager;
 }

@@ -63,8 +63,12 @@ public:
     // An upload that neither sends nor receives for this long is given up.
     static constexpr int kTransferTimeoutMs = 60000;
 
+    // Told of the network manager the store makes (what certificates it takes).
+    using ManagerSetup = std::function<void(QNetworkAccessManager *manager)>;
+
     // The build's upload address when none is given.
-    explicit HttpObjectStore(QUrl uploadUrl = QUrl(), int stallTimeoutMs = kTransferTimeoutMs);
+    explicit HttpObjectStore(QUrl uploadUrl = QUrl(), int stallTimeoutMs = kTransferTimeoutMs,
+                             ManagerSetup setup = {});
     ~HttpObjectStore() override;
 
     const QUrl &uploadUrl() const { return m_url; }
@@ -82,6 +86,7 @@ private:
 
     QUrl m_url;
     int m_stallTimeoutMs;
+    ManagerSetup m_setup;
     QNetworkAccessManager *m_manager = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "core/account/api_host_refresh.h"
 
 #include "core/config/configs.h"
+#include "core/config/server_address.h"
 #include "core/kv/throttle.h"
 #include "core/network/http_client.h"
 #include "core/network/local_server_proof.h"
@@ -50,6 +51,10 @@ void setApiHostFileUrlForTests(const QUrl &url)
 
 QCoro::Task<void> refresh_api_host(QUrl hostFileUrl)
 {
+    // A server the user chose is reached at the address the user gave and verified, never at
+    // one its file names.
+    if (!ServerAddress::isBuiltIn())
+        co_return;
     if (!isExpired(ThrottleKeys::refreshApiHost, kRefreshIntervalMs)) {
         qDebug().noquote() << "=========无需更新 Host";
         co_return;

@@ -1,5 +1,6 @@
 #include "core/config/configs.h"
 
+#include "core/config/server_address.h"
 #include "core/kv/kv.h"
 #include "core/utils/clock.h"
 #include "core/utils/test_reset.h"
@@ -84,9 +85,11 @@ QString Configs::getAPIHost()
 {
     if (!state().apiHost.isEmpty())
         return state().apiHost;
-    QString host = KV::getSysString(kApiHostKey);
+    // A server the user chose is the address itself; the host its file names is learnt only for
+    // the build's own server.
+    QString host = ServerAddress::isBuiltIn() ? KV::getSysString(kApiHostKey) : ServerAddress::current();
     if (host.isEmpty())
-        host = QString::fromUtf8(BuildSettings::defaultApiHost);
+        host = ServerAddress::builtIn();
     state().apiHost = withTrailingSlash(host);
     return state().apiHost;
 }
@@ -117,6 +120,12 @@ QString Configs::getWeChatAppID()
     if (DeviceInfo::instance().os() == OsKind::Android)
         return QString::fromUtf8(BuildSettings::weChatAppIdAndroid);
     return QString::fromUtf8(BuildSettings::weChatAppId);
+}
+
+void Configs::forgetApiHost()
+{
+    state().apiHost.clear();
+    KV::removeSys(kApiHostKey);
 }
 
 void Configs::resetForTests()

@@ -17,8 +17,8 @@ public:
     // The device id when getDeviceID has already been asked in this run, else a null text.
     static QString cachedDeviceId();
 
-    // Base address of every server call, always ending with "/": the stored host, else the
-    // built-in default.
+    // Base address of every server call, always ending with "/": the server the user chose
+    // (ServerAddress), else the host learnt from the build's server, else the build's address.
     static QString getAPIHost();
     // Accepts an "https://" host, or an "http://" host on the loopback interface (127.0.0.1,
     // ::1, localhost), after trimming; anything else leaves the host unchanged. Returns whether
@@ -28,6 +28,10 @@ public:
     // its local server) on the API host in use instead, so that a server on another address is
     // the one asked; any other address as it is.
     static QString builtInAddress(const QString &address);
+
+    // Forgets the API host learnt and kept (another server was chosen): the next call asks
+    // again.
+    static void forgetApiHost();
 
     static QString getWeChatAppID();
 

@@ -1,5 +1,6 @@
 #include "core/db/db_provider.h"
 
+#include "core/config/server_address.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
@@ -304,7 +305,19 @@ void DBProvider::setOpenFailureListener(OpenFailureListener listener)
 
 QString DBProvider::filePath()
 {
-    return QDir(AppPaths::dataDir()).filePath(QLatin1String(FILE_NAME));
+    // The data of one server never mixes with another's: a server the user chose has a file
+    // of its own.
+    const QString tag = ServerAddress::fileTag();
+    if (tag.isEmpty())
+        return QDir(AppPaths::dataDir()).filePath(QLatin1String(FILE_NAME));
+    return QDir(AppPaths::dataDir()).filePath(QStringLiteral("pennoraapp-%1.db").arg(tag));
+}
+
+void DBProvider::reopen()
+{
+    readerPool()->waitForDone();
+    forget();
+    failure().reset();
 }
 
 void DBProvider::resetForTests()

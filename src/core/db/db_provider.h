@@ -72,6 +72,10 @@ public:
     // Path of the database file.
     static QString filePath();
 
+    // Closes the file of this run after the reads under way, so that the next use opens
+    // filePath() anew (another server was chosen: its data has a file of its own).
+    static void reopen();
+
     // Closes and forgets the connection and a failure, as a new start would (between tests
     // only; the program never closes it). Waits for the reads under way on reading threads;
     // their connections are opened again on their next use.

@@ -219,6 +219,9 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
     case HttpOutcome::Kind::Unproven:
         toast(LocalServerProof::refusalText());
         break;
+    case HttpOutcome::Kind::Untrusted:
+        toast(outcome.detail);
+        break;
     }
     co_return failure;
 }

@@ -2,6 +2,7 @@
 
 #include "core/network/abs_request.h"
 #include "core/network/local_server_proof.h"
+#include "core/network/server_trust.h"
 #include "core/utils/test_reset.h"
 
 #include <QCoroNetworkReply>
@@ -150,6 +151,7 @@ HttpClient::HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs)
       m_receiveTimeoutMs(receiveTimeoutMs),
       m_deadlineMs(deadlineForTests().value_or(qMax(kDeadlineMs, qMax(connectTimeoutMs, receiveTimeoutMs))))
 {
+    ServerTrust::watch(m_nam);
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -182,6 +184,12 @@ void HttpClient::abortShared()
 {
     if (sharedClient())
         sharedClient()->abortAll();
+}
+
+void HttpClient::dropShared()
+{
+    abortShared();
+    sharedClient().reset();
 }
 
 void HttpClient::abortAll()
@@ -271,8 +279,9 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(QPointer<QNetworkAccessManager> ma
             out.detail = QStringLiteral("bad response, HTTP %1").arg(out.status);
         }
     } else {
-        out.kind = HttpOutcome::Kind::Failed;
-        out.detail = reply->errorString();
+        const QString trust = ServerTrust::trustFailure(reply);
+        out.kind = trust.isEmpty() ? HttpOutcome::Kind::Failed : HttpOutcome::Kind::Untrusted;
+        out.detail = trust.isEmpty() ? reply->errorString() : trust;
     }
     co_return out;
 }

@@ -24,6 +24,8 @@ struct HttpOutcome
         TooLarge,    // the reply was longer than the client takes; detail says so
         Failed,      // no answer: refused, unreachable, cancelled; detail holds the client's text
         Unproven,    // a server on this machine that did not prove it is the user's: nothing was sent
+        Untrusted,   // a certificate neither the system nor the user trusts (or not the one the
+                     // user trusted for the address): nothing was sent; detail tells the user
     };
     Kind kind = Kind::Failed;
     int status = 0;
@@ -66,6 +68,9 @@ public:
     // (the tests' environment between cases), so that none stays suspended for a reply that
     // no event loop will deliver.
     static void abortShared();
+    // Ends the shared client's exchanges and drops it: the next call makes it anew with the
+    // API host of that moment (another server was chosen).
+    static void dropShared();
 
     // Ends this client's exchanges under way; each waiting call completes as failed.
     void abortAll();

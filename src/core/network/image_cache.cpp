@@ -4,6 +4,7 @@
 #include "core/identity/current_user.h"
 #include "core/mvp/notifier.h"
 #include "core/network/local_server_proof.h"
+#include "core/network/server_trust.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/private_files.h"
 #include "core/utils/test_reset.h"
@@ -137,8 +138,10 @@ bool ImageCache::store(const QString &address, const QByteArray &bytes)
 
 QNetworkAccessManager *ImageCache::manager()
 {
-    if (!m_manager)
+    if (!m_manager) {
         m_manager = new QNetworkAccessManager();
+        ServerTrust::watch(m_manager);
+    }
     return m_manager;
 }
 

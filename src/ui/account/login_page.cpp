@@ -17,6 +17,7 @@
 #include "ui/account/account_widgets.h"
 #include "ui/account/login_rules.h"
 #include "ui/account/register_verify_page.h"
+#include "ui/account/server_address_sheet.h"
 #include "ui/base/base.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/theme/theme_manager.h"
@@ -125,6 +126,13 @@ LoginPage::LoginPage(QWidget *parent)
     m_socialRow->setObjectName(QStringLiteral("loginSocialRow"));
     m_socialButtons->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_socialRow);
+    // Where the calls go: the build's server unless the household runs its own.
+    auto *server = new PNTextLinkButton(QStringLiteral("服务器"), [this] {
+        showSheet(this, new ServerAddressSheet, {.compatForPC = true, .isFullHeight = true});
+    });
+    server->setObjectName(QStringLiteral("loginServer"));
+    column->addSpacing(8);
+    column->addWidget(server, 0, Qt::AlignHCenter);
 
     auto *appBar = new PNAppBar({.leadingIcon = PNIcons::close(), .title = S::login()});
     appBar->setObjectName(QStringLiteral("loginAppBar"));

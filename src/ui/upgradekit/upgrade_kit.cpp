@@ -3,6 +3,7 @@
 #include "core/kv/throttle.h"
 #include "core/network/http_client.h"
 #include "core/network/local_server_proof.h"
+#include "core/network/server_trust.h"
 #include "core/utils/package_utils.h"
 #include "core/utils/test_reset.h"
 #include "pennora/build_settings.h"
@@ -118,6 +119,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QUrl url)
     const QString scheme = url.scheme();
     // A plain client of its own, as the check asks for.
     const OwnNetworkManager nam(new QNetworkAccessManager);
+    ServerTrust::watch(nam.get());
     nam->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     // A server on this machine offers upgrades only when it is the user's own.
     const LocalServerProof::Result proof = co_await LocalServerProof::check(nam.get(), url, kProofTimeoutMs);
