@@ -17,12 +17,14 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_icons.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 constexpr qreal kTableRadius = 12;
@@ -87,6 +89,57 @@ private:
     }
 
     QPointer<QWidget> m_corner;
+};
+
+// A cell of the budget table: 12 beside its text where its column has room, down to 4 in a
+// narrow column. A column asks only for its widest unbreakable text and the narrow padding, so
+// the table fits a narrow dashboard column instead of widening it (and with it the column).
+class TableCell : public QLabel
+{
+public:
+    static constexpr int kPadding = 12;
+    static constexpr int kNarrowPadding = 4;
+
+    explicit TableCell(const QString &text) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        // A narrow column breaks a long text rather than widen the table.
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setContentsMargins(kPadding, 6, kPadding, 6);
+        followFont();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            followFont();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void followFont()
+    {
+        const QMargins margins = contentsMargins();
+        const int unbreakable = minimumSizeHint().width() - margins.left() - margins.right();
+        setMinimumWidth(unbreakable + 2 * kNarrowPadding);
+        fit();
+    }
+    void fit()
+    {
+        const int free = width() - qCeil(fontMetrics().horizontalAdvance(text()));
+        const int padding = qBound(kNarrowPadding, free / 2, kPadding);
+        if (padding != contentsMargins().left())
+            setContentsMargins(padding, 6, padding, 6);
+    }
 };
 
 TextStyle tableStyle(qreal size, int weight, std::optional<QColor> color = std::nullopt)
@@ -282,12 +335,8 @@ void BudgetCategoryListTableWidget::rebuild()
     for (int r = 0; r < m_rows.size(); ++r) {
         const QList<BudgetTableCell> &cells = m_rows[r].cells;
         for (int c = 0; c < cells.size() && c < kColumns; ++c) {
-            auto *label = new QLabel(cells[c].text);
-            label->setTextFormat(Qt::PlainText);
+            auto *label = new TableCell(cells[c].text);
             label->setAlignment(cells[c].textAlign | Qt::AlignVCenter);
-            label->setContentsMargins(12, 6, 12, 6);
-            // A narrow column breaks a long text rather than widen the table.
-            label->setWordWrap(true);
             const TextStyle style = cells[c].style;
             applyTextStyle(label, [style] { return style; });
             m_grid->addWidget(label, r, c);

@@ -139,16 +139,46 @@ private:
     int m_billType;
 };
 
-// A summary tile: its icon gives way to the amount when the tile is narrow.
+// A summary tile: its icon gives way to the amount when the tile is narrow; a narrow tile also
+// keeps less room at its sides, and an amount still too wide for it is drawn smaller (down to
+// 10), never cut.
 class SummaryTile : public PNInkWell
 {
 public:
     static constexpr int kIconMinWidth = 150;
+    static constexpr int kIconWidth = 36;
+    static constexpr int kSpacing = 12;
+    static constexpr qreal kAmountSize = 14;
+    static constexpr qreal kSmallestAmountSize = 10;
 
-    void setIcon(QWidget *icon)
+    void setParts(QWidget *icon, QHBoxLayout *row, QLabel *amount)
     {
         m_icon = icon;
+        m_row = row;
+        m_amount = amount;
+        onThemeChanged(amount, [this] { fitAmount(); });
         follow();
+    }
+
+    // Sizes the amount's text to the room the tile has for it.
+    void fitAmount()
+    {
+        if (!m_amount)
+            return;
+        const bool icon = showsIcon();
+        const int side = icon ? kSpacing : kSpacing - 4;
+        const int room = width() - 2 * side - (icon ? kIconWidth + kSpacing : 0);
+        TextStyle style = ThemeManager::current().textTheme.bodyMedium.withSize(kAmountSize).withWeight(700);
+        for (qreal size = kAmountSize; size >= kSmallestAmountSize; size -= 0.5) {
+            style = style.withSize(size);
+            if (QFontMetricsF(style.font(m_amount->font())).horizontalAdvance(m_amount->text()) <= room)
+                break;
+        }
+        m_amount->setFont(style.font(m_amount->font()));
+        QPalette palette = m_amount->palette();
+        palette.setColor(QPalette::WindowText, style.color);
+        palette.setColor(QPalette::Text, style.color);
+        m_amount->setPalette(palette);
     }
 
 protected:
@@ -159,13 +189,22 @@ protected:
     }
 
 private:
+    bool showsIcon() const { return width() >= kIconMinWidth; }
     void follow()
     {
+        const bool icon = showsIcon();
         if (m_icon)
-            m_icon->setVisible(width() >= kIconMinWidth);
+            m_icon->setVisible(icon);
+        if (m_row) {
+            const int side = icon ? kSpacing : kSpacing - 4;
+            m_row->setContentsMargins(side, 0, side, 0);
+        }
+        fitAmount();
     }
 
     QPointer<QWidget> m_icon;
+    QHBoxLayout *m_row = nullptr;
+    QPointer<QLabel> m_amount;
 };
 
 // One tile of the range summary.
@@ -336,7 +375,6 @@ MainRangeSummaryDashBoard::MainRangeSummaryDashBoard(QWidget *parent) : QWidget(
         row->setSpacing(12);
         auto *icon = new TileIcon(PNIcons::asset(kind.icon), type);
         row->addWidget(icon, 0, Qt::AlignVCenter);
-        tile->setIcon(icon);
         auto *texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
@@ -348,10 +386,10 @@ MainRangeSummaryDashBoard::MainRangeSummaryDashBoard(QWidget *parent) : QWidget(
         auto *amount = new QLabel;
         amount->setObjectName(QStringLiteral("rangeSummaryAmount"));
         amount->setTextFormat(Qt::PlainText);
-        applyTextStyle(amount, [] { return ThemeManager::current().textTheme.bodyMedium.withSize(14).withWeight(700); });
         texts->addWidget(amount);
         texts->addStretch(1);
         row->addLayout(texts, 1);
+        tile->setParts(icon, row, amount);
         m_amounts.append(amount);
         cells.append(tile);
     }
@@ -376,6 +414,8 @@ void MainRangeSummaryDashBoard::rebuild()
     const double values[] = {m_figures.spend, m_figures.income, m_figures.balance};
     for (int i = 0; i < m_amounts.size(); ++i)
         m_amounts[i]->setText(formatMoney(values[i]));
+    for (QWidget *tile : m_grid->cells())
+        static_cast<SummaryTile *>(tile)->fitAmount();
 }
 
 // ---- daily bars

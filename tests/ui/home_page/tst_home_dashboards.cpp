@@ -28,6 +28,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QtMath>
 
 #include <QCoroTimer>
 
@@ -623,6 +625,61 @@ private Q_SLOTS:
         tap(gear);
         QTRY_VERIFY(qobject_cast<BudgetManagePage *>(world->home->rightContent()->page()));
         QCOMPARE(world->home->side()->selectedKey(), NavKeys::budgets);
+    }
+
+    // The dashboard column fits its width: it never scrolls sideways, and every summary tile
+    // shows its name and amount whole inside the column, beside the month list at 1280 × 800
+    // and in the narrow desktop arrangement of 760 × 560, with amounts of several sizes.
+    void theSummaryTilesShowWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("salary");
+        QTest::addColumn<QList<UserBudget>>("budgets");
+        // Four-digit limits and a fourth budgeted category, as a household sets them.
+        const QList<UserBudget> household{budget(900, 6000, 235.5, 6, std::nullopt), budget(901, 2500, 135, 3, food()),
+                                          budget(902, 500, 12.5, 1, traffic()), budget(903, 1200, 88, 1, shopping())};
+        QTest::newRow("1280 x 800") << QSize(1280, 800) << 5000.0 << household;
+        QTest::newRow("760 x 560") << QSize(760, 560) << 5000.0 << mayBudgets();
+        QTest::newRow("760 x 560, household budgets") << QSize(760, 560) << 5000.0 << household;
+        QTest::newRow("760 x 560, six-digit income") << QSize(760, 560) << 123456.78 << household;
+    }
+    void theSummaryTilesShowWhole()
+    {
+        QFETCH(QSize, window);
+        QFETCH(double, salary);
+        QFETCH(QList<UserBudget>, budgets);
+        QList<Bill> bills = mayBills();
+        bills[4].money = salary;
+        HomePageForPC *pc = openMay(bills, budgets, window);
+        QVERIFY(pc);
+        MainDashBoardPage *dash = pc->dashBoard();
+        QScrollArea *scroll = dash->scrollArea();
+        QTRY_VERIFY(dash->pie()->topRows().size() == 3);
+        QCoreApplication::processEvents();
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("the column is %1 wide in a view %2 wide")
+                                .arg(scroll->widget()->width())
+                                .arg(scroll->viewport()->width())));
+        const QRect view(scroll->viewport()->mapTo(pc, QPoint(0, 0)), scroll->viewport()->size());
+        const QList<QWidget *> tiles = dash->summary()->tiles();
+        QCOMPARE(tiles.size(), 3);
+        for (QWidget *tile : tiles) {
+            const QList<QLabel *> labels = tile->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            for (QLabel *label : labels) {
+                const QRect onPage(label->mapTo(pc, QPoint(0, 0)), label->size());
+                const int needed = qCeil(QFontMetricsF(label->font()).horizontalAdvance(label->text()));
+                QVERIFY2(label->isVisible() && view.contains(onPage) && label->width() >= needed,
+                         qPrintable(QStringLiteral("\"%1\" needs %2, has %3 at %4 in a view from %5 to %6")
+                                        .arg(label->text())
+                                        .arg(needed)
+                                        .arg(label->width())
+                                        .arg(onPage.x())
+                                        .arg(view.left())
+                                        .arg(view.right())));
+            }
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
 
     // A month without budgets: no budget card, chart or table, and no card left behind.
