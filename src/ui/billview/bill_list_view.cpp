@@ -1,5 +1,6 @@
 #include "ui/billview/bill_list_view.h"
 
+#include "core/bean/billlist/group_short_forms.h"
 #include "core/utils/device_utils.h"
 #include "ui/base/base.h"
 #include "ui/billview/bill_item_widget.h"
@@ -85,8 +86,19 @@ const GroupHeaderContent &BillListModel::groupContent(int row) const
         if (const AbsBillGroup *group = m_list->groupAt(row)) {
             slot->title = m_groupTitle ? m_groupTitle(*group) : group->getTitle();
             slot->total = group->getTotal();
-            if (m_groupContent)
+            slot->shortTotals = groupShortTotals(*group);
+            if (!m_groupTitle)
+                slot->shortTitles = groupShortTitles(*group);
+            if (m_groupContent) {
+                const QString title = slot->title;
+                const QString total = slot->total;
                 m_groupContent(*group, *slot);
+                // A title or total of the page's own has no short forms of the group's.
+                if (slot->title != title)
+                    slot->shortTitles.clear();
+                if (slot->total != total)
+                    slot->shortTotals.clear();
+            }
         }
         if (row == 0 && m_firstGroupTopMargin)
             slot->topMargin = *m_firstGroupTopMargin;

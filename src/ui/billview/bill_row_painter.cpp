@@ -433,6 +433,34 @@ TextStyle headerStyle(const GroupHeaderContent &c)
 {
     return c.titleTextStyle ? *c.titleTextStyle : theme().textTheme.bodyMedium.withWeight(600).withSize(14);
 }
+
+// The title and the total of a one-line header (no second line): the longest total that fits
+// beside a whole title in one of its forms (the title and its hint between the card's
+// paddings), with the longest such title; the shortest of both when nothing fits.
+struct FittedHeader
+{
+    QString title;
+    QString total;
+};
+
+FittedHeader fittedHeader(const QRect &card, const GroupHeaderContent &c)
+{
+    const TextStyle style = headerStyle(c);
+    const qreal width = card.width() - 2 * BillRowPainter::kPaddingH;
+    const qreal hint = c.hint.isEmpty() ? 0 : textWidth(buildHintTextStyle(), c.hint);
+    const QStringList totals = QStringList{c.total} + c.shortTotals;
+    const QStringList titles = QStringList{c.title} + c.shortTitles;
+    for (const QString &total : totals) {
+        const qreal room = width - (total.isEmpty() ? 0 : textWidth(style, total) + 8);
+        if (hint > room)
+            continue;
+        for (const QString &title : titles) {
+            if (textWidth(style, title) <= room)
+                return {title, total};
+        }
+    }
+    return {titles.last(), totals.last()};
+}
 } // namespace
 
 int height(const GroupHeaderContent &c)
@@ -459,9 +487,31 @@ QRect totalRect(const QRect &rect, const GroupHeaderContent &c)
         const qreal sumsW = qMax(textWidth(sums, c.total), textWidth(sums, c.totalSecond));
         return QRectF(right - sumsW, top, sumsW, kTitleH * 2).toAlignedRect();
     }
-    const qreal totalW = textWidth(headerStyle(c), c.total);
+    const qreal left = card.left() + BillRowPainter::kPaddingH;
+    const qreal totalW = qMin(textWidth(headerStyle(c), fittedHeader(card, c).total), right - left);
     const qreal totalTop = c.hint.isEmpty() ? top : top + (kTitleH + kHintH - kTitleH) / 2.0;
     return QRectF(right - totalW, totalTop, totalW, kTitleH).toAlignedRect();
+}
+
+QString shownTotal(const QRect &rect, const GroupHeaderContent &c)
+{
+    if (!c.totalSecond.isEmpty())
+        return c.total;
+    const QRect card = cardRect(rect, c);
+    const qreal width = card.width() - 2 * BillRowPainter::kPaddingH;
+    return QFontMetricsF(headerStyle(c).font()).elidedText(fittedHeader(card, c).total, Qt::ElideRight, width);
+}
+
+QString shownTitle(const QRect &rect, const GroupHeaderContent &c)
+{
+    if (!c.totalSecond.isEmpty())
+        return c.title;
+    const QRect card = cardRect(rect, c);
+    const TextStyle style = headerStyle(c);
+    const FittedHeader shown = fittedHeader(card, c);
+    const qreal width = card.width() - 2 * BillRowPainter::kPaddingH;
+    const qreal room = shown.total.isEmpty() ? width : width - qMin(textWidth(style, shown.total), width) - 8;
+    return room <= 0 ? QString() : QFontMetricsF(style.font()).elidedText(shown.title, Qt::ElideRight, room);
 }
 
 void paint(QPainter &p, const QRect &rect, const GroupHeaderContent &c, bool pressed)
@@ -491,16 +541,19 @@ void paint(QPainter &p, const QRect &rect, const GroupHeaderContent &c, bool pre
         p.restore();
         return;
     }
-    const qreal totalW = textWidth(style, c.total);
+    // The total in the form that leaves the title whole; the title gives way only to the
+    // shortest form.
+    const FittedHeader shown = fittedHeader(card, c);
+    const QString &total = shown.total;
+    const qreal totalW = qMin(textWidth(style, total), right - left);
+    const qreal columnRight = total.isEmpty() ? right : right - totalW - 8;
     if (c.hint.isEmpty()) {
-        const qreal titleW = drawText(p, style, c.title, left, top, kTitleH, right - left);
-        const qreal totalLeft = left + titleW + 8;
-        drawText(p, style, c.total, totalLeft, top, kTitleH, right - totalLeft, Qt::AlignRight);
+        drawText(p, style, shown.title, left, top, kTitleH, columnRight - left);
+        drawText(p, style, total, right - totalW, top, kTitleH, totalW + 1, Qt::AlignRight);
     } else {
-        const qreal columnRight = right - totalW - 8;
-        drawText(p, style, c.title, left, top, kTitleH, columnRight - left);
+        drawText(p, style, shown.title, left, top, kTitleH, columnRight - left);
         drawText(p, buildHintTextStyle(), c.hint, left, top + kTitleH, kHintH, columnRight - left);
-        drawText(p, style, c.total, right - totalW, top + (kTitleH + kHintH - kTitleH) / 2.0, kTitleH, totalW + 1,
+        drawText(p, style, total, right - totalW, top + (kTitleH + kHintH - kTitleH) / 2.0, kTitleH, totalW + 1,
                  Qt::AlignRight);
     }
     p.restore();

@@ -97,6 +97,12 @@ struct GroupHeaderContent
     // A second line under the total (a card's cycle: the inflow over the outflow); both lines
     // then stand at the end in the regular weight.
     QString totalSecond;
+    // Shorter forms of the total, longer first: a header too narrow for the total beside its
+    // whole title shows the longest of them that fits (not with a second line).
+    QStringList shortTotals;
+    // Shorter forms of the title, longer first, for when even a short total leaves the title
+    // too little room: a fuller total goes before a fuller title.
+    QStringList shortTitles;
     std::optional<TextStyle> titleTextStyle;
     int topMargin = 12;
 };
@@ -109,6 +115,11 @@ void paint(QPainter &painter, const QRect &rect, const GroupHeaderContent &conte
 QRect cardRect(const QRect &rect, const GroupHeaderContent &content);
 // Where the total (and its second line) stands at the header's end; empty without a total.
 QRect totalRect(const QRect &rect, const GroupHeaderContent &content);
+// The title and the total as drawn in the rect: the longest total that fits beside a whole
+// title in one of its forms, the title in the longest form that then fits; the title is cut
+// with "…" only when even both shortest forms do not fit.
+QString shownTitle(const QRect &rect, const GroupHeaderContent &content);
+QString shownTotal(const QRect &rect, const GroupHeaderContent &content);
 } // namespace GroupHeaderPainter
 
 // The small tag of a bill's book: hint-coloured text of size 12 in a 1-px border of the hint

@@ -1,5 +1,6 @@
 #include "bill_fixtures.h"
 #include "core/bean/billlist/abs_range_bill_list.h"
+#include "core/bean/billlist/group_short_forms.h"
 #include "core/config/user_api_configs.h"
 #include "core/currency/currency_helper.h"
 #include "core/utils/clock.h"
@@ -315,6 +316,8 @@ private Q_SLOTS:
         list.refresh({spend, repay});
         QCOMPARE(list.groupCount(), 1);
         QCOMPARE(list.groupAt(0)->getTotal(), u"流入:100.00 流出:50.00"_s);
+        QCOMPARE(groupShortTotals(*list.groupAt(0)), QStringList()); // the flows keep their one form
+        QCOMPARE(groupShortTitles(*list.groupAt(0)), QStringList());
         QCOMPARE(list.total().inflow(), 100.0);
     }
 
@@ -339,26 +342,60 @@ private Q_SLOTS:
         QTest::addColumn<QList<Bill>>("bills");
         QTest::addColumn<bool>("multiCurrency");
         QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("shortTotals"); // for a header too narrow for the total
         const QString t = u"2025-03-31T09:00:00+08:00"_s;
         Bill pending = bill(3, Bill::BAOXIAO, 88, t);
-        QTest::newRow("spend") << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << false << u"支:12.50"_s;
+        QTest::newRow("spend") << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << false << u"支:12.50"_s
+                               << QStringList{u"支:13"_s};
         QTest::newRow("spend with the base sign")
-            << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << true << u"支:¥12.50"_s;
-        QTest::newRow("income only") << QList<Bill>{bill(1, Bill::INCOME, 50, t)} << false << u" 收:50.00"_s;
+            << QList<Bill>{bill(1, Bill::SPEND, 12.5, t)} << true << u"支:¥12.50"_s << QStringList{u"支:¥13"_s};
+        QTest::newRow("income only") << QList<Bill>{bill(1, Bill::INCOME, 50, t)} << false << u" 收:50.00"_s
+                                     << QStringList{u" 收:50"_s};
         QTest::newRow("all three") << QList<Bill>{bill(1, Bill::SPEND, 12.5, t), bill(2, Bill::INCOME, 50, t), pending}
-                                   << false << u"支:12.50 收:50.00 报销:88.00"_s;
-        QTest::newRow("nothing above zero") << QList<Bill>{bill(1, Bill::TRANSFER, 50, t)} << false << u""_s;
+                                   << false << u"支:12.50 收:50.00 报销:88.00"_s
+                                   << QStringList{u"支:13 收:50 报销:88"_s};
+        QTest::newRow("thousands and ten thousands")
+            << QList<Bill>{bill(1, Bill::SPEND, 2712.4, t), bill(2, Bill::INCOME, 125000, t)} << false
+            << u"支:2712.40 收:125000.00"_s
+            << QStringList{u"支:2712 收:125000"_s, u"支:2.7k 收:12.5w"_s, u"支:3k 收:13w"_s};
+        QTest::newRow("whole thousands") << QList<Bill>{bill(1, Bill::INCOME, 9800, t)} << false << u" 收:9800.00"_s
+                                         << QStringList{u" 收:9800"_s, u" 收:9.8k"_s, u" 收:10k"_s};
+        QTest::newRow("nothing above zero")
+            << QList<Bill>{bill(1, Bill::TRANSFER, 50, t)} << false << u""_s << QStringList{};
     }
     void groupTotals()
     {
         QFETCH(QList<Bill>, bills);
         QFETCH(bool, multiCurrency);
         QFETCH(QString, total);
+        QFETCH(QStringList, shortTotals);
         UserApiConfigs::updateUserSwitch(u"mcurrency"_s, multiCurrency ? 1 : 0);
         CurrencyHelper::resetBaseCurrency();
         RangeBillListDay list;
         list.refresh(bills);
+        QCOMPARE(groupShortTotals(*list.groupAt(0)), shortTotals);
         QCOMPARE(list.groupAt(0)->getTotal(), total);
+    }
+
+    // A day's title in its shorter forms: the weekday as "周四", then the date alone.
+    void dayTitleShortForms_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("shortTitles");
+        QTest::newRow("today") << u"2025-03-31T09:00:00+08:00"_s << u"03.31 今天"_s << QStringList{u"03.31"_s};
+        QTest::newRow("a weekday") << u"2025-03-20T09:00:00+08:00"_s << u"03.20 星期四"_s
+                                   << QStringList{u"03.20 周四"_s, u"03.20"_s};
+    }
+    void dayTitleShortForms()
+    {
+        QFETCH(QString, time);
+        QFETCH(QString, title);
+        QFETCH(QStringList, shortTitles);
+        RangeBillListDay list;
+        list.refresh({bill(1, Bill::SPEND, 10, time)});
+        QCOMPARE(list.groupAt(0)->getTitle(), title);
+        QCOMPARE(groupShortTitles(*list.groupAt(0)), shortTitles);
     }
 };
 

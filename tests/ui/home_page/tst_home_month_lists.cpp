@@ -354,6 +354,53 @@ private Q_SLOTS:
         QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
 
+    // A day header shows its title and its total whole: both as they are where there is room,
+    // else the longest of the total's shorter forms (whole amounts, then "9.8k") beside the
+    // longest form of the title that fits ("05.15 周三", "05.15"); never a text cut with "…".
+    void dayHeadersShowTheirTotalsWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("asItIs"); // every total fits as it is
+        QTest::newRow("1280 x 800") << QSize(1280, 800) << true;
+        QTest::newRow("760 x 560") << QSize(760, 560) << false;
+    }
+    void dayHeadersShowTheirTotalsWhole()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, asItIs);
+        HomePageForPC *pc =
+            openMayWith(window, {bill(301, 2712.4, at(5, 15)), bill(302, 9800, at(5, 15, 12), Bill::STATUS_SYNCED, 1),
+                                 bill(303, 27.5, at(5, 14)), bill(304, 125000, at(5, 13), Bill::STATUS_SYNCED, 1),
+                                 bill(305, 3.6, at(5, 13, 12))});
+        QVERIFY(pc);
+        BillListView *view = pc->billList()->listView();
+        QTRY_COMPARE(shownIds(view->billModel()), QStringLiteral("302,301,303,305,304"));
+        QCoreApplication::processEvents();
+        const BillListModel *model = view->billModel();
+        QStringList titles;
+        QStringList totals;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!model->isGroup(row))
+                continue;
+            const GroupHeaderContent &c = model->groupContent(row);
+            const QRect rect = view->visualRect(model->index(row));
+            const QString total = GroupHeaderPainter::shownTotal(rect, c);
+            const QString title = GroupHeaderPainter::shownTitle(rect, c);
+            QVERIFY2(title == c.title || c.shortTitles.contains(title), qPrintable(title));
+            titles << title;
+            QVERIFY2(total == c.total || c.shortTotals.contains(total),
+                     qPrintable(total + QStringLiteral(" in a header %1 wide").arg(rect.width())));
+            QVERIFY(GroupHeaderPainter::totalRect(rect, c).right() <= rect.right());
+            totals << total;
+        }
+        QCOMPARE(totals.size(), 3);
+        if (asItIs) {
+            QCOMPARE(titles, (QStringList{"05.15 星期三", "05.14 星期二", "05.13 星期一"}));
+            QCOMPARE(totals, (QStringList{"支:2712.40 收:9800.00", "支:27.50", "支:3.60 收:125000.00"}));
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
+    }
+
     // The refresh and add buttons never cover an amount or a day's total, wherever the month
     // list is scrolled: beside the dashboards (1280 × 800) and on the tablet home (760 × 560).
     void noButtonCoversAnAmount_data()
