@@ -30,6 +30,9 @@ const ThemeData &theme()
     return ThemeManager::current();
 }
 
+// Room above a cell's day number.
+constexpr qreal kCellTop = 4;
+
 QString amount(double value)
 {
     const bool whole = std::floor(value) == value;
@@ -148,10 +151,29 @@ QSizeF CalendarDayGrid::cellSize(int width) const
     return {cellWidth, cellWidth / cellRatio(windowWidth)};
 }
 
+QList<qreal> CalendarDayGrid::rowHeights(int width) const
+{
+    // A week is never shorter than the day's number over the most amount lines one of its days
+    // has: a narrow window's cells are narrow, and their ratio alone would hide a second line.
+    const qreal base = cellSize(width).height();
+    const qreal number = 2 + kCellTop + QFontMetricsF(dayFont()).height() + 2;
+    const qreal line = QFontMetricsF(lineFont()).height();
+    const int rows = (m_offset + m_days + 6) / 7;
+    QList<qreal> heights(rows, base);
+    for (int day = 1; day <= m_days; ++day) {
+        const int lines = int(CalendarValueItemBuilderDetails::build(m_groups.value(day), false).size());
+        qreal &height = heights[(m_offset + day - 1) / 7];
+        height = qMax(height, std::ceil(number + lines * line));
+    }
+    return heights;
+}
+
 int CalendarDayGrid::heightForWidth(int width) const
 {
-    const int rows = (m_offset + m_days + 6) / 7;
-    return int(std::ceil(cellSize(width).height() * rows));
+    qreal height = 0;
+    for (const qreal row : rowHeights(width))
+        height += row;
+    return int(std::ceil(height));
 }
 
 QSize CalendarDayGrid::sizeHint() const
@@ -165,8 +187,45 @@ QRect CalendarDayGrid::cellRect(int day) const
     if (day < 1 || day > m_days)
         return {};
     const int i = m_offset + day - 1;
-    const QSizeF size = cellSize(width());
-    return QRectF(QPointF((i % 7) * size.width(), (i / 7) * size.height()), size).toAlignedRect();
+    const qreal cellWidth = cellSize(width()).width();
+    QList<qreal> heights = rowHeights(width());
+    // Given less height than asked for, every week gives up its share.
+    qreal total = 0;
+    for (const qreal row : std::as_const(heights))
+        total += row;
+    const qreal scale = total > height() && height() > 0 ? height() / total : 1.0;
+    qreal top = 0;
+    for (int row = 0; row < i / 7; ++row)
+        top += heights[row] * scale;
+    return QRectF(QPointF((i % 7) * cellWidth, top), QSizeF(cellWidth, heights[i / 7] * scale)).toAlignedRect();
+}
+
+QList<CalendarDayGrid::DrawnLine> CalendarDayGrid::drawnLines(int day) const
+{
+    QList<DrawnLine> out;
+    const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
+    if (cell.isEmpty())
+        return out;
+    const QList<CalendarValueItemBuilderDetails::Line> built =
+        CalendarValueItemBuilderDetails::build(m_groups.value(day), day == m_selected);
+    QFont lines = lineFont();
+    qreal y = cell.top() + kCellTop + QFontMetricsF(dayFont()).height();
+    // Lines that do not fit under the number (a cell given less height than it asked for) are
+    // drawn smaller, never hidden.
+    if (const qreal room = cell.bottom() - y; !built.isEmpty() && built.size() * QFontMetricsF(lines).height() > room)
+        lines.setPointSizeF(qMax(5.0, lines.pointSizeF() * room / (built.size() * QFontMetricsF(lines).height())));
+    const QFontMetricsF lineMetrics(lines);
+    for (const auto &line : built) {
+        DrawnLine drawn{CalendarValueItemBuilderDetails::fittedText(line, lineMetrics, cell.width() - 2), line.color,
+                        lines, QRectF(cell.left(), y, cell.width(), lineMetrics.height())};
+        // The shortest form still too wide (a very narrow cell) is drawn smaller, never cut.
+        const qreal advance = lineMetrics.horizontalAdvance(drawn.text);
+        if (advance > cell.width() - 2)
+            drawn.font.setPointSizeF(qMax(5.0, lines.pointSizeF() * (cell.width() - 2) / advance));
+        out << drawn;
+        y += lineMetrics.height();
+    }
+    return out;
 }
 
 void CalendarDayGrid::paintEvent(QPaintEvent *)
@@ -174,10 +233,8 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = theme();
-    QFont dayFont = t.textTheme.bodyMedium.font(font());
-    const QFont lines = lineFont();
-    const QFontMetricsF dayMetrics(dayFont);
-    const QFontMetricsF lineMetrics(lines);
+    const QFont days = dayFont();
+    const QFontMetricsF dayMetrics(days);
     for (int day = 1; day <= m_days; ++day) {
         const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
         const bool selected = day == m_selected;
@@ -189,29 +246,21 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(bg);
         p.drawRoundedRect(cell, 4, 4);
-        qreal y = cell.top() + 4;
-        p.setFont(dayFont);
+        p.setFont(days);
         p.setPen(selected ? t.scheme.secondary : t.textTheme.bodyMedium.color);
-        p.drawText(QRectF(cell.left(), y, cell.width(), dayMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::number(day));
-        y += dayMetrics.height();
-        p.setFont(lines);
-        for (const auto &line : CalendarValueItemBuilderDetails::build(m_groups.value(day), selected)) {
+        p.drawText(QRectF(cell.left(), cell.top() + kCellTop, cell.width(), dayMetrics.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::number(day));
+        for (const DrawnLine &line : drawnLines(day)) {
+            p.setFont(line.font);
             p.setPen(line.color);
-            const QString text = CalendarValueItemBuilderDetails::fittedText(line, lineMetrics, cell.width() - 2);
-            // The shortest form still too wide (a very narrow cell) is drawn smaller, never cut.
-            const qreal advance = lineMetrics.horizontalAdvance(text);
-            if (advance > cell.width() - 2) {
-                QFont smaller = lines;
-                smaller.setPointSizeF(qMax(5.0, lines.pointSizeF() * (cell.width() - 2) / advance));
-                p.setFont(smaller);
-            }
-            p.drawText(QRectF(cell.left(), y, cell.width(), lineMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                       text);
-            p.setFont(lines);
-            y += lineMetrics.height();
+            p.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
         }
     }
+}
+
+QFont CalendarDayGrid::dayFont() const
+{
+    return theme().textTheme.bodyMedium.font(font());
 }
 
 QFont CalendarDayGrid::lineFont() const
@@ -224,12 +273,16 @@ QFont CalendarDayGrid::lineFont() const
 QStringList CalendarDayGrid::shownLines(int day) const
 {
     QStringList out;
-    const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
-    if (cell.isEmpty())
-        return out;
-    const QFontMetricsF metrics(lineFont());
-    for (const auto &line : CalendarValueItemBuilderDetails::build(m_groups.value(day), day == m_selected))
-        out << CalendarValueItemBuilderDetails::fittedText(line, metrics, cell.width() - 2);
+    for (const DrawnLine &line : drawnLines(day))
+        out << line.text;
+    return out;
+}
+
+QList<QRectF> CalendarDayGrid::lineRects(int day) const
+{
+    QList<QRectF> out;
+    for (const DrawnLine &line : drawnLines(day))
+        out << line.rect;
     return out;
 }
 

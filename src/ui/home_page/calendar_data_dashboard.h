@@ -3,6 +3,7 @@
 #include "core/bean/billlist/abs_bill_group.h"
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QWidget>
 
@@ -50,6 +51,8 @@ public:
     QRect cellRect(int day) const;
     // The amount lines the cell of a day of the month shows, as drawn at the grid's width.
     QStringList shownLines(int day) const;
+    // Where those lines are drawn, in the same order.
+    QList<QRectF> lineRects(int day) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -63,7 +66,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // One amount line of a cell as drawn.
+    struct DrawnLine
+    {
+        QString text;
+        QColor color;
+        QFont font;
+        QRectF rect;
+    };
+    QList<DrawnLine> drawnLines(int day) const;
     QSizeF cellSize(int width) const;
+    // The height of each week's row at the width.
+    QList<qreal> rowHeights(int width) const;
+    QFont dayFont() const;
     QFont lineFont() const;
 
     int m_offset = 0;

@@ -354,6 +354,49 @@ private Q_SLOTS:
         QVERIFY(!saveWindowShot(world->ui.window).isNull());
     }
 
+    // A day with spending and income shows both lines inside its cell, in short forms where the
+    // cell is narrow: at 1280 × 800 and in the narrow desktop arrangement of 760 × 560.
+    void calendarCellsShowBothLines_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("760 x 560") << QSize(760, 560);
+    }
+    void calendarCellsShowBothLines()
+    {
+        QFETCH(QSize, window);
+        HomePageForPC *pc =
+            openMayWith(window, {bill(301, 115.7, at(5, 10)), bill(302, 9800, at(5, 10, 12), Bill::STATUS_SYNCED, 1),
+                                 bill(303, 3611.5, at(5, 27)), bill(304, 85, at(5, 28))});
+        QVERIFY(pc);
+        CalendarDayGrid *grid = pc->billList()->calendar()->grid();
+        QTRY_COMPARE(grid->shownLines(10).size(), 2);
+        QTRY_VERIFY2(
+            grid->height() >= grid->heightForWidth(grid->width()),
+            qPrintable(QStringLiteral("%1 < %2").arg(grid->height()).arg(grid->heightForWidth(grid->width()))));
+        const QStringList shown = grid->shownLines(10);
+        QVERIFY2((QStringList{"-115.70", "-116"}).contains(shown[0]), qPrintable(shown[0]));
+        QVERIFY2((QStringList{"+9800", "+9.8k", "+10k"}).contains(shown[1]), qPrintable(shown[1]));
+        // Every line of every day lies inside its cell (the last week's cells too, which end the grid).
+        for (const int day : {10, 27, 28}) {
+            const QRectF cell = QRectF(grid->cellRect(day)).adjusted(1, 1, -1, -1);
+            for (const QRectF &line : grid->lineRects(day))
+                QVERIFY2(cell.contains(line),
+                         qPrintable(QStringLiteral("day %1: a line at y %2 to %3 in a cell from %4 to %5")
+                                        .arg(day)
+                                        .arg(line.top())
+                                        .arg(line.bottom())
+                                        .arg(cell.top())
+                                        .arg(cell.bottom())));
+            QVERIFY2(grid->cellRect(day).bottom() < grid->height(),
+                     qPrintable(QStringLiteral("day %1 ends at %2 in a grid %3 high")
+                                    .arg(day)
+                                    .arg(grid->cellRect(day).bottom())
+                                    .arg(grid->height())));
+        }
+        QVERIFY(!saveWindowShot(world->ui.window).isNull());
+    }
+
     // A day header shows its title and its total whole: both as they are where there is room,
     // else the longest of the total's shorter forms (whole amounts, then "9.8k") beside the
     // longest form of the title that fits ("05.15 周三", "05.15"); never a text cut with "…".
