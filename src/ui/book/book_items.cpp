@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,45 @@ protected:
     }
 };
 
+// The name (and member count) of a cover card. Over a picture it stands on a dark scrim of its
+// own: with the card's tint the scrim darkens even a white picture enough that the white text
+// keeps a contrast of more than 4.5:1 (the tint alone leaves a light picture at about 3.5:1).
+class CoverNameView : public QWidget
+{
+public:
+    static constexpr QRgb kScrim = 0x60000000;
+
+    explicit CoverNameView(bool scrim) : m_scrim(scrim) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    void setName(QLabel *name) { m_name = name; }
+    void setMembers(QWidget *members) { m_members = members; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_scrim || !m_name)
+            return;
+        QRect content = QStyle::alignedRect(layoutDirection(), m_name->alignment(),
+                                            m_name->fontMetrics().size(0, m_name->text()), m_name->contentsRect())
+                            .translated(m_name->pos());
+        if (m_members) {
+            for (const QWidget *part : m_members->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                content |= QRect(part->mapTo(this, QPoint(0, 0)), part->size());
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(kScrim));
+        const QRectF scrim = QRectF(content.adjusted(-10, -4, 10, 4)).intersected(QRectF(rect()));
+        p.drawRoundedRect(scrim, 6, 6);
+    }
+
+private:
+    bool m_scrim;
+    QPointer<QLabel> m_name;
+    QPointer<QWidget> m_members;
+};
+
 QWidget *buildChooseCover(const Book &book)
 {
     if (book.isPureCover()) {
@@ -139,9 +180,11 @@ BookItemWidget::BookItemWidget(Book book, BookItemOptions options, QWidget *pare
     // 3. The name.
     m_nameView = _buildNameView();
     m_nameView->setParent(this);
-    // 4. Selected: a second tint.
-    if (m_options.selected)
+    // 4. Selected: a second tint, under the name (over it, it turned the white name grey).
+    if (m_options.selected) {
         m_selectedTint = new RoundedFill([pure = m_pure] { return cardTint(pure); }, radius, this);
+        m_nameView->raise();
+    }
     const int padding = BookUi::cardIconPadding(DeviceUtils::isIpad());
     // 5. The more button at the top right.
     if (m_options.onMore) {
@@ -180,9 +223,8 @@ QColor BookItemWidget::textColor() const
 
 QWidget *BookItemWidget::_buildNameView()
 {
-    auto *view = new QWidget;
+    auto *view = new CoverNameView(!m_pure);
     view->setObjectName(QStringLiteral("bookNameView"));
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(8, 0, 8, 0);
     column->setSpacing(0);
@@ -192,6 +234,7 @@ QWidget *BookItemWidget::_buildNameView()
     });
     name->setObjectName(QStringLiteral("bookName"));
     name->setAlignment(Qt::AlignCenter);
+    view->setName(name);
     column->addWidget(name);
     if (m_book.membercount >= 2) {
         auto *members = new QWidget;
@@ -207,6 +250,7 @@ QWidget *BookItemWidget::_buildNameView()
         count->setObjectName(QStringLiteral("bookMemberCount"));
         row->addWidget(count);
         row->addStretch(1);
+        view->setMembers(members);
         column->addWidget(members);
     }
     column->addStretch(1);

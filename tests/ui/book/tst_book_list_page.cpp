@@ -17,11 +17,16 @@
 #include "ui/book/join_book_page.h"
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/widget/loading_dialog.h"
+#include "ui/widget/network_image.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_grid_view.h"
 #include "ui/widget/refresh_buttons.h"
+
+#include <QStyle>
+
+#include <cmath>
 
 namespace {
 const QString kList = QStringLiteral("book/list");
@@ -51,6 +56,28 @@ BookListPage *openPage(BookUiWorld &world, int filter = 1)
     gotoPage(world.ui.context(), page);
     return page;
 }
+
+// The relative luminance of a colour and the contrast ratio of two (WCAG 2).
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The default cover the server gives a book without a cover of its own: a light blue gradient.
+const QByteArray kDefaultCover =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 347 140" width="694" height="280"><defs>)svg"
+    R"svg(<linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#a1c4fd"/>)svg"
+    R"svg(<stop offset="1" stop-color="#c2e9fb"/></linearGradient></defs><rect width="347" height="140" )svg"
+    R"svg(fill="url(#g)"/><circle cx="290" cy="28" r="56" fill="#ffffff" fill-opacity="0.18"/>)svg"
+    R"svg(<circle cx="60" cy="128" r="48" fill="#ffffff" fill-opacity="0.14"/></svg>)svg";
 
 template <typename T> T *topPage(BookUiWorld &world)
 {
@@ -111,6 +138,83 @@ private Q_SLOTS:
         QVERIFY(labelTexts(page->appBar()).contains(QStringLiteral("多账本")));
         const QRect first = cards(page).first()->geometry();
         QVERIFY(qAbs(double(first.width()) / first.height() - ratio) < 0.05);
+    }
+
+    // The default book's name reads on its cover: against the pixels behind the name's text,
+    // grabbed from the card, its colour has a contrast of at least 4.5:1, whatever the cover
+    // shows (the server's light default picture, a white one, a dark one, none yet while it
+    // loads, the stand-in of one that failed), in both looks.
+    void theNameReadsOnTheCover_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("status"); // of the cover's answer; 0: none comes
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QByteArray>("type");
+        const QByteArray white = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="694" height="280">)svg"
+                                 R"svg(<rect width="694" height="280" fill="#ffffff"/></svg>)svg";
+        const QByteArray night = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="694" height="280">)svg"
+                                 R"svg(<rect width="694" height="280" fill="#1a2238"/></svg>)svg";
+        for (const bool dark : {false, true}) {
+            const char *look = dark ? "dark" : "light";
+            QTest::addRow("default cover, %s", look) << dark << 200 << kDefaultCover << QByteArray("image/svg+xml");
+            QTest::addRow("white cover, %s", look) << dark << 200 << white << QByteArray("image/svg+xml");
+            QTest::addRow("dark cover, %s", look) << dark << 200 << night << QByteArray("image/svg+xml");
+            QTest::addRow("cover loading, %s", look) << dark << 0 << QByteArray() << QByteArray();
+            QTest::addRow("cover failed, %s", look) << dark << 404 << QByteArray() << QByteArray("text/plain");
+        }
+    }
+    void theNameReadsOnTheCover()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, status);
+        QFETCH(QByteArray, picture);
+        QFETCH(QByteArray, type);
+        BookUiWorld world(QSize(1200, 700), true, dark);
+        BookUiWorld::freshStamps();
+        const QString path = QStringLiteral("/static/covers/cover_default.svg");
+        world.server.serveFile(path, status == 0 ? FakeReply::never() : FakeReply{status, picture, type});
+        QVERIFY(BookDao().saveAll({BookUiWorld::storedBook(-1, QStringLiteral("默认账本"), 1, 1, QString())}));
+        BookListPage *page = openPage(world);
+        QTRY_VERIFY(page->isLoaded());
+        BookItemWidget *card = cards(page).value(0);
+        QVERIFY(card && card->coverImage());
+        if (status == 0)
+            QTest::qWait(300);
+        else
+            QTRY_VERIFY(card->coverImage()->isLoaded() || card->coverImage()->isFailed());
+        QCOMPARE(card->coverImage()->isLoaded(), status == 200);
+        QTest::qWait(50);
+
+        auto *name = card->findChild<QLabel *>(QStringLiteral("bookName"));
+        QVERIFY(name && name->isVisible());
+        // Where the text stands on the card.
+        const QRect box = QStyle::alignedRect(Qt::LeftToRight, name->alignment(),
+                                              name->fontMetrics().size(0, name->text()), name->contentsRect());
+        const QRect onCard(name->mapTo(card, box.topLeft()), box.size());
+        QVERIFY(card->rect().contains(onCard));
+        // The card with the text, and behind it: grabbed without the text.
+        const QImage shown = card->grab(onCard).toImage();
+        name->setVisible(false);
+        const QImage ground = card->grab(onCard).toImage();
+        name->setVisible(true);
+        // The text as it is seen: the pixel that stands out most from the ground behind it (the
+        // core of a stroke, whatever lies over the text).
+        QColor text;
+        double most = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (const double c = contrast(shown.pixelColor(x, y), ground.pixelColor(x, y)); c > most) {
+                    most = c;
+                    text = shown.pixelColor(x, y);
+                }
+        QVERIFY(text.isValid());
+        double worst = 21;
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x)
+                worst = qMin(worst, contrast(text, ground.pixelColor(x, y)));
+        QVERIFY2(worst >= 4.5,
+                 qPrintable(QStringLiteral("%1 on the cover: %2:1").arg(text.name()).arg(worst, 0, 'f', 2)));
+        QVERIFY(!saveWindowShot(world.ui.window).isNull());
     }
 
     // A tap makes the book current (stored choice, "book.switch", the toast) and closes the
