@@ -107,7 +107,20 @@ void CrashReportFileTransport::prune()
 CrashReportHttpTransport::CrashReportHttpTransport(QUrl logAddress) : m_logAddress(std::move(logAddress))
 {}
 
-CrashReportHttpTransport::~CrashReportHttpTransport() = default;
+// A post still under way ends as not delivered. Its reply is aborted and kept past the client
+// until the delivery waiting on it has seen the end, which reaches it through the event loop;
+// gone with the client, the reply would leave that delivery waiting for ever.
+CrashReportHttpTransport::~CrashReportHttpTransport()
+{
+    if (!m_client)
+        return;
+    const QList<QNetworkReply *> replies = m_client->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        reply->abort();
+        reply->setParent(nullptr);
+        reply->deleteLater();
+    }
+}
 
 bool CrashReportHttpTransport::parseResponse(int httpStatus, const QByteArray &body)
 {
@@ -138,12 +151,11 @@ QCoro::Task<bool> CrashReportHttpTransport::deliver(CrashReportDelivery report)
         co_return false;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->readAll();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         qWarning().noquote() << "=========crash report: the post failed:" << reply->errorString();
         co_return false;
     }
-    co_return parseResponse(status, answer);
+    co_return parseResponse(status, reply->readAll());
 }
 
 // ---- the recorder ------------------------------------------------------------------------------

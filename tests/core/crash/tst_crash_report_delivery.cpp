@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 const QString kRoute = QStringLiteral("v0.1/logs");
 const QString kSecret = QStringLiteral("5f0c2e8a-51b3-4c7e-9a0d-2f6b8c1e4d37");
@@ -149,6 +151,24 @@ private Q_SLOTS:
         server.reset(); // nobody listens any more
         CrashReportTransport::setInstance(std::make_unique<CrashReportHttpTransport>(QUrl(address)));
         QVERIFY(!QCoro::waitFor(report(QStringLiteral("boom"))));
+    }
+
+    // A report still on its way when its transport goes (the program quits, a test ends) ends as
+    // not delivered instead of waiting for ever on a reply that went with the transport.
+    void aReportInFlightEndsWithItsTransport()
+    {
+        phoneWithService();
+        server->reply(kRoute, FakeReply::never());
+        std::optional<bool> delivered;
+        auto watch = [](QCoro::Task<bool> task, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await std::move(task);
+        };
+        QCoro::Task<> watching = watch(report(QStringLiteral("boom")), delivered);
+        QTRY_COMPARE(server->count(kRoute), 1);
+        QVERIFY(!delivered);
+        CrashReportTransport::setInstance(nullptr);
+        QTRY_VERIFY(delivered.has_value());
+        QVERIFY(!*delivered);
     }
 
     // The server's switch stored as 0: nothing sent, nothing kept.
