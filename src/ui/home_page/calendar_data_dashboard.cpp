@@ -81,11 +81,17 @@ std::optional<BookConfig> currentConfig()
 QList<CalendarValueItemBuilderDetails::Line> CalendarValueItemBuilderDetails::build(const AbsBillGroup *group,
                                                                                     bool selected)
 {
-    QList<Line> lines;
     if (!group)
-        return lines;
-    const double spend = group->getTotalSpend();
-    const double income = group->getTotalIncome();
+        return {};
+    return build(DayTotals{group->getTotalSpend(), group->getTotalIncome()}, selected);
+}
+
+QList<CalendarValueItemBuilderDetails::Line> CalendarValueItemBuilderDetails::build(const DayTotals &totals,
+                                                                                    bool selected)
+{
+    QList<Line> lines;
+    const double spend = totals.spend;
+    const double income = totals.income;
     const QColor accent = theme().scheme.secondary;
     if (spend > 0)
         lines.append({QStringLiteral("-") + amount(spend), selected ? accent : getBillColor(0), spend, u'-'});
@@ -124,7 +130,12 @@ void CalendarDayGrid::setMonth(int year, int month, int selectedDay, QHash<int, 
     m_offset = first.isValid() ? first.dayOfWeek() - 1 : 0;
     m_days = first.isValid() ? first.daysInMonth() : 0;
     m_selected = selectedDay;
-    m_groups = std::move(groups);
+    // The groups belong to the month list, which a new read replaces: only their sums are kept.
+    m_totals.clear();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (it.value())
+            m_totals.insert(it.key(), {it.value()->getTotalSpend(), it.value()->getTotalIncome()});
+    }
     updateGeometry();
     update();
 }
@@ -161,7 +172,7 @@ QList<qreal> CalendarDayGrid::rowHeights(int width) const
     const int rows = (m_offset + m_days + 6) / 7;
     QList<qreal> heights(rows, base);
     for (int day = 1; day <= m_days; ++day) {
-        const int lines = int(CalendarValueItemBuilderDetails::build(m_groups.value(day), false).size());
+        const int lines = int(CalendarValueItemBuilderDetails::build(m_totals.value(day), false).size());
         qreal &height = heights[(m_offset + day - 1) / 7];
         height = qMax(height, std::ceil(number + lines * line));
     }
@@ -207,7 +218,7 @@ QList<CalendarDayGrid::DrawnLine> CalendarDayGrid::drawnLines(int day) const
     if (cell.isEmpty())
         return out;
     const QList<CalendarValueItemBuilderDetails::Line> built =
-        CalendarValueItemBuilderDetails::build(m_groups.value(day), day == m_selected);
+        CalendarValueItemBuilderDetails::build(m_totals.value(day), day == m_selected);
     QFont lines = lineFont();
     qreal y = cell.top() + kCellTop + QFontMetricsF(dayFont()).height();
     // Lines that do not fit under the number (a cell given less height than it asked for) are

@@ -32,6 +32,13 @@ QString fittedText(const Line &line, const QFontMetricsF &metrics, qreal width);
 // "-spend" and "+income" of the day group (whole amounts without fraction digits); a line
 // only for an amount above 0; none without a group.
 QList<Line> build(const AbsBillGroup *group, bool selected);
+// A day's sums, as the grid keeps them: the month's groups go when the month is read again.
+struct DayTotals
+{
+    double spend = 0;
+    double income = 0;
+};
+QList<Line> build(const DayTotals &totals, bool selected);
 } // namespace CalendarValueItemBuilderDetails
 
 // The grid of the month's days: one cell per day after the weekday offset (weeks start on
@@ -84,7 +91,7 @@ private:
     int m_offset = 0;
     int m_days = 0;
     int m_selected = -1;
-    QHash<int, const AbsBillGroup *> m_groups;
+    QHash<int, CalendarValueItemBuilderDetails::DayTotals> m_totals;
 };
 
 // The month calendar above the desktop month list: the month switcher, the weekday names and
