@@ -128,7 +128,10 @@ LoginPage::LoginPage(QWidget *parent)
     column->addWidget(m_socialRow);
     // Where the calls go: the build's server unless the household runs its own.
     auto *server = new PNTextLinkButton(QStringLiteral("服务器"), [this] {
-        showSheet(this, new ServerAddressSheet, {.compatForPC = true, .isFullHeight = true});
+        auto *sheet = new ServerAddressSheet;
+        // The address is what one comes to change: it takes the keys at once.
+        if (showSheet(this, sheet, {.compatForPC = true, .isFullHeight = true}).isOpen())
+            sheet->addressField()->setFocus(Qt::OtherFocusReason);
     });
     server->setObjectName(QStringLiteral("loginServer"));
     column->addSpacing(8);

@@ -11,6 +11,7 @@
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/pn_buttons.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -76,6 +77,26 @@ ServerAddressSheet::ServerAddressSheet(QWidget *parent)
     column->addWidget(m_trust);
     column->addWidget(m_default, 0, Qt::AlignHCenter);
     column->addWidget(m_close);
+}
+
+bool ServerAddressSheet::focusNextPrevChild(bool next)
+{
+    // The controls top to bottom; past the last comes the first again, never the page under
+    // the sheet, which takes no keys while the sheet is open.
+    QList<QWidget *> controls;
+    for (QWidget *control : std::initializer_list<QWidget *>{m_address, m_use, m_trust, m_default, m_close})
+        if (control->isVisible() && control->isEnabled())
+            controls << control;
+    const QWidget *focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (focused && (focused == controls[i] || controls[i]->isAncestorOf(focused)))
+            at = i;
+    if (controls.isEmpty() || at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : controls.size() - 1)) % controls.size();
+    controls[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QString ServerAddressSheet::message() const

@@ -35,6 +35,10 @@ public:
     // How long a look at a server may take.
     static constexpr int kProbeTimeoutMs = 10000;
 
+protected:
+    // Tab and Shift+Tab go round the sheet's own controls, as they are shown.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QCoro::Task<> _use();
     void _trust();

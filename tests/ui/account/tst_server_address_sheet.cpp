@@ -24,6 +24,8 @@ class TstServerAddressSheet : public QObject
 
     ServerAddressSheet *openSheet()
     {
+        ui->window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&ui->window);
         auto *page = new LoginPage;
         ui->navigator()->push(page);
         QTest::qWait(1);
@@ -156,6 +158,112 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(sheet->message().startsWith(QStringLiteral("无法连接服务器")), 15000);
         QVERIFY(!sheet->trustButton()->isVisible());
         QCOMPARE(ServerAddress::current(), ServerAddress::builtIn());
+    }
+
+    // Tab walks the sheet's controls in the order they are shown, top to bottom, and stays in
+    // the sheet; Shift+Tab walks back. The trust button and the way back to the build's server
+    // join the walk when they show.
+    void tabFollowsTheVisualOrder_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QSize>("window");
+        const QSize desktop(1280, 800);
+        QTest::newRow("the build's server") << "built-in" << QStringList{"address", "use", "close"} << desktop;
+        QTest::newRow("the build's server, bottom sheet")
+            << "built-in" << QStringList{"address", "use", "close"} << QSize(760, 560);
+        QTest::newRow("a chosen server") << "chosen" << QStringList{"address", "use", "default", "close"} << desktop;
+        QTest::newRow("a fingerprint to trust")
+            << "fingerprint" << QStringList{"address", "use", "trust", "close"} << desktop;
+    }
+    void tabFollowsTheVisualOrder()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, order);
+        QFETCH(QSize, window);
+        ui->window.resize(window);
+        SelfSignedCertificate files;
+        std::unique_ptr<TinyHttpsServer> server;
+        if (state == u"chosen")
+            ServerAddress::choose(QStringLiteral("http://127.0.0.2:9000/"));
+        ServerAddressSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        if (state == u"fingerprint") {
+            QVERIFY(files.make());
+            server = std::make_unique<TinyHttpsServer>(files);
+            typeInto(sheet->addressField(), server->address());
+            pressEnter(sheet->addressField());
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->trustButton()->isVisible(), 15000);
+        }
+        const QHash<QString, QWidget *> controls{
+            {QStringLiteral("address"), sheet->addressField()->lineEdit()},
+            {QStringLiteral("use"), sheet->useButton()},
+            {QStringLiteral("trust"), sheet->trustButton()},
+            {QStringLiteral("default"), sheet->defaultLink()},
+            {QStringLiteral("close"), sheet->findChild<QWidget *>(QStringLiteral("serverAddressClose"))}};
+        const auto focused = [&] {
+            QWidget *now = QApplication::focusWidget();
+            for (auto it = controls.begin(); it != controls.end(); ++it)
+                if (now && (now == it.value() || it.value()->isAncestorOf(now)))
+                    return it.key();
+            return now ? QStringLiteral("outside: ") + QString::fromLatin1(now->metaObject()->className()) + u' ' +
+                             now->objectName()
+                       : QStringLiteral("nothing");
+        };
+        // The sheet opens with the address field ready for typing.
+        QTRY_COMPARE(focused(), QStringLiteral("address"));
+        const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+            QStringList seen{focused()};
+            for (int i = 0; i < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                seen << focused();
+            }
+            return seen;
+        };
+        QCOMPARE(walk(Qt::NoModifier), order + QStringList{order.first()});
+        QStringList back = order;
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(walk(Qt::ShiftModifier), QStringList{order.first()} + back);
+    }
+
+    // Esc closes the sheet from wherever the focus is in it, and nothing it showed is taken: the
+    // server stays the one before, no certificate is pinned, the data stays where it was.
+    void escapeClosesWithoutChangingTheServer_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("an address typed") << "typed";
+        QTest::newRow("a fingerprint shown") << "fingerprint";
+        QTest::newRow("focus on the close button") << "close focused";
+    }
+    void escapeClosesWithoutChangingTheServer()
+    {
+        QFETCH(QString, state);
+        const QString database = DBProvider::filePath();
+        SelfSignedCertificate files;
+        QVERIFY(files.make());
+        TinyHttpsServer server(files);
+        ServerAddressSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        const qsizetype routes = ui->navigator()->routes().size();
+        typeInto(sheet->addressField(), state == u"typed" ? QStringLiteral("http://127.0.0.2:9000") : server.address());
+        if (state == u"fingerprint") {
+            pressEnter(sheet->addressField());
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->trustButton()->isVisible(), 15000);
+        } else if (state == u"close focused") {
+            QWidget *close = sheet->findChild<QWidget *>(QStringLiteral("serverAddressClose"));
+            close->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), close);
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && sheet->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(!sheetOpen());
+        QCOMPARE(ServerAddress::current(), ServerAddress::builtIn());
+        QCOMPARE(ServerAddress::pinnedFingerprint(ServerAddress::pinKey(server.address())), QString());
+        QCOMPARE(DBProvider::filePath(), database);
+        QVERIFY(!ui->env.toasts().texts().join(u'\n').contains(QStringLiteral("已使用服务器")));
+        // The login page is back in use, and only the sheet went.
+        QCOMPARE(ui->navigator()->routes().size(), routes - 1);
     }
 
 private:
