@@ -26,6 +26,7 @@
 #include "core/utils/test_reset.h"
 #include "core/utils/toast.h"
 #include "platform/gui/app_lifecycle.h"
+#include "platform/credential_store.h"
 #include "platform/gui/system_appearance.h"
 #include "ui/account/avatar/random_avatar_generator.h"
 #include "ui/account/login_page.h"
@@ -78,6 +79,24 @@ public:
     }
     QStringList texts;
     ToastSink *next = nullptr;
+};
+
+// One device's protected store: the store of the device the program runs on now. Each device
+// keeps its own across the program's starts, as each machine has its own keyring.
+class DeviceCredentialStore : public CredentialStore
+{
+public:
+    explicit DeviceCredentialStore(std::shared_ptr<MemoryCredentialStore> store) : m_store(std::move(store)) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { return m_store->read(std::move(key)); }
+    QCoro::Task<bool> write(QString key, QString secret) override
+    {
+        return m_store->write(std::move(key), std::move(secret));
+    }
+    QCoro::Task<bool> remove(QString key) override { return m_store->remove(std::move(key)); }
+    bool isProtected() const override { return m_store->isProtected(); }
+
+private:
+    std::shared_ptr<MemoryCredentialStore> m_store;
 };
 
 // The visible widgets of the type under the root whose object name is the name (any name when empty).
@@ -188,11 +207,13 @@ public:
         AppLifecycle::setInstance(std::move(state));
         // The avatar a registration draws, already in the image cache: nothing is downloaded.
         RandomAvatarGenerator::setNumberSourceForTests([] { return Flow::kAvatar; });
+        useCredentialsOf(QString());
     }
     ~FlowFixture()
     {
         stopApp();
         RandomAvatarGenerator::setNumberSourceForTests({});
+        CredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
         AppLifecycle::setInstance(nullptr);
         SystemAppearance::setInstance(nullptr);
     }
@@ -220,8 +241,9 @@ public:
         app = QCoro::waitFor(::startApp(std::move(options)));
         if (!app)
             return false;
-        // The start read the stored API host; the server's address holds for this world.
-        if (server.port() != 0)
+        // The start read the stored API host; the server's address holds for this world, unless
+        // the flow chooses it in the window.
+        if (server.port() != 0 && !serverChosenInWindow)
             Configs::updateAPIHost(server.baseUrl());
         storeAvatarPicture();
         m_toasts.texts.clear();
@@ -252,6 +274,7 @@ public:
     {
         stopApp();
         TestReset::resetAll();
+        useCredentialsOf(name);
         if (name.isEmpty()) {
             AppPaths::setDataDir(env.dataDir());
             m_settingsPath.clear();
@@ -312,9 +335,11 @@ public:
 
     // Registers through the side header, the login, verification and profile pages; whether
     // the user is in and the pages closed.
+    // From the login page when it is open already.
     bool registerInWindow(const QString &account, const QString &name, const QString &password)
     {
-        tapSideHeader();
+        if (!top<LoginPage>())
+            tapSideHeader();
         if (!QTest::qWaitFor([this] { return top<LoginPage>() != nullptr; }, 5000))
             return false;
         tap(top<LoginPage>()->findChild<QWidget *>(QStringLiteral("loginRegister")));
@@ -577,8 +602,19 @@ public:
     LocalServerProcess server;
     ManualAppLifecycle *lifecycle = nullptr;
     std::unique_ptr<MainApp> app;
+    // The program learns the server's address only as the user chooses it on the login page
+    // (a household's server): the start leaves the build's address as it is.
+    bool serverChosenInWindow = false;
 
 private:
+    void useCredentialsOf(const QString &device)
+    {
+        std::shared_ptr<MemoryCredentialStore> &store = m_credentials[device];
+        if (!store)
+            store = std::make_shared<MemoryCredentialStore>();
+        CredentialStore::setInstance(std::make_unique<Flow::DeviceCredentialStore>(store));
+    }
+
     void storeAvatarPicture()
     {
         QImage picture(8, 8, QImage::Format_ARGB32);
@@ -592,6 +628,7 @@ private:
 
     QSize m_size;
     QString m_settingsPath;
+    QHash<QString, std::shared_ptr<MemoryCredentialStore>> m_credentials; // per device ("" the first)
     Flow::TeeToastSink m_toasts;
 };
 

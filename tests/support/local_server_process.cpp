@@ -13,10 +13,10 @@
 #include <QThread>
 
 namespace {
-quint16 freePort()
+quint16 freePort(const QString &address = QStringLiteral("127.0.0.1"))
 {
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    if (!probe.listen(QHostAddress(address), 0))
         return 0;
     return probe.serverPort();
 }
@@ -48,6 +48,28 @@ bool LocalServerProcess::start(const QStringList &extraArguments)
     return false;
 }
 
+bool LocalServerProcess::startTls(const QString &address, const QString &certFile, const QString &keyFile,
+                                  const QStringList &extraArguments)
+{
+    m_address = address;
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+    m_arguments = extraArguments;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freePort(address);
+        if (launch())
+            return true;
+    }
+    return false;
+}
+
+bool LocalServerProcess::restartTls(const QString &certFile, const QString &keyFile)
+{
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+    return restart();
+}
+
 bool LocalServerProcess::restart()
 {
     stop();
@@ -64,9 +86,9 @@ bool LocalServerProcess::launch()
 {
     // The key file the program's side of this test process reads, as the user's server and
     // program share theirs.
-    m_process.start(executable(), QStringList{QStringLiteral("--port"), QString::number(m_port),
-                                              QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--key-file"),
-                                              TestKeys::localServerKeyFile()} +
+    m_process.start(executable(), listenArguments() +
+                                      QStringList{QStringLiteral("--data-dir"), dataDir(),
+                                                  QStringLiteral("--key-file"), TestKeys::localServerKeyFile()} +
                                       m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;
@@ -75,7 +97,8 @@ bool LocalServerProcess::launch()
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(100);
         m_console += m_process.readAll();
-        if (m_console.indexOf("listening on", before) >= 0)
+        // Its own line, not a refusal that names the address.
+        if (m_console.indexOf("pennora-local-server listening on", before) >= 0)
             return true;
     }
     const QByteArray output = m_console.mid(before);
@@ -96,9 +119,21 @@ void LocalServerProcess::stop()
     m_console += m_process.readAll();
 }
 
+QStringList LocalServerProcess::listenArguments() const
+{
+    if (m_certFile.isEmpty())
+        return {QStringLiteral("--port"), QString::number(m_port)};
+    return {QStringLiteral("--listen"),   QStringLiteral("%1:%2").arg(m_address).arg(m_port),
+            QStringLiteral("--tls-cert"), m_certFile,
+            QStringLiteral("--tls-key"),  m_keyFile,
+            QStringLiteral("--public-url"), baseUrl()};
+}
+
 QString LocalServerProcess::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    return QStringLiteral("%1://%2:%3/")
+        .arg(m_certFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), m_address)
+        .arg(m_port);
 }
 
 QString LocalServerProcess::dataDir() const

@@ -18,15 +18,22 @@ public:
     // Starts the server and waits until it listens; false (with the server's output logged)
     // when it did not come up.
     bool start(const QStringList &extraArguments = {});
+    // Starts the server on a free port of the loopback address (127.0.0.2…) with TLS: the
+    // certificate and key files, and the public address "https://<address>:<port>/". Waits
+    // until it listens, as start() does.
+    bool startTls(const QString &address, const QString &certFile, const QString &keyFile,
+                  const QStringList &extraArguments = {});
     // Starts the stopped server again on the same port and data folder, with the same arguments.
     bool restart();
+    // The same with a TLS server's certificate and key replaced (its address and port kept).
+    bool restartTls(const QString &certFile, const QString &keyFile);
     void stop();
 
     quint16 port() const { return m_port; }
     // The server's process id while it runs.
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
-    // "http://127.0.0.1:<port>/"
+    // "http://127.0.0.1:<port>/", or "https://<address>:<port>/" for a server started with TLS.
     QString baseUrl() const;
     QString dataDir() const;
     // The server's log file in its data folder, as written so far.
@@ -46,6 +53,11 @@ private:
     mutable QByteArray m_console;
     bool launch();
 
+    QStringList listenArguments() const;
+
     quint16 m_port = 0;
     QStringList m_arguments;
+    QString m_address = QStringLiteral("127.0.0.1");
+    QString m_certFile; // with TLS
+    QString m_keyFile;
 };
