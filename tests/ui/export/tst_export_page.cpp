@@ -236,7 +236,8 @@ private Q_SLOTS:
         QCOMPARE(p->rowValue("exportBookRow"), QStringLiteral("book 12"));
         pages.insert(0, page({billJson(1, 5, QStringLiteral("x"))}, false));
         exportNow(p);
-        QCOMPARE(server->last().formValue(QStringLiteral("bookid")), QStringLiteral("12"));
+        // The export's own call: a cover's download may reach the server after it.
+        QCOMPARE(server->requestsTo(kFetch).last().formValue(QStringLiteral("bookid")), QStringLiteral("12"));
     }
 
     // "全部" closes the type sheet at once; other types are marked until "确定".
