@@ -15,7 +15,9 @@
 #include "app/main_app.h"
 #include "app/main_app_widget.h"
 #include "core/account/account_manager.h"
+#include "core/book/book_manager.h"
 #include "core/config/configs.h"
+#include "core/db/bill_dao.h"
 #include "core/i18n/message_catalogue.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
@@ -558,6 +560,29 @@ public:
             },
             Flow::kNetMs);
         return found;
+    }
+    // Taps the book's card; whether it became the current book and the list closed.
+    static bool switchToBook(BookListPage *list, const QString &name)
+    {
+        QPointer<BookListPage> page = list;
+        BookItemWidget *item = bookCard(list, name);
+        if (!item)
+            return false;
+        tap(item);
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<Book> &current = BookManager::instance().currentBook();
+                return !page && current && current->name == name;
+            },
+            5000);
+    }
+    // Records a spending in the current book; whether the server had it in time.
+    bool recordSpendingSynced(const QString &amount, const QString &remark)
+    {
+        if (!recordBill(0, amount, remark))
+            return false;
+        const QString uid = AccountManager::instance().userId();
+        return QTest::qWaitFor([&] { return BillDao().listUnSync(uid).isEmpty(); }, Flow::kNetMs);
     }
 
     // The home page's refresh button.

@@ -95,27 +95,11 @@ class TstFlowSharedBook : public QObject
         out.sort();
         return out;
     }
-    // Taps the book's card; whether it became the current book and the list closed.
-    bool switchTo(BookListPage *list, const QString &name)
-    {
-        QPointer<BookListPage> page = list;
-        BookItemWidget *item = card(list, name);
-        if (!item)
-            return false;
-        tap(item);
-        return QTest::qWaitFor(
-            [&] {
-                const std::optional<Book> &current = BookManager::instance().currentBook();
-                return !page && current && current->name == name;
-            },
-            5000);
-    }
+    bool switchTo(BookListPage *list, const QString &name) { return FlowFixture::switchToBook(list, name); }
     // Records a spending in the current book; waits until the server has it.
     void recordSpending(const QString &amount, const QString &remark)
     {
-        QVERIFY(f->recordBill(0, amount, remark));
-        const QString uid = AccountManager::instance().userId();
-        QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
+        QVERIFY(f->recordSpendingSynced(amount, remark));
     }
 
 private Q_SLOTS:
