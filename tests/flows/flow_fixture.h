@@ -44,6 +44,7 @@
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/book/book_items.h"
 #include "ui/book/book_list_page.h"
+#include "ui/widget/abs_list_sheet.h"
 #include "ui/home_page/header/main_header_widget.h"
 #include "ui/home_page/home_page.h"
 #include "ui/upgradekit/upgrade_dialogs.h"
@@ -560,6 +561,26 @@ public:
             },
             Flow::kNetMs);
         return found;
+    }
+    // Opens the book list's "new" sheet and taps its option at the index (0 a new book, 2 joining
+    // by invitation code); whether both showed.
+    bool chooseNewBookOption(BookListPage *list, int index)
+    {
+        QWidget *add = nullptr;
+        if (!QTest::qWaitFor([&] { return (add = Flow::visibleChild(list, QStringLiteral("bookAddAction"))); },
+                             Flow::kNetMs))
+            return false;
+        tap(add);
+        SimpleOptionListSheet *sheet = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    sheet = Flow::visibleChild<SimpleOptionListSheet>(window(), QStringLiteral("bookNewOptionSheet"));
+                    return sheet && sheet->rowWidgets().size() == 3;
+                },
+                Flow::kNetMs))
+            return false;
+        tap(sheet->rowWidgets().at(index));
+        return true;
     }
     // Taps the book's card; whether it became the current book and the list closed.
     static bool switchToBook(BookListPage *list, const QString &name)

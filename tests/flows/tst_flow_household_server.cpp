@@ -90,17 +90,7 @@ class TstFlowHouseholdServer : public QObject
     }
 
     // The book list's add button and the option of the index (0 new, 2 join).
-    void chooseNewOption(BookListPage *list, int index)
-    {
-        QWidget *add = nullptr;
-        QTRY_VERIFY((add = Flow::visibleChild(list, QStringLiteral("bookAddAction"))));
-        tap(add);
-        SimpleOptionListSheet *sheet = nullptr;
-        QTRY_VERIFY(
-            (sheet = Flow::visibleChild<SimpleOptionListSheet>(f->window(), QStringLiteral("bookNewOptionSheet"))));
-        QTRY_COMPARE(sheet->rowWidgets().size(), 3);
-        tap(sheet->rowWidgets().at(index));
-    }
+    void chooseNewOption(BookListPage *list, int index) { QVERIFY(f->chooseNewBookOption(list, index)); }
     bool switchTo(BookListPage *list, const QString &name) { return FlowFixture::switchToBook(list, name); }
     // Records a spending in the current book; waits until the server has it.
     void recordSpending(const QString &amount, const QString &remark)

@@ -61,17 +61,7 @@ class TstFlowSharedBook : public QObject
         return out;
     }
     // The book list's add button and the option of the index (0 new, 2 join).
-    void chooseNewOption(BookListPage *list, int index)
-    {
-        QWidget *add = nullptr;
-        QTRY_VERIFY((add = Flow::visibleChild(list, QStringLiteral("bookAddAction"))));
-        tap(add);
-        SimpleOptionListSheet *sheet = nullptr;
-        QTRY_VERIFY(
-            (sheet = Flow::visibleChild<SimpleOptionListSheet>(f->window(), QStringLiteral("bookNewOptionSheet"))));
-        QTRY_COMPARE(sheet->rowWidgets().size(), 3);
-        tap(sheet->rowWidgets().at(index));
-    }
+    void chooseNewOption(BookListPage *list, int index) { QVERIFY(f->chooseNewBookOption(list, index)); }
     // The book's settings page from its card's more button, once its members are listed.
     BookDetailPage *openSettings(BookListPage *list, const QString &name, int members)
     {
