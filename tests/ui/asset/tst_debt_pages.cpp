@@ -262,7 +262,11 @@ private Q_SLOTS:
     {
         store({account(1, QStringLiteral("现金"), 1, 1000)});
         recordExpire(ThrottleKeys::debtLoanHome(51, 0));
+        // The overview asks the server at once; its answer is in before the form's own toasts are read.
+        server->reply(kListLoan, listReply(QList<Asset>{debt(60, QStringLiteral("王五"), 51, -20, -20)}));
         DebtLoanHomePage *home = openHome(51);
+        QTRY_COMPARE(rowNames(home), QStringList{"王五"});
+        QCOMPARE(ui->env.toasts().texts(), QStringList());
         tap(home->addButton());
         SubmitLoanPage *form = top<SubmitLoanPage>();
         QVERIFY(form);
@@ -313,7 +317,8 @@ private Q_SLOTS:
                                      {QStringLiteral("images"), QStringLiteral("null")}}));
         QCOMPARE(balance(1), 1100.0);
         QVERIFY(BillDao().findById(900));
-        QTRY_COMPARE(rowNames(home), QStringList{"老王"});
+        QTRY_VERIFY(rowNames(home).contains(QStringLiteral("老王")));
+        QCOMPARE(rowNames(home).size(), 2); // beside 王五 of the first listing
     }
 
     void aRefusedPostKeepsTheForm()
