@@ -194,11 +194,20 @@ void HttpClient::dropShared()
 
 void HttpClient::abortAll()
 {
-    // Aborting a reply finishes it at once, which resumes its call.
-    const auto replies = m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies) {
-        if (reply->isRunning())
-            reply->abort();
+    // Aborting a reply finishes it at once, which resumes its call; a call may go on to another
+    // request of this client meanwhile (after its server check), which is aborted in turn.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        bool aborted = false;
+        const auto replies = m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (const QPointer<QNetworkReply> reply : replies) {
+            if (reply && reply->isRunning()) {
+                reply->abort();
+                aborted = true;
+            }
+        }
+        if (!aborted)
+            return;
     }
 }
 

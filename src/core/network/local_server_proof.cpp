@@ -161,6 +161,10 @@ QCoro::Task<LocalServerProof::Result> LocalServerProof::check(QNetworkAccessMana
         co_return Result{Outcome::Unreachable, false, QStringLiteral("the check was cut off")};
     timer->stop();
     reply->deleteLater();
+    // A check cut off by its caller (its calls aborted) proves nothing, also when the answer's
+    // head, proof included, was already in: the call it guards ends unsent.
+    if (reply->error() == QNetworkReply::OperationCanceledError && !*timedOut)
+        co_return Result{Outcome::Unreachable, false, QStringLiteral("the check was cut off")};
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -1,3 +1,4 @@
+#include "checked_build.h"
 #include "fake_server.h"
 #include "test_keys.h"
 #include "test_env.h"
@@ -600,6 +601,55 @@ private Q_SLOTS:
         QCOMPARE(result.ec, sent ? 200 : -1);
         QVERIFY(server->requests().isEmpty() != sent);
         QCOMPARE(env->toasts().texts(), sent ? QStringList() : QStringList{LocalServerProof::refusalText()});
+    }
+
+    // The calls of the shared client are aborted while one of them waits for the rest of its
+    // server check, whose head (with a right proof) is in: the call ends unsent instead of
+    // going on to its request after the abort.
+    void anAbortDuringTheServerCheckEndsTheCallUnsent()
+    {
+        QTcpServer check;
+        QVERIFY(check.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = check.serverPort();
+        QList<QByteArray> received;
+        bool headSent = false;
+        connect(&check, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = check.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    const QByteArray request = socket->readAll();
+                    received << request.left(request.indexOf(' ', request.indexOf(' ') + 1));
+                    QByteArray challenge;
+                    for (const QByteArray &line : request.split('\n')) {
+                        if (line.toLower().startsWith(QByteArray(LocalServerProof::kChallengeHeader).toLower().append(':')))
+                            challenge = line.mid(line.indexOf(':') + 1).trimmed();
+                    }
+                    if (challenge.isEmpty())
+                        return;
+                    const QByteArray proof = LocalServerProof::proofFor(
+                        TestKeys::localServerKey(), QStringLiteral("127.0.0.1:%1").arg(port), challenge);
+                    // The head and a part of the body; the rest never comes.
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n" +
+                                  QByteArray(LocalServerProof::kProofHeader) + ": " + proof + "\r\n\r\nab");
+                    headSent = true;
+                });
+            }
+        });
+        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        HttpClient::dropShared();
+
+        auto result = std::make_shared<std::optional<APIResult>>();
+        auto call = [](std::shared_ptr<std::optional<APIResult>> out) -> QCoro::Task<void> {
+            *out = co_await CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")).post();
+        };
+        QCoro::Task<void> running = call(result);
+        QTRY_VERIFY(headSent);
+        QTest::qWait(CheckedBuild::waitMs(300)); // this side reads the head
+        QVERIFY(!result->has_value());
+        HttpClient::abortShared();
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE((*result)->ec, -1);
+        QTest::qWait(CheckedBuild::waitMs(200));
+        QCOMPARE(received, QList<QByteArray>{QByteArrayLiteral("GET /")});
     }
 
     void aClosedPortFailsAsNoNetwork()
