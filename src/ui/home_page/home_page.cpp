@@ -58,9 +58,27 @@ QWidget *HomePage::mainView() const
     return m_main->isVisibleTo(this) ? m_main : nullptr;
 }
 
+namespace {
+int &startDutiesDelayForTests()
+{
+    static int ms = 0;
+    return ms;
+}
+} // namespace
+
+int HomePage::startDutiesDelayMs()
+{
+    return startDutiesDelayForTests() > 0 ? startDutiesDelayForTests() : kStartDutiesDelayMs;
+}
+
+void HomePage::setStartDutiesDelayForTests(int ms)
+{
+    startDutiesDelayForTests() = ms;
+}
+
 void HomePage::onStateStarted()
 {
-    QTimer::singleShot(kStartDutiesDelayMs, this, [this] { _handleUpgradeLog(); });
+    QTimer::singleShot(startDutiesDelayMs(), this, [this] { _handleUpgradeLog(); });
     m_refresher = new LoginTokenRefresher(this, this);
     // A logout finishes after its caller has returned: show its outcome when it is there.
     connect(&AccountManager::instance(), &AccountManager::logoutFinished, this, &HomePage::rebuild);

@@ -31,6 +31,10 @@ class HomePage : public QWidget, public BaseState, public ITokenRefreshView
     Q_OBJECT
 public:
     static constexpr int kStartDutiesDelayMs = 1000;
+    // The wait before the start duties: kStartDutiesDelayMs, unless a test chose another (0
+    // goes back to kStartDutiesDelayMs).
+    static int startDutiesDelayMs();
+    static void setStartDutiesDelayForTests(int ms);
     static constexpr int kSideWidth = 180;
     static inline const QString kWidgetLaunchKey = QStringLiteral("refresh_widget_when_launch_v2");
     static inline const QString kUpgradeLogKeyPrefix = QStringLiteral("show_upgrade_log_");

@@ -1,3 +1,4 @@
+#include "checked_build.h"
 #include "home_fixture.h"
 
 #include "core/account/account_manager.h"
@@ -25,10 +26,17 @@ class TstHomeDuties : public QObject
     Q_OBJECT
     std::unique_ptr<HomeWorld> world;
 
-    void waitDuties() { QTest::qWait(HomePage::kStartDutiesDelayMs + 300); }
+    void waitDuties() { QTest::qWait(HomePage::startDutiesDelayMs() + CheckedBuild::waitMs(300)); }
 
 private Q_SLOTS:
-    void cleanup() { world.reset(); }
+    // The checked build opens the page several times slower: the duties wait as many times
+    // longer there, so that "within the first second" still comes before them.
+    void init() { HomePage::setStartDutiesDelayForTests(CheckedBuild::waitMs(HomePage::kStartDutiesDelayMs)); }
+    void cleanup()
+    {
+        world.reset();
+        HomePage::setStartDutiesDelayForTests(0);
+    }
 
     // The what-is-new sheet shows once per build, and only after an upgrade: a device on which
     // no build ran before (no build's key stored) gets no sheet at its first start.
@@ -54,7 +62,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!visibleChild<UpgradeInfoDialog>(world->ui.navigator()));
         if (shown)
-            QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeInfoDialog>(world->ui.navigator()), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeInfoDialog>(world->ui.navigator()),
+                                     HomePage::startDutiesDelayMs() + CheckedBuild::waitMs(2000));
         else
             waitDuties();
         QCOMPARE(bool(visibleChild<UpgradeInfoDialog>(world->ui.navigator())), shown);
