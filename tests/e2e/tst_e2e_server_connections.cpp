@@ -37,21 +37,21 @@ constexpr int kPerClient = 250;
 // count among the connections of the client address.
 constexpr int kProgramConnections = 6;
 
-// One connection of the attack: what it got back, whether the server closed it, and how long
-// it lived (from its connection on: many connections at once wait in the system's queue).
+// One connection of the attack: what it got back, whether the server closed it, and when,
+// counted from the attack's start.
 struct AttackSocket
 {
     std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
     QByteArray answer;
     bool closed = false;
-    qint64 connectedAtMs = -1;
     qint64 closedAtMs = -1;
 
-    // Closed by the server as it came, not at the time-out (or never connected at all).
-    bool refusedAtOnce() const
-    {
-        return closed && (connectedAtMs < 0 || closedAtMs - connectedAtMs < kTimeoutSeconds * 1000 - 500);
-    }
+    // Closed by the server as it came, not at the time-out (or never connected at all). The
+    // server times a connection out about the time-out after it took it in, which is after the
+    // attack began (its timers may fire a twentieth early): a connection closed well before
+    // that was refused. (When this side saw the connection is no measure: with a thousand
+    // sockets in a slow build it notices them seconds late.)
+    bool refusedAtOnce() const { return closed && closedAtMs < kTimeoutSeconds * 1000 * 3 / 4; }
 };
 } // namespace
 
@@ -90,8 +90,6 @@ class TstE2eServerConnections : public QObject
                 s.closed = true;
             };
             connect(socket, &QTcpSocket::readyRead, socket, [&s] { s.answer += s.socket->readAll(); });
-            connect(socket, &QTcpSocket::connected, socket,
-                    [&s, &clock] { s.connectedAtMs = clock.isValid() ? clock.elapsed() : 0; });
             connect(socket, &QTcpSocket::disconnected, socket, close);
             connect(socket, &QTcpSocket::errorOccurred, socket, close);
             socket->connectToHost(QStringLiteral("127.0.0.1"), server->port());
