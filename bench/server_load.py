@@ -11,7 +11,15 @@ Starts build/bin/pennora-local-server with the demo data in a folder of its own 
                of 127.0.0.1 makes calls: its latencies, the server's CPU use meanwhile, and how the
                held connections end (408 after the request time-out).
 
+  upload-list  64 clients at once for 20 s, each uploading a new bill (bill/syncall) and then
+               listing the month (bill/list), one after another: answers, latencies, failures,
+               time-outs, and whether every bill the server confirmed is in the store afterwards.
+
     python3 bench/server_load.py [--build build] [--port 18799] [--request-timeout 30]
+    python3 bench/server_load.py --scenario upload-list [--store sqlite|postgresql] [--duration 20]
+
+With --store postgresql the server runs on a throw-away PostgreSQL cluster of its own
+(scripts/test-postgres), reached through a unix socket.
 
 Prints a small report; the numbers in server/README.md come from it (with the machine's load).
 """
@@ -186,6 +194,85 @@ async def many_clients(port: int, settings: dict, clients: int, calls: int, logg
     print(f"  calls:  {percentiles(latencies)}")
 
 
+async def upload_and_list(port: int, settings: dict, clients: int, duration: float) -> tuple:
+    """Each client, until the time is up: uploads one new bill, then lists the month. Returns
+    the ids of the bills the server confirmed (named in "new_ids" or "update_ids") and the
+    count of failures and time-outs."""
+    sessions = []
+    for n in range(clients):
+        client = Client(port, Signer(settings), f"upload-{n}".encode())
+        await client.open()
+        if not await login(client, DEMO_ACCOUNTS[n % 2]):
+            raise RuntimeError("the demo user cannot log in")
+        sessions.append(client)
+    uploads, lists, confirmed = [], [], set()
+    failures, timeouts = 0, 0
+    today = time.localtime()
+    deadline = time.monotonic() + duration
+
+    async def one(n: int, client: Client):
+        nonlocal failures, timeouts
+        serial = 0
+        try:
+            while time.monotonic() < deadline:
+                serial += 1
+                bill_id = 700000000000000000 + n * 1000000 + serial
+                now = int(time.time())
+                bill = {"id": bill_id, "bookid": -1, "type": 0, "money": round(1 + serial * 0.01, 2), "cateid": 0,
+                        "time": now, "createtime": now, "updatetime": now, "remark": f"load {n}/{serial}"}
+                started = time.monotonic()
+                status, envelope = await client.call(
+                    "bill/syncall", {"v": json.dumps({"bills": {"changelist": [bill], "dellist": []}})})
+                uploads.append(time.monotonic() - started)
+                result = envelope.get("data", {}).get("sync_result", {}).get("bill", {})
+                if envelope.get("ec") != 200 or result.get("has_failed"):
+                    failures += 1
+                elif bill_id in result.get("new_ids", []) + result.get("update_ids", []):
+                    confirmed.add(bill_id)
+                started = time.monotonic()
+                status, envelope = await client.call(
+                    "bill/list", {"bookid": "-1", "year": str(today.tm_year), "month": str(today.tm_mon)})
+                lists.append(time.monotonic() - started)
+                if envelope.get("ec") != 200:
+                    failures += 1
+        except asyncio.TimeoutError:
+            timeouts += 1
+        except (OSError, asyncio.IncompleteReadError, json.JSONDecodeError, KeyError):
+            failures += 1
+        finally:
+            await client.close()
+
+    started = time.monotonic()
+    await asyncio.gather(*(one(n, client) for n, client in enumerate(sessions)))
+    wall = time.monotonic() - started
+    print(f"upload-list: {clients} clients for {wall:.1f} s: {len(uploads)} uploads and {len(lists)} lists, "
+          f"{(len(uploads) + len(lists)) / wall:.0f} answers a second, {failures} failures, {timeouts} time-outs, "
+          f"{len(confirmed)} bills confirmed")
+    print(f"  uploads: {percentiles(uploads)}")
+    print(f"  lists:   {percentiles(lists)}")
+    return confirmed, failures + timeouts
+
+
+def stored_ids(store: str, folder: str, socket_dir: str, bindir: str) -> set:
+    """The ids of the bills in the store, read after the server stopped."""
+    query = "SELECT id FROM bills WHERE id >= 700000000000000000 AND deleted = 0"
+    if store == "postgresql":
+        out = subprocess.run([os.path.join(bindir, "psql"), "-h", socket_dir, "-U", "pennora_test", "-d",
+                              "pennora_load", "-At", "-c", query], check=True, capture_output=True, text=True)
+        return {int(line) for line in out.stdout.split()}
+    import sqlite3
+    with sqlite3.connect(os.path.join(folder, "data", "pennora-local.db")) as db:
+        return {row[0] for row in db.execute(query)}
+
+
+def postgres_bindir() -> str:
+    found = sorted(d for d in (os.path.join("/usr/lib/postgresql", v, "bin") for v in os.listdir("/usr/lib/postgresql"))
+                   if os.path.exists(os.path.join(d, "initdb")))
+    if not found:
+        raise RuntimeError("PostgreSQL's server programs are not installed")
+    return found[-1]
+
+
 def cpu_seconds(pid: int) -> float:
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -261,16 +348,33 @@ def main() -> int:
     parser.add_argument("--logging-in", type=int, default=8)
     parser.add_argument("--held", type=int, default=960)
     parser.add_argument("--request-timeout", type=int, default=30)
+    parser.add_argument("--scenario", choices=("clients", "upload-list"), default="clients")
+    parser.add_argument("--store", choices=("sqlite", "postgresql"), default="sqlite")
+    parser.add_argument("--duration", type=float, default=20)
     args = parser.parse_args()
 
     settings = build_settings(args.build)
     port = args.port or free_port()
     folder = tempfile.mkdtemp(prefix="pennora-load-")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    store_args, socket_dir, bindir = [], "", ""
+    if args.store == "postgresql":
+        bindir = postgres_bindir()
+        state = os.path.join(folder, "pg-state")
+        subprocess.run(["bash", os.path.join(root, "scripts", "test-postgres"), "start", state], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(state, "cluster")) as cluster:
+            socket_dir = cluster.read().strip()
+        subprocess.run([os.path.join(bindir, "psql"), "-h", socket_dir, "-U", "pennora_test", "-d", "postgres", "-q",
+                        "-c", "CREATE DATABASE pennora_load"], check=True)
+        store_args = ["--database", "postgresql://pennora_test@" + urllib.parse.quote(socket_dir, safe="") +
+                      ":5432/pennora_load"]
     server = subprocess.Popen(
         [os.path.join(args.build, "bin", "pennora-local-server"), "--port", str(port), "--data-dir",
          os.path.join(folder, "data"), "--key-file", os.path.join(folder, "local-server.key"), "--demo",
-         "--request-timeout", str(args.request_timeout)],
+         "--request-timeout", str(args.request_timeout)] + store_args,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    stopped = False
     try:
         for _ in range(200):
             try:
@@ -280,13 +384,27 @@ def main() -> int:
                 time.sleep(0.1)
         load = os.getloadavg()
         print(f"machine: {os.cpu_count()} processors, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}")
+        if args.scenario == "upload-list":
+            print(f"store: {args.store}")
+            confirmed, failed = asyncio.run(upload_and_list(port, settings, args.clients, args.duration))
+            print(f"load average afterwards: {os.getloadavg()[0]:.1f}")
+            server.send_signal(signal.SIGTERM)
+            server.wait(30)
+            stopped = True
+            missing = confirmed - stored_ids(args.store, folder, socket_dir, bindir)
+            print(f"  confirmed bills missing from the store: {len(missing)}")
+            return 1 if missing or failed or not confirmed else 0
         asyncio.run(many_clients(port, settings, args.clients, args.calls, args.logging_in))
         asyncio.run(half_sent(port, settings, server.pid, args.held, args.request_timeout))
         print(f"load average afterwards: {os.getloadavg()[0]:.1f}")
         return 0
     finally:
-        server.send_signal(signal.SIGTERM)
-        server.wait(10)
+        if not stopped:
+            server.send_signal(signal.SIGTERM)
+            server.wait(30)
+        if args.store == "postgresql":
+            subprocess.run(["bash", os.path.join(root, "scripts", "test-postgres"), "stop",
+                            os.path.join(folder, "pg-state")], check=False)
         shutil.rmtree(folder, ignore_errors=True)
 
 

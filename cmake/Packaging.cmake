@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.pennora.app/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins, so no linker dependency names them: the SQLite driver of Qt SQL.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, adduser")
+# The household server on a PostgreSQL database (--database) needs Qt SQL's PostgreSQL driver;
+# without it the server says which package to install.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql")
 # The household server's system user and data folder (postinst), its stop before removal.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/server/service/postinst ${CMAKE_SOURCE_DIR}/server/service/prerm

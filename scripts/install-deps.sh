@@ -7,7 +7,7 @@ PACKAGES=(
     python3
     qt6-base-dev libgl-dev
     qcoro-qt6-dev
-    libqt6sql6-sqlite
+    libqt6sql6-sqlite libqt6sql6-psql postgresql
     qtkeychain-qt6-dev
     qt6-charts-dev libqt6opengl6-dev
     qt6-svg-dev

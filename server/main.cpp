@@ -2,6 +2,7 @@
 
 #include "base/local_key.h"
 #include "base/server_log.h"
+#include "base/store_target.h"
 #include "core/utils/private_files.h"
 #include "demo/demo_seed.h"
 #include "http/listen_setup.h"
@@ -111,6 +112,16 @@ int main(int argc, char *argv[])
         QStringLiteral("The address clients reach this server at, such as https://books.example.org/ (default: "
                        "the address listened on)."),
         QStringLiteral("url"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("A PostgreSQL database instead of the SQLite file in the data folder: "
+                       "postgresql://user@host:port/dbname (a socket folder as the host: %2Frun%2Fpostgresql). Its "
+                       "password comes from PENNORA_DB_PASSWORD or --database-password-file, never the URL."),
+        QStringLiteral("url"));
+    const QCommandLineOption passwordFileOption(
+        QStringLiteral("database-password-file"),
+        QStringLiteral("File holding the PostgreSQL password, readable by its owner only (chmod 600)."),
+        QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(listenOption);
     parser.addOption(certOption);
@@ -122,6 +133,8 @@ int main(int argc, char *argv[])
     parser.addOption(resendOption);
     parser.addOption(keyFileOption);
     parser.addOption(timeoutOption);
+    parser.addOption(databaseOption);
+    parser.addOption(passwordFileOption);
     parser.process(app);
 
     bool portOk = false;
@@ -173,6 +186,21 @@ int main(int argc, char *argv[])
         }
         options.tls = *tls;
     }
+    if (parser.isSet(databaseOption)) {
+        QString storeError;
+        std::optional<StoreTarget> store = StoreTarget::fromUrl(parser.value(databaseOption), &storeError);
+        const std::optional<QString> password =
+            store ? StorePassword::read(parser.value(passwordFileOption), &storeError) : std::nullopt;
+        if (!store || !password) {
+            std::fprintf(stderr, "pennora-local-server: %s\n", qPrintable(storeError));
+            return 2;
+        }
+        store->password = *password;
+        options.store = *store;
+    } else if (parser.isSet(passwordFileOption)) {
+        std::fprintf(stderr, "pennora-local-server: --database-password-file goes with --database\n");
+        return 2;
+    }
     options.behindProxy = parser.isSet(proxyOption);
     options.publicUrl = parser.value(publicUrlOption);
     QString setupError;
@@ -205,8 +233,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     quitOnSignals(app);
-    ServerLog::console(
-        QStringLiteral("pennora-local-server listening on %1 (data: %2)").arg(server.baseUrl(), options.dataDir));
+    ServerLog::console(QStringLiteral("pennora-local-server listening on %1 (data: %2%3)")
+                           .arg(server.baseUrl(), options.dataDir,
+                                options.store.isPostgres() ? QStringLiteral(", database: ") + options.store.describe()
+                                                           : QString()));
     const int code = app.exec();
     qInfo().noquote() << "pennora-local-server stopped";
     ServerLog::close();

@@ -28,6 +28,8 @@ QJsonValue jsonOf(const QVariant &value)
         return QJsonValue(value.toLongLong());
     case QMetaType::Double:
         return QJsonValue(value.toDouble());
+    case QMetaType::Bool:
+        return QJsonValue(value.toBool() ? 1 : 0);
     default:
         return QJsonValue(value.toString());
     }
@@ -42,23 +44,38 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString &file, QString *error, Open how)
+bool Database::open(const StoreTarget &target, QString *error, Open how)
 {
-    // Password hashes, sessions and everyone's bills: only this user reads them. SQLite gives
-    // its journal files the mode of the database.
-    PrivateFiles::ensureFile(file);
-    for (const char *suffix : {"-wal", "-shm", "-journal"})
-        PrivateFiles::tightenFile(file + QLatin1String(suffix));
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setDatabaseName(file);
+    m_dialect = &SqlDialect::of(target.isPostgres() ? SqlDialect::Kind::PostgreSQL : SqlDialect::Kind::SQLite);
+    if (!QSqlDatabase::isDriverAvailable(m_dialect->driver())) {
+        *error = QStringLiteral("the SQL driver %1 is not installed (Debian package %2)")
+                     .arg(m_dialect->driver(), m_dialect->driverPackage());
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(m_dialect->driver(), m_name);
+    if (target.isPostgres()) {
+        m_db.setHostName(target.host);
+        m_db.setPort(target.port);
+        m_db.setUserName(target.user);
+        m_db.setPassword(target.password);
+        m_db.setDatabaseName(target.dbname);
+        m_db.setConnectOptions(target.connectOptions);
+    } else {
+        // Password hashes, sessions and everyone's bills: only this user reads them. SQLite gives
+        // its journal files the mode of the database.
+        PrivateFiles::ensureFile(target.file);
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            PrivateFiles::tightenFile(target.file + QLatin1String(suffix));
+        m_db.setDatabaseName(target.file);
+    }
     if (!m_db.open()) {
+        // The driver's text names the server and the user, never the password.
         *error = m_db.lastError().text();
         return false;
     }
     try {
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=30000",
-                                   "PRAGMA synchronous=NORMAL"})
-            exec(QString::fromLatin1(pragma));
+        for (const QString &statement : m_dialect->connectionSetup())
+            exec(statement);
     } catch (const ApiError &) {
         *error = QStringLiteral("the database could not be set up");
         return false;
@@ -81,19 +98,27 @@ bool Database::upgrade(QString *error)
     const QStringList steps = Schema::steps();
     int version = 0;
     try {
-        version = value(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version > steps.size()) {
-            *error = QStringLiteral("the database was written by a newer server (schema %1)").arg(version);
-            return false;
-        }
-        for (int step = version; step < steps.size(); ++step) {
+        for (const QString &statement : m_dialect->prepareVersion())
+            exec(statement);
+        for (int step = 0; step < steps.size(); ++step) {
             begin();
             try {
+                // Read inside the transaction: another process may have taken the step meanwhile.
+                version = value(m_dialect->readVersion()).toInt();
+                if (version > steps.size()) {
+                    rollback();
+                    *error = QStringLiteral("the database was written by a newer server (schema %1)").arg(version);
+                    return false;
+                }
+                if (version > step) {
+                    commit();
+                    continue;
+                }
                 for (const QString &statement : steps.at(step).split(u';', Qt::SkipEmptyParts)) {
                     if (!statement.trimmed().isEmpty())
-                        exec(statement);
+                        exec(m_dialect->schemaStatement(statement));
                 }
-                exec(QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
+                exec(m_dialect->writeVersion(step + 1));
                 commit();
             } catch (const ApiError &) {
                 rollback();
@@ -111,17 +136,25 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
+    // Sums of whole numbers are exact numbers on PostgreSQL: read as numbers, not texts.
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // A statement without values runs as it is: PostgreSQL prepares only reads and changes of
+    // rows, not transactions, settings or the schema.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            qWarning().noquote() << "database: statement failed:" << sql << "-" << query.lastError().text();
+            throw ApiError::internal();
+        }
+        if (!query.isSelect())
+            m_changes += qMax(0, query.numRowsAffected());
+        return query;
+    }
     if (!query.prepare(sql)) {
         qWarning().noquote() << "database: statement not prepared:" << sql << "-" << query.lastError().text();
         throw ApiError::internal();
     }
-    for (const QVariant &v : values) {
-        // A null text is an empty text; SQL NULL is bound as an invalid QVariant.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(v);
-    }
+    for (const QVariant &v : values)
+        query.addBindValue(m_dialect->bindable(v));
     if (!query.exec()) {
         qWarning().noquote() << "database: statement failed:" << sql << "-" << query.lastError().text();
         throw ApiError::internal();
@@ -160,6 +193,17 @@ std::optional<QJsonObject> Database::row(const QString &sql, const QVariantList 
     return rowObject(query);
 }
 
+qint64 Database::insertId(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(sql + QStringLiteral(" RETURNING id"), values);
+    if (!query.next()) {
+        qWarning().noquote() << "database: no id came back:" << sql;
+        throw ApiError::internal();
+    }
+    ++m_changes;
+    return query.value(0).toLongLong();
+}
+
 void Database::begin()
 {
     if (m_inTransaction) {
@@ -169,7 +213,15 @@ void Database::begin()
     if (m_gate)
         m_gate->lock();
     try {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const QStringList statements = m_dialect->beginWrite();
+        exec(statements.first());
+        try {
+            for (qsizetype i = 1; i < statements.size(); ++i)
+                exec(statements.at(i));
+        } catch (const ApiError &) {
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
     } catch (const ApiError &) {
         releaseGate();
         throw;

@@ -12,13 +12,13 @@ ServerContext::ServerContext(ServerOptions options)
 
 ServerContext::~ServerContext() = default;
 
-bool ServerContext::openDatabase(const QString &file, QString *error)
+bool ServerContext::openDatabase(const StoreTarget &store, QString *error)
 {
     auto first = std::make_unique<Database>(&m_writeGate);
-    if (!first->open(file, error))
+    if (!first->open(store, error))
         return false;
     QMutexLocker lock(&m_connectionsMutex);
-    m_databaseFile = file;
+    m_store = store;
     m_connections[QThread::currentThread()] = std::move(first);
     return true;
 }
@@ -33,7 +33,7 @@ Database &ServerContext::db()
     // error); the next call on this thread tries again.
     QString error;
     if (!connection->isOpen() &&
-        (m_databaseFile.isEmpty() || !connection->open(m_databaseFile, &error, Database::Open::AsItIs)))
+        (!m_store || !connection->open(*m_store, &error, Database::Open::AsItIs)))
         qWarning().noquote() << "database: a connection could not be opened:" << error;
     return *connection;
 }

@@ -6,6 +6,7 @@
 #include "base/passwords.h"
 #include "base/request_ids.h"
 #include "base/signature.h"
+#include "base/store_target.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -26,6 +27,9 @@ struct ServerOptions
 {
     // The folder of the database file and the log.
     QString dataDir;
+    // The database: the SQLite file in the data folder unless a file or a PostgreSQL database
+    // is named here.
+    StoreTarget store;
     // 0 lets the system choose (tests).
     quint16 port = 0;
     // The address listened on: loopback, unless the server is run for other machines.
@@ -70,8 +74,8 @@ public:
     explicit ServerContext(ServerOptions options);
     ~ServerContext();
 
-    // Opens the database file and brings its schema up to date; false with a message.
-    bool openDatabase(const QString &file, QString *error);
+    // Opens the database and brings its schema up to date; false with a message.
+    bool openDatabase(const StoreTarget &store, QString *error);
     // The calling thread's connection to the database, opened at its first use.
     Database &db();
     const ServerOptions &options() const { return m_options; }
@@ -113,7 +117,7 @@ private:
     RequestIds m_requestIds;
     GuessLimits m_guessLimits;
     QSemaphore m_farSignatureSearch{1};
-    QString m_databaseFile;
+    std::optional<StoreTarget> m_store;
     QMutex m_writeGate;
     QMutex m_connectionsMutex;
     std::map<QThread *, std::unique_ptr<Database>> m_connections;

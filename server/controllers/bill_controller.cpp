@@ -403,7 +403,8 @@ ApiReply BillController::baoxiao(ApiCall &call)
         ids.append(id);
     }
     if (asset && totalCents != 0)
-        call.db().exec(QStringLiteral("UPDATE assets SET money=ROUND(money+?, 2) WHERE id=?"),
+        call.db().exec(QStringLiteral("UPDATE assets SET money=%1 WHERE id=?")
+                           .arg(call.db().dialect().roundToCents(QStringLiteral("money+?"))),
                        {double(totalCents) / 100.0, assetId});
     return ApiReply::ok(listReply(ids));
 }
@@ -430,7 +431,8 @@ ApiReply BillController::unBaoxiao(ApiCall &call)
         const double back = credited >= 0 ? credited : money;
         const qint64 targetId = bill.value(QStringLiteral("targetid")).toInteger(-1);
         if (targetId > 0 && back != 0)
-            call.db().exec(QStringLiteral("UPDATE assets SET money=ROUND(money-?, 2) WHERE id=? AND userid=?"),
+            call.db().exec(QStringLiteral("UPDATE assets SET money=%1 WHERE id=? AND userid=?")
+                               .arg(call.db().dialect().roundToCents(QStringLiteral("money-?"))),
                            {std::abs(back), targetId, call.userId()});
         extra.insert(QStringLiteral("baoxiaoed"), 0);
         extra.remove(QStringLiteral("baoxiaov"));
@@ -468,7 +470,8 @@ ApiReply BillController::search(ApiCall &call)
     bool isNumber = false;
     const double amount = keyword.trimmed().toDouble(&isNumber);
     const bool byAmount = isNumber && std::isfinite(amount) && amount > 0;
-    query.add(QStringLiteral("(b.remark LIKE ? ESCAPE '/' OR c.name LIKE ? ESCAPE '/' OR (? AND b.money=?))"),
+    const QString like = call.db().dialect().likeIgnoringCase();
+    query.add(QStringLiteral("(b.remark %1 ? ESCAPE '/' OR c.name %1 ? ESCAPE '/' OR (?=1 AND b.money=?))").arg(like),
               {pattern, pattern, byAmount ? 1 : 0, byAmount ? amount : 0.0});
     // The mark: milliseconds for a first page (13 digits), the oldest shown bill's second after.
     qint64 mark = call.intOr(QStringLiteral("mt"), 0);

@@ -53,7 +53,8 @@ bool periodWasSet(ApiCall &call, const Books::Access &book, const Budgets::Perio
 void markPeriodSet(ApiCall &call, const Books::Access &book, const Budgets::Period &period)
 {
     call.db().exec(
-        QStringLiteral("INSERT OR IGNORE INTO budget_periods (bookid, userid, type, typeinfo) VALUES (?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO budget_periods (bookid, userid, type, typeinfo) VALUES (?, ?, ?, ?) "
+                       "ON CONFLICT DO NOTHING"),
         periodKey(call, book, period));
 }
 } // namespace

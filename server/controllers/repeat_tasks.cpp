@@ -157,6 +157,6 @@ QJsonObject RepeatTasks::toJson(const QJsonObject &row)
 
 qint64 Packs::nextId(ApiCall &call, const QString &kind)
 {
-    call.db().exec(QStringLiteral("INSERT INTO pack_ids (kind, created_ms) VALUES (?,?)"), {kind, call.nowMs()});
-    return call.db().value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return call.db().insertId(QStringLiteral("INSERT INTO pack_ids (kind, created_ms) VALUES (?,?)"),
+                              {kind, call.nowMs()});
 }

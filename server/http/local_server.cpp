@@ -129,7 +129,10 @@ bool LocalServer::start(QString *error)
     }
     m_localKey = *key;
     QString dbError;
-    if (!m_context->openDatabase(databaseFile(options.dataDir), &dbError)) {
+    const StoreTarget store = options.store.isPostgres() || !options.store.file.isEmpty()
+                                  ? options.store
+                                  : StoreTarget::sqlite(databaseFile(options.dataDir));
+    if (!m_context->openDatabase(store, &dbError)) {
         *error = QStringLiteral("the database cannot be opened: %1").arg(dbError);
         return false;
     }

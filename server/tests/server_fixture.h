@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/local_server.h"
+#include "test_store.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -93,6 +94,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    // Outlives the server, whose connections close before the database is dropped.
+    TestStore::Database m_database;
     std::unique_ptr<LocalServer> m_server;
     QStringList m_console;
     // The time signed into the last request of each action: like the client, the fixture never

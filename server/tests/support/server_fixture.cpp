@@ -29,6 +29,8 @@ ServerFixture::ServerFixture(const std::function<void(ServerOptions &)> &adjust)
     options.dataDir = m_dir.filePath(QStringLiteral("data"));
     options.passwordIterations = 1000;
     options.keyFile = m_dir.filePath(QStringLiteral("local-server.key"));
+    if (m_database.target().isPostgres())
+        options.store = m_database.target();
     if (adjust)
         adjust(options);
     m_server = std::make_unique<LocalServer>(options);

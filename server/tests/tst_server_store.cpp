@@ -1,0 +1,210 @@
+// The server's store: the PostgreSQL URL and its password kept off the command line, and the
+// schema's version on either store (PENNORA_TEST_STORE picks the one the suite runs on).
+
+#include "base/database.h"
+#include "base/schema.h"
+#include "base/store_target.h"
+#include "server_fixture.h"
+#include "test_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstServerStore : public QObject
+{
+    Q_OBJECT
+
+    // A file of the text with the permissions.
+    static QString writeFile(const QTemporaryDir &dir, const QByteArray &text, QFile::Permissions permissions)
+    {
+        const QString path = dir.filePath(QStringLiteral("password"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return QString();
+        file.close();
+        QFile::setPermissions(path, permissions);
+        return path;
+    }
+
+private Q_SLOTS:
+    void theDatabaseUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("dbname");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("all parts") << "postgresql://pennora@db.example.org:6543/books" << "db.example.org" << 6543
+                                   << "pennora" << "books" << "";
+        QTest::newRow("the default port") << "postgresql://pennora@localhost/pennora" << "localhost" << 5432
+                                          << "pennora" << "pennora" << "";
+        QTest::newRow("the short scheme") << "postgres://ann@127.0.0.1:5433/db" << "127.0.0.1" << 5433 << "ann"
+                                          << "db" << "";
+        QTest::newRow("a socket folder") << "postgresql://pennora@%2Frun%2Fpostgresql/pennora"
+                                         << "/run/postgresql" << 5432 << "pennora" << "pennora" << "";
+        QTest::newRow("a socket folder and a port") << "postgresql://pennora@%2Ftmp%2Fpg:5433/pennora" << "/tmp/pg"
+                                                    << 5433 << "pennora" << "pennora" << "";
+        QTest::newRow("IPv6") << "postgresql://pennora@[::1]:5432/pennora" << "::1" << 5432 << "pennora"
+                              << "pennora" << "";
+        QTest::newRow("TLS settings") << "postgresql://pennora@db.example.org/books?sslmode=verify-full&sslrootcert="
+                                         "/etc/ssl/certs/ca.pem&connect_timeout=10"
+                                      << "db.example.org" << 5432 << "pennora" << "books"
+                                      << "sslmode=verify-full;sslrootcert=/etc/ssl/certs/ca.pem;connect_timeout=10";
+    }
+    void theDatabaseUrl()
+    {
+        QFETCH(QString, url);
+        QString error;
+        const std::optional<StoreTarget> target = StoreTarget::fromUrl(url, &error);
+        QVERIFY2(target, qPrintable(error));
+        QVERIFY(target->isPostgres());
+        QTEST(target->host, "host");
+        QTEST(target->port, "port");
+        QTEST(target->user, "user");
+        QTEST(target->dbname, "dbname");
+        QTEST(target->connectOptions, "options");
+        QVERIFY(target->password.isEmpty());
+        // Told back the same way, so the log names the database the server uses.
+        const std::optional<StoreTarget> again = StoreTarget::fromUrl(target->describe(), &error);
+        QVERIFY2(again, qPrintable(target->describe()));
+        QCOMPARE(again->host, target->host);
+        QCOMPARE(again->port, target->port);
+        QCOMPARE(again->dbname, target->dbname);
+    }
+
+    void aUrlRefused_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a password") << "postgresql://pennora:secret@localhost/pennora" << "must not hold a password";
+        QTest::newRow("an empty password") << "postgresql://pennora:@localhost/pennora" << "must not hold a password";
+        QTest::newRow("a password and a socket")
+            << "postgresql://pennora:secret@%2Frun%2Fpostgresql/pennora" << "must not hold a password";
+        QTest::newRow("no user") << "postgresql://localhost/pennora" << "needs a user, a host and a database name";
+        QTest::newRow("no database") << "postgresql://pennora@localhost/" << "needs a user, a host and a database";
+        QTest::newRow("no host") << "postgresql://pennora@/pennora" << "needs a user, a host and a database";
+        QTest::newRow("a path") << "postgresql://pennora@localhost/a/b" << "needs a user, a host and a database";
+        QTest::newRow("another engine") << "mysql://pennora@localhost/pennora" << "takes a URL such as";
+        QTest::newRow("a file") << "/var/lib/pennora/pennora.db" << "takes a URL such as";
+        QTest::newRow("an unknown setting") << "postgresql://pennora@localhost/pennora?password=secret"
+                                            << "the setting \"password\" is not known";
+        QTest::newRow("a setting that adds others")
+            << "postgresql://pennora@localhost/pennora?sslmode=disable%20password%3Dx" << "takes a name, a number";
+    }
+    void aUrlRefused()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        QString error;
+        QVERIFY(!StoreTarget::fromUrl(url, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
+    }
+
+    void thePasswordFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<QString>("password"); // null: refused
+        const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+        QTest::newRow("the owner's, with a line break") << QByteArray("s3cret \"x\"\n") << owner << "s3cret \"x\"";
+        QTest::newRow("read-only") << QByteArray("s3cret") << int(QFile::ReadOwner) << "s3cret";
+        QTest::newRow("the group may read it") << QByteArray("s3cret") << (owner | int(QFile::ReadGroup)) << QString();
+        QTest::newRow("anyone may read it") << QByteArray("s3cret") << (owner | int(QFile::ReadOther)) << QString();
+        QTest::newRow("the group may write it") << QByteArray("s3cret") << (owner | int(QFile::WriteGroup))
+                                                << QString();
+    }
+    void thePasswordFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, permissions);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, text, QFile::Permissions(permissions));
+        QVERIFY(!file.isEmpty());
+        QString error;
+        const std::optional<QString> read = StorePassword::read(file, &error);
+        QCOMPARE(read.has_value(), !password.isNull());
+        if (read)
+            QCOMPARE(*read, password);
+        else
+            QVERIFY2(error.contains(QLatin1String("chmod 600")), qPrintable(error));
+        QVERIFY(!error.contains(QLatin1String("s3cret")));
+    }
+
+    void thePasswordFromElsewhere()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!StorePassword::read(dir.filePath(QStringLiteral("none")), &error));
+        QVERIFY2(error.contains(QLatin1String("cannot be read")), qPrintable(error));
+        QVERIFY(!StorePassword::read(dir.path(), &error));
+        // Without a file: the environment's.
+        qputenv("PENNORA_DB_PASSWORD", "from the environment");
+        QCOMPARE(StorePassword::read(QString(), &error), std::optional<QString>(QStringLiteral("from the environment")));
+        qunsetenv("PENNORA_DB_PASSWORD");
+        QCOMPARE(StorePassword::read(QString(), &error), std::optional<QString>(QString()));
+    }
+
+    // A second opening finds the schema done; a store of a newer server is left alone.
+    void theSchemaVersion()
+    {
+        TestStore::Database store;
+        QTemporaryDir dir;
+        const StoreTarget target =
+            store.target().isPostgres() ? store.target() : StoreTarget::sqlite(dir.filePath(QStringLiteral("a.db")));
+        QString error;
+        {
+            Database first;
+            QVERIFY2(first.open(target, &error), qPrintable(error));
+            QCOMPARE(first.value(first.dialect().readVersion()).toInt(), int(Schema::steps().size()));
+            QCOMPARE(first.dialect().isPostgres(), TestStore::isPostgres());
+            first.exec(QStringLiteral("INSERT INTO users (id, time, platform) VALUES ('u1', 1, 1)"));
+        }
+        {
+            Database second;
+            QVERIFY2(second.open(target, &error), qPrintable(error));
+            QCOMPARE(second.value(QStringLiteral("SELECT COUNT(*) FROM users")).toInt(), 1);
+            second.exec(second.dialect().writeVersion(int(Schema::steps().size()) + 1));
+        }
+        Database newer;
+        QVERIFY(!newer.open(target, &error));
+        QVERIFY2(error.contains(QLatin1String("written by a newer server")), qPrintable(error));
+    }
+
+    // Values keep their kind through either store: 18-digit ids, amounts, texts, bytes, NULL.
+    void valuesKeepTheirKind()
+    {
+        ServerFixture fixture;
+        Database &db = fixture.db();
+        const QByteArray bytes("\x00\x01\xff'\\x", 6);
+        db.exec(QStringLiteral("INSERT INTO users (id, time, platform) VALUES ('u1', 1, 1)"));
+        db.exec(QStringLiteral("INSERT INTO objects (key, userid, kind, content_type, data, created_ms) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {QStringLiteral("k'1"), QStringLiteral("u1"), 1, QStringLiteral("image/png"), bytes,
+                 Q_INT64_C(1734000000123)});
+        db.exec(QStringLiteral("INSERT INTO bills (id, userid, bookid, type, money, time, remark, descinfo, "
+                               "changed_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {Q_INT64_C(912345678901234567), QStringLiteral("u1"), Q_INT64_C(-1), 0, 12.34, Q_INT64_C(1734000000),
+                 QStringLiteral("午饭 'x' \\ %"), QVariant(), true});
+        QCOMPARE(db.value(QStringLiteral("SELECT data FROM objects WHERE key=?"), {QStringLiteral("k'1")})
+                     .toByteArray(),
+                 bytes);
+        const QJsonObject bill = db.row(QStringLiteral("SELECT id, money, remark, descinfo, changed_ms, "
+                                                       "COUNT(*) OVER () AS n, SUM(time) OVER () AS total "
+                                                       "FROM bills"))
+                                     .value_or(QJsonObject());
+        QCOMPARE(bill.value(QStringLiteral("id")).toInteger(), Q_INT64_C(912345678901234567));
+        QCOMPARE(bill.value(QStringLiteral("money")).toDouble(), 12.34);
+        QCOMPARE(bill.value(QStringLiteral("remark")).toString(), QStringLiteral("午饭 'x' \\ %"));
+        QVERIFY(bill.value(QStringLiteral("descinfo")).isNull());
+        QCOMPARE(bill.value(QStringLiteral("changed_ms")).toInteger(), 1);
+        QCOMPARE(bill.value(QStringLiteral("n")).toInteger(), 1);
+        QCOMPARE(bill.value(QStringLiteral("total")).toInteger(), Q_INT64_C(1734000000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerStore)
+#include "tst_server_store.moc"
