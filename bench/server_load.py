@@ -205,7 +205,7 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
         if not await login(client, DEMO_ACCOUNTS[n % 2]):
             raise RuntimeError("the demo user cannot log in")
         sessions.append(client)
-    uploads, lists, confirmed = [], [], set()
+    uploads, lists, confirmed, told = [], [], set(), []
     failures, timeouts = 0, 0
     today = time.localtime()
     deadline = time.monotonic() + duration
@@ -227,6 +227,7 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
                 result = envelope.get("data", {}).get("sync_result", {}).get("bill", {})
                 if envelope.get("ec") != 200 or result.get("has_failed"):
                     failures += 1
+                    told.append(f"upload: HTTP {status}, ec {envelope.get('ec')} {envelope.get('em', '')}")
                 elif bill_id in result.get("new_ids", []) + result.get("update_ids", []):
                     confirmed.add(bill_id)
                 started = time.monotonic()
@@ -235,10 +236,12 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
                 lists.append(time.monotonic() - started)
                 if envelope.get("ec") != 200:
                     failures += 1
+                    told.append(f"list: HTTP {status}, ec {envelope.get('ec')} {envelope.get('em', '')}")
         except asyncio.TimeoutError:
             timeouts += 1
-        except (OSError, asyncio.IncompleteReadError, json.JSONDecodeError, KeyError):
+        except (OSError, asyncio.IncompleteReadError, json.JSONDecodeError, KeyError) as error:
             failures += 1
+            told.append(f"{type(error).__name__}: {error}")
         finally:
             await client.close()
 
@@ -250,6 +253,8 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
           f"{len(confirmed)} bills confirmed")
     print(f"  uploads: {percentiles(uploads)}")
     print(f"  lists:   {percentiles(lists)}")
+    for line in told[:5]:
+        print(f"  failed: {line}")
     return confirmed, failures + timeouts
 
 
@@ -393,6 +398,10 @@ def main() -> int:
             stopped = True
             missing = confirmed - stored_ids(args.store, folder, socket_dir, bindir)
             print(f"  confirmed bills missing from the store: {len(missing)}")
+            if missing or failed:
+                with open(os.path.join(folder, "data", "server.log"), errors="replace") as log:
+                    for line in [line for line in log if "database" in line or "failed" in line][:10]:
+                        print(f"  server log: {line.rstrip()}")
             return 1 if missing or failed or not confirmed else 0
         asyncio.run(many_clients(port, settings, args.clients, args.calls, args.logging_in))
         asyncio.run(half_sent(port, settings, server.pid, args.held, args.request_timeout))

@@ -591,6 +591,7 @@ private Q_SLOTS:
         QTest::newRow("underscore is a plain character") << "a_b" << "" << utc << QList<qint64>{202};
         QTest::newRow("slash is a plain character") << "1/2" << "" << utc << QList<qint64>{203};
         QTest::newRow("quote and brackets") << "'(x)'" << "" << utc << QList<qint64>{204};
+        QTest::newRow("latin letters of either case") << "A_B" << "" << utc << QList<qint64>{202};
         QTest::newRow("category name") << "餐饮" << "" << utc << (QList<qint64>{207, 201});
         QTest::newRow("amount") << "12.5" << "" << utc << QList<qint64>{205};
         // "0" is no amount: only the remarks that hold a "0".

@@ -179,6 +179,7 @@ private Q_SLOTS:
     {
         ServerFixture fixture;
         Database &db = fixture.db();
+        QCOMPARE(db.dialect().isPostgres(), TestStore::isPostgres());
         const QByteArray bytes("\x00\x01\xff'\\x", 6);
         db.exec(QStringLiteral("INSERT INTO users (id, time, platform) VALUES ('u1', 1, 1)"));
         db.exec(QStringLiteral("INSERT INTO objects (key, userid, kind, content_type, data, created_ms) "

@@ -67,7 +67,7 @@ TestStore::Database::Database()
         qFatal("PENNORA_TEST_STORE=postgresql, but Qt's PostgreSQL driver is not installed (libqt6sql6-psql)");
     const QString name = QStringLiteral("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     QString error;
-    if (!runAsAdmin(QStringLiteral("CREATE DATABASE %1").arg(name), &error))
+    if (!runAsAdmin(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(name), &error))
         qFatal("the test database could not be made: %s", qPrintable(error));
     m_target = clusterAdmin(name);
 }
