@@ -213,20 +213,46 @@ void Database::begin()
     if (m_gate)
         m_gate->lock();
     try {
-        const QStringList statements = m_dialect->beginWrite();
-        exec(statements.first());
-        try {
-            for (qsizetype i = 1; i < statements.size(); ++i)
-                exec(statements.at(i));
-        } catch (const ApiError &) {
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
+        // A PostgreSQL server that restarted (or ended the session) since the last call left
+        // this connection closed: the call goes on with a new one.
+        if (!beginStatements() && !(m_dialect->isPostgres() && reconnect() && beginStatements()))
+            throw ApiError::internal();
     } catch (const ApiError &) {
         releaseGate();
         throw;
     }
     m_inTransaction = true;
+}
+
+bool Database::beginStatements()
+{
+    const QStringList statements = m_dialect->beginWrite();
+    for (const QString &statement : statements) {
+        QSqlQuery query(m_db);
+        if (!query.exec(statement)) {
+            qWarning().noquote() << "database: statement failed:" << statement << "-" << query.lastError().text();
+            if (statement != statements.first())
+                QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::reconnect()
+{
+    m_db.close();
+    if (!m_db.open()) {
+        qWarning().noquote() << "database: the connection could not be opened again:" << m_db.lastError().text();
+        return false;
+    }
+    for (const QString &statement : m_dialect->connectionSetup()) {
+        QSqlQuery query(m_db);
+        if (!query.exec(statement))
+            return false;
+    }
+    qInfo().noquote() << "database: connection opened again";
+    return true;
 }
 
 void Database::commit()

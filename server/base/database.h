@@ -70,6 +70,10 @@ public:
 
 private:
     bool upgrade(QString *error);
+    // The statements that begin a transaction; false (and nothing begun) when one fails.
+    bool beginStatements();
+    // Closes the connection and opens it again with the same settings.
+    bool reconnect();
 
     void releaseGate();
 

@@ -26,6 +26,9 @@ private:
     StoreTarget m_target;
 };
 
+// Runs one statement as the cluster's owner; false with the driver's message.
+bool runAsAdmin(const QString &statement, QString *error);
+
 // The cluster's connection as its owner (a superuser), to the database named; fails the test
 // run with a message when the cluster cannot be reached.
 StoreTarget clusterAdmin(const QString &dbname = QStringLiteral("postgres"));

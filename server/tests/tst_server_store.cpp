@@ -174,6 +174,30 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QLatin1String("written by a newer server")), qPrintable(error));
     }
 
+    // A PostgreSQL server that ends the server's sessions (a restart, an administrator) costs
+    // no call: the next call opens its connection again.
+    void aClosedConnectionIsOpenedAgain()
+    {
+        if (!TestStore::isPostgres())
+            QSKIP("a connection to an SQLite file does not end");
+        ServerFixture fixture;
+        const TestUser ann = fixture.registerUser(QStringLiteral("ann@example.com"));
+        const QString dbname = fixture.context().options().store.dbname;
+        QString error;
+        QVERIFY2(TestStore::runAsAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                      "WHERE datname='%1' AND pid<>pg_backend_pid()")
+                                           .arg(dbname),
+                                       &error),
+                 qPrintable(error));
+        const TestReply reply =
+            fixture.call(QStringLiteral("user/update"),
+                         {{QStringLiteral("uid"), ann.id}, {QStringLiteral("v"), QStringLiteral(R"({"name":"Ann"})")}},
+                         ann);
+        QCOMPARE(reply.ec, 200);
+        QCOMPARE(fixture.db().value(QStringLiteral("SELECT name FROM users WHERE id=?"), {ann.id}).toString(),
+                 QStringLiteral("Ann"));
+    }
+
     // Values keep their kind through either store: 18-digit ids, amounts, texts, bytes, NULL.
     void valuesKeepTheirKind()
     {

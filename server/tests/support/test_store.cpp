@@ -8,9 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace {
-// Runs one statement on a connection of the cluster's owner.
-bool runAsAdmin(const QString &statement, QString *error)
+bool TestStore::runAsAdmin(const QString &statement, QString *error)
 {
     static QAtomicInt counter;
     const QString name = QStringLiteral("test-store-admin-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -35,7 +33,6 @@ bool runAsAdmin(const QString &statement, QString *error)
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
-} // namespace
 
 bool TestStore::isPostgres()
 {
