@@ -208,12 +208,55 @@ Condition oneCategory(const QString &userId, qint64 bookId, qint64 categoryId, c
 
 // ---- reading ------------------------------------------------------------------------------------
 
+BillDao::RowRead BillDao::readRow(const QVariantList &row, Bill &bill, DbError *error) const
+{
+    ReadError readError;
+    const bool read = Bill::fromDbRow(row, bill, &readError);
+    if (readError) {
+        const QString message = getTableName() + QStringLiteral(": ") + readError.message();
+        qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
+        if (error)
+            error->set(message);
+        return RowRead::Failed;
+    }
+    return read ? RowRead::Read : RowRead::Empty;
+}
+
+bool BillDao::attachCategories(QList<Bill> &bills, DbError *error, QSet<qint64> moreIds,
+                               QHash<qint64, Category> *read) const
+{
+    for (const Bill &bill : std::as_const(bills)) {
+        if (bill.cateid.value_or(0) != 0)
+            moreIds.insert(*bill.cateid);
+    }
+    if (moreIds.isEmpty()) {
+        if (read)
+            read->clear();
+        return true;
+    }
+    // Every category in one query per batch of ids, each read once.
+    DbError local;
+    QHash<qint64, Category> categories =
+        CategoryDao().mapByIds(QList<qint64>(moreIds.cbegin(), moreIds.cend()), &local);
+    if (local.passTo(error))
+        return false;
+    for (Bill &bill : bills) {
+        if (!bill.cateid)
+            continue;
+        const auto it = categories.constFind(*bill.cateid);
+        if (it != categories.constEnd())
+            bill.category = *it;
+    }
+    if (read)
+        *read = std::move(categories);
+    return true;
+}
+
 QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
                                  bool loadCategory, const std::function<bool(const Bill &)> &filter,
                                  DbError *error) const
 {
     QList<Bill> bills;
-    QSet<qint64> categoryIds;
     const QStringList &columns = Bill::dbColumns();
     QVariantList values(columns.size());
     const bool ok = forEachRow(
@@ -224,42 +267,16 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
             // Read in place as the list's last bill: a bill is as large as a kilobyte, and
             // a listing may hold a hundred thousand of them.
             Bill &bill = bills.emplaceBack();
-            ReadError readError;
-            const bool read = Bill::fromDbRow(values, bill, &readError);
-            if (readError) {
-                const QString message = getTableName() + QStringLiteral(": ") + readError.message();
-                qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
-                if (error)
-                    error->set(message);
+            const RowRead read = readRow(values, bill, error);
+            if (read == RowRead::Failed)
                 return false;
-            }
-            if (!read || (filter && !filter(bill))) {
+            if (read == RowRead::Empty || (filter && !filter(bill)))
                 bills.removeLast();
-                return true;
-            }
-            if (loadCategory && bill.cateid.value_or(0) != 0)
-                categoryIds.insert(*bill.cateid);
             return true;
         },
         error);
-    if (!ok)
+    if (!ok || (loadCategory && !attachCategories(bills, error)))
         return {};
-    if (categoryIds.isEmpty())
-        return bills;
-
-    // Every category of the listing in one query per batch of ids, each read once.
-    DbError local;
-    const QHash<qint64, Category> categories =
-        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &local);
-    if (local.passTo(error))
-        return {};
-    for (Bill &bill : bills) {
-        if (!bill.cateid)
-            continue;
-        const auto it = categories.constFind(*bill.cateid);
-        if (it != categories.constEnd())
-            bill.category = *it;
-    }
     return bills;
 }
 
@@ -637,16 +654,10 @@ QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId
             row[at.extra] = q.value(11);
             row[at.username] = q.value(4);
             Bill &bill = wholeBills->emplaceBack();
-            ReadError readError;
-            const bool read = Bill::fromDbRow(row, bill, &readError);
-            if (readError) {
-                const QString message = getTableName() + QStringLiteral(": ") + readError.message();
-                qWarning().noquote() << QStringLiteral("======= 读取数据失败 ") + message;
-                if (error)
-                    error->set(message);
+            const RowRead read = readRow(row, bill, error);
+            if (read == RowRead::Failed)
                 return false;
-            }
-            if (!read)
+            if (read == RowRead::Empty)
                 wholeBills->removeLast();
             return true;
         },

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -198,6 +199,12 @@ public:
                               QList<Bill> *wholeBills = nullptr) const;
     // The bills of the ids, with their categories, in no particular order; a deleted bill too.
     QList<Bill> readWhole(const QList<qint64> &ids, DbError *error = nullptr) const;
+    // Gives each bill with a category id (other than 0) its stored category, none when it is
+    // not stored; every category is read once, in one query per batch of ids, those of moreIds
+    // with them. read, when given, gets every category read, by id. False, with the error and
+    // the bills as they were, when the categories cannot be read.
+    bool attachCategories(QList<Bill> &bills, DbError *error = nullptr, QSet<qint64> moreIds = {},
+                          QHash<qint64, Category> *read = nullptr) const;
 
     // ---- single bills
 
@@ -290,6 +297,10 @@ public:
                           qint64 toBookId, DbError *error = nullptr) const;
 
 private:
+    // How a table row read into a bill: as a bill, as none (the row gives no bill), or failed
+    // (a value cannot be read: logged, and the error set).
+    enum class RowRead { Read, Empty, Failed };
+    RowRead readRow(const QVariantList &row, Bill &bill, DbError *error) const;
     QList<Bill> listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,
                                 const BillTimeListOptions &options, DbError *error) const;
     QList<Bill> listByOneCategory(const QString &userId, qint64 bookId, qint64 categoryId, const TimeRangeInSec &range,

@@ -679,22 +679,9 @@ std::optional<TimeRangeStatistics> LocalStatHelper::computeStored(const StatRequ
         if (group.cateid.value_or(0) != 0)
             categoryIds.insert(*group.cateid);
     }
-    for (const Bill &bill : std::as_const(bills)) {
-        if (bill.cateid.value_or(0) != 0)
-            categoryIds.insert(*bill.cateid);
-    }
-    DbError error;
-    const QHash<qint64, Category> categories =
-        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &error);
-    if (error)
+    QHash<qint64, Category> categories;
+    if (!dao.attachCategories(bills, nullptr, std::move(categoryIds), &categories))
         return std::nullopt;
-    for (Bill &bill : bills) {
-        if (!bill.cateid)
-            continue;
-        const auto it = categories.constFind(*bill.cateid);
-        if (it != categories.constEnd())
-            bill.category = *it;
-    }
 
     for (const Entry &entry : std::as_const(walk)) {
         if (entry.bill >= 0) {
