@@ -210,6 +210,22 @@ Condition oneCategory(const QString &userId, qint64 bookId, qint64 categoryId, c
 
 BillDao::RowRead BillDao::readRow(const QVariantList &row, Bill &bill, DbError *error) const
 {
+    // An amount or a type kept as a text (or bytes) is no figure to show or add up: the bill
+    // is left out, and named in the log, rather than failing everything read with it.
+    static const struct
+    {
+        qsizetype id, money, type;
+    } at{Bill::dbColumns().indexOf(QLatin1String("id")), Bill::dbColumns().indexOf(QLatin1String("money")),
+         Bill::dbColumns().indexOf(QLatin1String("type"))};
+    const auto notANumber = [](const QVariant &v) {
+        const int kind = v.typeId();
+        return kind == QMetaType::QString || kind == QMetaType::QByteArray;
+    };
+    if (row.size() == Bill::dbColumns().size() && (notANumber(row.at(at.money)) || notANumber(row.at(at.type)))) {
+        qWarning().noquote() << getTableName() + QStringLiteral(": bill %1 left out, its amount or type is not a number")
+                                                     .arg(row.at(at.id).toString());
+        return RowRead::Empty;
+    }
     ReadError readError;
     const bool read = Bill::fromDbRow(row, bill, &readError);
     if (readError) {

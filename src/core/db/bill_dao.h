@@ -192,8 +192,8 @@ public:
     // members when any are given. With wholeBills, each bill that stands alone is also read
     // there from the same rows of the index, as a record of what the sums need (id, book,
     // type, amount, category id, time, member and name, extra; no category, and none of the
-    // texts a list shows), in the order of its group; the read fails as readWhole would on a
-    // value it cannot take.
+    // texts a list shows), in the order of its group; the read leaves a bill out or fails as
+    // readWhole would (a bill whose amount or type is a text stands alone and is left out).
     QList<SumGroup> sumGroups(const QString &userId, qint64 bookId, const TimeRangeInSec &range,
                               const QStringList &memberIds = {}, DbError *error = nullptr,
                               QList<Bill> *wholeBills = nullptr) const;
@@ -297,8 +297,8 @@ public:
                           qint64 toBookId, DbError *error = nullptr) const;
 
 private:
-    // How a table row read into a bill: as a bill, as none (the row gives no bill), or failed
-    // (a value cannot be read: logged, and the error set).
+    // How a table row read into a bill: as a bill, as none (the row gives no bill: its amount
+    // or type is a text, logged), or failed (a value cannot be read: logged, and the error set).
     enum class RowRead { Read, Empty, Failed };
     RowRead readRow(const QVariantList &row, Bill &bill, DbError *error) const;
     QList<Bill> listByTimeRange(const QString &userId, const QList<qint64> &bookIds, const TimeRangeInSec &range,
@@ -313,7 +313,8 @@ private:
 protected:
     // Reads the rows of a listing: bills the filter refuses are left out and, with
     // loadCategory, every bill with a category id gets its category (one query for all of
-    // them). A row or a category that cannot be read fails the whole listing.
+    // them). A row whose amount or type is a text is left out (logged), as the sums leave it;
+    // any other row or a category that cannot be read fails the whole listing.
     QList<Bill> _listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
                             bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error) const;
 };

@@ -310,6 +310,47 @@ private Q_SLOTS:
         QVERIFY(error);
     }
 
+    // A bill whose amount or type is kept as a text (or bytes), as another writer may leave
+    // it, is left out of the listings and of the sums alike; the others read as before. (A row
+    // broken in any other way still fails the listing: see above.)
+    void billsWithoutANumberAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("amount as a word") << "money='abc'";
+        QTest::newRow("amount empty") << "money=''";
+        QTest::newRow("amount as bytes") << "money=x'3132'";
+        QTest::newRow("type as a word") << "type='x'";
+    }
+    void billsWithoutANumberAreLeftOut()
+    {
+        QFETCH(QString, change);
+        QVERIFY(CategoryDao().saveAll({category(5, "餐饮")}));
+        store({bill(1, "u1", -1, 1, "2025-03-01 10:00:00", Bill::SPEND, 10, 5),
+               bill(2, "u1", -1, 1, "2025-03-02 10:00:00", Bill::SPEND, 20, 5),
+               bill(3, "u1", -1, 1, "2025-03-03 10:00:00", Bill::INCOME, 30, 5)});
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET %1 WHERE id=2").arg(change)));
+
+        DbError error;
+        const QList<Bill> listed = dao.listByMonth(QStringLiteral("u1"), book(-1), month(2025, 3), true, &error);
+        QVERIFY(!error);
+        QCOMPARE(idsOf(listed), QList<qint64>({3, 1}));
+        QCOMPARE(listed.last().category->name, std::optional<QString>("餐饮"));
+
+        QList<Bill> whole;
+        const TimeRangeInSec march{at("2025-03-01 00:00:00"), at("2025-03-31 23:59:59")};
+        const QList<BillDao::SumGroup> groups = dao.sumGroups(QStringLiteral("u1"), -1, march, {}, &error, &whole);
+        QVERIFY(!error);
+        QVERIFY(whole.isEmpty());
+        QStringList sums;
+        for (const BillDao::SumGroup &g : groups) {
+            if (g.wholeBillId == 0)
+                sums << QStringLiteral("%1:%2:%3").arg(g.type.value_or(-1)).arg(g.money).arg(g.count);
+        }
+        sums.sort();
+        QCOMPARE(sums, QStringList({"0:10:1", "1:30:1"}));
+    }
+
     // A category and then each of its second-level categories; the default book by user.
     void listByCategory()
     {

@@ -498,7 +498,8 @@ private Q_SLOTS:
     // figures summed in SQL equal those of the same bills listed and counted one by one.
     // Plain bills of one day, category and member fall into one sum; bills with a fee, a
     // coupon, a refund, a currency, a reimbursement, a flag or any other extra are read
-    // whole; deleted bills and other users' bills are left out, pending ones count.
+    // whole; deleted bills, other users' bills and bills whose amount or type is a text are
+    // left out, pending ones count.
     void storedOddBills_data()
     {
         QTest::addColumn<QList<qint64>>("books");
@@ -604,6 +605,10 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra=NULL WHERE id IN (1020, 1021)")));
         // A member's name stored empty.
         QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET username='' WHERE id=1033")));
+        // Amounts and a type kept as texts: those bills are left out, as the listing leaves them.
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET money='abc' WHERE id=1027")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET money='' WHERE id=1009")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET type='x' WHERE id=1019")));
 
         BookFilter bookFilter;
         for (qint64 bookId : books) {
