@@ -89,23 +89,20 @@ bool sumUse(const QString &userId, const Book &book, const DateFilter &date, Bud
 {
     const BillDao dao;
     DbError local;
+    // The bills that stand alone come with the groups, from the same rows of the index.
+    QList<Bill> bills;
     const QList<BillDao::SumGroup> groups = dao.sumGroups(
         userId, book.bookid.value_or(Book::DEFAULT_BOOK_ID), BookConfig::getTimeRangeByDateFilter(date, book.config),
-        {}, &local);
+        {}, &local, &bills);
     if (local.passTo(error))
         return false;
-    QList<qint64> whole;
     QSet<qint64> categoryIds;
     for (const BillDao::SumGroup &group : groups) {
-        if (group.wholeBillId > 0)
-            whole << group.wholeBillId;
-        else if (group.cateid.value_or(0) != 0)
+        if (group.wholeBillId <= 0 && group.cateid.value_or(0) != 0)
             categoryIds.insert(*group.cateid);
     }
-    const QHash<qint64, Category> categories =
-        CategoryDao().mapByIds(QList<qint64>(categoryIds.cbegin(), categoryIds.cend()), &local);
-    const QList<Bill> bills = local ? QList<Bill>() : dao.readWhole(whole, &local);
-    if (local.passTo(error))
+    QHash<qint64, Category> categories;
+    if (!dao.attachCategories(bills, error, std::move(categoryIds), &categories))
         return false;
     for (const BillDao::SumGroup &group : groups) {
         if (group.wholeBillId > 0)
