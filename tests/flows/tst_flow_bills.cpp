@@ -8,12 +8,14 @@
 
 #include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
+#include "core/db/local_month_bill_list.h"
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/asset/widget/asset_item.h"
 #include "ui/bill/add_bill_chips.h"
 #include "ui/bill/transfer_page.h"
+#include "ui/home_page/calendar_data_dashboard.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/refund/refund_submit_page.h"
 #include "ui/statistics/bill_stat_page.h"
@@ -164,6 +166,75 @@ private Q_SLOTS:
         QVERIFY(f->startApp());
     }
     void cleanup() { f.reset(); }
+
+    // Saving, editing and deleting a bill change the shown month in place: its row, its day's
+    // header and its calendar cell, and once the change is uploaded the row's mark of waiting
+    // goes, all without the month being read again.
+    void changesShowInPlace()
+    {
+        QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
+                                    QStringLiteral("secret1")));
+        const QString uid = AccountManager::instance().userId();
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(f->home(), QStringLiteral("mainBillListEmpty")), Flow::kNetMs);
+        QVERIFY(f->recordBill(0, QStringLiteral("20"), QStringLiteral("早餐")));
+        QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks(), QStringList{QStringLiteral("早餐")}, Flow::kUiMs);
+        QTest::qWait(500); // what the first bill set going has ended
+        const quint64 reads = LocalMonthBillList::loads();
+
+        const int today = Clock::now().date().day();
+        // The list's rows and its day header as drawn, and the calendar cell of today.
+        const auto shown = [this, today] {
+            QStringList out;
+            BillListView *view = f->monthList();
+            for (int row = 0; view && row < view->billModel()->rowCount(); ++row) {
+                if (const Bill *bill = view->billModel()->billAt(row))
+                    out << bill->remark.value_or(QString()) + u' ' + view->billModel()->billContent(row).money.amountText() +
+                               (view->billModel()->billContent(row).notSync ? QStringLiteral(" 未同步") : QString());
+                else if (view->billModel()->isGroup(row))
+                    out << QStringLiteral("day ") + view->billModel()->groupContent(row).total;
+            }
+            if (auto *grid = f->home()->findChild<CalendarDayGrid *>())
+                out << QStringLiteral("cell ") + grid->shownLines(today).join(u'/');
+            return out.join(u'|');
+        };
+        const auto settled = [&](const QString &remark) {
+            return BillDao().listUnSync(uid).isEmpty() && !shown().contains(QStringLiteral("未同步")) &&
+                   (remark.isEmpty() || shown().contains(remark));
+        };
+
+        QVERIFY(f->recordBill(0, QStringLiteral("12"), QStringLiteral("午饭")));
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("午饭")), qPrintable(shown()), Flow::kNetMs);
+        QVERIFY2(shown().contains(QStringLiteral("day ")) && shown().contains(QStringLiteral("32")), qPrintable(shown()));
+        QVERIFY2(shown().contains(QStringLiteral("cell -32")), qPrintable(shown()));
+
+        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
+        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
+        QPointer<SubmitBillPage> edit = f->waitEntry();
+        QVERIFY(edit);
+        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
+        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("cell -55")), qPrintable(shown()), Flow::kNetMs);
+
+        sheet = f->openBill(QStringLiteral("早餐"));
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewDelete")), Flow::kUiMs);
+        tap(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
+        QWidget *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))),
+                                 Flow::kUiMs);
+        tap(confirm);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("cell -35")) && !shown().contains(QStringLiteral("早餐")),
+                                  qPrintable(shown()), Flow::kNetMs);
+        QTest::qWait(300); // an upload's answer would have come
+        QCOMPARE(LocalMonthBillList::loads(), reads);
+        f->shot(QStringLiteral("changes-in-place"));
+    }
 
     void aMonthAgreesEverywhere()
     {

@@ -5,6 +5,17 @@
 #include "core/db/bill_dao.h"
 #include "core/db/user_budget_dao.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<quint64> g_loads{0};
+} // namespace
+
+quint64 LocalMonthBillList::loads()
+{
+    return g_loads.load();
+}
+
 std::optional<MonthBillList> LocalMonthBillList::load(const QString &userId, const Book &book, const DateFilter &month,
                                                       bool withBudget, DbError *error)
 {
@@ -14,6 +25,7 @@ std::optional<MonthBillList> LocalMonthBillList::load(const QString &userId, con
 std::optional<MonthBillList> LocalMonthBillList::load(const QString &userId, const Book &book, int year, int month,
                                                       bool withBudget, DbError *error)
 {
+    ++g_loads;
     DateFilter filter;
     filter.setMonthFilter(year, month, false);
     DbError local;

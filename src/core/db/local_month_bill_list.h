@@ -18,4 +18,6 @@ public:
                                              bool withBudget, DbError *error = nullptr);
     static std::optional<MonthBillList> load(const QString &userId, const Book &book, const DateFilter &month,
                                              bool withBudget, DbError *error = nullptr);
+    // How many months load has read since the program started (tests and benchmarks).
+    static quint64 loads();
 };

@@ -183,6 +183,10 @@ QCoro::Task<bool> DataSyncer::runOnce()
         if (outcome == Outcome::Sent) {
             ++report.batches;
             report.bills += batch.bills;
+            for (const Bill &bill : batch.set.changes) {
+                if (bill.id)
+                    report.changed << *bill.id;
+            }
             before = page.at(batch.rows - 1).id;
             continue;
         }
@@ -209,8 +213,11 @@ QCoro::Task<bool> DataSyncer::runOnce()
         break;
     }
     m_lastRun = report;
+    // The ids of the bills sent tell a page which rows the run changed (their status), unless
+    // another device's versions replaced some: then anything may have changed.
     if (report.batches > 0)
-        eventBus().sendEvent(QLatin1String(Events::billOnSyncSuccess));
+        eventBus().sendEvent(QLatin1String(Events::billOnSyncSuccess),
+                             report.replaced == 0 ? QVariant::fromValue(report.changed) : QVariant());
     announceReplaced(report.replaced);
     co_return ok;
 }

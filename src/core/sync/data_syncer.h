@@ -86,6 +86,7 @@ public:
         int batches = 0;
         int bills = 0;
         int replaced = 0; // bills whose change another device's replaced
+        QList<qint64> changed; // the ids of the bills whose changes went up
     };
     const RunReport &lastRun() const { return m_lastRun; }
 

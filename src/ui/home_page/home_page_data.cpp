@@ -4,7 +4,11 @@
 #include "core/bean/book_config.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/book/book_manager.h"
+#include "core/db/bill_dao.h"
 #include "ui/home_page/home_time_provider.h"
+
+#include <QHash>
+#include <QSet>
 
 bool isBillOfMonth(const Bill &bill, const DateFilter &month, const std::optional<Book> &book, const QString &userId)
 {
@@ -53,6 +57,42 @@ bool HomePageData::remove(const Bill &bill)
 {
     if (!belongs(bill) || !m_list.remove(bill))
         return false;
+    notifyListeners();
+    return true;
+}
+
+bool HomePageData::reread(const QList<qint64> &ids)
+{
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    QList<qint64> held;
+    for (const Bill &bill : m_list.dayList.bills()) {
+        if (bill.id && wanted.contains(*bill.id))
+            held << *bill.id;
+    }
+    if (held.isEmpty())
+        return false;
+    DbError error;
+    const QList<Bill> rows = BillDao().listByIds(held, &error);
+    if (error) {
+        qWarning().noquote() << "home month: the uploaded bills cannot be read again:" << error.message();
+        return false;
+    }
+    QHash<qint64, const Bill *> stored;
+    for (const Bill &row : rows)
+        stored.insert(*row.id, &row);
+    // The month regrouped once, whatever the number of rows.
+    QList<Bill> bills;
+    bills.reserve(m_list.dayList.bills().size());
+    for (const Bill &bill : m_list.dayList.bills()) {
+        if (!bill.id || !wanted.contains(*bill.id)) {
+            bills << bill;
+            continue;
+        }
+        const Bill *row = stored.value(*bill.id);
+        if (row && belongs(*row))
+            bills << *row;
+    }
+    m_list.refresh(std::move(bills), m_list.year, m_list.month);
     notifyListeners();
     return true;
 }

@@ -34,6 +34,10 @@ public:
     bool update(const Bill &bill);
     // Removes a held bill of the shown month; false when nothing changed.
     bool remove(const Bill &bill);
+    // Takes the stored rows of the held bills among the ids again (their status after an
+    // upload), in one read of those rows only and one change: a bill whose row is gone or
+    // deleted leaves the list. False when none of them is held or the rows cannot be read.
+    bool reread(const QList<qint64> &ids);
     // Replaces the whole list.
     void updateBillList(MonthBillList list);
     // Gives the list the month's budgets (read after the month came without them).

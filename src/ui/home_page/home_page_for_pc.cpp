@@ -290,7 +290,16 @@ BaseState::EventMap HomePageForPC::initEventBus()
     events.emplace_back(QString::fromLatin1(Events::billMainRefreshLocal), refresh);
     events.emplace_back(QString::fromLatin1(Events::billMainRefreshForce),
                         [this](const QVariant &) { (void)_autoRefresh(true); });
-    events.emplace_back(QString::fromLatin1(Events::billOnSyncSuccess), refresh);
+    // An upload that only took this device's changes up: their rows are taken again in place
+    // (their status); after one that brought other devices' versions, the month is read again.
+    events.emplace_back(QString::fromLatin1(Events::billOnSyncSuccess), [this](const QVariant &payload) {
+        if (payload.metaType() != QMetaType::fromType<QList<qint64>>()) {
+            (void)_autoRefresh(false);
+            return;
+        }
+        m_presenter->localChanged();
+        m_data->reread(payload.value<QList<qint64>>());
+    });
     events.emplace_back(QString::fromLatin1(Events::bookSwitch), [](const QVariant &) { resetMonth(); });
     events.emplace_back(QString::fromLatin1(Events::bookRangeChanged), [](const QVariant &) { resetMonth(); });
     return events;
