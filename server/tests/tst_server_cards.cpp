@@ -74,6 +74,7 @@ private Q_SLOTS:
 
     void aNewCardIsStoredAndListed()
     {
+        const qint64 before = f->context().nowSec();
         const TestReply reply = submit(ann, card(QStringLiteral(" 招商银行 "), QStringLiteral("6222 0000 1111 2222"), 1,
                                                  QStringLiteral("安"), QStringLiteral("工资卡")));
         QCOMPARE(reply.ec, 200);
@@ -85,7 +86,9 @@ private Q_SLOTS:
         QCOMPARE(saved.value(QStringLiteral("cardno")).toString(), QStringLiteral("6222000011112222"));
         QCOMPARE(saved.value(QStringLiteral("owner")).toString(), QStringLiteral("安"));
         QCOMPARE(saved.value(QStringLiteral("remark")).toString(), QStringLiteral("工资卡"));
-        QCOMPARE(saved.value(QStringLiteral("createtime")).toInteger(), f->context().nowSec());
+        // The server's clock at the call: a slow store may cross a second meanwhile.
+        const qint64 created = saved.value(QStringLiteral("createtime")).toInteger();
+        QVERIFY2(created >= before && created <= f->context().nowSec(), qPrintable(QString::number(created)));
         QCOMPARE(saved.value(QStringLiteral("sort")).toInt(), 0);
         QCOMPARE(saved.keys().size(), 9);
 
