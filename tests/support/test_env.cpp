@@ -1,9 +1,7 @@
 #include "test_env.h"
 
-#include "checked_build.h"
 #include "test_keys.h"
 
-#include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/network/http_client.h"
@@ -21,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 QStringList RecordingToastSink::texts() const
 {
@@ -30,34 +27,6 @@ QStringList RecordingToastSink::texts() const
         out << t.text;
     return out;
 }
-
-namespace {
-// Ends what still runs for the test's world before the world goes. Work on the reading threads
-// and on the global pool (a sync run packing its batch, a statistics or book list read) comes
-// back through this thread's posted events, and the run that waits for it goes on from there,
-// often to a call of the server: that work is let end and its results delivered, so that the
-// calls started from them are among those aborted, and the runs end instead of waiting for ever.
-// The calls under way are aborted before anything is delivered: the network's own posted events
-// (an error of a connection the test's server closed) must not reach a reply that is then
-// aborted halfway through its ending. A few rounds, for a result that leads to a call whose end
-// leads to another.
-void endPendingWork()
-{
-    constexpr int kRounds = 3;
-    const int poolWaitMs = CheckedBuild::waitMs(30000);
-    HttpClient::abortShared();
-    ImageCache::abortPending();
-    for (int round = 0; round < kRounds; ++round) {
-        QThreadPool::globalInstance()->waitForDone(poolWaitMs);
-        if (QCoreApplication::instance()) {
-            DBProvider::readerPool()->waitForDone(poolWaitMs);
-            QCoreApplication::sendPostedEvents();
-        }
-        HttpClient::abortShared();
-        ImageCache::abortPending();
-    }
-}
-} // namespace
 
 TestEnv::TestEnv()
 {
@@ -85,9 +54,10 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
-    // Reads, packing, calls and image loads still under way end before the world they run in
+    // Calls and image loads still waiting for the network end before the world they run in
     // goes, so no coroutine outlives the test.
-    endPendingWork();
+    HttpClient::abortShared();
+    ImageCache::abortPending();
     TestReset::resetAll();
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);
