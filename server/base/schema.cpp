@@ -315,5 +315,18 @@ UPDATE categories SET icon='static/category/worker.svg' WHERE origin=4006 AND ic
 UPDATE categories SET icon='static/category/furniture.svg' WHERE origin=4007 AND icon='static/category/housing.svg';
 UPDATE categories SET icon='static/category/appliance.svg' WHERE origin=4008 AND icon='static/category/digital.svg'
 )"),
+        // 10: the ids banks give the transactions of their statement files, per user and
+        // account number, remembered when an import keeps them (and forgotten with the import),
+        // so that a transaction read again is known.
+        QStringLiteral(R"(
+CREATE TABLE import_fitids (
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    account TEXT NOT NULL,
+    fitid TEXT NOT NULL,
+    packid INTEGER NOT NULL,
+    PRIMARY KEY (userid, account, fitid)
+);
+CREATE INDEX import_fitids_pack ON import_fitids(packid)
+)"),
     };
 }

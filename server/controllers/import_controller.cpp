@@ -3,12 +3,19 @@
 // "confirmresult" keeps the pack's bills (creating the categories and accounts they name, with
 // no balance change) or drops the pack. A kept pack is listed by "packs" and deleted with its
 // bills by "deletepack"; while it is kept, the same file cannot be imported again.
+//
+// Statement files (QIF, OFX) go further: a bill that looks stored already (the same account,
+// day, amount and remark, or a bank transaction id imported before) is marked in the preview
+// and left out unless the decision names it; a QIF file whose dates read both as month/day and
+// as day/month is answered with the first bills of each reading for the user to choose, and
+// no pack, until "dateorder" names the order.
 
 #include "base/ids.h"
 #include "controllers/bills.h"
 #include "controllers/books.h"
 #include "controllers/categories.h"
 #include "controllers/controllers.h"
+#include "controllers/import_statements.h"
 #include "controllers/import_tables.h"
 #include "controllers/objects.h"
 #include "controllers/repeat_tasks.h"
@@ -19,6 +26,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -27,6 +35,8 @@ namespace {
 // The sources this server reads: the program's own CSV export and a plain table.
 constexpr qint64 kOwnExport = 1;
 constexpr qint64 kPlainTable = 2;
+constexpr qint64 kQif = 3;
+constexpr qint64 kOfx = 4;
 constexpr int kImportedBefore = 8001;
 // The preview carries at most this many bills.
 constexpr int kPreviewBills = 100;
@@ -41,7 +51,12 @@ struct Source
 const Source kSources[] = {
     {kOwnExport, u"Pennora 导出的账单（CSV）", "daily"},
     {kPlainTable, u"通用表格（日期、金额、类型、分类、账户、备注）", "tools"},
+    {kQif, u"QIF 文件（其他记账软件导出的银行、现金、信用卡账户）", "digital"},
+    {kOfx, u"OFX / QFX 文件（银行、信用卡对账单）", "bank"},
 };
+// A QIF file whose dates read both ways is answered with this many bills of each reading.
+constexpr int kDateOrderSample = 3;
+
 
 const Source *sourceOf(qint64 id)
 {
@@ -173,14 +188,27 @@ struct FileBill
     QString remark;
     double transfee = 0;
     int flag = 0;
+    QString parent;        // the category's parent, for a two-level category of a statement file
+    bool duplicate = false; // looks stored already: left out unless kept
+    QString fitid;         // the bank's id of the transaction, with its account number
+    QString accountNumber;
 
     QJsonObject toJson() const
     {
-        return {{QStringLiteral("time"), time},         {QStringLiteral("type"), type},
-                {QStringLiteral("money"), money},       {QStringLiteral("cate"), category},
-                {QStringLiteral("a1"), account1},       {QStringLiteral("a2"), account2},
-                {QStringLiteral("remark"), remark},     {QStringLiteral("fee"), transfee},
-                {QStringLiteral("flag"), flag}};
+        QJsonObject out{{QStringLiteral("time"), time},         {QStringLiteral("type"), type},
+                        {QStringLiteral("money"), money},       {QStringLiteral("cate"), category},
+                        {QStringLiteral("a1"), account1},       {QStringLiteral("a2"), account2},
+                        {QStringLiteral("remark"), remark},     {QStringLiteral("fee"), transfee},
+                        {QStringLiteral("flag"), flag}};
+        if (!parent.isEmpty())
+            out.insert(QStringLiteral("pcate"), parent);
+        if (duplicate)
+            out.insert(QStringLiteral("dup"), true);
+        if (!fitid.isEmpty()) {
+            out.insert(QStringLiteral("fitid"), fitid);
+            out.insert(QStringLiteral("acct"), accountNumber);
+        }
+        return out;
     }
     static FileBill fromJson(const QJsonObject &o)
     {
@@ -194,6 +222,10 @@ struct FileBill
         b.remark = o.value(QStringLiteral("remark")).toString();
         b.transfee = o.value(QStringLiteral("fee")).toDouble();
         b.flag = o.value(QStringLiteral("flag")).toInt();
+        b.parent = o.value(QStringLiteral("pcate")).toString();
+        b.duplicate = o.value(QStringLiteral("dup")).toBool();
+        b.fitid = o.value(QStringLiteral("fitid")).toString();
+        b.accountNumber = o.value(QStringLiteral("acct")).toString();
         return b;
     }
 };
@@ -282,6 +314,33 @@ std::optional<qint64> findCategory(ApiCall &call, const Books::Scope &scope, int
     return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
 }
 
+// A category of two levels: the top-level `parent` and its child `name`.
+std::optional<qint64> findTop(ApiCall &call, const Books::Scope &scope, int type, const QString &name)
+{
+    const QVariant id = call.db().value(QStringLiteral("SELECT id FROM categories WHERE ") + scope.where +
+                                            QStringLiteral(" AND type=? AND name=? AND parentid=-1 ORDER BY sort, id LIMIT 1"),
+                                        scope.values + QVariantList{type, name});
+    return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+std::optional<qint64> findChild(ApiCall &call, const Books::Scope &scope, int type, const QString &parent,
+                                const QString &name)
+{
+    const std::optional<qint64> parentId = findTop(call, scope, type, parent);
+    if (!parentId)
+        return std::nullopt;
+    const QVariant id = call.db().value(QStringLiteral("SELECT id FROM categories WHERE ") + scope.where +
+                                            QStringLiteral(" AND type=? AND name=? AND parentid=? ORDER BY sort, id LIMIT 1"),
+                                        scope.values + QVariantList{type, name, *parentId});
+    return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+std::optional<qint64> categoryOf(ApiCall &call, const Books::Scope &scope, int type, const FileBill &bill)
+{
+    return bill.parent.isEmpty() ? findCategory(call, scope, type, bill.category)
+                                 : findChild(call, scope, type, bill.parent, bill.category);
+}
+
 std::optional<qint64> findAccount(ApiCall &call, const QString &name)
 {
     const QVariant id =
@@ -290,10 +349,18 @@ std::optional<qint64> findAccount(ApiCall &call, const QString &name)
     return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
 }
 
+struct NewCategory
+{
+    QString parent; // empty for a top-level one
+    QString name;
+
+    QString shown() const { return parent.isEmpty() ? name : parent + u':' + name; }
+};
+
 struct Plan
 {
     QStringList newAccounts;
-    QStringList newCategories[2];
+    QList<NewCategory> newCategories[2];
 };
 
 // The accounts and categories the bills name that do not exist yet, in the order of the file.
@@ -314,13 +381,30 @@ Plan planOf(ApiCall &call, const Books::Scope &scope, const QList<FileBill> &bil
                 plan.newAccounts << name;
         }
         const std::optional<int> cateType = categoryType(bill.type);
-        if (!cateType || isNoCategory(bill.category) || seenCategories[*cateType].contains(bill.category))
+        if (!cateType || isNoCategory(bill.category))
             continue;
-        seenCategories[*cateType].insert(bill.category);
-        if (!findCategory(call, scope, *cateType, bill.category))
-            plan.newCategories[*cateType] << bill.category;
+        // A parent is the same new category as a top-level one of its name.
+        if (!bill.parent.isEmpty() && !seenCategories[*cateType].contains(u'\n' + bill.parent)) {
+            seenCategories[*cateType].insert(u'\n' + bill.parent);
+            if (!findTop(call, scope, *cateType, bill.parent))
+                plan.newCategories[*cateType] << NewCategory{QString(), bill.parent};
+        }
+        const QString key = bill.parent + u'\n' + bill.category;
+        if (seenCategories[*cateType].contains(key))
+            continue;
+        seenCategories[*cateType].insert(key);
+        if (!categoryOf(call, scope, *cateType, bill))
+            plan.newCategories[*cateType] << NewCategory{bill.parent, bill.category};
     }
     return plan;
+}
+
+QJsonArray shownNames(const QList<NewCategory> &list)
+{
+    QJsonArray out;
+    for (const NewCategory &category : list)
+        out.append(category.shown());
+    return out;
 }
 
 QJsonArray textArray(const QStringList &list)
@@ -355,6 +439,179 @@ QString baseName(const QString &name)
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     return name.mid(cut + 1).trimmed().left(200);
 }
+
+// ---- statement files ----------------------------------------------------------------------------
+
+using ImportStatements::DateOrder;
+
+QString remarkOf(const ImportStatements::Entry &entry)
+{
+    if (entry.memo.isEmpty() || entry.memo == entry.payee)
+        return entry.payee;
+    if (entry.payee.isEmpty())
+        return entry.memo;
+    return entry.payee + u' ' + entry.memo;
+}
+
+// The name of the user's account whose name ends in the last four digits of a statement's
+// account number ("招商银行 6789", "工资卡（尾号6789）"); none when no account or several digits fit.
+std::optional<QString> accountByDigits(ApiCall &call, const QString &number)
+{
+    QString digits;
+    for (const QChar c : number)
+        if (c.isDigit())
+            digits += c;
+    if (digits.size() < 4)
+        return std::nullopt;
+    const QString last = digits.right(4);
+    static const QRegularExpression trailingDigits(QStringLiteral("(\\d{4,})\\D*$"));
+    for (const QJsonObject &row :
+         call.db().rows(QStringLiteral("SELECT name FROM assets WHERE userid=? ORDER BY status, sort, id"), {call.userId()})) {
+        const QString name = row.value(QStringLiteral("name")).toString();
+        const QRegularExpressionMatch m = trailingDigits.match(name);
+        if (m.hasMatch() && m.captured(1).endsWith(last))
+            return name;
+    }
+    return std::nullopt;
+}
+
+// The account a statement's number stands for: the one chosen on the page, else the user's
+// account of the same last digits, else a new one named by them.
+QString accountForNumber(ApiCall &call, const QString &number, const QString &chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    if (const std::optional<QString> found = accountByDigits(call, number))
+        return *found;
+    QString digits;
+    for (const QChar c : number)
+        if (c.isDigit())
+            digits += c;
+    if (digits.size() >= 4)
+        return QStringLiteral("尾号") + digits.right(4);
+    return number.trimmed().left(50);
+}
+
+struct StatementChoices
+{
+    QString chosenAccount;
+    QString spendCategory;
+    QString incomeCategory;
+};
+
+// The bills of a statement file: a transfer for an entry naming another account (the money
+// leaving the account that is negative in the file), else spending or income by the sign.
+QList<FileBill> billsOf(ApiCall &call, const ImportStatements::Statement &statement, const StatementChoices &choices)
+{
+    QHash<QString, QString> names; // the file's account → the user's
+    QList<FileBill> bills;
+    for (const ImportStatements::Entry &entry : statement.entries) {
+        QString own = choices.chosenAccount;
+        if (!entry.accountNumber.isEmpty()) {
+            if (!names.contains(entry.accountNumber))
+                names.insert(entry.accountNumber, accountForNumber(call, entry.accountNumber, choices.chosenAccount));
+            own = names.value(entry.accountNumber);
+        } else if (!entry.account.isEmpty()) {
+            own = entry.account;
+        }
+        FileBill bill;
+        bill.time = QDateTime(entry.date, entry.time.isValid() ? entry.time : QTime(0, 0)).toSecsSinceEpoch();
+        bill.money = std::abs(entry.amount);
+        bill.remark = remarkOf(entry).left(Bills::kMaxRemark);
+        bill.fitid = entry.fitid;
+        bill.accountNumber = entry.accountNumber;
+        if (!entry.transfer.isEmpty()) {
+            bill.type = 2;
+            bill.account1 = entry.amount < 0 ? own : entry.transfer;
+            bill.account2 = entry.amount < 0 ? entry.transfer : own;
+        } else {
+            bill.type = entry.amount < 0 ? 0 : 1;
+            bill.account1 = own;
+            if (entry.category.isEmpty()) {
+                bill.category = bill.type == 0 ? choices.spendCategory : choices.incomeCategory;
+            } else if (entry.subcategory.isEmpty()) {
+                bill.category = entry.category;
+            } else {
+                bill.parent = entry.category;
+                bill.category = entry.subcategory;
+            }
+        }
+        bills << bill;
+    }
+    return bills;
+}
+
+// Whether the bill looks stored already: its bank id was imported before, or a bill of the
+// user on one of its accounts has its day, amount and remark.
+bool looksStored(ApiCall &call, const FileBill &bill)
+{
+    if (!bill.fitid.isEmpty() &&
+        call.db().exists(QStringLiteral("SELECT 1 FROM import_fitids WHERE userid=? AND account=? AND fitid=?"),
+                         {call.userId(), bill.accountNumber, bill.fitid}))
+        return true;
+    const QDate day = QDateTime::fromSecsSinceEpoch(bill.time).date();
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    QStringList accounts{bill.account1};
+    if (isTransfer(bill.type))
+        accounts << bill.account2;
+    for (const QString &name : accounts) {
+        if (name.isEmpty())
+            continue;
+        const std::optional<qint64> id = findAccount(call, name);
+        if (!id)
+            continue;
+        if (call.db().exists(QStringLiteral("SELECT 1 FROM bills WHERE userid=? AND deleted=0 AND (assetid=? OR fromid=? "
+                                            "OR targetid=?) AND time>=? AND time<? AND ABS(money-?)<0.005 AND "
+                                            "COALESCE(remark,'')=?"),
+                             {call.userId(), *id, *id, *id, from, to, bill.money, bill.remark}))
+            return true;
+    }
+    return false;
+}
+
+DateOrder dateOrderOf(const QString &text)
+{
+    if (text.isEmpty())
+        return DateOrder::Unknown;
+    if (text == u"md")
+        return DateOrder::MonthDay;
+    if (text == u"dm")
+        return DateOrder::DayMonth;
+    throw ApiError::badInput(QStringLiteral("参数 dateorder 无效"));
+}
+
+QJsonObject previewItem(ApiCall &call, const FileBill &bill, int index)
+{
+    QJsonObject item{{QStringLiteral("id"), index + 1},
+                     {QStringLiteral("userid"), call.userId()},
+                     {QStringLiteral("type"), bill.type},
+                     {QStringLiteral("money"), bill.money},
+                     {QStringLiteral("time"), bill.time},
+                     {QStringLiteral("remark"), bill.remark},
+                     {QStringLiteral("catename"), categoryType(bill.type) ? bill.category : QString()}};
+    if (!bill.account1.isEmpty())
+        item.insert(QStringLiteral("fromact"), bill.account1);
+    if (isTransfer(bill.type) && !bill.account2.isEmpty())
+        item.insert(QStringLiteral("targetact"), bill.account2);
+    if (bill.duplicate)
+        item.insert(QStringLiteral("dup"), 1);
+    return item;
+}
+
+// The ids (from 1, in the pack's order) a decision keeps of the bills marked as stored already.
+QSet<int> keptIds(const QString &text)
+{
+    QSet<int> out;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            throw ApiError::badInput(QStringLiteral("参数 keep 无效"));
+        out.insert(id);
+    }
+    return out;
+}
 } // namespace
 
 ApiReply ImportController::platforms(ApiCall &call)
@@ -379,6 +636,7 @@ ApiReply ImportController::submitFile(ApiCall &call)
     if (fileName.isEmpty())
         throw ApiError::badInput(QStringLiteral("缺少文件名"));
     const qint64 assetId = call.intOr(QStringLiteral("assetid"), 0);
+    const DateOrder askedOrder = dateOrderOf(call.text(QStringLiteral("dateorder")).trimmed());
 
     // The file is read and its table made with the call's transaction ended: a long file holds
     // no other call. Only a file this user uploaded as an import file is read.
@@ -386,6 +644,8 @@ ApiReply ImportController::submitFile(ApiCall &call)
     {
         QString hash;
         QList<FileBill> bills;
+        std::optional<ImportStatements::Statement> statement;
+        std::optional<ImportStatements::Statement> otherOrder; // a QIF file read the other way too
     };
     const Read file = call.outsideTransaction([&] {
         const QVariant stored =
@@ -394,9 +654,21 @@ ApiReply ImportController::submitFile(ApiCall &call)
         if (!stored.isValid() || stored.isNull())
             throw ApiError::notFound(QStringLiteral("文件不存在，请重新上传"));
         const QByteArray data = stored.toByteArray();
-        return Read{QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()),
-                    billsOf(ImportTables::read(data), source->id)};
+        Read read{QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()), {}, {}, {}};
+        if (source->id == kQif) {
+            read.statement = ImportStatements::readQif(data, askedOrder);
+            if (read.statement->bothOrders && askedOrder == DateOrder::Unknown)
+                read.otherOrder = ImportStatements::readQif(
+                    data, read.statement->order == DateOrder::MonthDay ? DateOrder::DayMonth : DateOrder::MonthDay);
+        } else if (source->id == kOfx) {
+            read.statement = ImportStatements::readOfx(data);
+        } else {
+            read.bills = billsOf(ImportTables::read(data), source->id);
+        }
+        return read;
     });
+    if (file.statement && file.statement->entries.isEmpty())
+        throw ApiError::badInput(QStringLiteral("文件中没有找到账单"));
 
     const Books::Access book = Books::require(call, bookid);
     QString linkedName;
@@ -412,42 +684,65 @@ ApiReply ImportController::submitFile(ApiCall &call)
                          {call.userId(), hash}))
         throw ApiError{ErrorCode::kCoded, QStringLiteral("该文件已经导入过"), kImportedBefore};
 
-    QList<FileBill> bills = file.bills;
-    if (!linkedName.isEmpty())
+    const StatementChoices choices{linkedName, call.text(QStringLiteral("spendcate")).trimmed().left(50),
+                                   call.text(QStringLiteral("incomecate")).trimmed().left(50)};
+    if (file.otherOrder) {
+        // Which order the dates are in is the user's to say: the first bills of each reading.
+        QJsonArray orders;
+        for (const ImportStatements::Statement *read : {&*file.statement, &*file.otherOrder}) {
+            const QList<FileBill> bills = billsOf(call, *read, choices);
+            QJsonArray sample;
+            for (int i = 0; i < bills.size() && i < kDateOrderSample; ++i)
+                sample.append(previewItem(call, bills.at(i), i));
+            orders.append(QJsonObject{
+                {QStringLiteral("order"), read->order == DateOrder::MonthDay ? QStringLiteral("md") : QStringLiteral("dm")},
+                {QStringLiteral("billlist"), sample}});
+        }
+        if (orders.at(0).toObject().value(QStringLiteral("order")).toString() != u"md")
+            orders = QJsonArray{orders.at(1), orders.at(0)};
+        return ApiReply::ok({{QStringLiteral("pack"),
+                              QJsonObject{{QStringLiteral("date_orders"), orders},
+                                          {QStringLiteral("count"), int(file.statement->entries.size())},
+                                          {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), fileName}}}}}});
+    }
+
+    QList<FileBill> bills = file.statement ? billsOf(call, *file.statement, choices) : file.bills;
+    if (!file.statement && !linkedName.isEmpty())
         for (FileBill &bill : bills)
             if (bill.account1.isEmpty())
                 bill.account1 = linkedName;
+    QList<FileBill> kept; // what a decision without exceptions keeps
+    for (FileBill &bill : bills) {
+        bill.duplicate = file.statement && looksStored(call, bill);
+        if (!bill.duplicate)
+            kept << bill;
+    }
     const Books::Scope scope = Books::scope(book, call.userId());
-    const Plan plan = planOf(call, scope, bills);
+    const Plan plan = planOf(call, scope, kept);
 
     // Pending packs that were never decided on are dropped after a day.
     call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE kept=0 AND createtime<?"), {call.nowSec() - 86400});
     const qint64 id = Packs::nextId(call, QStringLiteral("import"));
     QJsonArray storedBills;
     int counts[3] = {0, 0, 0};
+    int duplicates = 0;
+    int shownDuplicates = 0;
     QJsonArray preview;
-    for (const FileBill &bill : bills) {
+    for (int i = 0; i < bills.size(); ++i) {
+        const FileBill &bill = bills.at(i);
         storedBills.append(bill.toJson());
-        if (bill.type == 0 || bill.type == 10)
+        if (bill.duplicate)
+            ++duplicates;
+        else if (bill.type == 0 || bill.type == 10)
             ++counts[0];
         else if (bill.type == 1 || bill.type == 11)
             ++counts[1];
         else if (isTransfer(bill.type))
             ++counts[2];
-        if (preview.size() < kPreviewBills) {
-            const bool transfer = isTransfer(bill.type);
-            QJsonObject item{{QStringLiteral("id"), preview.size() + 1},
-                             {QStringLiteral("userid"), call.userId()},
-                             {QStringLiteral("type"), bill.type},
-                             {QStringLiteral("money"), bill.money},
-                             {QStringLiteral("time"), bill.time},
-                             {QStringLiteral("remark"), bill.remark},
-                             {QStringLiteral("catename"), categoryType(bill.type) ? bill.category : QString()}};
-            if (!bill.account1.isEmpty())
-                item.insert(QStringLiteral("fromact"), bill.account1);
-            if (transfer && !bill.account2.isEmpty())
-                item.insert(QStringLiteral("targetact"), bill.account2);
-            preview.append(item);
+        // The first bills, and the ones marked as stored already, which the user may keep.
+        if (preview.size() < kPreviewBills || (bill.duplicate && shownDuplicates < kPreviewBills)) {
+            preview.append(previewItem(call, bill, i));
+            shownDuplicates += bill.duplicate ? 1 : 0;
         }
     }
     const QString name = QString::fromUtf16(source->name);
@@ -455,18 +750,20 @@ ApiReply ImportController::submitFile(ApiCall &call)
                                   "content_hash, count, kept, data, createtime) VALUES (?,?,?,?,?,?,?,?,0,?,?)"),
                    {id, call.userId(), book.bookid, source->id, name, fileName, hash, int(bills.size()),
                     Json::compact(storedBills), call.nowSec()});
-    const QJsonObject pack{{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("time"), call.nowSec()},
-                           {QStringLiteral("count"), int(bills.size())},
-                           {QStringLiteral("spend_count"), counts[0]},
-                           {QStringLiteral("income_count"), counts[1]},
-                           {QStringLiteral("transfer_count"), counts[2]},
-                           {QStringLiteral("new_accounts"), textArray(plan.newAccounts)},
-                           {QStringLiteral("new_spend_cates"), textArray(plan.newCategories[0])},
-                           {QStringLiteral("new_income_cates"), textArray(plan.newCategories[1])},
-                           {QStringLiteral("billlist"), preview},
-                           {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), fileName}}}};
+    QJsonObject pack{{QStringLiteral("id"), id},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("time"), call.nowSec()},
+                     {QStringLiteral("count"), int(bills.size())},
+                     {QStringLiteral("spend_count"), counts[0]},
+                     {QStringLiteral("income_count"), counts[1]},
+                     {QStringLiteral("transfer_count"), counts[2]},
+                     {QStringLiteral("new_accounts"), textArray(plan.newAccounts)},
+                     {QStringLiteral("new_spend_cates"), shownNames(plan.newCategories[0])},
+                     {QStringLiteral("new_income_cates"), shownNames(plan.newCategories[1])},
+                     {QStringLiteral("billlist"), preview},
+                     {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), fileName}}}};
+    if (file.statement)
+        pack.insert(QStringLiteral("dup_count"), duplicates);
     return ApiReply::ok({{QStringLiteral("pack"), pack}});
 }
 
@@ -475,6 +772,7 @@ ApiReply ImportController::confirmResult(ApiCall &call)
     const qint64 keep = call.requireInt(QStringLiteral("v"));
     if (keep != 0 && keep != 1)
         throw ApiError::badInput(QStringLiteral("参数 v 无效"));
+    const QSet<int> keptDuplicates = keptIds(call.text(QStringLiteral("keep")));
     const QJsonObject pack = requirePack(call, call.requireInt(QStringLiteral("did")), false);
     const qint64 packId = pack.value(QStringLiteral("id")).toInteger();
     if (keep == 0) {
@@ -488,8 +786,19 @@ ApiReply ImportController::confirmResult(ApiCall &call)
     const Books::Access book = Books::require(call, pack.value(QStringLiteral("bookid")).toInteger());
     const Books::Scope scope = Books::scope(book, call.userId());
     QList<FileBill> bills;
-    for (const QJsonValue &value : QJsonDocument::fromJson(pack.value(QStringLiteral("data")).toString().toUtf8()).array())
-        bills << FileBill::fromJson(value.toObject());
+    int index = 0;
+    for (const QJsonValue &value : QJsonDocument::fromJson(pack.value(QStringLiteral("data")).toString().toUtf8()).array()) {
+        ++index;
+        FileBill bill = FileBill::fromJson(value.toObject());
+        // A bill that looks stored already comes in only when the decision names it.
+        if (!bill.duplicate || keptDuplicates.contains(index))
+            bills << bill;
+    }
+    if (bills.isEmpty()) {
+        // Nothing left to keep: the file stays importable.
+        call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE id=?"), {packId});
+        return ApiReply::ok({{QStringLiteral("cates"), QJsonArray()}});
+    }
 
     // The accounts and categories that are still missing now.
     const Plan plan = planOf(call, scope, bills);
@@ -503,14 +812,19 @@ ApiReply ImportController::confirmResult(ApiCall &call)
     }
     QJsonArray cates;
     for (int type : {0, 1}) {
-        for (const QString &name : plan.newCategories[type]) {
+        for (const NewCategory &category : plan.newCategories[type]) {
+            const std::optional<qint64> parentId =
+                category.parent.isEmpty() ? std::optional<qint64>(-1) : findTop(call, scope, type, category.parent);
+            if (!parentId)
+                continue;
             const qint64 id = Ids::newRecordId(call.db(), "categories", "id", call.nowMs());
             call.db().exec(QStringLiteral("INSERT INTO categories (id, bookid, userid, name, type, sort, icon, "
                                           "parentid, editable, level) VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(sort)+1, 0) "
                                           "FROM categories WHERE ") +
-                               scope.where + QStringLiteral(" AND type=? AND parentid=-1), ?, -1, 1, 1)"),
-                           QVariantList{id, book.bookid, call.userId(), name, type} + scope.values +
-                               QVariantList{type, StaticUrls::categoryIconPath(QStringLiteral("other"))});
+                               scope.where + QStringLiteral(" AND type=? AND parentid=?), ?, ?, 1, ?)"),
+                           QVariantList{id, book.bookid, call.userId(), category.name, type} + scope.values +
+                               QVariantList{type, *parentId, StaticUrls::categoryIconPath(QStringLiteral("other")),
+                                            *parentId, *parentId < 0 ? 1 : 2});
             cates.append(Categories::toJson(call, *call.db().row(QStringLiteral("SELECT * FROM categories WHERE id=?"), {id})));
         }
     }
@@ -528,9 +842,9 @@ ApiReply ImportController::confirmResult(ApiCall &call)
         const std::optional<int> cateType = categoryType(bill.type);
         qint64 cateid = 0;
         if (cateType && !isNoCategory(bill.category)) {
-            const QString cacheKey = QString::number(*cateType) + u':' + bill.category;
+            const QString cacheKey = QString::number(*cateType) + u':' + bill.parent + u'\n' + bill.category;
             if (!categories.contains(cacheKey))
-                categories.insert(cacheKey, findCategory(call, scope, *cateType, bill.category).value_or(0));
+                categories.insert(cacheKey, categoryOf(call, scope, *cateType, bill).value_or(0));
             cateid = categories.value(cacheKey);
         }
         const bool transfer = isTransfer(bill.type);
@@ -555,8 +869,13 @@ ApiReply ImportController::confirmResult(ApiCall &call)
              extra.isEmpty() ? QVariant() : QVariant(Json::compact(extra)),
              bill.account1.isEmpty() ? QVariant() : QVariant(bill.account1),
              !transfer || bill.account2.isEmpty() ? QVariant() : QVariant(bill.account2), packId, call.nowMs()});
+        if (!bill.fitid.isEmpty())
+            call.db().exec(QStringLiteral("INSERT INTO import_fitids (userid, account, fitid, packid) "
+                                          "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+                           {call.userId(), bill.accountNumber, bill.fitid, packId});
     }
-    call.db().exec(QStringLiteral("UPDATE import_packs SET kept=1, data='' WHERE id=?"), {packId});
+    call.db().exec(QStringLiteral("UPDATE import_packs SET kept=1, count=?, data='' WHERE id=?"),
+                   {int(bills.size()), packId});
     return ApiReply::ok({{QStringLiteral("cates"), cates}});
 }
 
@@ -579,6 +898,7 @@ ApiReply ImportController::deletePack(ApiCall &call)
     call.db().exec(QStringLiteral("UPDATE bills SET deleted=1, updatetime=?, changed_ms=? "
                                   "WHERE packid=? AND userid=? AND deleted=0"),
                    {call.nowSec(), call.nowMs(), packId, call.userId()});
+    call.db().exec(QStringLiteral("DELETE FROM import_fitids WHERE packid=? AND userid=?"), {packId, call.userId()});
     call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE id=?"), {packId});
     return ApiReply::ok();
 }

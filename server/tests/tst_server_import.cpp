@@ -210,7 +210,7 @@ private Q_SLOTS:
         const TestReply reply = f->call(QStringLiteral("import/platforms"), {{QStringLiteral("uid"), ann.id}}, ann);
         QCOMPARE(reply.ec, 200);
         const QJsonArray sources = list(reply);
-        QCOMPARE(sources.size(), 2);
+        QCOMPARE(sources.size(), 4);
         QCOMPARE(sources[0].toObject().value(QStringLiteral("id")).toInt(), 1);
         QCOMPARE(sources[1].toObject().value(QStringLiteral("id")).toInt(), 2);
         for (const QJsonValue &s : sources) {

@@ -133,7 +133,7 @@ class TstE2eImport : public QObject
         tap(page->row("importSourceRow"));
         ImportPlatformListSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = topModal<ImportPlatformListSheet>()));
-        QTRY_COMPARE(sheet->rowWidgets().size(), 2);
+        QTRY_COMPARE(sheet->rowWidgets().size(), 4);
         tap(sheet->rowWidgets().at(source));
         QTRY_VERIFY(!topModal<ImportPlatformListSheet>());
         tap(page->startButton());

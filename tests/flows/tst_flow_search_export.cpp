@@ -215,7 +215,7 @@ private Q_SLOTS:
         tap(importPage->row("importSourceRow"));
         ImportPlatformListSheet *sources = nullptr;
         QTRY_VERIFY((sources = Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString())));
-        QTRY_COMPARE_WITH_TIMEOUT(sources->rowWidgets().size(), 2, Flow::kNetMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sources->rowWidgets().size(), 4, Flow::kNetMs);
         tap(sources->rowWidgets().at(0)); // the program's own CSV
         QTRY_VERIFY(!Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString()));
         tap(importPage->startButton());
