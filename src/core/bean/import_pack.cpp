@@ -62,6 +62,7 @@ std::optional<ImportBill> ImportBill::fromJson(const QJsonObject &map, ReadError
     b.fromact = r.text(QStringLiteral("fromact"));
     b.targetact = r.text(QStringLiteral("targetact"));
     b.catename = r.text(QStringLiteral("catename"));
+    b.duplicate = r.int32(QStringLiteral("dup")).value_or(0) != 0;
     return r.finish(std::move(b), error);
 }
 
@@ -90,6 +91,19 @@ std::optional<ImportPack> ImportPack::fromJson(const QJsonObject &map, ReadError
     p.newAccounts = readNames(r, QStringLiteral("new_accounts"));
     p.newSpendCates = readNames(r, QStringLiteral("new_spend_cates"));
     p.newIncomeCates = readNames(r, QStringLiteral("new_income_cates"));
+    p.dupCount = r.int32(QStringLiteral("dup_count"));
+    if (const auto orders = r.list(QStringLiteral("date_orders"))) {
+        for (const QJsonValue &item : *orders) {
+            const QJsonObject object = item.toObject();
+            ImportDateOrder order;
+            order.order = object.value(QLatin1String("order")).toString();
+            for (const QJsonValue &bill : object.value(QLatin1String("billlist")).toArray())
+                if (auto read = ImportBill::fromJson(bill.toObject(), &r.error()))
+                    order.bills << std::move(*read);
+            if (item.isObject() && (order.order == u"md" || order.order == u"dm"))
+                p.dateOrders << std::move(order);
+        }
+    }
     if (const QJsonValue info = map.value(QLatin1String("info")); info.isObject())
         p.info = r.record<ImportPackInfo>(QStringLiteral("info"));
     else if (!info.isNull() && !info.isUndefined())

@@ -31,10 +31,21 @@ class ImportBill : public Bill
 {
 public:
     std::optional<QString> catename;
+    // "dup": the server found a stored bill like it (or its bank's id imported before); the
+    // import leaves it out unless the user keeps it.
+    bool duplicate = false;
 
     // Reads the bill's own keys and "catename"; a "remark" of another kind than text is kept in
     // its text form.
     static std::optional<ImportBill> fromJson(const QJsonObject &map, ReadError *error = nullptr);
+};
+
+// The first bills of a file whose dates read both as month/day and as day/month, read one way.
+class ImportDateOrder
+{
+public:
+    QString order; // "md" month first, "dm" day first
+    QList<ImportBill> bills;
 };
 
 // What the server read from an uploaded file, for the preview before the user confirms.
@@ -53,6 +64,9 @@ public:
     QStringList newSpendCates;
     QStringList newIncomeCates;
     std::optional<ImportPackInfo> info;
+    std::optional<int> dupCount; // bills that look stored already
+    // Not empty: the server asks which order the file's dates are in and stored no pack yet.
+    QList<ImportDateOrder> dateOrders;
 
     static std::optional<ImportPack> fromJson(const QJsonObject &map, ReadError *error = nullptr);
 };

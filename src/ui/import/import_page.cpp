@@ -5,6 +5,7 @@
 #include "core/config/api_configs.h"
 #include "core/db/asset_dao.h"
 #include "core/db/book_dao.h"
+#include "core/db/category_dao.h"
 #include "core/i18n/s.h"
 #include "core/identity/upload_file_key.h"
 #include "core/network/api/common_api.h"
@@ -31,10 +32,12 @@
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/tips_sheets.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -99,7 +102,8 @@ QWidget *ImportPlatformListSheet::buildItem(const ImportPlatform &source, int)
 
 QStringList ImportPage::fileExtensions()
 {
-    return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")};
+    return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("qif"),
+            QStringLiteral("ofx"),  QStringLiteral("qfx")};
 }
 
 std::optional<int> ImportPage::linkSubType(qint64 sourceId)
@@ -108,6 +112,8 @@ std::optional<int> ImportPage::linkSubType(qint64 sourceId)
         return 13;
     if (sourceId == kWeChatSource)
         return 14;
+    if (isStatementSource(sourceId))
+        return -1;
     return std::nullopt;
 }
 
@@ -232,14 +238,27 @@ void ImportPage::rebuildRows()
         const bool bookRow = m_bookCount > 1;
         choiceRow("importSourceRow", S::import_source(), QString(),
                   m_source ? m_source->name.value_or(QString()) : QString(), [this] { _chooseSource(); },
-                  !bookRow && !accountRow);
+                  !bookRow && !accountRow && !isStatementSource(m_source ? m_source->id.value_or(0) : 0));
         if (bookRow)
             choiceRow("importBookRow", S::import_book(), QString(),
-                      m_book ? m_book->name.value_or(QString()) : QString(), [this] { _chooseBook(); }, !accountRow);
+                      m_book ? m_book->name.value_or(QString()) : QString(), [this] { _chooseBook(); },
+                      !accountRow && !isStatementSource(m_source ? m_source->id.value_or(0) : 0));
+        const qint64 sourceId = m_source ? m_source->id.value_or(0) : 0;
+        const QString accountHint =
+            sourceId == kQifSource   ? QStringLiteral("文件中未写明账户的账单记入此账户；不选择时由导入新建或留空")
+            : sourceId == kOfxSource ? QStringLiteral("账单记入此账户；不选择时按卡号末四位匹配你的账户，找不到则新建账户")
+                                     : S::import_bind_account_hint();
+        const bool statement = isStatementSource(sourceId);
         if (accountRow)
-            choiceRow("importAccountRow", S::import_bind_account(), S::import_bind_account_hint(),
+            choiceRow("importAccountRow", S::import_bind_account(), accountHint,
                       m_account ? m_account->name.value_or(QString()) : QString(),
-                      [this, type = *subType] { _loadBindAccount(type); }, true);
+                      [this, type = *subType] { _loadBindAccount(type); }, !statement);
+        if (statement) {
+            choiceRow("importSpendCateRow", QStringLiteral("默认支出分类"), QStringLiteral("文件中没有分类的支出记入此分类"),
+                      m_defaultCategory[0], [this] { _chooseDefaultCategory(0); }, false);
+            choiceRow("importIncomeCateRow", QStringLiteral("默认收入分类"), QStringLiteral("文件中没有分类的收入记入此分类"),
+                      m_defaultCategory[1], [this] { _chooseDefaultCategory(1); }, true);
+        }
 
         auto *note = new StyledLabel(S::import_not_change_asset_hint(), [] {
             return buildHintTextStyle(ThemeManager::current().scheme.secondary);
@@ -314,6 +333,8 @@ void ImportPage::_chooseBook()
             if (!guard)
                 return;
             guard->m_book = book;
+            guard->m_defaultCategory[0].clear(); // the categories are the book's
+            guard->m_defaultCategory[1].clear();
             guard->rebuildRows();
         },
         S::import_book(), -1, std::nullopt);
@@ -323,7 +344,9 @@ void ImportPage::_chooseBook()
 
 void ImportPage::_loadBindAccount(int subType)
 {
-    const QList<Asset> accounts = AssetDao().listBySType(AccountManager::instance().userId(), subType);
+    const QString uid = AccountManager::instance().userId();
+    const QList<Asset> accounts =
+        subType < 0 ? AssetDao().listAllAssets(uid, false) : AssetDao().listBySType(uid, subType);
     QStringList names;
     for (const Asset &account : accounts)
         names << account.name.value_or(QString());
@@ -343,6 +366,26 @@ void ImportPage::_loadBindAccount(int subType)
             return buildAssetItem(this, account, [choose](const Asset &a) { choose(a); });
         }});
     options->setObjectName(QStringLiteral("importAccountSheet"));
+    sheet.show(this, options);
+}
+
+void ImportPage::_chooseDefaultCategory(int type)
+{
+    const qint64 bookId = m_book ? m_book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
+    QStringList names{QStringLiteral("不设置")};
+    for (const Category &category : CategoryDao().getListByType(AccountManager::instance().userId(), bookId, type))
+        names << category.name.value_or(QString());
+    FormParts::SelfClosingSheet sheet;
+    QPointer<ImportPage> guard(this);
+    auto *options = new SimpleOptionListSheet(names, type == 0 ? QStringLiteral("默认支出分类") : QStringLiteral("默认收入分类"),
+                                              [guard, sheet, type](int index, const QString &name) {
+                                                  sheet.close();
+                                                  if (!guard)
+                                                      return;
+                                                  guard->m_defaultCategory[type] = index == 0 ? QString() : name;
+                                                  guard->rebuildRows();
+                                              });
+    options->setObjectName(QStringLiteral("importCategorySheet"));
     sheet.show(this, options);
 }
 
@@ -424,7 +467,7 @@ QCoro::Task<std::optional<QString>> ImportPage::_uploadFileInner(QString token, 
     co_return result.key;
 }
 
-QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 sourceId)
+QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 sourceId, QString dateOrder)
 {
     QPointer<ImportPage> guard(this);
     const qint64 bookId = m_book ? m_book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
@@ -440,7 +483,9 @@ QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 so
         const QString uid = AccountManager::instance().userId();
         const QString fileName = getFileName(file);
         APIResult answered = co_await ImportAPI::submit(uid, bookId, key, fileName, sourceId, accountId,
-                                                        importSubmitErrorCallback(onImportedBefore));
+                                                        importSubmitErrorCallback(onImportedBefore), dateOrder,
+                                                        isStatementSource(sourceId) ? m_defaultCategory[0] : QString(),
+                                                        isStatementSource(sourceId) ? m_defaultCategory[1] : QString());
         result = std::move(answered);
     } catch (const std::exception &error) {
         if (!guard || !isStateStarted())
@@ -454,6 +499,11 @@ QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 so
         co_return;
     if (result.isSuccess()) {
         const std::optional<ImportPack> *pack = result.dataAs<std::optional<ImportPack>>();
+        if (pack && *pack && !(*pack)->dateOrders.isEmpty() && dateOrder.isEmpty()) {
+            endUploading();
+            _askDateOrder(key, file, sourceId, **pack);
+            co_return;
+        }
         gotoPage(this, new ImportPreviewPage(pack ? *pack : std::nullopt));
         m_file.clear();
         m_source.reset();
@@ -462,6 +512,63 @@ QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 so
         co_return;
     }
     endUploading();
+}
+
+void ImportPage::_askDateOrder(const QString &key, const QString &file, qint64 sourceId, const ImportPack &question)
+{
+    const QList<ImportDateOrder> orders = question.dateOrders;
+    QStringList titles;
+    for (const ImportDateOrder &order : orders)
+        titles << (order.order == u"md" ? QStringLiteral("月/日/年（03/04 是 3月4日）")
+                                        : QStringLiteral("日/月/年（03/04 是 4月3日）"));
+    FormParts::SelfClosingSheet sheet;
+    QPointer<ImportPage> guard(this);
+    const auto choose = [guard, sheet, key, file, sourceId, orders](int index) {
+        if (index < 0 || index >= orders.size())
+            return;
+        // The sheet and this row go with the close: the import starts once they are gone.
+        const QString order = orders.at(index).order;
+        const QString fileKey = key;
+        const QString path = file;
+        const qint64 source = sourceId;
+        sheet.close();
+        QTimer::singleShot(0, guard.data(), [guard, fileKey, path, source, order] {
+            if (!guard || guard->m_uploading || !guard->isStateStarted())
+                return;
+            guard->m_uploading = true;
+            if (guard->m_startButton)
+                guard->m_startButton->setLoading(true);
+            guard->_waitImportResult(fileKey, path, source, order);
+        });
+    };
+    auto *options = new SimpleOptionListSheet(
+        titles, QStringLiteral("文件中的日期有两种读法，请选择"), [](int, const QString &) {},
+        {.builder = [titles, orders, choose](int index) -> QWidget * {
+            auto *row = new PNInkWell;
+            row->setObjectName(QStringLiteral("importDateOrderRow"));
+            row->setProperty("dateOrder", orders.at(index).order);
+            row->setAccessibleName(titles.at(index));
+            row->setFocusPolicy(Qt::StrongFocus);
+            auto *column = new QVBoxLayout(row);
+            column->setContentsMargins(16, 12, 16, 12);
+            column->setSpacing(4);
+            column->addWidget(
+                new StyledLabel(titles.at(index), [] { return ThemeManager::current().textTheme.bodyMedium.withWeight(700); }));
+            for (const ImportBill &bill : orders.at(index).bills) {
+                const QString line =
+                    QDateTime::fromSecsSinceEpoch(bill.time.value_or(0)).toString(QStringLiteral("yyyy-MM-dd")) +
+                    QStringLiteral("  ") + (bill.type.value_or(0) == 1 ? QStringLiteral("+") : QString()) +
+                    QString::number(bill.money.value_or(0), 'f', 2) + QStringLiteral("  ") + bill.remark.value_or(QString());
+                auto *label = new StyledLabel(line, [] { return buildHintTextStyle(); });
+                label->setObjectName(QStringLiteral("importDateOrderBill"));
+                label->setTextFormat(Qt::PlainText);
+                column->addWidget(label);
+            }
+            row->setOnTap([choose, index] { choose(index); });
+            return row;
+        }});
+    options->setObjectName(QStringLiteral("importDateOrderSheet"));
+    sheet.show(this, options);
 }
 
 void ImportPage::_showRepeatTips()

@@ -19,6 +19,7 @@
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
 #include "ui/widget/pn_labels.h"
+#include "ui/widget/pn_switch.h"
 
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -26,6 +27,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // A plain header row: the title on the left, the value (and an arrow when it opens a list) on
@@ -163,6 +166,9 @@ QWidget *ImportPreviewPage::buildList()
     countRow("importPreviewSpendCount", S::import_preview_bill_spend(), pack.spendCount);
     countRow("importPreviewIncomeCount", S::import_preview_bill_income(), pack.incomeCount);
     countRow("importPreviewTransferCount", S::import_preview_bill_transfer(), pack.transferCount);
+    if (pack.dupCount.value_or(0) > 0)
+        column->addWidget(padded(plainRow("importPreviewDupCount", QStringLiteral("疑似重复账单"),
+                                          QString::number(*pack.dupCount) + tiao + QStringLiteral("，默认不导入"), true, {})));
 
     if (!pack.billList.isEmpty()) {
         const int shown = int(pack.billList.size());
@@ -176,6 +182,8 @@ QWidget *ImportPreviewPage::buildList()
             QWidget *billRow = buildImportBillItemRow(bill);
             billRow->setObjectName(QStringLiteral("importPreviewBillRow"));
             column->addWidget(padded(billRow));
+            if (bill.duplicate)
+                column->addWidget(padded(duplicateRow(bill)));
         }
     }
     column->addStretch(1);
@@ -202,6 +210,43 @@ QWidget *ImportPreviewPage::buildBar()
     return bar;
 }
 
+// Under a bill that looks stored already: the mark and the switch that keeps it all the same.
+QWidget *ImportPreviewPage::duplicateRow(const ImportBill &bill)
+{
+    const qint64 id = bill.id.value_or(0);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("importPreviewDupRow"));
+    row->setAutoFillBackground(false);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 2, 16, 8);
+    layout->setSpacing(8);
+    auto *mark = new StyledLabel(QStringLiteral("与已有账单重复"), [] {
+        const ThemeData &t = ThemeManager::current();
+        return t.textTheme.bodySmall.withColor(t.errorColor);
+    });
+    mark->setObjectName(QStringLiteral("importPreviewDupMark"));
+    layout->addWidget(mark, 1);
+    auto *keepLabel = new StyledLabel(QStringLiteral("仍然导入"), [] { return buildHintTextStyle(); });
+    layout->addWidget(keepLabel);
+    auto *keep = new PNSwitchWidget(false, [this, id](bool value) {
+        if (m_decision != Idle)
+            return;
+        if (value)
+            m_keptDuplicates.insert(id);
+        else
+            m_keptDuplicates.remove(id);
+        for (auto *other : findChildren<PNSwitchWidget *>(QStringLiteral("importPreviewKeepDup")))
+            if (other->property("billId").toLongLong() == id)
+                other->setValue(value);
+    });
+    keep->setObjectName(QStringLiteral("importPreviewKeepDup"));
+    keep->setAccessibleName(QStringLiteral("仍然导入"));
+    keep->setProperty("billId", id);
+    keep->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(keep);
+    return row;
+}
+
 void ImportPreviewPage::showNames(const QString &title, const QStringList &names)
 {
     auto *sheet = new SimpleOptionListSheet(names, title, [](int, const QString &) {});
@@ -219,7 +264,9 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     QPointer<ImportPreviewPage> guard(this);
     const QString uid = AccountManager::instance().userId();
     const qint64 packId = m_pack->id.value_or(0);
-    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep);
+    QList<qint64> kept = m_keptDuplicates.values();
+    std::sort(kept.begin(), kept.end());
+    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep, keep ? kept : QList<qint64>());
     if (result.isSuccess()) {
         // The server has decided: its categories are saved and the lists reload, also when the
         // page was closed meanwhile.

@@ -4,6 +4,7 @@
 #include "ui/base/base_state.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -12,7 +13,8 @@ class ProcessButton;
 
 // What an import would bring, before the user keeps or cancels it: the new accounts and
 // categories (each list in a sheet), the numbers of spending, income and transfer bills and
-// the bills the server sent. The decision goes to the server; on success the categories it
+// the bills the server sent. Bills that look stored already are marked, counted and left out
+// unless the user switches them on. The decision goes to the server; on success the categories it
 // created are saved, a kept import makes the home list and the accounts reload from the
 // server, and the page closes. The device writes no bill here.
 class ImportPreviewPage : public QWidget, public BaseState
@@ -33,6 +35,8 @@ public:
     // null when the page does not show it; the bill rows are named "importPreviewBillRow".
     QWidget *row(const char *name) const;
     QList<QWidget *> billRows() const;
+    // The ids of the bills marked as stored already that the user keeps.
+    const QSet<qint64> &keptDuplicates() const { return m_keptDuplicates; }
 
     // The hint under the bill-list header for count bills found and shown bills sent.
     static QString billCountHint(int count, int shown);
@@ -47,7 +51,10 @@ private:
     QWidget *buildBar();
     void showNames(const QString &title, const QStringList &names);
 
+    QWidget *duplicateRow(const ImportBill &bill);
+
     std::optional<ImportPack> m_pack;
+    QSet<qint64> m_keptDuplicates;
     int m_decision = Idle;
     ProcessButton *m_confirm = nullptr;
     ProcessButton *m_cancel = nullptr;

@@ -836,8 +836,25 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
          "import/submitfile",
          Form{{"uid", kUid}, {"bookid", "5"}, {"v", "k"}, {"pt", "4"}, {"filename", "a.xls"}, {"assetid", "3"}}, "{}",
          recordOf<ImportPack>(), "none", QByteArray(), 60});
+    row("import a file read day first",
+        {[] { return ImportAPI::submit(kUid, -1, QStringLiteral("k"), QStringLiteral("a.qif"), 3, 7, nullptr, QStringLiteral("dm")); },
+         "import/submitfile",
+         Form{{"uid", kUid}, {"bookid", "-1"}, {"v", "k"}, {"pt", "3"}, {"filename", "a.qif"}, {"assetid", "7"},
+              {"dateorder", "dm"}},
+         R"({"pack":{"date_orders":[{"order":"md","billlist":[{"id":1}]},{"order":"dm","billlist":[]}]}})",
+         valueOf<std::optional<ImportPack>>([](const std::optional<ImportPack> &p) -> QString {
+             QStringList out;
+             for (const ImportDateOrder &order : p ? p->dateOrders : QList<ImportDateOrder>())
+                 out << order.order + QString::number(order.bills.size());
+             return out.join(u',');
+         }),
+         "md1,dm0", QByteArray(), 60});
     const Reader createdCategories =
         valueOf<ImportResult>([](const ImportResult &r) -> QString { return QString::number(r.cates.size()); });
+    row("keep import with bills marked as stored",
+        {[] { return ImportAPI::confirmResult(kUid, 12, true, {2, 9}); }, "import/confirmresult",
+         Form{{"uid", kUid}, {"v", "1"}, {"did", "12"}, {"keep", "2,9"}}, R"({"cates":[]})", createdCategories, "0",
+         QByteArray(), 60});
     row("keep import", {[] { return ImportAPI::confirmResult(kUid, 12, true); }, "import/confirmresult",
                         Form{{"uid", kUid}, {"v", "1"}, {"did", "12"}}, R"({"cates":[{"id":7}]})", createdCategories,
                         "1", QByteArray(), 60});

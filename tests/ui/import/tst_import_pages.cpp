@@ -30,6 +30,7 @@
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_switch.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/tips_sheets.h"
 
@@ -147,7 +148,9 @@ class TstImportPages : public QObject
         server->reply(kPlatforms, FakeReply::envelope(QJsonObject{
                                       {"list", QJsonArray{source(1, QStringLiteral("Pennora 导出的账单（CSV）")),
                                                           source(66, QStringLiteral("支付宝")),
-                                                          source(102, QStringLiteral("微信"))}}}));
+                                                          source(102, QStringLiteral("微信")),
+                                                          source(3, QStringLiteral("QIF 文件")),
+                                                          source(4, QStringLiteral("OFX / QFX 文件"))}}}));
         server->reply(kSubmit, FakeReply::envelope(QJsonObject{
                                    {"pack", packJson(9, 1, {billJson(1, 0, 12.5, QStringLiteral("午餐"), "")})}}));
         auto documents = std::make_unique<FakeDocumentPicker>();
@@ -202,7 +205,7 @@ class TstImportPages : public QObject
         tap(p->row("importSourceRow"));
         ImportPlatformListSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = topModal<ImportPlatformListSheet>()));
-        QTRY_COMPARE(sheet->rowWidgets().size(), 3);
+        QTRY_COMPARE(sheet->rowWidgets().size(), 5);
         tap(sheet->rowWidgets().at(index));
         QTRY_VERIFY(!topModal<ImportPlatformListSheet>());
     }
@@ -221,6 +224,34 @@ class TstImportPages : public QObject
                 out << QString::fromLatin1(name);
         }
         return out;
+    }
+    // A file whose dates read both ways: the first two bills of each reading.
+    static QJsonObject dateQuestion()
+    {
+        const auto bill = [](int id, int month, int day, double money, const QString &remark) {
+            QJsonObject b = billJson(id, 0, money, QString(), remark);
+            b.insert("time", QDateTime(QDate(2025, month, day), QTime(0, 0)).toSecsSinceEpoch());
+            return b;
+        };
+        return {{"count", 12},
+                {"date_orders",
+                 QJsonArray{QJsonObject{{"order", "md"},
+                                        {"billlist", QJsonArray{bill(1, 3, 4, 12, "Supermarket"), bill(2, 5, 6, 8.5, "Bus")}}},
+                            QJsonObject{{"order", "dm"},
+                                        {"billlist", QJsonArray{bill(1, 4, 3, 12, "Supermarket"), bill(2, 6, 5, 8.5, "Bus")}}}}}};
+    }
+    // A statement's pack: the second and third bills look stored already.
+    static QJsonObject duplicatesPack()
+    {
+        QJsonArray list;
+        list.append(billJson(1, 0, 45.8, QString(), QStringLiteral("GROCER & SONS")));
+        QJsonObject second = billJson(2, 0, 12.5, QString(), QStringLiteral("Lunch"));
+        second.insert("dup", 1);
+        list.append(second);
+        QJsonObject third = billJson(3, 1, 3000, QString(), QStringLiteral("PAYROLL"));
+        third.insert("dup", 1);
+        list.append(third);
+        return packJson(9, 3, list, {{"spend_count", 1}, {"dup_count", 2}, {"new_accounts", QJsonArray{"尾号6789"}}});
     }
     ImportPreviewPage *openPreview(const QJsonObject &json)
     {
@@ -283,7 +314,7 @@ private Q_SLOTS:
         tap(p->row("importFileRow"));
         QTest::qWait(50);
         QVERIFY(p->chosenFile().isEmpty());
-        QCOMPARE(picker->calls.first(), (QStringList{"csv", "xlsx", "xls"}));
+        QCOMPARE(picker->calls.first(), (QStringList{"csv", "xlsx", "xls", "qif", "ofx", "qfx"}));
 
         const QString path = file(QStringLiteral("账单.csv"));
         pickFile(p, path);
@@ -483,6 +514,110 @@ private Q_SLOTS:
             QCOMPARE(submit.formValue(QStringLiteral("assetid")), QString::number(accountId));
     }
 
+    // A statement file: its account row offers every account of the user; a file whose dates
+    // read both ways brings the question with the first bills of each reading, and the choice
+    // (by keyboard here) reads the same upload again in that order and opens the preview.
+    void statementFileAndTheDateOrder()
+    {
+        start();
+        UserApiConfigs::updateUserSwitch(QStringLiteral("asseton2"), 1);
+        QVERIFY(AssetDao().insert(account(41, QStringLiteral("我的钱包"), 13)));
+        QVERIFY(AssetDao().insert(account(77, QStringLiteral("别的卡"), 12)));
+        Category food;
+        food.id = 5;
+        food.name = QStringLiteral("餐饮");
+        food.type = 0;
+        food.bookId = -1;
+        food.userid = kMe;
+        food.level = 1;
+        food.parentid = Category::NON_PARENT_ID;
+        food.sort = 1;
+        QVERIFY(CategoryDao().saveAll({food}));
+        ImportPage *p = open();
+        pickFile(p, file(QStringLiteral("a.qif")));
+        chooseSource(p, 3);
+        QVERIFY(p->row("importAccountRow"));
+        tap(p->row("importAccountRow"));
+        SimpleOptionListSheet *accounts = nullptr;
+        QTRY_VERIFY((accounts = topModal<SimpleOptionListSheet>()));
+        QTRY_COMPARE(accounts->rowWidgets().size(), 2); // of both sub-types
+        tap(accounts->rowWidgets().last());
+        QTRY_VERIFY(!topModal<SimpleOptionListSheet>());
+        QVERIFY(p->linkedAccount());
+        const qint64 chosen = p->linkedAccount()->assetId.value_or(0);
+        QVERIFY(chosen == 41 || chosen == 77);
+        QCOMPARE(p->rowValue("importAccountRow"), p->linkedAccount()->name.value_or(QString()));
+        // The category of the statement's bills that come without one.
+        QCOMPARE(p->rowValue("importSpendCateRow"), QStringLiteral("未选择"));
+        tap(p->row("importSpendCateRow"));
+        SimpleOptionListSheet *categories = nullptr;
+        QTRY_VERIFY((categories = topModal<SimpleOptionListSheet>()));
+        QCOMPARE(categories->objectName(), QStringLiteral("importCategorySheet"));
+        QTRY_COMPARE(categories->rowWidgets().size(), 2); // "不设置" and the book's one
+        tap(categories->rowWidgets().at(1));
+        QTRY_VERIFY(!topModal<SimpleOptionListSheet>());
+        QCOMPARE(p->rowValue("importSpendCateRow"), QStringLiteral("餐饮"));
+        QCOMPARE(p->rowValue("importIncomeCateRow"), QStringLiteral("未选择"));
+
+        server->handle(kSubmit, [](const RecordedRequest &request) {
+            if (!request.hasForm(QStringLiteral("dateorder")))
+                return FakeReply::envelope(QJsonObject{{"pack", dateQuestion()}});
+            return FakeReply::envelope(QJsonObject{{"pack", packJson(9, 1, {billJson(1, 0, 12, QString(), "Supermarket")})}});
+        });
+        tap(p->startButton());
+        SimpleOptionListSheet *question = nullptr;
+        QTRY_VERIFY((question = topModal<SimpleOptionListSheet>()));
+        QCOMPARE(question->objectName(), QStringLiteral("importDateOrderSheet"));
+        QVERIFY(!p->isUploading());
+        QVERIFY(!topPage<ImportPreviewPage>());
+        QTRY_COMPARE(question->rowWidgets().size(), 2);
+        QStringList read;
+        for (QWidget *row : question->rowWidgets()) {
+            QStringList bills;
+            for (auto *line : row->findChildren<QLabel *>(QStringLiteral("importDateOrderBill")))
+                bills << line->text();
+            read << row->accessibleName() + u'|' + bills.join(u'|');
+        }
+        QCOMPARE(read, (QStringList{QStringLiteral("月/日/年（03/04 是 3月4日）|2025-03-04  12.00  Supermarket|2025-05-06  8.50  Bus"),
+                                    QStringLiteral("日/月/年（03/04 是 4月3日）|2025-04-03  12.00  Supermarket|2025-06-05  8.50  Bus")}));
+        QWidget *dayFirst = question->rowWidgets().at(1);
+        dayFirst->setFocus();
+        QTest::keyClick(dayFirst, Qt::Key_Return);
+        QTRY_VERIFY(topPage<ImportPreviewPage>());
+        const QList<RecordedRequest> submits = server->requestsTo(kSubmit);
+        QCOMPARE(submits.size(), 2);
+        QCOMPARE(submits[1].formValue(QStringLiteral("v")), submits[0].formValue(QStringLiteral("v")));
+        QCOMPARE(submits[1].formValue(QStringLiteral("dateorder")), QStringLiteral("dm"));
+        QCOMPARE(submits[1].formValue(QStringLiteral("assetid")), QString::number(chosen));
+        QCOMPARE(submits[1].formValue(QStringLiteral("spendcate")), QStringLiteral("餐饮"));
+        QVERIFY(!submits[1].hasForm(QStringLiteral("incomecate")));
+        QCOMPARE(store->keys.size(), 1); // uploaded once
+    }
+
+    // Bills that look stored already: counted, marked, left out unless switched on; the ids of
+    // those switched on go with the decision.
+    void duplicatesAreKeptOnlyWhenSwitchedOn()
+    {
+        start();
+        server->reply(kConfirm, FakeReply::envelope(QJsonObject{{"cates", QJsonArray()}}));
+        ImportPreviewPage *p = openPreview(duplicatesPack());
+        QCOMPARE(valueOf(p, "importPreviewDupCount"), QStringLiteral("2条，默认不导入"));
+        QCOMPARE(p->findChildren<QWidget *>(QStringLiteral("importPreviewDupRow")).size(), 2);
+        const QList<PNSwitchWidget *> switches = p->findChildren<PNSwitchWidget *>(QStringLiteral("importPreviewKeepDup"));
+        QCOMPARE(switches.size(), 2);
+        PNSwitchWidget *payroll = switches[0]->property("billId").toLongLong() == 3 ? switches[0] : switches[1];
+        PNSwitchWidget *lunch = payroll == switches[0] ? switches[1] : switches[0];
+        tap(payroll);
+        QVERIFY(payroll->value());
+        tap(lunch);
+        tap(lunch); // and off again
+        QVERIFY(!lunch->value());
+        QCOMPARE(p->keptDuplicates(), (QSet<qint64>{3}));
+        tap(p->confirmButton());
+        QTRY_COMPARE(server->count(kConfirm), 1);
+        QCOMPARE(server->requestsTo(kConfirm)[0].formValue(QStringLiteral("keep")), QStringLiteral("3"));
+    }
+
     // Several books: the book row and its chooser; the chosen book goes as "bookid".
     void chosenBook()
     {
@@ -539,7 +674,7 @@ private Q_SLOTS:
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(&ui->window)));
         QVERIFY(!got);
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("files (*.csv *.xlsx *.xls)")});
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("files (*.csv *.xlsx *.xls *.qif *.ofx *.qfx)")});
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -775,7 +910,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scene");
         for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
             for (bool dark : {false, true}) {
-                for (const char *scene : {"file", "sources", "preview", "records"})
+                for (const char *scene : {"file", "sources", "preview", "records", "dateorder", "duplicates"})
                     QTest::addRow("import_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
                         << size << dark << QString::fromLatin1(scene);
             }
@@ -794,10 +929,19 @@ private Q_SLOTS:
                 tap(p->row("importSourceRow"));
                 ImportPlatformListSheet *sheet = nullptr;
                 QTRY_VERIFY((sheet = topModal<ImportPlatformListSheet>()));
-                QTRY_COMPARE(sheet->rowWidgets().size(), 3);
+                QTRY_COMPARE(sheet->rowWidgets().size(), 5);
             } else {
                 chooseSource(p, 0);
             }
+        } else if (scene == u"dateorder") {
+            ImportPage *p = open();
+            pickFile(p, QStringLiteral("/home/ann/Downloads/checking.qif"));
+            chooseSource(p, 3);
+            server->reply(kSubmit, FakeReply::envelope(QJsonObject{{"pack", dateQuestion()}}));
+            tap(p->startButton());
+            QTRY_VERIFY(topModal<SimpleOptionListSheet>());
+        } else if (scene == u"duplicates") {
+            openPreview(duplicatesPack());
         } else if (scene == u"preview") {
             QJsonArray list;
             list.append(billJson(1, 0, 12.5, QStringLiteral("午餐"), QStringLiteral("食堂")));

@@ -42,8 +42,10 @@ QCoro::Task<APIResult> ImportAPI::packs(const QString &uid)
 
 QCoro::Task<APIResult> ImportAPI::submit(const QString &uid, qint64 bookId, const QString &fileKey,
                                          const QString &fileName, qint64 sourceId, qint64 accountId,
-                                         AbsRequest::ErrorCallback onError)
+                                         AbsRequest::ErrorCallback onError, const QString &dateOrder,
+                                         const QString &spendCategory, const QString &incomeCategory)
 {
+    const auto given = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     return ApiParams::request(kCtrl, QStringLiteral("submitfile"))
         .userId(uid)
         .bookId(bookId)
@@ -51,17 +53,25 @@ QCoro::Task<APIResult> ImportAPI::submit(const QString &uid, qint64 bookId, cons
         .param(QStringLiteral("pt"), sourceId)
         .param(QStringLiteral("filename"), fileName)
         .param(QStringLiteral("assetid"), ApiParams::positive(accountId))
+        .param(QStringLiteral("dateorder"), given(dateOrder))
+        .param(QStringLiteral("spendcate"), given(spendCategory))
+        .param(QStringLiteral("incomecate"), given(incomeCategory))
         .onRequestError(std::move(onError))
         .dataParser(std::make_shared<ImportPackParser>())
         .post(kTimeOutInSec);
 }
 
-QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packId, bool keep)
+QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packId, bool keep,
+                                                const QList<qint64> &keptDuplicates)
 {
+    QStringList kept;
+    for (const qint64 id : keptDuplicates)
+        kept << QString::number(id);
     return ApiParams::request(kCtrl, QStringLiteral("confirmresult"))
         .userId(uid)
         .value(keep ? 1 : 0)
         .dataId(packId)
+        .param(QStringLiteral("keep"), kept.isEmpty() ? std::nullopt : std::optional<QString>(kept.join(u',')))
         .dataParser(std::make_shared<ImportResultParser>())
         .post(kTimeOutInSec);
 }

@@ -24,12 +24,19 @@ public:
     // import/submitfile: the uploaded file (its object-store key and name) of one source,
     // into the book (-1 none chosen) and, for an accountId above 0, linked to that account.
     // onError may claim a server code (see importSubmitErrorCallback); data the ImportPack
-    // read from the file (std::optional<ImportPack>).
+    // read from the file (std::optional<ImportPack>). dateOrder ("md", "dm") answers the
+    // server's question of a file whose dates read both ways; spendCategory and
+    // incomeCategory name the category of a statement's bills that come without one. Empty
+    // texts send nothing.
     static QCoro::Task<APIResult> submit(const QString &uid, qint64 bookId, const QString &fileKey,
                                          const QString &fileName, qint64 sourceId, qint64 accountId,
-                                         AbsRequest::ErrorCallback onError = nullptr);
-    // import/confirmresult: keeps or discards the pack's bills; data ImportResult.
-    static QCoro::Task<APIResult> confirmResult(const QString &uid, qint64 packId, bool keep);
+                                         AbsRequest::ErrorCallback onError = nullptr,
+                                         const QString &dateOrder = QString(), const QString &spendCategory = QString(),
+                                         const QString &incomeCategory = QString());
+    // import/confirmresult: keeps or discards the pack's bills, with the ids of the bills
+    // marked as stored already that the user keeps too (none sends no "keep"); data ImportResult.
+    static QCoro::Task<APIResult> confirmResult(const QString &uid, qint64 packId, bool keep,
+                                                const QList<qint64> &keptDuplicates = {});
     // import/deletepack.
     static QCoro::Task<APIResult> deletePack(const QString &uid, qint64 packId);
 };
