@@ -132,6 +132,7 @@ private Q_SLOTS:
         QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
                                     QStringLiteral("secret1")));
         const QString uid = AccountManager::instance().userId();
+        f->useDesktopWidth();
         f->tapSideItem(NavKeys::assets);
         addAccount(kCard, QStringLiteral("500"));
         QTRY_VERIFY(storedAccount(kCard));
@@ -165,6 +166,7 @@ private Q_SLOTS:
                 transaction(days[2], "3000.00", "A3", "Salary") +
                 "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>\r\n</OFX>\r\n");
 
+        QVERIFY(f->home()->side()->item(NavKeys::settings));
         f->tapSideItem(NavKeys::settings);
         QWidget *row = nullptr;
         QTRY_VERIFY((row = Flow::visibleText(f->home(), S::import_title())));
