@@ -153,7 +153,7 @@ private Q_SLOTS:
                                    QStringLiteral("D%1\nT-200.00\nPTo card\nL[%2]\n^\n").arg(qifDate(days[1]), kCard) +
                                    QStringLiteral("D%1\nT-60.00\nPPharmacy\nSHealth\n$-40.00\nSHousehold\nEBatteries\n$-20.00\n^\n")
                                        .arg(qifDate(days[1]))).toUtf8());
-        const auto transaction = [&](int day, const char *amount, const char *fitid, const QByteArray &name) {
+        const auto transaction = [&](int day, const char *amount, const char *fitid, const QByteArray &name) -> QByteArray {
             return "<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>" + ofxDate(day).toLatin1() + "\r\n<TRNAMT>" + amount +
                    "\r\n<FITID>" + fitid + "\r\n<NAME>" + name + "\r\n</STMTTRN>\r\n";
         };

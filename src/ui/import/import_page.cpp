@@ -482,10 +482,14 @@ QCoro::Task<> ImportPage::_waitImportResult(QString key, QString file, qint64 so
     try {
         const QString uid = AccountManager::instance().userId();
         const QString fileName = getFileName(file);
-        APIResult answered = co_await ImportAPI::submit(uid, bookId, key, fileName, sourceId, accountId,
-                                                        importSubmitErrorCallback(onImportedBefore), dateOrder,
-                                                        isStatementSource(sourceId) ? m_defaultCategory[0] : QString(),
-                                                        isStatementSource(sourceId) ? m_defaultCategory[1] : QString());
+        // Named before the co_await: this compiler destroys a conditional's temporaries inside a
+        // co_await expression twice.
+        const bool statement = isStatementSource(sourceId);
+        const QString spendCategory = statement ? m_defaultCategory[0] : QString();
+        const QString incomeCategory = statement ? m_defaultCategory[1] : QString();
+        APIResult answered =
+            co_await ImportAPI::submit(uid, bookId, key, fileName, sourceId, accountId,
+                                       importSubmitErrorCallback(onImportedBefore), dateOrder, spendCategory, incomeCategory);
         result = std::move(answered);
     } catch (const std::exception &error) {
         if (!guard || !isStateStarted())

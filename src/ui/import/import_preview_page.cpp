@@ -266,7 +266,10 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     const qint64 packId = m_pack->id.value_or(0);
     QList<qint64> kept = m_keptDuplicates.values();
     std::sort(kept.begin(), kept.end());
-    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep, keep ? kept : QList<qint64>());
+    // Named before the co_await: this compiler destroys a conditional's temporaries inside a
+    // co_await expression twice.
+    const QList<qint64> keptSent = keep ? kept : QList<qint64>();
+    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep, keptSent);
     if (result.isSuccess()) {
         // The server has decided: its categories are saved and the lists reload, also when the
         // page was closed meanwhile.
