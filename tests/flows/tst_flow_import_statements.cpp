@@ -14,6 +14,7 @@
 #include "platform/object_store.h"
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/asset/preview/asset_list_page.h"
+#include "ui/asset/widget/asset_item.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/import/import_page.h"
 #include "ui/import/import_preview_page.h"
@@ -22,7 +23,6 @@
 #include "ui/widget/pn_text_field.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -262,9 +262,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(storedAccount(QStringLiteral("Checking")), Flow::kNetMs);
         QCOMPARE(storedAccount(kCard)->money, std::optional<double>(500));
         QCOMPARE(storedAccount(QStringLiteral("Checking"))->money, std::optional<double>(0));
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(assets).contains(QStringLiteral("Checking")), Flow::kNetMs);
-        const QString texts = shownTexts(assets).join(u'|');
-        QVERIFY2(texts.contains(QRegularExpression(QStringLiteral("(^|[^0-9,])500\\.00"))), qPrintable(texts));
+        // The rows of the account page: the card and the file's account, each with its balance.
+        const auto shownAccounts = [&] {
+            QStringList out;
+            for (AssetCommonWidget *row : Flow::visibleChildren<AssetCommonWidget>(assets))
+                out << row->asset().name.value_or(QString()) + u' ' + row->moneyLabel()->text();
+            out.sort();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownAccounts(), (QStringList{QStringLiteral("Checking 0.00"), kCard + QStringLiteral(" 500.00")}),
+                                  Flow::kNetMs);
         f->shot(QStringLiteral("import-accounts"));
     }
 };

@@ -5,6 +5,8 @@
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
+#include "core/kv/kv.h"
+#include "core/kv/throttle.h"
 #include "core/network/api/import_api.h"
 #include "core/network/parser/import_parsers.h"
 #include "core/utils/device_utils.h"
@@ -279,6 +281,9 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
                 qWarning().noquote() << "========== import: the new categories were not saved:" << error.message();
         }
         if (keep) {
+            // The import may have made accounts: the account list asks the server at its next
+            // opening too, when it is not open now to take the event.
+            KV::removeUser(ThrottleKeys::assetList);
             EventBus::instance().sendEvent(QString::fromLatin1(Events::billMainRefreshForce));
             EventBus::instance().sendEvent(QString::fromLatin1(Events::assetRefreshForce));
         }
