@@ -518,6 +518,25 @@ public:
         }
         return nullptr;
     }
+    // Deletes the bill with this remark as a person does: its preview sheet's 删除, then the
+    // confirmation. Whether each was there to tap.
+    bool deleteBill(const QString &remark)
+    {
+        BillPreviewSheet *sheet = openBill(remark);
+        if (!sheet)
+            return false;
+        QWidget *remove = nullptr;
+        if (!QTest::qWaitFor([&] { return (remove = Flow::visibleChild(sheet, QStringLiteral("previewDelete"))); },
+                             Flow::kUiMs))
+            return false;
+        tap(remove);
+        QWidget *confirm = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (confirm = Flow::visibleChild(window(), QStringLiteral("pnDialogConfirm"))); }, Flow::kUiMs))
+            return false;
+        tap(confirm);
+        return true;
+    }
     // The dialog on top, once shown.
     PNDialogReact *dialog() const
     {

@@ -221,14 +221,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
         QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("cell -55")), qPrintable(shown()), Flow::kNetMs);
 
-        sheet = f->openBill(QStringLiteral("早餐"));
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewDelete")), Flow::kUiMs);
-        tap(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
-        QWidget *confirm = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))),
-                                 Flow::kUiMs);
-        tap(confirm);
+        QVERIFY(f->deleteBill(QStringLiteral("早餐")));
         QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("cell -35")) && !shown().contains(QStringLiteral("早餐")),
                                   qPrintable(shown()), Flow::kNetMs);
         QTest::qWait(300); // an upload's answer would have come

@@ -57,14 +57,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
 
         // The coffee goes.
-        sheet = f->openBill(QStringLiteral("咖啡"));
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewDelete")), Flow::kUiMs);
-        tap(Flow::visibleChild(sheet, QStringLiteral("previewDelete")));
-        QWidget *confirm = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((confirm = Flow::visibleChild(f->window(), QStringLiteral("pnDialogConfirm"))),
-                                 Flow::kUiMs);
-        tap(confirm);
+        QVERIFY(f->deleteBill(QStringLiteral("咖啡")));
         QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks().size(), 2, Flow::kUiMs);
         QStringList remarks = f->shownRemarks();
         remarks.sort();
