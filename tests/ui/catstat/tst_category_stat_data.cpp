@@ -636,9 +636,11 @@ private Q_SLOTS:
             Bill::sortByTime(yearBills);
             QCOMPARE(view.answers.first(), idsOf(yearBills));
         }
-        view.answers.clear();
         auto *presenter = new CategoryStatPresenterImpl(&view);
         QCoro::Task<void> orphan = presenter->refresh(all, food, false);
+        // A read that ended before the call came back has shown its bills already, rightly:
+        // the presenter was still there. Nothing may come after it is gone.
+        view.answers.clear();
         delete presenter;
         QCoro::waitFor(orphan);
         QVERIFY(view.answers.isEmpty());
