@@ -1,7 +1,9 @@
 #include "test_env.h"
 
+#include "checked_build.h"
 #include "test_keys.h"
 
+#include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/kv/kv.h"
 #include "core/network/http_client.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 QStringList RecordingToastSink::texts() const
 {
@@ -27,6 +30,52 @@ QStringList RecordingToastSink::texts() const
         out << t.text;
     return out;
 }
+
+namespace {
+// Drops the network's own posted events while the test's world ends: an error of a
+// connection that the test's server closed, posted before the call was aborted, must not reach
+// the reply that the abort has finished already.
+class NetworkEventsDropped : public QObject
+{
+public:
+    NetworkEventsDropped() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NetworkEventsDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *) override
+    {
+        if (receiver->inherits("QNetworkReply") || receiver->inherits("QNetworkAccessManager"))
+            return true;
+        const QLatin1StringView name(receiver->metaObject()->className());
+        return name.startsWith(QLatin1StringView("QNetwork")) || name.startsWith(QLatin1StringView("QHttp"));
+    }
+};
+
+// Ends what still runs for the test's world before the world goes. Work on the reading threads
+// and on the global pool (a sync run packing its batch, a statistics or book list read) comes
+// back through this thread's posted events, and the run that waits for it goes on from there,
+// often to a call of the server: that work is let end and its results delivered, so that the
+// calls started from them are among those aborted, and the runs end instead of waiting for ever.
+// The calls under way are aborted first and the network's own events are dropped meanwhile.
+// A few rounds, for a result that leads to a call whose end leads to another.
+void endPendingWork()
+{
+    constexpr int kRounds = 3;
+    const int poolWaitMs = CheckedBuild::waitMs(30000);
+    HttpClient::abortShared();
+    ImageCache::abortPending();
+    for (int round = 0; round < kRounds; ++round) {
+        QThreadPool::globalInstance()->waitForDone(poolWaitMs);
+        if (QCoreApplication::instance()) {
+            DBProvider::readerPool()->waitForDone(poolWaitMs);
+            const NetworkEventsDropped dropped;
+            QCoreApplication::sendPostedEvents();
+        }
+        HttpClient::abortShared();
+        ImageCache::abortPending();
+    }
+}
+} // namespace
 
 TestEnv::TestEnv()
 {
@@ -54,10 +103,9 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
-    // Calls and image loads still waiting for the network end before the world they run in
+    // Reads, packing, calls and image loads still under way end before the world they run in
     // goes, so no coroutine outlives the test.
-    HttpClient::abortShared();
-    ImageCache::abortPending();
+    endPendingWork();
     TestReset::resetAll();
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);

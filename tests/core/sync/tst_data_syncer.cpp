@@ -141,6 +141,13 @@ class TstDataSyncer : public QObject
 
     static bool sync() { return QCoro::waitFor(dataSyncer().startSync()); }
 
+    // Asks for a sync and records when the ask is answered.
+    static QCoro::Task<void> syncRecordingTheEnd(bool *ended, bool *result)
+    {
+        *result = co_await dataSyncer().startSync();
+        *ended = true;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -558,6 +565,22 @@ private Q_SLOTS:
         QCOMPARE(statusOf(1), int(Bill::STATUS_PENDING));
         QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
         QCOMPARE(syncEvents, 0);
+    }
+
+    // The test world goes while a run packs its batch on the worker thread: the run goes on
+    // to its upload, which is cut off with the world's calls, and the ask waiting for it is
+    // answered instead of waiting for ever.
+    void aRunStillPackingWhenTheWorldGoesEnds()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100)});
+        bool ended = false;
+        bool result = true;
+        QCoro::Task<void> ask = syncRecordingTheEnd(&ended, &result);
+        QVERIFY(!ended);
+        env.reset();
+        QVERIFY(ended);
+        QCOMPARE(result, false);
     }
 
     void aFollowUpRunOfAFailedRunStillRuns()
