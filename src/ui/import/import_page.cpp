@@ -156,14 +156,16 @@ void ImportPage::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), ThemeManager::current().scaffoldBackgroundColor);
 }
 
+// Rows of the current build only: those of an earlier build may wait for their deletion.
 QWidget *ImportPage::row(const char *name) const
 {
-    return findChild<QWidget *>(QString::fromLatin1(name));
+    return m_rows ? m_rows->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
 }
 
 QString ImportPage::rowValue(const char *name) const
 {
-    return shownText(findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value")));
+    return m_rows ? shownText(m_rows->findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value")))
+                  : QString();
 }
 
 void ImportPage::rebuildRows()

@@ -226,8 +226,11 @@ ListTileWithLongTrailing::ListTileWithLongTrailing(ListTileWithLongTrailingOptio
     QLabel *subtitle =
         options.subtitle.isEmpty() ? nullptr : new StyledLabel(options.subtitle, [] { return buildHintTextStyle(); });
     QWidget *titlePart = titleColumn(title, subtitle);
-    titlePart->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    row->addWidget(titlePart);
+    // A long explanation under the title wraps, so that the value beside it keeps its width.
+    if (subtitle)
+        subtitle->setWordWrap(true);
+    titlePart->setSizePolicy(subtitle ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(titlePart, subtitle ? 1 : 0);
     row->addSpacing(12);
 
     if (!options.trailingWidgets.isEmpty()) {
@@ -246,8 +249,8 @@ ListTileWithLongTrailing::ListTileWithLongTrailing(ListTileWithLongTrailingOptio
         const std::optional<TextStyle> style = options.trailingStyle;
         m_trailing = new ElidedLabel(
             options.trailingText, [style] { return style ? *style : bodyMedium(); }, Qt::AlignRight);
-        m_trailing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->addWidget(m_trailing, 1);
+        m_trailing->setSizePolicy(subtitle ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(m_trailing, subtitle ? 0 : 1);
         m_arrow = buildArrowIndicator(style ? style->color : QColor());
         row->addWidget(m_arrow);
     } else {

@@ -514,6 +514,31 @@ private Q_SLOTS:
             QCOMPARE(submit.formValue(QStringLiteral("assetid")), QString::number(accountId));
     }
 
+    // The long explanations under the statement rows' titles wrap instead of cutting the values
+    // beside them short, in a wide window and a narrow one.
+    void statementRowsKeepTheirValues_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1200, 700);
+        QTest::newRow("narrow") << QSize(375, 812);
+    }
+    void statementRowsKeepTheirValues()
+    {
+        QFETCH(QSize, size);
+        start(size);
+        ImportPage *p = open();
+        pickFile(p, file(QStringLiteral("a.qif")));
+        chooseSource(p, 3);
+        for (const char *name : {"importAccountRow", "importSpendCateRow", "importIncomeCateRow"}) {
+            QTRY_VERIFY(p->row(name) && p->row(name)->isVisible());
+            QCoreApplication::processEvents();
+            const QWidget *value = p->row(name)->findChild<QWidget *>(QString::fromLatin1(name) + QStringLiteral("Value"));
+            QVERIFY(value);
+            QCOMPARE(p->rowValue(name), QStringLiteral("未选择"));
+            QVERIFY2(value->width() >= value->sizeHint().width(), name);
+        }
+    }
+
     // A statement file: its account row offers every account of the user; a file whose dates
     // read both ways brings the question with the first bills of each reading, and the choice
     // (by keyboard here) reads the same upload again in that order and opens the preview.
