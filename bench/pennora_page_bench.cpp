@@ -44,6 +44,7 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -543,7 +544,7 @@ private:
         if (!box)
             return;
         tap(box);
-        SearchPage *page = nullptr;
+        QPointer<SearchPage> page;
         if (!waitFor([&] { return (page = f.top<SearchPage>()); }))
             return;
         // The page's first search brings the bills written since the last one into the remark
@@ -558,6 +559,11 @@ private:
             add(fold);
         }
         for (const bool allDates : {false, true}) {
+            if (!page) {
+                std::cerr << "the search page closed before the searches over "
+                          << (allDates ? "all dates" : "this year") << "\n";
+                return;
+            }
             if (allDates) {
                 tap(page->dateButton());
                 if (!waitFor([&] { return page->datePanel()->isVisible(); }))
@@ -571,6 +577,10 @@ private:
                         QStringLiteral("result <= 150 ms"), 150, -1, 50};
                 QList<double> all;
                 for (int i = 0; i < m_options.repetitions; ++i) {
+                    if (!page) {
+                        std::cerr << "the search page closed before: " << qPrintable(row.step) << "\n";
+                        return;
+                    }
                     QLineEdit *field = page->searchField();
                     field->setFocus();
                     field->selectAll();

@@ -11,6 +11,7 @@
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
 #include "core/db/id_chunks.h"
+#include "core/db/read_lane.h"
 #include "core/db/replaced_bill_dao.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
@@ -269,8 +270,8 @@ bool BillDao::attachCategories(QList<Bill> &bills, DbError *error, QSet<qint64> 
 }
 
 QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
-                                 bool loadCategory, const std::function<bool(const Bill &)> &filter,
-                                 DbError *error) const
+                                 bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error,
+                                 const ReadStop *stop) const
 {
     QList<Bill> bills;
     const QStringList &columns = Bill::dbColumns();
@@ -278,6 +279,8 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
     const bool ok = forEachRow(
         columns, wheres, args, options,
         [&](const QSqlQuery &query) {
+            if (stop && stop->stopped())
+                return false;
             for (int i = 0; i < values.size(); ++i)
                 values[i] = query.value(i);
             // Read in place as the list's last bill: a bill is as large as a kilobyte, and
@@ -291,7 +294,7 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
             return true;
         },
         error);
-    if (!ok || (loadCategory && !attachCategories(bills, error)))
+    if (!ok || (stop && stop->stopped()) || (loadCategory && !attachCategories(bills, error)))
         return {};
     return bills;
 }
@@ -475,7 +478,8 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
     return terms ? search(*terms, error, lookup) : QList<Bill>();
 }
 
-QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLookup lookup, int limit) const
+QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLookup lookup, int limit,
+                            const ReadStop *stop) const
 {
     const QString &keyword = terms.keyword;
     if (keyword.isEmpty())
@@ -537,7 +541,7 @@ QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLook
     c.add(match, matchArgs);
     ListOptions options = byTime(true, limit);
     options.orderCols << OrderByCol{QStringLiteral("id"), false};
-    return _listFromDB(c.parts, c.args, options, true, {}, error);
+    return _listFromDB(c.parts, c.args, options, true, {}, error, stop);
 }
 
 bool BillDao::foldRemarkIndex(DbError *error) const

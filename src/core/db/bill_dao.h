@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class ReadStop;
+
 class Asset;
 class Book;
 class BookFilter;
@@ -133,7 +135,9 @@ public:
     //
     // A keyword of three characters or more that reads as no amount is first looked up in the
     // remark index, which narrows the bills whose remarks are then compared; Scan compares
-    // every remark of the book instead (same result, for comparisons).
+    // every remark of the book instead (same result, for comparisons). Shorter keywords are
+    // compared in the book-and-time index, which holds the remarks: only the bills found are
+    // read from the table.
     enum class RemarkLookup { Indexed, Scan };
     // Brings the bills noted since the last time into the remark index, in one run by id. The
     // search finds the same with or without it, only faster after it.
@@ -161,8 +165,9 @@ public:
                                              const BookFilter &books);
     };
     // search by its terms; with a limit, only the newest so many bills (those search lists first).
+    // A search whose stop is told ends at its next found bill and gives none.
     QList<Bill> search(const SearchTerms &terms, DbError *error = nullptr, RemarkLookup lookup = RemarkLookup::Indexed,
-                       int limit = -1) const;
+                       int limit = -1, const ReadStop *stop = nullptr) const;
 
     // The stored bills of the ids that are not deleted, with their categories, newest first.
     QList<Bill> listByIds(const QList<qint64> &ids, DbError *error = nullptr) const;
@@ -314,7 +319,9 @@ protected:
     // Reads the rows of a listing: bills the filter refuses are left out and, with
     // loadCategory, every bill with a category id gets its category (one query for all of
     // them). A row whose amount or type is a text is left out (logged), as the sums leave it;
-    // any other row or a category that cannot be read fails the whole listing.
+    // any other row or a category that cannot be read fails the whole listing. A listing whose
+    // stop is told ends at its next row and gives none (no error).
     QList<Bill> _listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
-                            bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error) const;
+                            bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error,
+                            const ReadStop *stop = nullptr) const;
 };

@@ -193,11 +193,18 @@ const char *const kConnectionSettings[] = {
 // holds every column they group, sum or test, so they never visit the bills' rows (whose
 // remarks, images and account texts make them many times larger). The extra is a column of
 // it whole: SQLite reads an indexed expression from an index only to find rows, never in
-// place of the row. A file of an earlier build gains it at its next opening (no version
-// step: older builds keep opening the file). They change no table and no result, only the
-// speed of the listings: harmless to skip.
+// place of the row. The book-and-time index holds, after the time and the id (so that it
+// keeps their order: bills of one second by id), every column the search tests: its walk
+// through a period compares the remarks, states, users, types, categories and amounts in the
+// index and visits the rows of the matching bills only. A keyword of one or two characters,
+// too short for the remark index, thus reads no bill it does not find, and a longer one checks
+// the bills the remark index names without visiting them. A file of an earlier build gains
+// them at its next opening (no version step: older builds keep opening the file). They change
+// no table and no result, only the speed of the listings: harmless to skip.
 const char *const kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time ON user_bill (bookid, time)",
+    "CREATE INDEX IF NOT EXISTS idx_user_bill_book_time_search ON user_bill (bookid, time, id, status, userid, type, "
+    "cateid, money, remark)",
+    "DROP INDEX IF EXISTS idx_user_bill_book_time",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_book_id ON user_bill (bookid, id)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_cate_time ON user_bill (cateid, time)",
     "CREATE INDEX IF NOT EXISTS idx_user_bill_stat ON user_bill (bookid, time, status, userid, type, cateid, username, "

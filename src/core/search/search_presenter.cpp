@@ -12,6 +12,19 @@
 
 Q_LOGGING_CATEGORY(lcSearch, "pennora.search")
 
+namespace {
+std::function<void(const QString &)> &readHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+void SearchPresenterImpl::setReadHookForTests(std::function<void(const QString &keyword)> hook)
+{
+    readHook() = std::move(hook);
+}
+
 SearchQuery SearchQuery::of(const QString &keyword, const DateFilter *date, const MoneyFilter *money,
                             const TypesFilter *types, const BookFilter *books)
 {
@@ -42,11 +55,22 @@ void SearchPresenterImpl::searchFromLocal(SearchQuery query)
     if (m_pending.keyword.isEmpty()) {
         m_timer.stop();
         m_reads.stop();
+        setBusy(false);
         if (SearchView *v = view())
             v->onGetListFromLocal({});
         return;
     }
+    setBusy(true);
     m_timer.start();
+}
+
+void SearchPresenterImpl::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (SearchView *v = view())
+        v->onLocalSearchBusy(busy);
 }
 
 void SearchPresenterImpl::flushLocal()
@@ -88,14 +112,17 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
     QPointer guard(this);
     if (!terms) {
         m_reads.stop();
+        setBusy(false);
         if (SearchView *v = view())
             v->onGetListFromLocal({});
         co_return;
     }
-    const auto read = [terms = *terms](int limit) {
-        return [terms, limit](const ReadStop &) {
+    const auto read = [terms = *terms, hook = readHook()](int limit) {
+        return [terms, hook, limit](const ReadStop &stop) {
+            if (hook)
+                hook(terms.keyword);
             DbError error;
-            QList<Bill> bills = BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit);
+            QList<Bill> bills = BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit, &stop);
             if (error)
                 qCWarning(lcSearch) << "device search failed:" << error.message();
             return bills;
@@ -109,6 +136,7 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
     if (!v)
         co_return;
     if (newest->size() < kFirstBills) {
+        setBusy(false);
         v->onGetListFromLocal(*newest);
         co_return;
     }
@@ -117,6 +145,7 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
     std::optional<QList<Bill>> bills = co_await whole;
     if (!guard || !bills || generation != m_generation)
         co_return;
+    setBusy(false);
     if (SearchView *shown = view())
         shown->onGetListFromLocal(*bills);
 }
@@ -134,6 +163,7 @@ QCoro::Task<void> SearchPresenterImpl::searchFromServer(SearchQuery query, qint6
         co_return;
     m_timer.stop(); // a device search still waiting or read is overtaken
     m_reads.stop();
+    setBusy(false);
     const quint64 generation = ++m_generation;
     QPointer guard(this);
     const APIResult result =

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     // The newest server page failed (the request layer has told the user): nothing shown
     // changes.
     virtual void onServerPageFailed() = 0;
+    // Whether a device search is under way whose bills are not all shown yet (from the edit
+    // until its last bills arrive, or until the field is emptied or the server is asked).
+    virtual void onLocalSearchBusy(bool busy) { (void)busy; }
 };
 
 // Finds bills for the search page: on the device on every edit (edits close together are
@@ -95,16 +99,22 @@ public:
     // Runs a waiting device search now.
     void flushLocal();
 
+    // For tests: runs on the reading thread before each device search reads, with its keyword
+    // (a test holds a read there); none by default. Set it while no search runs.
+    static void setReadHookForTests(std::function<void(const QString &keyword)> hook);
+
 private:
     void runLocal();
     // Brings the next noted bills into the remark index, and the rest after a turn of the
     // event loop.
     void foldSome();
     QCoro::Task<void> readLocal(std::optional<BillDao::SearchTerms> terms, quint64 generation);
+    void setBusy(bool busy);
 
     QTimer m_timer;
     SearchQuery m_pending;
     quint64 m_generation = 0;
     bool m_indexFolded = false;
+    bool m_busy = false;
     ReadLane m_reads;
 };

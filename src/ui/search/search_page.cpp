@@ -13,6 +13,7 @@
 #include "ui/search/more_filter_panel.h"
 #include "ui/theme/font_configs.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/activity_indicator.h"
 #include "ui/widget/date_filter_panel.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_buttons.h"
@@ -34,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -238,9 +240,20 @@ QWidget *SearchPage::buildHeader()
     });
     m_cancel = cancel;
     fadeTo(m_cancel, false, false);
-    // The field stays centred: a slot as wide as the icon on the other side.
+    // The field stays centred: a slot as wide as the icon on the other side, where a spinner
+    // shows while a device search keeps its bills waiting.
     auto *balance = new QWidget;
     balance->setFixedWidth(30);
+    auto *balanceRow = new QHBoxLayout(balance);
+    balanceRow->setContentsMargins(0, 0, 0, 0);
+    m_busy = new PNActivityIndicator(18, [] { return ThemeManager::current().hintColor; });
+    m_busy->setObjectName(QStringLiteral("searchBusy"));
+    m_busy->hide();
+    balanceRow->addWidget(m_busy, 0, Qt::AlignCenter);
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(kBusyDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, m_busy, &QWidget::show);
     inputRow->addWidget(balance);
     inputRow->addWidget(m_field, 1);
     inputRow->addWidget(cancel);
@@ -523,6 +536,17 @@ void SearchPage::onGetListFromServer(const QList<Bill> &bills, bool hasMore)
     m_loadingMore = false;
     m_hasMore = hasMore;
     rebuildResults();
+}
+
+void SearchPage::onLocalSearchBusy(bool busy)
+{
+    if (busy) {
+        if (!m_busy->isVisible() && !m_busyDelay->isActive())
+            m_busyDelay->start();
+        return;
+    }
+    m_busyDelay->stop();
+    m_busy->hide();
 }
 
 void SearchPage::onServerPageFailed()

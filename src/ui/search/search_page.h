@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPropertyAnimation;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 class SearchFilterButton;
 class SearchSummaryWidget;
@@ -39,6 +40,8 @@ public:
     // of a batch, a screenful at once and the others a few at a time after it.
     static constexpr int kRowBatch = 100;
     static constexpr int kRowsAtOnce = 20;
+    // How long a device search may keep its bills waiting before the spinner shows.
+    static constexpr int kBusyDelayMs = 150;
 
     explicit SearchPage(QWidget *parent = nullptr);
     ~SearchPage() override;
@@ -56,6 +59,8 @@ public:
     SearchSummaryWidget *summary() const { return m_summary; }
     QScrollArea *scrollArea() const { return m_scroll; }
     PNRefreshIndicator *refreshIndicator() const { return m_indicator; }
+    // The spinner beside the field while a device search keeps its bills waiting.
+    QWidget *busyIndicator() const { return m_busy; }
     SearchPresenterImpl *presenter() const { return m_presenter.data(); }
     const RangeBillListSingleGroup &results() const { return m_list; }
     // The bill rows made so far, in list order.
@@ -73,6 +78,7 @@ public:
     void onGetFirstFromLocal(const QList<Bill> &newest) override;
     void onGetListFromServer(const QList<Bill> &bills, bool hasMore) override;
     void onServerPageFailed() override;
+    void onLocalSearchBusy(bool busy) override;
 
     // The device search of the keyword and filters.
     void loadFromLocal();
@@ -126,6 +132,9 @@ private:
     QWidget *m_appBar = nullptr;
     QLineEdit *m_field = nullptr;
     QWidget *m_cancel = nullptr;
+    QWidget *m_busy = nullptr;
+    // A device search that answers at once shows no spinner: it shows after this quiet time.
+    QTimer *m_busyDelay = nullptr;
     QWidget *m_serverLink = nullptr;
     QLabel *m_serverLinkText = nullptr;
     SearchSummaryWidget *m_summary = nullptr;

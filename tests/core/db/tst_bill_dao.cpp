@@ -1185,6 +1185,139 @@ private Q_SLOTS:
         QCOMPARE(idsOf(indexed), expected);
     }
 
+    // Keywords of every length over a year and over all dates, among usual and odd bills
+    // (transfers, refunds, other members and users, another currency, deleted and pending
+    // rows, short and missing remarks, a bill not yet in the remark index): the search finds
+    // what reading every remark finds. Keywords of one or two characters are compared in the
+    // book-and-time index, longer ones looked up in the remark index first.
+    void searchFindsWhatReadingEveryRemarkFinds_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<bool>("allDates"); // else the year 2025
+        QTest::addColumn<QList<qint64>>("expected");
+        const auto both = [](const char *name, const QString &keyword, qint64 bookId, const QList<qint64> &year,
+                             const QList<qint64> &all) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, 2025").arg(QLatin1String(name)))) << keyword << bookId << false
+                                                                                        << year;
+            QTest::newRow(qPrintable(QStringLiteral("%1, all dates").arg(QLatin1String(name))))
+                << keyword << bookId << true << all;
+        };
+        both("1 character", QStringLiteral("瑞"), -1, {16, 14, 7, 3, 2, 1}, {16, 14, 7, 3, 2, 1, 8});
+        both("2 characters", QStringLiteral("瑞幸"), -1, {16, 7, 3, 2, 1}, {16, 7, 3, 2, 1, 8});
+        both("3 characters", QStringLiteral("瑞幸咖"), -1, {16, 2, 1}, {16, 2, 1, 8});
+        both("6 characters, either case", QStringLiteral("瑞幸咖啡 l"), -1, {16, 2, 1}, {16, 2, 1, 8});
+        both("1 letter, either case", QStringLiteral("A"), -1, {16, 15, 10, 2, 1, 9}, {16, 15, 10, 2, 1, 9, 8});
+        both("2 letters", QStringLiteral("la"), -1, {16, 15, 10, 2, 1}, {16, 15, 10, 2, 1, 8});
+        both("1 character of a category's name", QStringLiteral("餐"), -1, {11}, {11});
+        both("a percent sign", QStringLiteral("%"), -1, {12}, {12});
+        both("an underscore", QStringLiteral("_"), -1, {15}, {15});
+        both("an amount", QStringLiteral("100"), -1, {12, 2}, {12, 2});
+        both("nothing holds it", QStringLiteral("咖x"), -1, {}, {});
+        both("another book with a member", QStringLiteral("瑞幸"), 3, {20}, {20, 21});
+        both("another book, 1 character", QStringLiteral("员"), 3, {20}, {20});
+    }
+    void searchFindsWhatReadingEveryRemarkFinds()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(qint64, bookId);
+        QFETCH(bool, allDates);
+        QFETCH(QList<qint64>, expected);
+        QVERIFY(CategoryDao().saveAll({category(9, "餐饮")}));
+        const auto at2025 = [](qint64 id, const QString &day, int type, double money, const QString &remark,
+                               int status = Bill::STATUS_SYNCED, const QString &user = QStringLiteral("u1"),
+                               qint64 book = -1) {
+            return bill(id, user, book, status, day.size() > 10 ? day : day + QStringLiteral(" 10:00:00"), type, money,
+                        0, remark);
+        };
+        Bill transfer = at2025(2, "2025-03-11", Bill::TRANSFER, 100, "瑞幸咖啡 LATTE 转账");
+        transfer.assetid = -1;
+        transfer.fromid = 11;
+        transfer.targetid = 12;
+        Bill otherCurrency = at2025(10, "2025-05-05", Bill::SPEND, 30, "拿铁 latte");
+        CurrencyExtra usd;
+        usd.ss = QStringLiteral("USD");
+        usd.sv = 4.2;
+        usd.ts = QStringLiteral("CNY");
+        usd.tv = 30;
+        otherCurrency.setCurrencyExtra(usd);
+        Bill fromCategory = at2025(11, "2025-06-01", Bill::SPEND, 18, QString());
+        fromCategory.cateid = 9;
+        Bill noRemark = at2025(13, "2025-06-03", Bill::SPEND, 5, QString());
+        noRemark.remark = std::nullopt;
+        store({at2025(1, "2025-03-10", Bill::SPEND, 25, "瑞幸咖啡 latte"), transfer,
+               at2025(3, "2025-03-12", Bill::REFUND, 25, "退款 瑞幸"),
+               at2025(4, "2025-03-12", Bill::SPEND, 9, "瑞幸 其他用户", Bill::STATUS_SYNCED, QStringLiteral("u2")),
+               at2025(6, "2025-03-13", Bill::SPEND, 25, "瑞幸咖啡 latte", Bill::STATUS_DELETED),
+               at2025(7, "2025-03-14", Bill::INCOME, 3, "瑞幸", Bill::STATUS_PENDING),
+               at2025(8, "2024-12-31 23:59:59", Bill::SPEND, 25, "瑞幸咖啡 latte old"),
+               at2025(9, "2025-01-01 00:00:00", Bill::SPEND, 1, "A"), otherCurrency, fromCategory,
+               at2025(12, "2025-06-02", Bill::SPEND, 7, "100%"), noRemark,
+               at2025(14, "2025-06-04", Bill::SPEND, 4, "瑞"),
+               at2025(15, "2025-06-05", Bill::SPEND, 6, "la_te", Bill::STATUS_PENDING),
+               at2025(20, "2025-03-10", Bill::SPEND, 8, "瑞幸 成员", Bill::STATUS_SYNCED, QStringLiteral("u2"), 3),
+               at2025(21, "2023-01-01", Bill::SPEND, 8, "瑞幸咖啡 latte", Bill::STATUS_SYNCED, QStringLiteral("u1"), 3)});
+        QVERIFY(dao.foldRemarkIndex());
+        // Written after the index was brought up to date.
+        store({at2025(16, "2025-07-01", Bill::SPEND, 25, "瑞幸咖啡 latte new")});
+
+        DateFilter date;
+        if (!allDates)
+            date.setYearFilter(2025, false);
+        const Book searched = book(bookId);
+        DbError indexedError;
+        const QList<Bill> indexed = dao.search(QStringLiteral("u1"), keyword, date, MoneyFilter(), TypesFilter(),
+                                               BookFilter(&searched), &indexedError);
+        QVERIFY2(!indexedError, qPrintable(indexedError.message()));
+        DbError scanError;
+        const QList<Bill> scanned = dao.search(QStringLiteral("u1"), keyword, date, MoneyFilter(), TypesFilter(),
+                                               BookFilter(&searched), &scanError, BillDao::RemarkLookup::Scan);
+        QVERIFY(!scanError);
+        QCOMPARE(idsOf(indexed), idsOf(scanned));
+        QCOMPARE(idsOf(indexed), expected);
+        // Whole bills, as stored: the currency and the transfer's accounts come along.
+        for (const Bill &b : indexed) {
+            if (b.id == 10)
+                QCOMPARE(b.extra && b.extra->curr ? b.extra->curr->ss : std::nullopt, std::optional<QString>("USD"));
+            if (b.id == 2)
+                QCOMPARE(std::pair(b.fromid, b.targetid), std::pair(std::optional<qint64>(11), std::optional<qint64>(12)));
+        }
+    }
+
+    // The search reads the bills it finds from the book-and-time index's walk; the table's
+    // own rows are visited for the found bills only.
+    void theSearchWalksTheBookAndTimeIndex_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("allDates");
+        QTest::newRow("1 character, a year") << "瑞" << false;
+        QTest::newRow("2 characters, all dates") << "瑞幸" << true;
+        QTest::newRow("3 characters, a year") << "瑞幸咖" << false;
+    }
+    void theSearchWalksTheBookAndTimeIndex()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(bool, allDates);
+        QSqlQuery q(DBProvider::database());
+        QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM user_bill WHERE userid='u1' AND bookid=-1 AND "
+                                     "status!=0 AND (remark LIKE ? ESCAPE '/' OR cateid IN (SELECT id FROM category "
+                                     "WHERE name LIKE ? ESCAPE '/' AND userid='u1' AND bookid=-1))");
+        if (!allDates)
+            sql += QStringLiteral(" AND time>=1 AND time<=2");
+        sql += QStringLiteral(" ORDER BY time DESC, id DESC LIMIT 100");
+        QVERIFY(q.prepare(sql));
+        const QString pattern = u'%' + keyword + u'%';
+        q.addBindValue(pattern);
+        q.addBindValue(pattern);
+        QVERIFY(q.exec());
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join(u'|').contains(QLatin1String("USING INDEX idx_user_bill_book_time_search")),
+                 qPrintable(plan.join(u'|')));
+        QVERIFY2(!plan.join(u'|').contains(QLatin1String("TEMP B-TREE")), qPrintable(plan.join(u'|')));
+    }
+
     // The noted bills join the remark index in runs of a few, the lowest ids first; the search
     // finds the same before, between and after the runs, and the index ends as one fold leaves it.
     void theRemarkIndexFoldsInRuns()

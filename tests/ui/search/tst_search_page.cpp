@@ -12,6 +12,7 @@
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/book_dao.h"
+#include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/utils/clock.h"
@@ -36,6 +37,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace BillFixtures;
 
@@ -180,6 +186,70 @@ private Q_SLOTS:
         QCOMPARE(p->searchField()->text(), QString());
         QVERIFY(p->results().bills().isEmpty());
         QTRY_VERIFY(transparent(p->cancelIcon()));
+    }
+
+    // A device search held on its reading thread keeps neither the field nor the window
+    // waiting: the spinner shows beside the field, typing goes on, the newer keyword's bills
+    // show while the held read still waits, and when that read ends its bills never show.
+    void typingWhileAReadIsHeld()
+    {
+        struct Held
+        {
+            std::mutex m;
+            std::condition_variable cv;
+            bool open = false;
+            QStringList started;
+        };
+        const auto held = std::make_shared<Held>();
+        SearchPresenterImpl::setReadHookForTests([held](const QString &keyword) {
+            std::unique_lock lock(held->m);
+            held->started << keyword;
+            if (keyword == QLatin1String("a"))
+                held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->open; });
+        });
+        const auto release = [held] {
+            {
+                const std::lock_guard lock(held->m);
+                held->open = true;
+            }
+            held->cv.notify_all();
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            release();
+            DBProvider::readerPool()->waitForDone();
+            SearchPresenterImpl::setReadHookForTests({});
+        });
+        const auto started = [held](const QString &keyword) {
+            const std::lock_guard lock(held->m);
+            return held->started.contains(keyword);
+        };
+        start();
+        login();
+        storeMay();
+        SearchPage *p = open();
+        p->searchField()->setFocus();
+        QVERIFY(!p->busyIndicator()->isVisible());
+        typeText(p->searchField(), QStringLiteral("a"));
+        QTRY_VERIFY(started(QStringLiteral("a")));
+        QTRY_VERIFY(p->busyIndicator()->isVisible());
+        QVERIFY(ui->window.grab().save(screenshotDir() + QStringLiteral("/search_busy.png")));
+
+        typeText(p->searchField(), QStringLiteral("x"));
+        QCOMPARE(p->searchField()->text(), QStringLiteral("ax"));
+        QTRY_COMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
+        QCOMPARE(p->billRows().size(), 1);
+        QVERIFY(!p->busyIndicator()->isVisible());
+        {
+            const std::lock_guard lock(held->m);
+            QVERIFY(!held->open); // the first read still waits
+        }
+
+        release();
+        QTRY_VERIFY(!p->presenter()->isLocalPending());
+        QTest::qWait(100);
+        QCOMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
+        QCOMPARE(p->billRows().size(), 1);
+        QVERIFY(!p->busyIndicator()->isVisible());
     }
 
     // The field keeps at most 100 characters of what is pasted or typed, and a null character
