@@ -535,6 +535,21 @@ private:
         return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
     }
 
+    // The bills noted for the remark index and not yet in it.
+    static qint64 noted()
+    {
+        QSqlQuery q(DBProvider::database());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM bill_remark_pending")) && q.next() ? q.value(0).toLongLong()
+                                                                                            : -1;
+    }
+
+    static bool anyNoted()
+    {
+        QSqlQuery q(DBProvider::database());
+        return q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM bill_remark_pending)")) && q.next() &&
+               q.value(0).toBool();
+    }
+
     // ---- search: a keyword typed key by key (1, 2, 3 and 6 characters) over this year (the
     // page's first period) and over all dates
     void search()
@@ -557,6 +572,13 @@ private:
             fold.runs << measure([&] { typeText(field, QStringLiteral("x")); },
                                  [&] { return !page->presenter()->isLocalPending(); });
             add(fold);
+            // The index then takes in the rest of the noted bills, a run at a time on the
+            // window's thread; the keystrokes below are timed once it holds them all (as after
+            // any large import, a search meanwhile also reads the bills still noted).
+            Row caughtUp{QStringLiteral("search, remark index takes in every noted bill"),
+                         number(noted()) + QStringLiteral(" noted bills"), {}, -1, QString(), -1, -1, 50};
+            caughtUp.runs << measure([] {}, [] { return !anyNoted(); }, 150, 900000);
+            add(caughtUp);
         }
         for (const bool allDates : {false, true}) {
             if (!page) {
