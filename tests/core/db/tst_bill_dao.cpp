@@ -7,6 +7,7 @@
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
 #include "core/db/db_provider.h"
+#include "core/db/read_lane.h"
 #include "core/db/replaced_bill_dao.h"
 #include "core/money/money_formatter.h"
 #include "core/utils/clock.h"
@@ -1282,6 +1283,27 @@ private Q_SLOTS:
             if (b.id == 2)
                 QCOMPARE(std::pair(b.fromid, b.targetid), std::pair(std::optional<qint64>(11), std::optional<qint64>(12)));
         }
+    }
+
+    // A search whose stop was told gives no bills and no error, whether it finds many or none;
+    // the same search untold finds them all.
+    void aStoppedSearchGivesNone()
+    {
+        QList<Bill> bills;
+        for (qint64 id = 1; id <= 300; ++id)
+            bills << bill(id, "u1", -1, 1, QStringLiteral("2025-03-10 10:00:00"), Bill::SPEND, 10, 0,
+                          QStringLiteral("瑞幸 %1").arg(id));
+        store(bills);
+        const Book searched = book(-1);
+        const std::optional<BillDao::SearchTerms> terms = BillDao::SearchTerms::of(
+            QStringLiteral("u1"), QStringLiteral("瑞"), DateFilter(), MoneyFilter(), TypesFilter(), BookFilter(&searched));
+        QVERIFY(terms);
+        const ReadStop stop;
+        DbError error;
+        QCOMPARE(dao.search(*terms, &error, BillDao::RemarkLookup::Indexed, -1, &stop).size(), qsizetype(300));
+        stop.stop();
+        QVERIFY(dao.search(*terms, &error, BillDao::RemarkLookup::Indexed, -1, &stop).isEmpty());
+        QVERIFY(!error);
     }
 
     // The search reads the bills it finds from the book-and-time index's walk; the table's
