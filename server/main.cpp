@@ -77,6 +77,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(
         QStringLiteral("demo"),
         QStringLiteral("Store a demo user with a year of bills, once, and print how to log in."));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Also print each request and the other information lines (always in the log file); by "
+                       "default only warnings and errors are printed."));
     const QCommandLineOption resendOption(
         QStringLiteral("code-resend-seconds"),
         QStringLiteral("Seconds an address waits for its next verification code (default 60)."),
@@ -130,6 +134,7 @@ int main(int argc, char *argv[])
     parser.addOption(publicUrlOption);
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
+    parser.addOption(verboseOption);
     parser.addOption(resendOption);
     parser.addOption(keyFileOption);
     parser.addOption(timeoutOption);
@@ -218,6 +223,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "pennora-local-server: the data folder %s cannot be used\n", qPrintable(options.dataDir));
         return 1;
     }
+    ServerLog::setTerminalVerbose(parser.isSet(verboseOption) || !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"));
 
     raiseDescriptorLimit();
     LocalServer server(options);

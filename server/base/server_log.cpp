@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,14 +23,19 @@ QFile *&logFile()
     return file;
 }
 
+std::atomic_bool terminalVerbose{false};
+
+// Writes the stamped line to the stream (none: the file alone) and, when asked, to the file.
 void writeLine(FILE *stream, const QString &line, bool toFile = true)
 {
     const QByteArray stamped =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + line.toUtf8() +
         '\n';
     QMutexLocker lock(&mutex());
-    std::fwrite(stamped.constData(), 1, size_t(stamped.size()), stream);
-    std::fflush(stream);
+    if (stream) {
+        std::fwrite(stamped.constData(), 1, size_t(stamped.size()), stream);
+        std::fflush(stream);
+    }
     if (QFile *file = toFile ? logFile() : nullptr) {
         file->write(stamped);
         file->flush();
@@ -39,6 +45,7 @@ void writeLine(FILE *stream, const QString &line, bool toFile = true)
 void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     QString prefix;
+    bool terminal = true;
     switch (type) {
     case QtWarningMsg:
         prefix = QStringLiteral("warning: ");
@@ -47,10 +54,12 @@ void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
     case QtFatalMsg:
         prefix = QStringLiteral("error: ");
         break;
-    default:
+    case QtDebugMsg:
+    case QtInfoMsg:
+        terminal = terminalVerbose;
         break;
     }
-    writeLine(stderr, prefix + message);
+    writeLine(terminal ? stderr : nullptr, prefix + message);
 }
 } // namespace
 
@@ -74,6 +83,11 @@ void ServerLog::close()
     QMutexLocker lock(&mutex());
     delete logFile();
     logFile() = nullptr;
+}
+
+void ServerLog::setTerminalVerbose(bool verbose)
+{
+    terminalVerbose = verbose;
 }
 
 void ServerLog::console(const QString &line)

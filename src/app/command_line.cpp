@@ -15,7 +15,10 @@ CommandLine::CommandLine()
                              "the password taken from the environment variable %1 and never from the command "
                              "line. For scripted runs; not used when a user is logged in already.")
                   .arg(QString::fromLatin1(kLoginPasswordVariable)),
-              QStringLiteral("account"))
+              QStringLiteral("account")),
+      m_verbose(QStringLiteral("verbose"),
+                QStringLiteral("Also print the debug and information messages; by default only warnings and errors "
+                               "are printed (QT_LOGGING_RULES, when set, decides instead)."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Pennora: personal bookkeeping (bills, accounts, books, budgets, statistics).\n"
@@ -29,6 +32,7 @@ CommandLine::CommandLine()
     m_parser.addVersionOption();
     m_parser.addOption(m_quitAfterFirstFrame);
     m_parser.addOption(m_login);
+    m_parser.addOption(m_verbose);
 }
 
 bool CommandLine::asksForTextOnly(int argc, char **argv)
@@ -57,5 +61,6 @@ CommandLineRequest CommandLine::process(const QCoreApplication &app)
     CommandLineRequest request;
     request.quitAfterFirstFrame = m_parser.isSet(m_quitAfterFirstFrame);
     request.loginAccount = m_parser.value(m_login).trimmed();
+    request.verbose = m_parser.isSet(m_verbose);
     return request;
 }

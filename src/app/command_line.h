@@ -14,9 +14,12 @@ struct CommandLineRequest
     bool quitAfterFirstFrame = false;
     // The account of the scripted login (--login); empty for none.
     QString loginAccount;
+    // Print the debug and information messages too (--verbose); by default only warnings and
+    // errors reach the terminal.
+    bool verbose = false;
 };
 
-// The program's command line: --help, --version, --quit-after-first-frame and --login, with
+// The program's command line: --help, --version, --quit-after-first-frame, --login and --verbose, with
 // the environment variables a run reads named in the help text.
 class CommandLine
 {
@@ -41,4 +44,5 @@ private:
     QCommandLineParser m_parser;
     QCommandLineOption m_quitAfterFirstFrame;
     QCommandLineOption m_login;
+    QCommandLineOption m_verbose;
 };

@@ -2,6 +2,7 @@
 #include "app/app_window.h"
 #include "app/command_line.h"
 #include "app/first_frame_probe.h"
+#include "app/log_rules.h"
 #include "app/main_app.h"
 #include "app/pn_application.h"
 #include "app/scripted_login.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app/pennora.svg")));
     QApplication::setStyle(QStringLiteral("Fusion"));
     const CommandLineRequest request = commandLine.process(app);
+    LogRules::apply(request.verbose);
     if (!request.loginAccount.isEmpty() && loginPassword.isEmpty()) {
         std::fprintf(stderr, "pennora: --login needs the password in the environment variable %s\n",
                      CommandLine::kLoginPasswordVariable);

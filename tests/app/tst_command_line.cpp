@@ -1,8 +1,13 @@
 // The command lines of pennora and pennora-local-server, run as processes: --help and --version
 // print their texts (pennora's without a display), wrong arguments are refused with a message,
-// and --login wants its password from the environment.
+// --login wants its password from the environment, and the terminal shows warnings and errors
+// unless --verbose asks for more.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +93,7 @@ private Q_SLOTS:
             QStringLiteral("  -v, --version "),
             QStringLiteral("  --quit-after-first-frame "),
             QStringLiteral("  --login <account> "),
+            QStringLiteral("  --verbose "),
             QStringLiteral("  PENNORA_DATA_DIR "),
             QStringLiteral("  PENNORA_SETTINGS_FILE "),
             QStringLiteral("  PENNORA_LOGIN_PASSWORD "),
@@ -101,6 +107,7 @@ private Q_SLOTS:
                            QStringLiteral("  --port <port> "),
                            QStringLiteral("  --data-dir <folder> "),
                            QStringLiteral("  --demo "),
+                           QStringLiteral("  --verbose "),
                            QStringLiteral("  --code-resend-seconds <seconds> ")};
     }
     void help()
@@ -146,6 +153,84 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode > 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.out, QString());
+    }
+
+    // The program's terminal shows warnings and errors only: no SQL statement, no line of the
+    // event bus. --verbose shows them, and so do logging rules of the environment.
+    void theProgramIsQuietByDefault_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("default") << QStringList{} << QString() << false;
+        QTest::newRow("--verbose") << QStringList{QStringLiteral("--verbose")} << QString() << true;
+        QTest::newRow("QT_LOGGING_RULES") << QStringList{} << QStringLiteral("*.debug=true") << true;
+    }
+    void theProgramIsQuietByDefault()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, rules);
+        QFETCH(bool, shown);
+        const QString data = m_dir.filePath(QStringLiteral("quiet-") + QString::fromLatin1(QTest::currentDataTag()));
+        QStringList extra{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("PENNORA_DATA_DIR=") + data};
+        if (!rules.isEmpty())
+            extra << QStringLiteral("QT_LOGGING_RULES=") + rules;
+        const Run r = run(pennora(), QStringList{QStringLiteral("--quit-after-first-frame")} + args, extra,
+                          rules.isEmpty() ? QStringList{QStringLiteral("QT_LOGGING_RULES")} : QStringList{});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err.contains(QLatin1String("=======SQL")), shown);
+        if (!shown) {
+            QVERIFY2(!r.err.contains(QStringLiteral("广播")), qPrintable(r.err));
+            QVERIFY2(r.err.count(u'\n') < 5, qPrintable(r.err));
+        }
+    }
+
+    // The server's terminal shows warnings and errors only; its log file keeps every line. The
+    // demo's account line is for the terminal and is always shown.
+    void theServerIsQuietByDefault_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::newRow("default") << false;
+        QTest::newRow("--verbose") << true;
+    }
+    void theServerIsQuietByDefault()
+    {
+        QFETCH(bool, verbose);
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        const QString data = m_dir.filePath(QStringLiteral("server-") + QString::fromLatin1(QTest::currentDataTag()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), data,
+                         QStringLiteral("--key-file"), m_dir.filePath(QStringLiteral("server.key")),
+                         QStringLiteral("--demo")};
+        if (verbose)
+            args << QStringLiteral("--verbose");
+        process.start(server(), args);
+        QVERIFY(process.waitForStarted(10000));
+        QByteArray out;
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && process.state() == QProcess::Running && !out.contains("listening on")) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("listening on"), out.constData());
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        out += process.readAllStandardOutput();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString demoLine = QStringLiteral("demo: the demo users and a year of bills are stored");
+        QCOMPARE(err.contains(demoLine), verbose);
+        QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("演示账号")));
+        QFile log(QDir(data).filePath(QStringLiteral("server.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(demoLine));
     }
 
     // The password never comes from the command line: without it in the environment the
