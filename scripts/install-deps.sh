@@ -11,6 +11,7 @@ PACKAGES=(
     qtkeychain-qt6-dev
     qt6-charts-dev libqt6opengl6-dev
     qt6-svg-dev
+    qt6-translations-l10n
     qt6-httpserver-dev
     libquazip1-qt6-dev
     libbenchmark-dev

@@ -22,9 +22,11 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 namespace {
 // The host's separators: a list of exactly two texts, group first.
@@ -39,6 +41,26 @@ bool takeHostSeparators(const QVariant &answer)
     return true;
 }
 } // namespace
+
+bool installQtTranslations(const QString &localeName)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(localeName), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        qWarning().noquote() << "=========no Qt translations for" << localeName << "in" << folder
+                             << "- Qt's own dialogs speak English";
+        return false;
+    }
+    installed = translator.release();
+    installed->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(installed);
+    return true;
+}
 
 QCoro::Task<void> initMoneySeparators()
 {
@@ -90,6 +112,7 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
 
     step("catalogue");
     S::load(S::chooseLocale(QLocale::system().uiLanguages()));
+    installQtTranslations(S::currentLocaleName());
 
     step("separators");
     co_await initMoneySeparators();

@@ -24,11 +24,17 @@ struct StartupOptions
 };
 
 // The program's start, in this order: the start time; the settings store (nothing reads a
-// setting before it); the message catalogue for the system's languages and the number
+// setting before it); the message catalogue for the system's languages with Qt's own
+// translations for the same language, and the number
 // separators of amounts; the tablet flag and the desktop database driver; the session (user
 // and token); the current book (the first database access, for a logged-in user only); the
 // window at its stored size; and the application shell in it, shown under the crash catcher.
 QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options = {});
+
+// Installs Qt's own translations (its file dialogs, standard buttons and the text fields'
+// menus) for the locale of the catalogue, in place of any this function installed before. False,
+// with a warning, when the system has none for it (Debian: qt6-translations-l10n).
+bool installQtTranslations(const QString &localeName);
 
 // Reads the group and decimal separators of amounts: from the native host on phones and
 // tablets, else (or when the host fails) from the system locale.

@@ -33,26 +33,23 @@ private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup() { env.reset(); }
 
+    // Every system language gets the Chinese table: the English one is Chinese for most of its
+    // texts, and a page shown from it mixed the two languages ("Edit" beside "账户详情").
     void chooseLocale_data()
     {
         QTest::addColumn<QStringList>("preferred");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("zh_CN") << QStringList{"zh_CN"} << zh;
-        QTest::newRow("zh_TW") << QStringList{"zh_TW"} << zh;
-        QTest::newRow("zh-Hant-HK") << QStringList{"zh-Hant-HK"} << zh;
-        QTest::newRow("upper-case tag") << QStringList{"ZH-tw"} << zh;
-        QTest::newRow("en_US") << QStringList{"en_US"} << en;
-        QTest::newRow("fr_FR then zh_CN") << QStringList{"fr_FR", "zh_CN"} << zh;
-        QTest::newRow("fr-FR, en-GB, zh-CN") << QStringList{"fr-FR", "en-GB", "zh-CN"} << en;
-        QTest::newRow("ja_JP") << QStringList{"ja_JP"} << en;
-        QTest::newRow("C") << QStringList{"C"} << en;
-        QTest::newRow("empty list") << QStringList{} << en;
+        QTest::newRow("zh_CN") << QStringList{"zh_CN"};
+        QTest::newRow("zh-Hant-HK") << QStringList{"zh-Hant-HK"};
+        QTest::newRow("en_US") << QStringList{"en_US"};
+        QTest::newRow("fr-FR, en-GB, zh-CN") << QStringList{"fr-FR", "en-GB", "zh-CN"};
+        QTest::newRow("ja_JP") << QStringList{"ja_JP"};
+        QTest::newRow("C") << QStringList{"C"};
+        QTest::newRow("empty list") << QStringList{};
     }
     void chooseLocale()
     {
         QFETCH(QStringList, preferred);
-        QFETCH(QString, expected);
-        QCOMPARE(S::chooseLocale(preferred), expected);
+        QCOMPARE(S::chooseLocale(preferred), zh);
     }
 
     void loadMakesTheCanonicalNameCurrent_data()
