@@ -47,12 +47,14 @@ struct Source
     qint64 id;
     const char16_t *name;
     const char *icon;
+    // The file kinds read for the source, by extension, separated by spaces.
+    const char *extensions;
 };
 const Source kSources[] = {
-    {kOwnExport, u"Pennora 导出的账单（CSV）", "daily"},
-    {kPlainTable, u"通用表格（日期、金额、类型、分类、账户、备注）", "tools"},
-    {kQif, u"QIF 文件（其他记账软件导出的银行、现金、信用卡账户）", "digital"},
-    {kOfx, u"OFX / QFX 文件（银行、信用卡对账单）", "bank"},
+    {kOwnExport, u"Pennora 导出的账单（CSV）", "daily", "csv xlsx"},
+    {kPlainTable, u"通用表格（日期、金额、类型、分类、账户、备注）", "tools", "csv xlsx"},
+    {kQif, u"QIF 文件（其他记账软件导出的银行、现金、信用卡账户）", "digital", "qif"},
+    {kOfx, u"OFX / QFX 文件（银行、信用卡对账单）", "bank", "ofx qfx"},
 };
 // A QIF file whose dates read both ways is answered with this many bills of each reading.
 constexpr int kDateOrderSample = 3;
@@ -618,10 +620,12 @@ ApiReply ImportController::platforms(ApiCall &call)
 {
     QJsonArray list;
     for (const Source &source : kSources)
-        list.append(QJsonObject{{QStringLiteral("id"), source.id},
-                                {QStringLiteral("name"), QString::fromUtf16(source.name)},
-                                {QStringLiteral("icon"),
-                                 StaticUrls::expand(call, StaticUrls::iconPath(QLatin1String(source.icon)))}});
+        list.append(QJsonObject{
+            {QStringLiteral("id"), source.id},
+            {QStringLiteral("name"), QString::fromUtf16(source.name)},
+            {QStringLiteral("icon"), StaticUrls::expand(call, StaticUrls::iconPath(QLatin1String(source.icon)))},
+            {QStringLiteral("extensions"),
+             QJsonArray::fromStringList(QString::fromLatin1(source.extensions).split(u' ', Qt::SkipEmptyParts))}});
     return ApiReply::ok({{QStringLiteral("list"), list}});
 }
 

@@ -213,8 +213,15 @@ private Q_SLOTS:
         QCOMPARE(sources.size(), 4);
         QCOMPARE(sources[0].toObject().value(QStringLiteral("id")).toInt(), 1);
         QCOMPARE(sources[1].toObject().value(QStringLiteral("id")).toInt(), 2);
-        for (const QJsonValue &s : sources) {
+        // The kinds of file the server reads for each (no xls: that is refused).
+        const QList<QJsonArray> kinds{QJsonArray{QStringLiteral("csv"), QStringLiteral("xlsx")},
+                                      QJsonArray{QStringLiteral("csv"), QStringLiteral("xlsx")},
+                                      QJsonArray{QStringLiteral("qif")},
+                                      QJsonArray{QStringLiteral("ofx"), QStringLiteral("qfx")}};
+        for (int i = 0; i < sources.size(); ++i) {
+            const QJsonValue &s = sources[i];
             QVERIFY(!s.toObject().value(QStringLiteral("name")).toString().isEmpty());
+            QCOMPARE(s.toObject().value(QStringLiteral("extensions")).toArray(), kinds[i]);
             QVERIFY(s.toObject().value(QStringLiteral("icon")).toString().startsWith(QStringLiteral("http://")));
         }
     }

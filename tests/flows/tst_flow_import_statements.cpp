@@ -211,6 +211,8 @@ private Q_SLOTS:
         f->shot(QStringLiteral("import-ofx-preview"));
         tap(preview->confirmButton());
         QTRY_VERIFY_WITH_TIMEOUT(!preview, Flow::kNetMs);
+        // The marked transfer is not counted among the bills added.
+        QVERIFY2(f->toasts().contains(QStringLiteral("已导入 2 条账单")), qPrintable(f->toasts().join(u'|')));
 
         // The server: six bills; the balances as they were, the new account at 0.
         Flow::ServerDb serverDb(f->server);

@@ -19,7 +19,10 @@
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_text_field.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -171,11 +174,35 @@ private Q_SLOTS:
         QTRY_VERIFY((exportPage = f->top<ExportPage>()));
         QTRY_VERIFY_WITH_TIMEOUT(exportPage->isReady(), Flow::kNetMs);
         tap(exportPage->startButton());
+        // The save dialog proposes the Downloads folder and the dated name; the user names the
+        // file and saves it there.
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = Flow::visibleChild<QFileDialog>(f->window(), QStringLiteral("saveFileDialog"))));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(QDir(dialog->directory().absolutePath()).canonicalPath(),
+                 QDir(f->env.exportDir()).canonicalPath());
+        const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QVERIFY2(proposed.startsWith(QStringLiteral("Pen_Nora_")) && proposed.endsWith(QStringLiteral(".csv")),
+                 qPrintable(proposed));
+        QCOMPARE(dialog->windowTitle(), S::export_title());
+        // Qt's own texts speak the program's language.
+        QStringList buttons;
+        for (QAbstractButton *button : Flow::visibleChildren<QAbstractButton>(dialog))
+            buttons << button->text();
+        QVERIFY2(buttons.filter(QStringLiteral("保存")).size() == 1 && buttons.filter(QStringLiteral("取消")).size() == 1,
+                 qPrintable(buttons.join(u'|')));
+        const QString chosen = QDir(f->env.exportDir()).filePath(QStringLiteral("安的账单"));
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(!exportPage->resultFilePath().isEmpty(), 20000);
+        QCOMPARE(exportPage->resultFilePath(), chosen + QStringLiteral(".csv"));
         QCOMPARE(exportPage->resultCount(), 4);
         QFile file(exportPage->resultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString csv = QString::fromUtf8(file.readAll());
+        // UTF-8 after a byte-order mark, which spreadsheet programs need to read Chinese text.
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString csv = QString::fromUtf8(bytes.mid(3));
         // One line per bill, with its amount.
         const QStringList lines = csv.split(u'\n');
         const QList<QPair<QString, QRegularExpression>> expected{
@@ -212,6 +239,8 @@ private Q_SLOTS:
         QTRY_VERIFY(importPage->row("importFileRow"));
         tap(importPage->row("importFileRow"));
         QTRY_COMPARE(importPage->chosenFile(), exported);
+        // The dialog offers the kinds the server reads, as its sources name them.
+        QCOMPARE(picker->calls.value(0), (QStringList{QStringLiteral("csv"), QStringLiteral("xlsx")}));
         tap(importPage->row("importSourceRow"));
         ImportPlatformListSheet *sources = nullptr;
         QTRY_VERIFY((sources = Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString())));
@@ -225,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(preview->billRows().size(), 4);
         tap(preview->confirmButton());
         QTRY_VERIFY_WITH_TIMEOUT(!preview, Flow::kNetMs);
+        QVERIFY2(f->toasts().contains(QStringLiteral("已导入 4 条账单")), qPrintable(f->toasts().join(u'|')));
 
         // The server holds Ann's bills for Bob, as they were exported; his device after a refresh.
         QCOMPARE(serverBills(serverDb, bob), annBills);

@@ -1,5 +1,7 @@
 #include "core/bean/import_pack.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Names of a list: null items are left out, other values kept in their text form.
@@ -27,6 +29,13 @@ std::optional<ImportPlatform> ImportPlatform::fromJson(const QJsonObject &map, R
     p.name = r.text(QStringLiteral("name"));
     p.icon = r.text(QStringLiteral("icon"));
     p.id = r.int64(QStringLiteral("id"));
+    // A kind goes into a file dialog's name filter: only a plain extension is taken.
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,10}$"));
+    for (const QJsonValue &value : r.list(QStringLiteral("extensions")).value_or(QJsonArray())) {
+        const QString extension = value.toString().trimmed().toLower();
+        if (plain.match(extension).hasMatch() && !p.extensions.contains(extension))
+            p.extensions << extension;
+    }
     return r.finish(std::move(p), error);
 }
 

@@ -13,6 +13,9 @@ public:
     std::optional<QString> name;
     std::optional<QString> icon;
     std::optional<qint64> id; // named by the upload
+    // The kinds of file the server reads for the source, by extension in lower case ("csv");
+    // none named: the server did not say.
+    QStringList extensions;
 
     static std::optional<ImportPlatform> fromJson(const QJsonObject &map, ReadError *error = nullptr);
 };

@@ -58,7 +58,7 @@ bool BaseExporter::save2File(const QString &text) const
         qWarning().noquote() << "========== export: cannot open" << m_filePath << file.errorString();
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         qWarning().noquote() << "========== export: cannot write" << m_filePath << file.errorString();
         file.cancelWriting();

@@ -30,7 +30,9 @@ public:
     explicit BaseExporter(QString filePath) : m_filePath(std::move(filePath)) {}
     const QString &filePath() const { return m_filePath; }
 
-    // Writes the text as UTF-8 (no byte-order mark) into a temporary file beside the target,
+    // Writes the text as UTF-8 after a byte-order mark (spreadsheet programs read a CSV file
+    // without one in the system's legacy code page, which garbles Chinese text) into a
+    // temporary file beside the target,
     // flushed to the disk, that replaces the target only once it is complete. False, and no
     // file, when any step fails.
     bool save2File(const QString &text) const;

@@ -23,7 +23,7 @@ QString DocumentPicker::nameFilter(const QStringList &extensions)
     QStringList patterns;
     for (const QString &extension : extensions)
         patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("files (") + patterns.join(u' ') + u')';
+    return QStringLiteral("账单文件 (") + patterns.join(u' ') + u')';
 }
 
 QCoro::Task<DocumentPickResult> DesktopDocumentPicker::pickFile(QWidget *context, QStringList extensions)

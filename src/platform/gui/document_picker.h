@@ -43,7 +43,7 @@ public:
     // Pass nullptr to return to the desktop picker.
     static void setInstance(std::unique_ptr<DocumentPicker> picker);
 
-    // The name filter of a chooser for the extensions: "files (*.csv *.xlsx)".
+    // The name filter of a chooser for the extensions: "账单文件 (*.csv *.xlsx)".
     static QString nameFilter(const QStringList &extensions);
 };
 

@@ -53,6 +53,28 @@ QCoro::Task<FileSaveOutcome> DesktopFileSaver::saveFile(QWidget *context, QStrin
     co_return writeWhole(files.first(), bytes) ? FileSaveOutcome::Saved : FileSaveOutcome::Failed;
 }
 
+QCoro::Task<std::optional<QString>> DesktopFileSaver::choosePath(QWidget *context, QString caption,
+                                                                 QString proposedPath, QString extension)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    QPointer<QFileDialog> dialog = new QFileDialog(window, caption, proposedPath,
+                                                   extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
+    dialog->setObjectName(QStringLiteral("saveFileDialog"));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(extension);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
 QCoro::Task<QVariantMap> DesktopFileSaver::saveToGallery(QByteArray, QString)
 {
     co_return QVariantMap();
@@ -67,6 +89,14 @@ QCoro::Task<FileSaveOutcome> FakeFileSaver::saveFile(QWidget *, QString name, QB
 {
     saves.append({name, bytes, false});
     co_return outcome;
+}
+
+QCoro::Task<std::optional<QString>> FakeFileSaver::choosePath(QWidget *, QString, QString proposedPath, QString)
+{
+    proposedPaths.append(proposedPath);
+    if (pathAnswers.isEmpty())
+        co_return proposedPath;
+    co_return pathAnswers.takeFirst();
 }
 
 QCoro::Task<QVariantMap> FakeFileSaver::saveToGallery(QByteArray bytes, QString name)

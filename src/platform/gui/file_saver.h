@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -28,6 +29,13 @@ public:
     // Desktops: a save chooser proposing the name in the downloads folder; the bytes are
     // written whole or not at all.
     virtual QCoro::Task<FileSaveOutcome> saveFile(QWidget *context, QString name, QByteArray bytes) = 0;
+    // Desktops: asks where a file of the program is to be written with the save dialog (the
+    // desktop's own where it offers one), titled by the caption, proposing the path (its folder
+    // and its name), listing the files of the extension (without its dot), which a chosen name
+    // without one gets, and asking before an existing file is replaced. The chosen path; none
+    // when the user closed the dialog.
+    virtual QCoro::Task<std::optional<QString>> choosePath(QWidget *context, QString caption, QString proposedPath,
+                                                           QString extension) = 0;
     // Phones and tablets: the bytes handed to the system gallery under the name; the answer is
     // the gallery's (a map with "isSuccess" when it took them). Desktops have no gallery: an
     // empty map.
@@ -45,18 +53,22 @@ public:
     static bool writeWhole(const QString &path, const QByteArray &bytes);
 };
 
-// The desktop saver: the toolkit's own save dialog (not the system's), modal to the window but
-// shown without a nested event loop.
+// The desktop saver: for pictures the toolkit's own save dialog (not the system's), for the
+// program's files the desktop's where it offers one; modal to the window but shown without a
+// nested event loop.
 class DesktopFileSaver : public FileSaver
 {
 public:
     QCoro::Task<FileSaveOutcome> saveFile(QWidget *context, QString name, QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> choosePath(QWidget *context, QString caption, QString proposedPath,
+                                                   QString extension) override;
     QCoro::Task<QVariantMap> saveToGallery(QByteArray bytes, QString name) override;
     QCoro::Task<bool> requestStoragePermission() override;
 };
 
 // A saver for tests: records every file and gallery save with its name and bytes and answers
-// with the set outcome, gallery answer and permission.
+// with the set outcome, gallery answer and permission; records every proposed path and answers
+// with the next scripted path (none: a cancel), the proposed one when none is left.
 class FakeFileSaver : public FileSaver
 {
 public:
@@ -73,7 +85,12 @@ public:
     bool permission = true;
     int permissionRequests = 0;
 
+    QList<QString> proposedPaths;
+    QList<std::optional<QString>> pathAnswers;
+
     QCoro::Task<FileSaveOutcome> saveFile(QWidget *context, QString name, QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> choosePath(QWidget *context, QString caption, QString proposedPath,
+                                                   QString extension) override;
     QCoro::Task<QVariantMap> saveToGallery(QByteArray bytes, QString name) override;
     QCoro::Task<bool> requestStoragePermission() override;
 };

@@ -13,6 +13,7 @@
 #include "pennora/build_settings.h"
 #include "platform/device_info.h"
 #include "platform/gui/file_opener.h"
+#include "platform/gui/file_saver.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
 #include "ui/book/choose_book_sheet.h"
@@ -375,6 +376,21 @@ QCoro::Task<> ExportPage::_startExport()
     m_exporting = true;
     if (m_startButton)
         m_startButton->setLoading(true);
+    QPointer<ExportPage> guard(this);
+
+    // Where the file goes: asked first, so that nothing is fetched for an export the user
+    // called off.
+    const std::optional<QString> target = co_await chooseTarget();
+    if (!guard || !guard->isStateStarted())
+        co_return;
+    if (!target) {
+        // A closed dialog is the user's choice; a platform without an export folder is a failure.
+        if (!DeviceUtils::isPCDevice())
+            toast(S::export_failed());
+        m_exporting = false;
+        rebuildBottom();
+        co_return;
+    }
 
     // The filters that are set, in the order date, types, account; the export keeps its own
     // references, so a choice changed meanwhile does not reach the requests under way.
@@ -391,7 +407,6 @@ QCoro::Task<> ExportPage::_startExport()
     const QString uid = AccountManager::instance().userId();
     const qint64 bookId = m_book ? m_book->bookid.value_or(Book::DEFAULT_BOOK_ID) : Book::DEFAULT_BOOK_ID;
 
-    QPointer<ExportPage> guard(this);
     QList<Bill> bills;
     bool failed = false;
     m_pageIndex = 0;
@@ -428,7 +443,7 @@ QCoro::Task<> ExportPage::_startExport()
     qsizetype droppedNulls = 0;
     if (!bills.isEmpty()) {
         m_lastExportMs = Clock::nowMs();
-        const std::optional<QString> file = saveData(bills, &droppedNulls);
+        const std::optional<QString> file = saveData(bills, *target, &droppedNulls);
         if (file && QFileInfo::exists(*file)) {
             m_resultFilePath = *file;
             written = true;
@@ -443,14 +458,22 @@ QCoro::Task<> ExportPage::_startExport()
         toast(S::export_finished());
 }
 
-std::optional<QString> ExportPage::saveData(const QList<Bill> &bills, qsizetype *droppedNulls)
+QCoro::Task<std::optional<QString>> ExportPage::chooseTarget()
 {
-    const std::optional<QString> file = ExportFactory::generateExportFile();
-    if (!file) {
-        qWarning() << "========== export: this platform has no export folder";
-        return std::nullopt;
+    const std::optional<QString> proposed = ExportFactory::generateExportFile();
+    if (!DeviceUtils::isPCDevice()) {
+        if (!proposed)
+            qWarning() << "========== export: this platform has no export folder";
+        co_return proposed;
     }
-    const std::unique_ptr<IExporter> exporter = ExportFactory::getExporter(*file);
+    const QString name = ExportFactory::exportFileName(Clock::now());
+    co_return co_await FileSaver::instance().choosePath(this, S::export_title(), proposed.value_or(name),
+                                                        QStringLiteral("csv"));
+}
+
+std::optional<QString> ExportPage::saveData(const QList<Bill> &bills, const QString &file, qsizetype *droppedNulls)
+{
+    const std::unique_ptr<IExporter> exporter = ExportFactory::getExporter(file);
     if (!exporter->startExport(bills))
         return std::nullopt;
     if (droppedNulls)

@@ -18,8 +18,9 @@ class ProcessButton;
 class QVBoxLayout;
 
 // The export page: the bills of one book, narrowed by a date range, bill types and one account,
-// fetched from the server page by page and written into a CSV file in the export folder, which
-// the user then opens (desktops) or shares (phones and tablets). The page shows its title alone
+// fetched from the server page by page and written into a CSV file, which the user then opens
+// (desktops: the file chosen in the save dialog) or shares (phones and tablets: a file in the
+// export folder). The page shows its title alone
 // until it has counted the user's books (250 ms after it starts). Once a file is written the
 // page shows the result row in place of the start button until it is closed; the row also
 // tells how many null characters the file left out of the texts, when it left out any.
@@ -77,10 +78,15 @@ public:
     QString _getExportTypeName() const;
     QString _getAssetsName() const;
 
-    // Writes the bills into a new file of the export folder; the file's path, or none when the
-    // platform has no export folder or writing failed (no file is left then). The null
-    // characters left out of the texts are counted when a count is given.
-    static std::optional<QString> saveData(const QList<Bill> &bills, qsizetype *droppedNulls = nullptr);
+    // The file an export writes: on desktops the one the user chooses with the save dialog,
+    // which proposes the export folder (Downloads) and the dated name; elsewhere the dated file
+    // in the export folder. None when the user closed the dialog or the platform has no export
+    // folder.
+    QCoro::Task<std::optional<QString>> chooseTarget();
+    // Writes the bills into the file; its path, or none when writing failed (no file is left
+    // then). The null characters left out of the texts are counted when a count is given.
+    static std::optional<QString> saveData(const QList<Bill> &bills, const QString &file,
+                                           qsizetype *droppedNulls = nullptr);
 
 protected:
     void onStateStarted() override;

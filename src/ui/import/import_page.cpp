@@ -100,10 +100,14 @@ QWidget *ImportPlatformListSheet::buildItem(const ImportPlatform &source, int)
 
 // ---- the page --------------------------------------------------------------------------------------
 
-QStringList ImportPage::fileExtensions()
+QStringList ImportPage::fileExtensions(const QList<ImportPlatform> &sources)
 {
-    return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("qif"),
-            QStringLiteral("ofx"),  QStringLiteral("qfx")};
+    QStringList extensions;
+    for (const ImportPlatform &source : sources)
+        for (const QString &extension : source.extensions)
+            if (!extensions.contains(extension))
+                extensions << extension;
+    return extensions;
 }
 
 std::optional<int> ImportPage::linkSubType(qint64 sourceId)
@@ -290,7 +294,18 @@ void ImportPage::rebuildRows()
 QCoro::Task<> ImportPage::_chooseFile()
 {
     QPointer<ImportPage> guard(this);
-    const QStringList extensions = fileExtensions();
+    // The dialog lists the kinds of file the server reads, as its sources name them.
+    const QString uid = AccountManager::instance().userId();
+    const APIResult answer = co_await ImportAPI::platforms(uid);
+    if (!guard || !isStateStarted() || !answer.isSuccess())
+        co_return; // a failed request has told the user
+    const QList<ImportPlatform> *sources = answer.dataAs<QList<ImportPlatform>>();
+    const QStringList extensions = sources ? fileExtensions(*sources) : QStringList();
+    if (extensions.isEmpty()) {
+        qWarning() << "========== import: the server names no kind of file it reads";
+        toast(QStringLiteral("服务器暂不支持导入文件"));
+        co_return;
+    }
     const DocumentPickResult picked = co_await DocumentPicker::instance().pickFile(this, extensions);
     if (!guard || !isStateStarted())
         co_return;

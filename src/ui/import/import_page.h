@@ -37,13 +37,13 @@ private:
     std::function<void(const ImportPlatform &)> m_onChoose;
 };
 
-// The import page: the user picks a bill file (CSV, Excel, QIF or OFX) of another tool or a
-// bank, its source, the book and, for the two payment services and the statement files, an
-// account to link; the file goes to the object store under an upload token, the server reads
-// it and the preview page opens with the pack it found. When the server finds that a file's
-// dates read both as month/day and as day/month, the page asks which, showing the first bills
-// read each way, and has the file read again that way. The page also leads to the import
-// guide and to the past imports. None of its choices outlives it.
+// The import page: the user picks a bill file (of the kinds the server reads: CSV, Excel, QIF
+// or OFX) of another tool or a bank, its source, the book and, for the two payment services and
+// the statement files, an account to link; the file goes to the object store under an upload
+// token, the server reads it and the preview page opens with the pack it found. When the server
+// finds that a file's dates read both as month/day and as day/month, the page asks which,
+// showing the first bills read each way, and has the file read again that way. The page also
+// leads to the import guide and to the past imports. None of its choices outlives it.
 class ImportPage : public QWidget, public BaseState
 {
     Q_OBJECT
@@ -56,8 +56,9 @@ public:
     static constexpr qint64 kQifSource = 3;
     static constexpr qint64 kOfxSource = 4;
     static bool isStatementSource(qint64 sourceId) { return sourceId == kQifSource || sourceId == kOfxSource; }
-    // The file kinds offered by the picker.
-    static QStringList fileExtensions();
+    // The file kinds offered by the picker: those the server's sources read, each once, in the
+    // sources' order.
+    static QStringList fileExtensions(const QList<ImportPlatform> &sources);
     // The account sub-type offered for linking the source's bills (-1: any account); none for
     // other sources.
     static std::optional<int> linkSubType(qint64 sourceId);

@@ -10,6 +10,7 @@
 #include "core/network/api/import_api.h"
 #include "core/network/parser/import_parsers.h"
 #include "core/utils/device_utils.h"
+#include "core/utils/toast.h"
 #include "ui/base/base.h"
 #include "ui/billview/bill_item_widget.h"
 #include "ui/responsive/responsive_simple.h"
@@ -271,6 +272,10 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     // Named before the co_await: this compiler destroys a conditional's temporaries inside a
     // co_await expression twice.
     const QList<qint64> keptSent = keep ? kept : QList<qint64>();
+    // The server stores every bill of the pack (the preview may show fewer) but those that look
+    // stored already, unless the user switched them on.
+    const int billCount = m_pack->count.value_or(int(m_pack->billList.size())) - m_pack->dupCount.value_or(0) +
+                          int(keptSent.size());
     const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep, keptSent);
     if (result.isSuccess()) {
         // The server has decided: its categories are saved and the lists reload, also when the
@@ -286,6 +291,7 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
             KV::removeUser(ThrottleKeys::assetList);
             EventBus::instance().sendEvent(QString::fromLatin1(Events::billMainRefreshForce));
             EventBus::instance().sendEvent(QString::fromLatin1(Events::assetRefreshForce));
+            toast(QStringLiteral("已导入 %1 条账单").arg(billCount));
         }
         if (guard && isStateStarted())
             closeRoute(this);

@@ -377,7 +377,8 @@ private Q_SLOTS:
         QCOMPARE(exporter->droppedNulls(), 0);
     }
 
-    // UTF-8 without a byte-order mark; an earlier file of the name is replaced.
+    // UTF-8 after a byte-order mark (spreadsheet programs read Chinese text right only with
+    // it); an earlier file of the name is replaced.
     void theFileIsWritten()
     {
         const QString path = QDir(env->exportDir()).filePath(QStringLiteral("out.csv"));
@@ -389,8 +390,8 @@ private Q_SLOTS:
         b.remark = QStringLiteral("咖啡");
         QVERIFY(ExportFactory::getExporter(path)->startExport({b}));
         const QByteArray bytes = readAll(path);
-        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(QString::fromUtf8(bytes), CsvExporter::toCsvText({b}));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), CsvExporter::toCsvText({b}));
         QCOMPARE(QDir(env->exportDir()).entryList(QDir::Files), QStringList{QStringLiteral("out.csv")});
     }
 

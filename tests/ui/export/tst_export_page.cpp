@@ -17,6 +17,7 @@
 #include "core/utils/clock.h"
 #include "platform/device_info.h"
 #include "platform/gui/file_opener.h"
+#include "platform/gui/file_saver.h"
 #include "platform/gui/url_opener.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
@@ -76,6 +77,7 @@ class TstExportPage : public QObject
     std::unique_ptr<FakeServer> server;
     RecordingFileOpener *opener = nullptr;
     RecordingUrlOpener *urls = nullptr;
+    FakeFileSaver *files_ = nullptr; // the save dialog
     // What the fake server answers for each page index; a missing page is an empty last page.
     QHash<int, FakeReply> pages;
 
@@ -94,6 +96,9 @@ class TstExportPage : public QObject
         auto files = std::make_unique<RecordingFileOpener>();
         opener = files.get();
         FileOpener::setInstance(std::move(files));
+        auto saver = std::make_unique<FakeFileSaver>();
+        files_ = saver.get();
+        FileSaver::setInstance(std::move(saver));
         auto browser = std::make_unique<RecordingUrlOpener>();
         urls = browser.get();
         UrlOpener::setInstance(std::move(browser));
@@ -122,10 +127,16 @@ class TstExportPage : public QObject
     }
     QStringList toasts() const { return ui->env.toasts().texts(); }
     QStringList exportedFiles() const { return QDir(ui->env.exportDir()).entryList(QDir::Files | QDir::Hidden); }
+    // The file's text after its byte-order mark (a file without one reads as such).
     static QString fileText(const QString &path)
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = file.readAll();
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QStringLiteral("(no byte-order mark) ") + QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes.mid(3));
     }
     // Taps the start button and waits until the export has ended.
     void exportNow(ExportPage *p)
@@ -156,6 +167,7 @@ private Q_SLOTS:
         server.reset();
         ui.reset();
         FileOpener::setInstance(nullptr);
+        FileSaver::setInstance(nullptr);
         UrlOpener::setInstance(nullptr);
         DeviceInfo::setInstance(nullptr);
         Clock::setNowMs(std::nullopt);
@@ -210,6 +222,32 @@ private Q_SLOTS:
         QCOMPARE(urls->opened().size(), 1);
         QCOMPARE(urls->opened()[0].adjusted(QUrl::RemoveQuery), QUrl(ExportPage::guideUrl()));
         QCOMPARE(ExportPage::guideUrl(), QStringLiteral("https://docs.pennora.app/export_guide_ios.html"));
+    }
+
+    // On a desktop the save dialog decides the file: it proposes the export folder and the
+    // dated name; closed, nothing is fetched and the start button comes back; another name
+    // chosen, the file is written there.
+    void theSaveDialogDecidesTheFile()
+    {
+        start();
+        pages.insert(0, page({billJson(2, 8, QStringLiteral("书"))}, false));
+        ExportPage *p = open();
+        files_->pathAnswers = {std::nullopt};
+        exportNow(p);
+        QCOMPARE(files_->proposedPaths, QStringList{expectedPath()});
+        QCOMPARE(server->count(kFetch), 0);
+        QVERIFY(toasts().isEmpty());
+        QVERIFY(p->startButton());
+        QVERIFY(!p->startButton()->isLoading());
+        QVERIFY(exportedFiles().isEmpty());
+
+        const QString chosen = ui->env.path(QStringLiteral("elsewhere.csv"));
+        files_->pathAnswers = {chosen};
+        exportNow(p);
+        QCOMPARE(server->count(kFetch), 1);
+        QCOMPARE(p->resultFilePath(), chosen);
+        QCOMPARE(fileText(chosen), kHeader + QStringLiteral("\r\npn2,2026-05-10 09:30:00,其它,支出,8.0,CNY,,,书,,,,小明,,"));
+        QVERIFY(exportedFiles().isEmpty());
     }
 
     // With several books the book row shows the current book; the chosen book is exported.

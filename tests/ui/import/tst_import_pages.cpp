@@ -50,9 +50,9 @@ const QString kPacks = QStringLiteral("import/packs");
 const QString kDelete = QStringLiteral("import/deletepack");
 const QString kProgressToast = QStringLiteral("上传成功，正在处理中...");
 
-QJsonObject source(qint64 id, const QString &name)
+QJsonObject source(qint64 id, const QString &name, const QStringList &extensions = {"csv", "xlsx"})
 {
-    return {{"id", id}, {"name", name}, {"icon", QString()}};
+    return {{"id", id}, {"name", name}, {"icon", QString()}, {"extensions", QJsonArray::fromStringList(extensions)}};
 }
 
 QJsonObject packJson(qint64 id, int count, const QJsonArray &bills, const QJsonObject &more = {})
@@ -104,7 +104,7 @@ public:
 
 QCoro::Task<> pickInto(DocumentPicker *picker, QWidget *context, std::optional<DocumentPickResult> *out)
 {
-    *out = co_await picker->pickFile(context, ImportPage::fileExtensions());
+    *out = co_await picker->pickFile(context, {QStringLiteral("csv"), QStringLiteral("xlsx")});
 }
 
 QFileDialog *openDialog(QWidget *window)
@@ -146,11 +146,11 @@ class TstImportPages : public QObject
         QVERIFY(Configs::updateAPIHost(server->baseUrl()));
         server->reply(kToken, FakeReply::envelope(QJsonObject{{"v", "secret-token"}}));
         server->reply(kPlatforms, FakeReply::envelope(QJsonObject{
-                                      {"list", QJsonArray{source(1, QStringLiteral("Pennora 导出的账单（CSV）")),
+                                      {"list", QJsonArray{source(1, QStringLiteral("Pennora 导出的账单（CSV）"), {"csv"}),
                                                           source(66, QStringLiteral("支付宝")),
-                                                          source(102, QStringLiteral("微信")),
-                                                          source(3, QStringLiteral("QIF 文件")),
-                                                          source(4, QStringLiteral("OFX / QFX 文件"))}}}));
+                                                           source(102, QStringLiteral("微信"), {"XLSX", "x y", "csv"}),
+                                                           source(3, QStringLiteral("QIF 文件"), {"qif"}),
+                                                           source(4, QStringLiteral("OFX / QFX 文件"), {"ofx", "qfx"})}}}));
         server->reply(kSubmit, FakeReply::envelope(QJsonObject{
                                    {"pack", packJson(9, 1, {billJson(1, 0, 12.5, QStringLiteral("午餐"), "")})}}));
         auto documents = std::make_unique<FakeDocumentPicker>();
@@ -314,7 +314,10 @@ private Q_SLOTS:
         tap(p->row("importFileRow"));
         QTest::qWait(50);
         QVERIFY(p->chosenFile().isEmpty());
-        QCOMPARE(picker->calls.first(), (QStringList{"csv", "xlsx", "xls", "qif", "ofx", "qfx"}));
+        // The kinds the server's sources read, each once; a name that is no plain extension is
+        // left out.
+        QTRY_COMPARE(picker->calls.size(), 1);
+        QCOMPARE(picker->calls.first(), (QStringList{"csv", "xlsx", "qif", "ofx", "qfx"}));
 
         const QString path = file(QStringLiteral("账单.csv"));
         pickFile(p, path);
@@ -341,6 +344,25 @@ private Q_SLOTS:
         QCOMPARE(toasts().mid(1), (QStringList{QStringLiteral("文件选择失败"),
                                                QStringLiteral("选择文件失败，请授予Pennora存储权限")}));
         QCOMPARE(p->chosenFile(), path);
+    }
+
+    // A server that names no kind of file (or whose list fails) gets no dialog opened: the
+    // user is told instead.
+    void noKindNoDialog()
+    {
+        start();
+        server->reply(kPlatforms, FakeReply::envelope(QJsonObject{
+                                      {"list", QJsonArray{source(1, QStringLiteral("Pennora 导出的账单（CSV）"), {})}}}));
+        ImportPage *p = open();
+        picker->pick(file(QStringLiteral("a.csv")));
+        tap(p->row("importFileRow"));
+        QTRY_COMPARE(toasts(), QStringList{QStringLiteral("服务器暂不支持导入文件")});
+        server->reply(kPlatforms, FakeReply::envelope(QJsonObject(), 500, QStringLiteral("服务器开小差了")));
+        tap(p->row("importFileRow"));
+        QTRY_COMPARE(toasts().size(), 2);
+        QCOMPARE(toasts().last(), QStringLiteral("服务器开小差了"));
+        QVERIFY(picker->calls.isEmpty());
+        QVERIFY(p->chosenFile().isEmpty());
     }
 
     // The whole import: token of kind 3, the upload under a new key, one progress toast, the submit
@@ -641,6 +663,8 @@ private Q_SLOTS:
         tap(p->confirmButton());
         QTRY_COMPARE(server->count(kConfirm), 1);
         QCOMPARE(server->requestsTo(kConfirm)[0].formValue(QStringLiteral("keep")), QStringLiteral("3"));
+        // Three bills, two of them looking stored, one of those switched on.
+        QTRY_VERIFY2(toasts().contains(QStringLiteral("已导入 2 条账单")), qPrintable(toasts().join(u'|')));
     }
 
     // Several books: the book row and its chooser; the chosen book goes as "bookid".
@@ -687,7 +711,7 @@ private Q_SLOTS:
         QVERIFY(!topPage<ImportPreviewPage>());
     }
 
-    // The desktop picker: the toolkit's dialog for the three kinds, opened without a nested
+    // The desktop picker: the toolkit's dialog for the kinds, opened without a nested
     // event loop; a pick gives the path, a cancel nothing.
     void desktopPicker()
     {
@@ -699,7 +723,7 @@ private Q_SLOTS:
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(&ui->window)));
         QVERIFY(!got);
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("files (*.csv *.xlsx *.xls *.qif *.ofx *.qfx)")});
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("账单文件 (*.csv *.xlsx)")});
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -781,8 +805,9 @@ private Q_SLOTS:
         QVERIFY(!p->confirmButton());
     }
 
-    // Keeping: one request for two taps, the new categories saved, the two events in order and
-    // the page closed; cancelling sends no event; a failure makes both buttons usable again.
+    // Keeping: one request for two taps, the new categories saved, the two events in order, the
+    // count of the bills added told (the pack's, which the preview may show fewer of) and the
+    // page closed; cancelling sends no event and tells no count; a failure makes both buttons usable again.
     void previewDecision_data()
     {
         QTest::addColumn<bool>("keep");
@@ -796,7 +821,7 @@ private Q_SLOTS:
         Sent sent;
         server->reply(kConfirm, FakeReply::envelope({}, 500, QStringLiteral("出错了")));
         QPointer<ImportPreviewPage> p =
-            openPreview(packJson(9, 1, {billJson(1, 0, 12.5, QStringLiteral("猫粮"), "")}, {{"spend_count", 1}}));
+            openPreview(packJson(9, 240, {billJson(1, 0, 12.5, QStringLiteral("猫粮"), "")}, {{"spend_count", 240}}));
         tap(keep ? p->confirmButton() : p->cancelButton());
         QTRY_COMPARE(p->decision(), int(ImportPreviewPage::Idle));
         QCOMPARE(toasts(), QStringList{QStringLiteral("出错了")});
@@ -816,8 +841,10 @@ private Q_SLOTS:
         if (keep) {
             QCOMPARE(sent.events, (QStringList{"bill.main_refresh_force", "asset.refresh_force"}));
             QVERIFY(CategoryDao().findById(501));
+            QCOMPARE(toasts(), (QStringList{QStringLiteral("出错了"), QStringLiteral("已导入 240 条账单")}));
         } else {
             QVERIFY(sent.events.isEmpty());
+            QCOMPARE(toasts(), QStringList{QStringLiteral("出错了")});
         }
         QCOMPARE(BillDao().count(), 0);
     }
