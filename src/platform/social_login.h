@@ -64,6 +64,10 @@ class SocialLogin : public QObject
 public:
     ~SocialLogin() override = default;
 
+    // Whether a login through these services can complete on this system at all; where none
+    // can, the pages offer none.
+    virtual bool canComplete() const = 0;
+
     // WeChat: the application id and the universal link.
     virtual void registerWeChat(const QString &appId, const QString &universalLink) = 0;
     virtual QCoro::Task<bool> isWeChatInstalled() = 0;
@@ -105,6 +109,8 @@ class DesktopSocialLogin : public SocialLogin
 public:
     static constexpr int kUnsupported = -99;
 
+    bool canComplete() const override { return false; }
+
     void registerWeChat(const QString &appId, const QString &universalLink) override;
     QCoro::Task<bool> isWeChatInstalled() override;
     void requestWeChatAuth(const QString &scope, const QString &state) override;
@@ -127,6 +133,9 @@ public:
     QStringList calls;
 
     bool weChatInstalled = true;
+    bool completes = true;
+
+    bool canComplete() const override { return completes; }
     QQLoginStart qqStart{true, QString()};
     std::optional<AppleIdCredential> appleCredential;
 

@@ -122,7 +122,8 @@ LoginPage::LoginPage(QWidget *parent)
     column->addStretch(1);
 
     column->addSpacing(24);
-    column->addWidget(thirdLoginCaption());
+    m_thirdCaption = thirdLoginCaption();
+    column->addWidget(m_thirdCaption);
     m_socialRow->setObjectName(QStringLiteral("loginSocialRow"));
     m_socialButtons->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_socialRow);
@@ -242,9 +243,13 @@ void LoginPage::buildSocialButtons()
         {m_qqEnabled, "assets/icons/ic_login_qq.png", "loginQQ", [this] { _loginByQQ(); }},
         {true, "assets/icons/ic_login_weibo.png", "loginWeibo", [this] { _loginByWeiBo(); }},
     };
+    // Where no social login can complete (desktops), the page offers none.
+    const bool completes = SocialLogin::instance().canComplete();
+    m_thirdCaption->setVisible(completes);
+    m_socialRow->setVisible(completes);
     m_socialButtons->addStretch();
     for (const Way &way : ways) {
-        if (!way.offered)
+        if (!way.offered || !completes)
             continue;
         auto *button = new SocialLoginButton(QString::fromLatin1(way.asset));
         button->setObjectName(QString::fromLatin1(way.name));

@@ -76,6 +76,7 @@ private:
     AccountInputField *m_account;
     AccountInputField *m_password;
     ProcessButton *m_loginButton;
+    QWidget *m_thirdCaption = nullptr;
     QWidget *m_socialRow;
     QHBoxLayout *m_socialButtons;
     bool m_loading = false;

@@ -32,7 +32,13 @@ SecurityProtectOptionSheet::SecurityProtectOptionSheet(std::function<void(int)> 
         return ThemeManager::current().textTheme.bodyLarge.withSize(18).withWeight(600);
     });
     title->setObjectName(QStringLiteral("securityProtectTitle"));
-    auto *hint = new StyledLabel(S::security_protect_by_both_hint(), [] { return buildHintTextStyle(); });
+    // Without a biometric check (desktops) only the PIN is offered, and the program is left for
+    // another window, not for the background.
+    const QString hintText = isSecurityBioSupported()
+                                 ? S::security_protect_by_both_hint()
+                                 : QStringLiteral("开启数字密码后，打开 Pennora 时需要输入；切换到其他窗口超过 1 "
+                                                  "分钟后再回来，也需要重新输入。");
+    auto *hint = new StyledLabel(hintText, [] { return buildHintTextStyle(); });
     hint->setObjectName(QStringLiteral("securityProtectHint"));
     hint->setWordWrap(true);
     headerColumn->addWidget(title);

@@ -329,6 +329,22 @@ private Q_SLOTS:
                  OsKind(os) == OsKind::IOS || OsKind(os) == OsKind::Android);
     }
 
+    // Where no social login can complete (this desktop's services), the page shows no button
+    // and no "其他方式登录" caption: a tap could only fail.
+    void noSocialButtonsWhereNoneCompletes()
+    {
+        useOs(OsKind::Linux);
+        SocialLogin::setInstance(std::make_unique<DesktopSocialLogin>());
+        social = nullptr;
+        LoginPage *page = openLogin();
+        QTest::qWait(50);
+        QVERIFY(page->socialButtons().isEmpty());
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("loginSocialRow"))->isVisibleTo(page));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("loginByThirdCaption"))->isVisibleTo(page));
+        QVERIFY(!visibleTexts(page).contains(S::login_by_third()));
+        QVERIFY(page->loginButton()->isVisibleTo(page));
+    }
+
     void registrationWithTheServicesUsesTheBuildSettings()
     {
         useOs(OsKind::IOS);

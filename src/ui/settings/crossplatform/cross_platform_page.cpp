@@ -128,6 +128,7 @@ QString CrossPlatformWidget::hintText()
     case OsKind::Android:
         return S::cross_platform_hint_android();
     case OsKind::Windows:
+    case OsKind::Linux:
         return S::cross_platform_hint_windows();
     default:
         return S::cross_platform_hint_apple();
