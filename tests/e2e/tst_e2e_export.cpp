@@ -11,6 +11,7 @@
 #include "core/network/api/bill_api.h"
 #include "core/network/api/book_api.h"
 #include "platform/gui/file_opener.h"
+#include "platform/gui/file_saver.h"
 #include "ui/base/base.h"
 #include "ui/export/export_page.h"
 #include "ui/widget/pn_buttons.h"
@@ -55,12 +56,14 @@ private Q_SLOTS:
         QVERIFY(server->start());
         QVERIFY(Configs::updateAPIHost(server->baseUrl()));
         FileOpener::setInstance(std::make_unique<RecordingFileOpener>());
+        FileSaver::setInstance(std::make_unique<FakeFileSaver>()); // the save dialog takes its proposal
     }
     void cleanup()
     {
         server.reset();
         ui.reset();
         FileOpener::setInstance(nullptr);
+        FileSaver::setInstance(nullptr);
     }
 
     void aSharedBookOfSeveralPagesExportsEachBillOnce()
@@ -125,7 +128,9 @@ private Q_SLOTS:
 
         QFile file(page->resultFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s);
         QCOMPARE(lines.size(), 451);
         QHash<qint64, QString> written;
         for (const QString &line : lines.mid(1)) {

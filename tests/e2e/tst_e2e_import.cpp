@@ -13,6 +13,7 @@
 #include "core/network/api/bill_api.h"
 #include "platform/gui/document_picker.h"
 #include "platform/gui/file_opener.h"
+#include "platform/gui/file_saver.h"
 #include "platform/object_store.h"
 #include "ui/base/base.h"
 #include "ui/export/export_page.h"
@@ -161,6 +162,7 @@ private Q_SLOTS:
         picker = documents.get();
         DocumentPicker::setInstance(std::move(documents));
         FileOpener::setInstance(std::make_unique<RecordingFileOpener>());
+        FileSaver::setInstance(std::make_unique<FakeFileSaver>()); // the save dialog takes its proposal
         ann = E2e::registerUser(*server, u"ann@example.com"_s);
         QVERIFY(!ann.id().isEmpty());
         QVERIFY(E2e::actAs(ann));
@@ -173,6 +175,7 @@ private Q_SLOTS:
         ObjectStore::setInstance(nullptr);
         DocumentPicker::setInstance(nullptr);
         FileOpener::setInstance(nullptr);
+        FileSaver::setInstance(nullptr);
     }
 
     void plainTableKeptRepeatedDeletedAndImportedAgain()
