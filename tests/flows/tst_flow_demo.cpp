@@ -212,9 +212,16 @@ private Q_SLOTS:
         QCOMPARE(QLocale::system().language(), QLocale::C);
         QVERIFY(f->logInInWindow(QStringLiteral("demo@example.com"), QStringLiteral("demo1234")));
         const QString uid = AccountManager::instance().userId();
-        QTRY_VERIFY_WITH_TIMEOUT(!f->shownRemarks().isEmpty(), Flow::kNetMs);
+        // The accounts reach the device with the account chooser of bill entry.
+        SubmitBillPage *entry = f->openEntry();
+        QVERIFY(entry);
+        tap(entry->assetChip());
         QTRY_VERIFY_WITH_TIMEOUT(!AssetDao().listAllAssets(uid, true).isEmpty(), Flow::kNetMs);
         const Asset account = AssetDao().listAllAssets(uid, true).first();
+        while (f->nav()->topModal())
+            f->nav()->topModal()->close();
+        while (f->nav()->pages().size() > 1)
+            f->nav()->pop();
         auto *detail = new CommonAssetDetailPage(account);
         gotoPage(f->home(), detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->isLoadedFromServer(), Flow::kNetMs);

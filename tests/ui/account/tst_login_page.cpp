@@ -330,7 +330,7 @@ private Q_SLOTS:
     }
 
     // Where no social login can complete (this desktop's services), the page shows no button
-    // and no "其他方式登录" caption: a tap could only fail.
+    // and no "第三方登录" caption: a tap could only fail.
     void noSocialButtonsWhereNoneCompletes()
     {
         useOs(OsKind::Linux);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(page->socialButtons().isEmpty());
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("loginSocialRow"))->isVisibleTo(page));
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("loginByThirdCaption"))->isVisibleTo(page));
-        QVERIFY(!visibleTexts(page).contains(S::login_by_third()));
+        QVERIFY(!visibleTexts(page).contains(QStringLiteral("第三方登录")));
         QVERIFY(page->loginButton()->isVisibleTo(page));
     }
 
@@ -361,7 +361,8 @@ private Q_SLOTS:
         QVERIFY(social->calls.contains(QStringLiteral("setQQPermissionGranted(1)")));
     }
 
-    // On a desktop the WeChat, QQ and Weibo buttons show the hint and start nothing.
+    // On a desktop whose services could complete a login, the WeChat, QQ and Weibo buttons
+    // still show the hint first and start nothing.
     void desktopGateStartsNothing_data()
     {
         QTest::addColumn<QString>("button");
@@ -372,9 +373,7 @@ private Q_SLOTS:
     void desktopGateStartsNothing()
     {
         QFETCH(QString, button);
-        // The desktop's own services: the page runs as it does on this Linux machine.
-        SocialLogin::setInstance(nullptr);
-        social = nullptr;
+        useOs(OsKind::Windows);
         LoginPage *page = openLogin();
         tapSocial(page, qPrintable(button));
         QPointer<Route> top = ui->navigator()->topModal();
@@ -392,6 +391,9 @@ private Q_SLOTS:
         QVERIFY(server->requests().isEmpty());
         QVERIFY(ui->env.toasts().texts().isEmpty());
         QVERIFY(loginPageOpen());
+        QVERIFY(!social->called(QStringLiteral("requestWeChatAuth")));
+        QVERIFY(!social->called(QStringLiteral("requestQQLogin")));
+        QVERIFY(!social->called(QStringLiteral("requestWeiboAuth")));
     }
 
     void desktopGateWithTheDouble()

@@ -104,7 +104,8 @@ public:
 
 QCoro::Task<> pickInto(DocumentPicker *picker, QWidget *context, std::optional<DocumentPickResult> *out)
 {
-    *out = co_await picker->pickFile(context, {QStringLiteral("csv"), QStringLiteral("xlsx")});
+    const QStringList extensions{QStringLiteral("csv"), QStringLiteral("xlsx")};
+    *out = co_await picker->pickFile(context, extensions);
 }
 
 QFileDialog *openDialog(QWidget *window)
