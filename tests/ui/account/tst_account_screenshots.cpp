@@ -1,5 +1,6 @@
 // Offscreen pictures of the login page, the verification page (register and bind), the profile
-// page, the set-password page and the login tips, at 1200×700 and 375×812, light and dark.
+// page, the set-password page and the login tips, at 1200×700 and 375×812, light and dark; the
+// login page of a desktop, where no social login can complete, at 1280×800 and 760×560.
 // The pictures go to $PENNORA_SCREENSHOT_DIR, else to "screenshots" beside the test.
 
 #include "account_fixture.h"
@@ -33,6 +34,11 @@ private Q_SLOTS:
                         << dark << QString::fromLatin1(scene) << size;
             }
         }
+        // The login page of this system, where no social login can complete, in the window's
+        // desktop sizes.
+        for (const QSize size : {QSize(1280, 800), QSize(760, 560)})
+            QTest::addRow("login_desktop_%dx%d_light", size.width(), size.height())
+                << false << QStringLiteral("login_desktop") << size;
     }
     void scenes()
     {
@@ -43,9 +49,14 @@ private Q_SLOTS:
         pinAvatars({4});
         // A phone's set of social buttons, from the scripted services.
         auto social = std::make_unique<FakeSocialLogin>();
+        social->completes = scene != u"login_desktop";
         SocialLogin::setInstance(std::move(social));
 
-        if (scene == u"login" || scene == u"login_errors") {
+        if (scene == u"login_desktop") {
+            auto *page = new LoginPage;
+            ui.navigator()->push(page);
+            page->setAccount(QStringLiteral("ann@example.com"));
+        } else if (scene == u"login" || scene == u"login_errors") {
             auto *page = new LoginPage;
             ui.navigator()->push(page);
             if (scene == u"login_errors") {

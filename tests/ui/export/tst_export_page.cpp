@@ -32,6 +32,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTimeZone>
@@ -558,6 +561,41 @@ private Q_SLOTS:
         }
         QTest::qWait(400);
         QVERIFY(!saveWindowShot(ui->window).isNull());
+    }
+
+    // The desktop's own save dialog over the page, at a large and a small window: it opens with
+    // the proposed name, and closing it exports nothing.
+    void saveDialogScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("export_save_dialog_1280x800") << QSize(1280, 800);
+        QTest::newRow("export_save_dialog_760x560") << QSize(760, 560);
+    }
+    void saveDialogScreenshots()
+    {
+        QFETCH(QSize, size);
+        start(size);
+        FileSaver::setInstance(std::make_unique<DesktopFileSaver>());
+        ExportPage *p = open();
+        QVERIFY(p->startButton());
+        tap(p->startButton());
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->window.findChild<QFileDialog *>(QStringLiteral("saveFileDialog"))) &&
+                    dialog->isVisible());
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QFileInfo(expectedPath()).fileName());
+        QTest::qWait(200);
+        // The window with the dialog drawn where it stands over it.
+        QImage shot = ui->window.grab().toImage();
+        {
+            QPainter painter(&shot);
+            const QPoint at = dialog->frameGeometry().topLeft() - ui->window.frameGeometry().topLeft();
+            painter.drawPixmap(at, dialog->grab());
+        }
+        QVERIFY(shot.save(screenshotDir() + u'/' + QString::fromLatin1(QTest::currentDataTag()) +
+                          QStringLiteral(".png")));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!p->isExporting());
+        QCOMPARE(server->count(kFetch), 0);
     }
 };
 
