@@ -34,7 +34,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTimeZone>
@@ -575,6 +578,12 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         start(size);
+        // Qt's own texts in the program's language, as the program loads them at its start.
+        QTranslator qtTexts;
+        QVERIFY(qtTexts.load(QLocale(QStringLiteral("zh")), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&qtTexts);
+        const auto removeTexts = qScopeGuard([&] { QCoreApplication::removeTranslator(&qtTexts); });
         FileSaver::setInstance(std::make_unique<DesktopFileSaver>());
         ExportPage *p = open();
         QVERIFY(p->startButton());
