@@ -240,7 +240,8 @@ private Q_SLOTS:
         tap(importPage->row("importFileRow"));
         QTRY_COMPARE(importPage->chosenFile(), exported);
         // The dialog offers the kinds the server reads, as its sources name them.
-        QCOMPARE(picker->calls.value(0), (QStringList{QStringLiteral("csv"), QStringLiteral("xlsx")}));
+        QCOMPARE(picker->calls.value(0), (QStringList{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("qif"),
+                                                      QStringLiteral("ofx"), QStringLiteral("qfx")}));
         tap(importPage->row("importSourceRow"));
         ImportPlatformListSheet *sources = nullptr;
         QTRY_VERIFY((sources = Flow::visibleChild<ImportPlatformListSheet>(f->window(), QString())));
