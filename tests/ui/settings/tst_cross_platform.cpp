@@ -140,7 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint");
         QTest::newRow("Android") << int(OsKind::Android) << QStringLiteral("已支持 iPhone、Mac、Windows 等，多设备使用无限制");
         QTest::newRow("Windows") << int(OsKind::Windows) << QStringLiteral("已支持 安卓、iPhone、Mac、Windows 等，多设备使用无限制");
-        QTest::newRow("Linux") << int(OsKind::Linux) << QStringLiteral("已支持 iPad、Mac 等，多设备使用无限制");
+        // A desktop other than Windows names the peers of a desktop, not a tablet's.
+        QTest::newRow("Linux") << int(OsKind::Linux) << QStringLiteral("已支持 安卓、iPhone、Mac、Windows 等，多设备使用无限制");
     }
     void theCard()
     {
