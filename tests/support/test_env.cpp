@@ -42,8 +42,11 @@ public:
     ~NetworkEventsDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *receiver, QEvent *) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        // Their deletion is let through, or they would outlive the world.
+        if (event->type() == QEvent::DeferredDelete)
+            return false;
         if (receiver->inherits("QNetworkReply") || receiver->inherits("QNetworkAccessManager"))
             return true;
         const QLatin1StringView name(receiver->metaObject()->className());
