@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/app_shortcuts.h"
 #include "app/app_window.h"
 #include "app/frame_rate_overlay.h"
 #include "core/db/db_provider.h"
@@ -24,6 +25,7 @@ MainApp::MainApp(std::unique_ptr<AppWindow> window, MainAppWidget::LockPageFacto
         [](int initialTab, const Book &book) { return new CategoryManagePage(initialTab, book); });
     m_root = new MainAppWidget(std::move(lockPage));
     m_window->navigator()->push(m_root);
+    m_shortcuts = new AppShortcuts(m_window.get(), m_root);
     if (showDebugInfo())
         m_frameRate = new FrameRateOverlay(m_window.get());
 

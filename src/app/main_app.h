@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AppShortcuts;
 class AppWindow;
 struct DbOpenFailure;
 class ThemeManager;
@@ -24,6 +25,7 @@ public:
     MainAppWidget *root() const { return m_root; }
     // The frame-rate overlay, shown to the debug user only; else null.
     QWidget *frameRateOverlay() const { return m_frameRate; }
+    AppShortcuts *shortcuts() const { return m_shortcuts; }
 
 private:
     void showOpenFailure(const DbOpenFailure &failure);
@@ -32,4 +34,5 @@ private:
     std::unique_ptr<AppWindow> m_window;
     MainAppWidget *m_root = nullptr;
     QWidget *m_frameRate = nullptr;
+    AppShortcuts *m_shortcuts = nullptr;
 };

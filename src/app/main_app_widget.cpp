@@ -96,6 +96,15 @@ void MainAppWidget::_onQuickAction(const QString &identifier)
     }
 }
 
+void MainAppWidget::lockNow()
+{
+    _loadBioConfigs(); // the lock may have been set or switched off on the settings page
+    if (m_securityType == -1 || m_lockPage)
+        return;
+    m_lastActiveMs = -1;
+    build();
+}
+
 void MainAppWidget::_loadBioConfigs()
 {
     m_securityType = getSecurityProtectType();

@@ -52,6 +52,9 @@ public:
     // The lock page's report of one attempt; the lock type is read again, so a lock switched
     // off from the page lets the page go.
     void _onAuthFinished(bool success);
+    // Lays the lock over the window at once when a lock is set (a keyboard shortcut); nothing
+    // without one.
+    void lockNow();
     // Runs the quick action of the identifier; other identifiers do nothing.
     void _onQuickAction(const QString &identifier);
 

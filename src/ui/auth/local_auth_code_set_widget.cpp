@@ -2,12 +2,14 @@
 
 #include "core/config/vibrate.h"
 #include "core/i18n/s.h"
+#include "core/utils/device_utils.h"
 #include "ui/auth/pin_dots.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_labels.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 PinCodePanel::PinCodePanel(std::function<void(const QString &)> onTap, QWidget *parent)
@@ -72,6 +74,26 @@ LocalAuthCodeSetWidget::LocalAuthCodeSetWidget(std::function<void(const QString 
     column->addWidget(m_dots, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(m_pad, 0, Qt::AlignHCenter);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void LocalAuthCodeSetWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (DeviceUtils::isSupportRawKeyboard())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void LocalAuthCodeSetWidget::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (DeviceUtils::isSupportRawKeyboard() && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->accept();
+        _onDigit(text);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LocalAuthCodeSetWidget::_onDigit(const QString &digit)

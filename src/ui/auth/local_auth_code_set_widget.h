@@ -29,6 +29,8 @@ private:
 // differs gives the error vibration, empties the repeat and shows "请确保两次输入密码一致" from
 // then on; a matching repeat hands the PIN to onDone. Each digit typed shows as a filled dot,
 // never as the digit. There is no delete key: cancelling the popup around it starts again.
+// Where a keyboard is at hand it takes the digit keys, as the unlock pad does: the setter has
+// the focus once shown.
 class LocalAuthCodeSetWidget : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
     StyledLabel *errorLabel() const { return m_error; }
     PinDots *dots() const { return m_dots; }
     PinCodePanel *pad() const { return m_pad; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _onDigit(const QString &digit);

@@ -17,10 +17,21 @@ void DialogCard::paintEvent(QPaintEvent *)
 
 void DialogCard::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default && m_default->isEnabled() &&
-        m_default->isVisible()) {
+    // The default button set, else the dialog's confirm button (a deletion's included).
+    QAbstractButton *button = defaultButton();
+    if (!button) {
+        for (QAbstractButton *confirm : findChildren<QAbstractButton *>(QStringLiteral("pnDialogConfirm"))) {
+            if (confirm->isVisibleTo(this)) {
+                button = confirm;
+                break;
+            }
+        }
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isEnabled() &&
+        button->isVisible()) {
         event->accept();
-        m_default->click();
+        if (!event->isAutoRepeat())
+            button->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,6 +2,7 @@
 
 #include "ui/base/base_state.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QKeyEvent>
@@ -67,6 +68,19 @@ void endStateOf(QWidget *widget)
 bool holds(const QWidget *layer, const QWidget *widget)
 {
     return widget && (widget == layer || layer->isAncestorOf(widget));
+}
+
+// The page's own way back: the visible back (or close) button of its app bar, which asks
+// first where the page would lose an edit.
+QAbstractButton *backButtonOf(const QWidget *page)
+{
+    for (const char *name : {"pnAppBarBack", "pnAppBarClose"}) {
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
+            if (button->isVisible() && button->isEnabled())
+                return button;
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -452,6 +466,22 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::KeyPress:
+        // Esc that reaches the navigator itself was taken by no widget of the top page: the
+        // page goes back as its back button does (the first page stays).
+        if (watched == this && !m_lockLayer && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            Route *top = topRoute();
+            if (top && top->kind() == Route::Kind::Page && canPop() && top->widget()) {
+                if (!static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+                    if (QAbstractButton *back = backButtonOf(top->widget()))
+                        back->click();
+                    else
+                        top->close();
+                }
+                return true;
+            }
+        }
+        break;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:

@@ -7,6 +7,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/billview/bill_handler.h"
+#include "ui/billview/bill_menu.h"
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/billview/bill_routes.h"
 #include "ui/billview/bill_thumbnail_cache.h"
@@ -46,6 +47,8 @@ BillRowView::BillRowView(BillRowContent content, QWidget *parent) : QWidget(pare
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(BillRowPainter::height(m_content));
+    // A click gives the row the keyboard (QWidget repaints it as the focus comes and goes).
+    setFocusPolicy(Qt::ClickFocus);
     if (!m_content.thumbnailUrl.isEmpty()) {
         connect(&BillThumbnailCache::instance(), &BillThumbnailCache::loaded, this, [this](const QString &address) {
             if (address == m_content.thumbnailUrl)
@@ -76,6 +79,8 @@ void BillRowView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     BillRowPainter::paint(p, rect(), m_content, thumbnailFor(this, m_content));
+    if (hasFocus())
+        paintBillRowFocus(p, rect());
 }
 
 void BillRowView::mousePressEvent(QMouseEvent *event)
@@ -147,6 +152,23 @@ BillItemWidget::BillItemWidget(int index, std::optional<Bill> bill, qreal slideR
         layout->addWidget(m_view);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (!m_bill)
+        return;
+    // Without a swipe (desktops): a right click opens the bill's menu. With the keyboard on the
+    // row, Delete deletes the bill and Enter opens it.
+    if (!m_slidable) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            m_view->setFocus(Qt::PopupFocusReason);
+            std::function<void()> onView;
+            if (m_options.canClick)
+                onView = [this] { onTap(); };
+            showBillMenu(this, *m_bill, mapToGlobal(at), std::move(onView));
+        });
+    }
+    installBillRowKeys(
+        m_view, [this]() -> const Bill * { return m_bill ? &*m_bill : nullptr; }, [this] { onTap(); },
+        [this] { return m_options.canClick && !m_options.onCheckChanged; });
 }
 
 void BillItemWidget::onTap()

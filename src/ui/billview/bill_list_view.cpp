@@ -4,6 +4,7 @@
 #include "core/utils/device_utils.h"
 #include "ui/base/base.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_menu.h"
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/billview/bill_thumbnail_cache.h"
 #include "ui/responsive/responsive.h"
@@ -123,6 +124,8 @@ void BillListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                                                          int(std::ceil(BillRowPainter::kThumbSize * dpr)));
     }
     BillRowPainter::paint(*painter, option.rect, content, thumbnail);
+    if (option.state & QStyle::State_HasFocus)
+        paintBillRowFocus(*painter, option.rect);
 }
 
 QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -154,6 +157,40 @@ BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new Bil
     connect(this, &QListView::clicked, this, &BillListView::onClicked);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BillListView::closeSwipe);
     connect(&BillThumbnailCache::instance(), &BillThumbnailCache::loaded, viewport(), [this] { viewport()->update(); });
+
+    // A right click on a bill opens its menu; the row stays the keyboard's.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = indexAt(at); // in the viewport
+        const Bill *bill = index.isValid() ? m_model->billAt(index.row()) : nullptr;
+        if (!bill)
+            return;
+        closeSwipe();
+        setCurrentIndex(index);
+        std::function<void()> onView;
+        if (m_canClick) {
+            const QPersistentModelIndex row(index);
+            onView = [this, row] {
+                if (const Bill *shown = row.isValid() ? m_model->billAt(row.row()) : nullptr)
+                    showSheet(this, new BillPreviewSheet(*shown), {.compatForPC = true});
+            };
+        }
+        showBillMenu(this, *bill, viewport()->mapToGlobal(at), std::move(onView));
+    });
+    // The row the keyboard stands on (the one last clicked or reached with the arrow keys):
+    // Delete deletes its bill, Enter opens it as a tap does.
+    installBillRowKeys(
+        this,
+        [this]() -> const Bill * {
+            const QModelIndex index = currentIndex();
+            return index.isValid() ? m_model->billAt(index.row()) : nullptr;
+        },
+        [this] {
+            const QModelIndex index = currentIndex();
+            if (const Bill *bill = index.isValid() ? m_model->billAt(index.row()) : nullptr)
+                showSheet(this, new BillPreviewSheet(*bill), {.compatForPC = true});
+        },
+        [this] { return m_canClick && !m_model->options().checkMode; });
 }
 
 void BillListView::onClicked(const QModelIndex &index)

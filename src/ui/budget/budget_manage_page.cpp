@@ -523,7 +523,9 @@ QWidget *BudgetManagePage::buildTips()
     auto *column = new QVBoxLayout(tips);
     column->setContentsMargins(0, 12, 0, 108);
     column->setSpacing(4);
-    for (const QString &line : QStringList{S::common_tips() + u':', S::budget_tip_1(), S::budget_tip_2(),
+    // A desktop has no swipe: the actions of a category are behind its right-click menu.
+    const QString actionsTip = DeviceUtils::isPCDevice() ? QStringLiteral("- 右键点击分类可以编辑") : S::budget_tip_1();
+    for (const QString &line : QStringList{S::common_tips() + u':', actionsTip, S::budget_tip_2(),
                                 S::budget_tip_parent_sub(), S::budget_tip_copy(), S::budget_tip_5()})
         column->addWidget(smallLabel(line));
     return tips;

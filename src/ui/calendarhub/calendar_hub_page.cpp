@@ -97,7 +97,12 @@ public:
         parent->installEventFilter(this);
         place();
     }
-    QString text() const { return S::calendar_hub_slide_tips(); }
+    // A desktop turns the months with the mouse wheel or the arrows rather than a swipe.
+    QString text() const
+    {
+        return DeviceUtils::isPCDevice() ? QStringLiteral("滚动鼠标滚轮或点击箭头可切换月份")
+                                         : S::calendar_hub_slide_tips();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -99,6 +99,17 @@ private:
     bool m_longPressed = false;
 };
 
+// A right click on the widget (or its menu key) runs the action: the desktop way to a row's
+// options.
+void onRightClick(QWidget *widget, std::function<void()> action)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
 TextStyle mediumTitle()
 {
     return ThemeManager::current().textTheme.titleMedium;
@@ -234,12 +245,19 @@ QWidget *buildCategorySubList(const Category &parent, SubCategoryTap onSubTap)
     QList<QWidget *> cells;
     if (parent.subList) {
         for (const Category &sub : *parent.subList) {
+            // A right click offers the sub-category's options, as a tap does.
             QWidget *cell = buildCategoryItemForSelect(0, sub, false,
                                                        [parent, onSubTap](const Category &chosen, int) {
                                                            if (onSubTap)
                                                                onSubTap(parent, chosen);
                                                        },
-                                                       QColor(), {.withBg = false});
+                                                       QColor(),
+                                                       {.longPressCallback =
+                                                            [parent, onSubTap, sub] {
+                                                                if (onSubTap)
+                                                                    onSubTap(parent, sub);
+                                                            },
+                                                        .withBg = false});
             cell->setParent(grid);
             cells << cell;
         }
@@ -297,6 +315,11 @@ QWidget *buildCategoryItemForManage(const Category &category, bool expanded, Cat
             onMore(category);
     });
     row->addWidget(more);
+    // A right click on the row offers the same options as its more button.
+    onRightClick(rowBox, [onMore, category] {
+        if (onMore)
+            onMore(category);
+    });
     column->addWidget(rowBox);
 
     if (expanded) {

@@ -155,6 +155,7 @@ RouteHandle CurrencyConvertDialog::show(const QWidget *context, int billType, st
     PNDialogReact::Options options;
     options.child = content;
     auto *card = new ConvertDialogCard(std::move(options));
+    card->setDefaultButton(content->confirmButton());
     return showDialogCard(context, card, true, content);
 }
 

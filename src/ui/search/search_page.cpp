@@ -383,6 +383,13 @@ void SearchPage::showEvent(QShowEvent *event)
                                          commonScrollToTop(m_scroll);
                                  }});
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_appBar);
+        // The keyword field takes the keyboard when the page opens (once the navigator has
+        // given the page its focus).
+        QPointer<QLineEdit> field(m_field);
+        QTimer::singleShot(0, this, [field] {
+            if (field && field->isVisible())
+                field->setFocus(Qt::OtherFocusReason);
+        });
     }
     QWidget::showEvent(event);
 }

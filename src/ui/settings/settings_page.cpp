@@ -37,6 +37,7 @@
 #include "ui/settings/replaced_bills_page.h"
 #include "ui/settings/settings_item_icons.h"
 #include "ui/settings/settings_routes.h"
+#include "ui/settings/shortcuts_sheet.h"
 #include "ui/theme/theme_helper.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/upgradekit/upgrade_dialogs.h"
@@ -428,6 +429,11 @@ QWidget *SettingsPage::buildRows()
         vibrate_click();
         openWebPage(this, S::app_user_guide(), setting(BuildSettings::userGuideUrl));
     });
+    if (DeviceUtils::isSupportRawKeyboard())
+        help << arrowRow(QStringLiteral("shortcuts"), QStringLiteral("快捷键"), "setting_shortcuts", true, {}, [this] {
+            vibrate_click();
+            showSheet(this, new ShortcutsSheet, {.compatForPC = true});
+        });
     const OsKind os = DeviceInfo::instance().os();
     if (ApiConfigs::showWeiboEntry() && (os == OsKind::Android || os == OsKind::IOS))
         help << arrowRow(QStringLiteral("weibo"), S::app_weibo(), "setting_weibo", true, {},

@@ -401,6 +401,7 @@ RouteHandle showTimePickerDialog(const QWidget *context, const QTime &initial,
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
+    card->setDefaultButton(confirm);
     QObject::connect(cancel, &QAbstractButton::clicked, card, [card] { closeRoute(card); });
     QObject::connect(confirm, &QAbstractButton::clicked, card, [card, wheel, onPicked = std::move(onPicked)] {
         const QTime time = wheel->time();

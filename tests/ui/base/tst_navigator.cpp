@@ -5,10 +5,13 @@
 #include "ui/base/abs_page_view_sub_state.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
+#include "ui/widget/pn_app_bar.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 // A page that follows "bill.add" (twice, to see a second handler skipped) and, when asked
@@ -69,6 +72,23 @@ public:
 
 private:
     QList<bool> *m_notes;
+};
+
+// Takes every Esc that reaches the widget it watches.
+class EscKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
 };
 
 ModalOptions centred(bool dismissible = true)
@@ -159,6 +179,56 @@ private Q_SLOTS:
         QVERIFY(second.isOpen()); // only the top route
     }
 
+    // Esc that no widget of the top page takes closes the page, or does what its app bar's
+    // back button does; the first page, a key some widget keeps and the lock stop it.
+    void escapeClosesTheTopPage_data()
+    {
+        QTest::addColumn<QString>("page"); // plain, back, keeps, root, locked
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("backs"); // runs of the app bar's back
+        QTest::newRow("a page") << "plain" << true << 0;
+        QTest::newRow("a page with its own back") << "back" << false << 1;
+        QTest::newRow("a field that keeps Esc") << "keeps" << false << 0;
+        QTest::newRow("the first page") << "root" << false << 0;
+        QTest::newRow("under the lock") << "locked" << false << 0;
+    }
+    void escapeClosesTheTopPage()
+    {
+        QFETCH(QString, page);
+        UiFixture ui;
+        Navigator *nav = ui.navigator();
+        int backs = 0;
+        QPointer<QWidget> top = nav->pages().constFirst();
+        QWidget *focus = top;
+        if (page != QLatin1String("root")) {
+            top = new QWidget;
+            auto *column = new QVBoxLayout(top);
+            if (page == QLatin1String("back"))
+                column->addWidget(new PNAppBar({.onBack = [&backs] { ++backs; }, .title = QStringLiteral("t")}));
+            auto *edit = new QLineEdit;
+            if (page == QLatin1String("keeps")) {
+                // A field that uses Esc itself (a completer closing, say).
+                edit->installEventFilter(new EscKeeper(edit));
+            }
+            column->addWidget(edit);
+            gotoPage(nav, top);
+            focus = edit;
+        }
+        QWidget lock;
+        if (page == QLatin1String("locked"))
+            nav->setLockLayer(&lock);
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Escape);
+        QFETCH(bool, closes);
+        if (closes)
+            QTRY_VERIFY(!top);
+        QTest::qWait(20);
+        QCOMPARE(bool(top), !closes);
+        QTEST(backs, "backs");
+        if (page == QLatin1String("locked"))
+            nav->setLockLayer(nullptr);
+    }
+
     // Keys never reach the page under a modal route, and focus cannot move there.
     void inputHeldBackUnderModal()
     {
@@ -190,10 +260,9 @@ private Q_SLOTS:
         aboveEdit->setFocus();
         QTest::keyClicks(aboveEdit, QStringLiteral("ok"));
         QCOMPARE(aboveEdit->text(), QStringLiteral("ok"));
-        QTest::keyClick(aboveEdit, Qt::Key_Escape); // Esc belongs to modal routes only
-        QCOMPARE(nav->topRoute()->widget(), above);
-        QVERIFY(nav->pop());
-        QVERIFY(frame->isVisible());
+        QTest::keyClick(aboveEdit, Qt::Key_Escape); // Esc closes the page on top, and only it
+        QTRY_VERIFY(frame->isVisible());
+        QCOMPARE(nav->topRoute(), handle.route());
         handle.close();
         QTRY_COMPARE(QApplication::focusWidget(), edit); // focus returns where it was
     }

@@ -343,17 +343,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pageStays");
         QTest::addColumn<int>("submits");
         QTest::addColumn<QString>("stored"); // the whole-book limit stored afterwards
-        QTest::newRow("no changes") << false << QString() << true << false << 0 << "500";
-        QTest::newRow("stay") << true << "budgetLeaveStay" << true << true << 0 << "500";
-        QTest::newRow("leave without them") << true << "budgetLeaveDiscard" << true << false << 0 << "500";
-        QTest::newRow("save") << true << "budgetLeaveSave" << true << false << 1 << "900";
-        QTest::newRow("save refused") << true << "budgetLeaveSave" << false << true << 1 << "500";
-        QTest::newRow("Esc stays") << true << "keys:Esc" << true << true << 0 << "500";
-        QTest::newRow("Enter saves") << true << "keys:Enter" << true << false << 1 << "900";
-        QTest::newRow("Tab, Enter stays") << true << "keys:Tab Enter" << true << true << 0 << "500";
+        QTest::addColumn<bool>("byEsc");     // the page left with Esc instead of its back button
+        QTest::newRow("no changes") << false << QString() << true << false << 0 << "500" << false;
+        QTest::newRow("stay") << true << "budgetLeaveStay" << true << true << 0 << "500" << false;
+        QTest::newRow("leave without them") << true << "budgetLeaveDiscard" << true << false << 0 << "500" << false;
+        QTest::newRow("save") << true << "budgetLeaveSave" << true << false << 1 << "900" << false;
+        QTest::newRow("save refused") << true << "budgetLeaveSave" << false << true << 1 << "500" << false;
+        QTest::newRow("Esc stays") << true << "keys:Esc" << true << true << 0 << "500" << false;
+        QTest::newRow("Enter saves") << true << "keys:Enter" << true << false << 1 << "900" << false;
+        QTest::newRow("Tab, Enter stays") << true << "keys:Tab Enter" << true << true << 0 << "500" << false;
         QTest::newRow("Tab, Tab, Enter leaves without them")
-            << true << "keys:Tab Tab Enter" << true << false << 0 << "500";
-        QTest::newRow("Tab, Tab, Tab, Space saves") << true << "keys:Tab Tab Tab Space" << true << false << 1 << "900";
+            << true << "keys:Tab Tab Enter" << true << false << 0 << "500" << false;
+        QTest::newRow("Tab, Tab, Tab, Space saves") << true << "keys:Tab Tab Tab Space" << true << false << 1 << "900" << false;
+        QTest::newRow("Esc on the page, no changes") << false << QString() << true << false << 0 << "500" << true;
+        QTest::newRow("Esc on the page asks, Esc stays") << true << "keys:Esc" << true << true << 0 << "500" << true;
+        QTest::newRow("Esc on the page asks, Enter saves") << true << "keys:Enter" << true << false << 1 << "900" << true;
     }
     void leavingWithUnsavedChanges()
     {
@@ -374,12 +378,19 @@ private Q_SLOTS:
                                          budgetJson(3, 2, 200, 20, "交通")}));
         else
             server->reply(kSubmit, FakeReply::envelope(QJsonObject(), 1, QStringLiteral("保存失败")));
-        QWidget *back = nullptr;
-        for (QWidget *button : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack")))
-            if (button->isVisible())
-                back = button;
-        QVERIFY(back);
-        tap(back);
+        QFETCH(bool, byEsc);
+        if (byEsc) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && (focused == page || page->isAncestorOf(focused)));
+            QTest::keyClick(focused, Qt::Key_Escape);
+        } else {
+            QWidget *back = nullptr;
+            for (QWidget *button : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack")))
+                if (button->isVisible())
+                    back = button;
+            QVERIFY(back);
+            tap(back);
+        }
         if (!answer.isEmpty()) {
             QWidget *dialog = nullptr;
             QTRY_VERIFY((dialog = topModal(ui->navigator())));

@@ -394,6 +394,45 @@ private Q_SLOTS:
         QCOMPARE(menuOptions(menu).size(), 6);
     }
 
+    // A right click on a row, or on a sub-category, offers the options of its menu.
+    void aRightClickOpensTheMenus()
+    {
+        start();
+        seed();
+        fresh();
+        CategoryManagePage *page = open();
+        CageManageSinglePageState *tab = loadedTab(page, 0);
+        QVERIFY(tab);
+        const auto rightClick = [](QWidget *widget) {
+            QWidget *window = widget->window();
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                              widget->mapTo(window, widget->rect().center()));
+        };
+        QWidget *row = tab->rowOf(1)->findChild<QWidget *>(QStringLiteral("categoryManageRow"));
+        // Once laid out where the pointer finds it.
+        const auto underPointer = [](QWidget *widget) {
+            QWidget *hit = widget->window()->childAt(widget->mapTo(widget->window(), widget->rect().center()));
+            return hit && (hit == widget || widget->isAncestorOf(hit));
+        };
+        QTRY_VERIFY(underPointer(row));
+        rightClick(row);
+        QWidget *menu = nullptr;
+        QTRY_VERIFY((menu = topModal(ui->navigator())));
+        QCOMPARE(menu->findChild<PNSimpleDialogTitle *>()->text(), QStringLiteral("餐饮"));
+        QCOMPARE(menuOptions(menu), (QStringList{"修改", "排序", "删除", "改为二级分类", "查看统计数据", "取消"}));
+        QVERIFY(!tab->expanded().contains(1)); // the right click is no tap
+        tapOption(menu, QStringLiteral("取消"));
+        QTRY_VERIFY(!topModal(ui->navigator()));
+
+        tap(row);
+        QWidget *cell = nullptr;
+        QTRY_VERIFY((cell = subCell(tab->rowOf(1), QStringLiteral("早餐"))) && underPointer(cell));
+        rightClick(cell);
+        QTRY_VERIFY((menu = topModal(ui->navigator())));
+        QCOMPARE(menu->findChild<PNSimpleDialogTitle *>()->text(), QStringLiteral("早餐"));
+        QCOMPARE(menuOptions(menu).size(), 7);
+    }
+
     // Each option closes the menu and opens its page with the category.
     void menuOptionsOpenTheirPages_data()
     {
