@@ -100,8 +100,9 @@ class TstFlowKeyboard : public QObject
     // Whether the bill is deleted on the device and, once uploaded, on the server.
     bool deletedEverywhere(qint64 billId) const
     {
+        // The device keeps a deleted bill (status 0) until the server has it, then lets it go.
         const std::optional<Bill> stored = BillDao().findById(QVariant(billId));
-        if (!stored || stored->status.value_or(-1) != 0)
+        if (stored && stored->status.value_or(-1) != 0)
             return false;
         Flow::ServerDb server(f->server);
         return server.value(QStringLiteral("SELECT deleted FROM bills WHERE userid=? AND id=?"), {uid, billId})
