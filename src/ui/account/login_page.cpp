@@ -257,6 +257,14 @@ void LoginPage::buildSocialButtons()
         m_socialButtons->addWidget(button);
         m_socialButtons->addStretch();
     }
+    // Made after the page, the buttons would come last on Tab: they follow the links above them.
+    QWidget *before = findChild<QWidget *>(QStringLiteral("loginRegister"));
+    for (int i = 0; before && i < m_socialButtons->count(); ++i) {
+        if (QWidget *button = m_socialButtons->itemAt(i)->widget()) {
+            QWidget::setTabOrder(before, button);
+            before = button;
+        }
+    }
 }
 
 bool LoginPage::validateForm()

@@ -277,10 +277,12 @@ QWidget *SearchPage::buildHeader()
         clearFocus();
         m_indicator->showRefresh();
     });
+    // Into the header first: shown without a parent the link would be a window of its own for a
+    // moment, and the program's window would lose the keyboard to it.
+    column->addWidget(link);
     link->setVisible(CurrentUser::isLogin());
     m_serverLink = link;
     fadeTo(m_serverLink, false, false);
-    column->addWidget(link);
     return header;
 }
 

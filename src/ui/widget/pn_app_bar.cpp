@@ -151,6 +151,20 @@ void PNAppBar::addImpliedBackButton()
     delete m_row->takeAt(0);
     m_row->insertWidget(0, back);
     m_leading = back;
+    // Made after its page, the button came last in the window's Tab chain: the page's stops
+    // follow it, so Tab starts at the top left, where it stands.
+    if (QWidget *page = route->widget(); page && page->isAncestorOf(back)) {
+        QList<QWidget *> stops;
+        for (QWidget *w = page->nextInFocusChain(); w != page && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+            if (w != back && (w->focusPolicy() & Qt::TabFocus))
+                stops << w;
+        }
+        QWidget *before = back;
+        for (QWidget *stop : std::as_const(stops)) {
+            QWidget::setTabOrder(before, stop);
+            before = stop;
+        }
+    }
 }
 
 void PNAppBar::paintEvent(QPaintEvent *)
