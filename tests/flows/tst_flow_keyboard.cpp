@@ -228,6 +228,66 @@ private Q_SLOTS:
         QTRY_VERIFY(f->top<SubmitBillPage>());
     }
 
+    // Esc on a new bill with an amount typed asks before the amount is lost: Esc again stays,
+    // 不保存 leaves without a bill, Enter saves it. With nothing typed Esc leaves at once.
+    void escOnANewBill_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("nothing typed: leaves at once") << ""
+                                                       << "";
+        QTest::newRow("amount typed, Esc: stays with it") << "42"
+                                                          << "esc";
+        QTest::newRow("amount typed, 不保存: leaves, nothing stored") << "42"
+                                                                     << "discard";
+        QTest::newRow("amount typed, Enter: the bill is saved") << "42"
+                                                                << "enter";
+    }
+    void escOnANewBill()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, answer);
+        startWithTwoBills();
+        press(Qt::Key_N, Qt::ControlModifier);
+        QPointer<SubmitBillPage> page = f->waitEntry();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
+        for (const QChar digit : amount)
+            press(Qt::Key(Qt::Key_0 + digit.digitValue()));
+        QCOMPARE(page->form().moneyProvider.value(), amount.isEmpty() ? QStringLiteral("0") : amount);
+
+        press(Qt::Key_Escape);
+        if (amount.isEmpty()) {
+            QTRY_VERIFY(!page);
+            QVERIFY(!Flow::visibleChild<PNDialogReact>(f->window(), QString()));
+            return;
+        }
+        PNDialogReact *dialog = f->dialog();
+        QVERIFY(dialog);
+        QVERIFY(Flow::visibleText(dialog, QStringLiteral("保存账单？")));
+        if (answer == u"esc") {
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(!Flow::visibleChild<PNDialogReact>(f->window(), QString()));
+            QTest::qWait(200);
+            QVERIFY(page);
+            QCOMPARE(page->form().moneyProvider.value(), amount);
+        } else if (answer == u"discard") {
+            tap(Flow::visibleChild(dialog, QStringLiteral("submitBillLeaveDiscard")));
+            QTRY_VERIFY(!page);
+            QTest::qWait(300);
+            QCOMPARE(f->shownRemarks().size(), 2);
+        } else {
+            press(Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!page, Flow::kUiMs);
+            QTRY_COMPARE(f->shownRemarks().size(), 3);
+            bool saved = false;
+            for (int row = 0; row < f->monthList()->billModel()->rowCount(); ++row)
+                if (const Bill *bill = f->monthList()->billModel()->billAt(row))
+                    saved = saved || qFuzzyCompare(bill->money.value_or(0.0), 42.0);
+            QVERIFY(saved);
+        }
+    }
+
     // Delete on the row the keyboard stands on asks first; Esc keeps the bill, Enter deletes it.
     void deleteKeyOnASelectedRow()
     {

@@ -5,6 +5,7 @@
 #include "core/utils/toast.h"
 #include "platform/device_info.h"
 #include "ui/base/decorations.h"
+#include "ui/base/dialog_card.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/base/sheet_geometry.h"
 #include "ui/common/url_utils.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -43,6 +45,20 @@ public:
     }
 
 protected:
+    // Enter that no widget of the sheet took clicks the sheet's confirm button.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (QAbstractButton *confirm = confirmButtonIn(this)) {
+                event->accept();
+                if (!event->isAutoRepeat())
+                    confirm->click();
+                return;
+            }
+        }
+        QWidget::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

@@ -19,14 +19,8 @@ void DialogCard::keyPressEvent(QKeyEvent *event)
 {
     // The default button set, else the dialog's confirm button (a deletion's included).
     QAbstractButton *button = defaultButton();
-    if (!button) {
-        for (QAbstractButton *confirm : findChildren<QAbstractButton *>(QStringLiteral("pnDialogConfirm"))) {
-            if (confirm->isVisibleTo(this)) {
-                button = confirm;
-                break;
-            }
-        }
-    }
+    if (!button)
+        button = confirmButtonIn(this);
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isEnabled() &&
         button->isVisible()) {
         event->accept();
@@ -35,6 +29,25 @@ void DialogCard::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QAbstractButton *confirmButtonIn(const QWidget *root)
+{
+    if (!root)
+        return nullptr;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        const bool confirm =
+            button->objectName() == u"pnDialogConfirm" || button->property("pnConfirmButton").toBool();
+        if (confirm && button->isVisible() && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+void markConfirmButton(QAbstractButton *button)
+{
+    if (button)
+        button->setProperty("pnConfirmButton", true);
 }
 
 QColor dialogBarrierColor()

@@ -27,6 +27,12 @@ private:
     QPointer<QAbstractButton> m_default;
 };
 
+// The button Enter clicks in a dialog or sheet that sets no default: the visible, enabled
+// button named pnDialogConfirm or marked as its confirm button; null when none.
+QAbstractButton *confirmButtonIn(const QWidget *root);
+// Marks a sheet's own confirm button as the one Enter clicks.
+void markConfirmButton(QAbstractButton *button);
+
 // Shows the card centred over a barrier. A tap outside (or Esc) closes it when dismissible.
 // The states of the card and of content (when given) run with the dialog.
 RouteHandle showDialogCard(const QWidget *context, DialogCard *card, bool dismissible, QWidget *content = nullptr);

@@ -8,6 +8,9 @@
 #include "core/utils/toast.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
+#include "ui/base/dialog_card.h"
+#include "ui/base/pn_dialog_button.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/bill/add_bill_chips.h"
 #include "ui/bill/calculate_panel.h"
 #include "ui/bill/choose_category_page.h"
@@ -162,6 +165,10 @@ SubmitBillPage::SubmitBillPage(SubmitBillOptions options, QWidget *parent)
     m_addCateAction->setObjectName(QStringLiteral("submitBillAddCate"));
     PNAppBarOptions bar;
     bar.leadingIcon = PNIcons::close();
+    bar.onClose = [self] {
+        if (self)
+            self->requestLeave();
+    };
     bar.centerTitle = true;
     bar.actions = {m_addCateAction};
     m_currentIndex = m_state->isEdit() ? 0 : m_state->initialTabIndex();
@@ -235,6 +242,8 @@ SubmitBillPage::SubmitBillPage(SubmitBillOptions options, QWidget *parent)
     refreshImageChip();
     refreshType();
     refreshMargins();
+    m_startMoney = CalculatePanelState::calculateValue(values.moneyProvider.value());
+    m_startRemark = values.remark.value();
 }
 
 SubmitBillPage::~SubmitBillPage()
@@ -614,6 +623,64 @@ void SubmitBillPage::closePage()
 {
     m_state->close();
     closeRoute(this);
+}
+
+bool SubmitBillPage::hasUnsavedChanges() const
+{
+    SubmitBillForm &values = m_state->form();
+    return CalculatePanelState::calculateValue(values.moneyProvider.value()) != m_startMoney ||
+           values.remark.value().trimmed() != m_startRemark.trimmed();
+}
+
+void SubmitBillPage::requestLeave()
+{
+    if (!hasUnsavedChanges()) {
+        closeRoute(this);
+        return;
+    }
+    if (m_leaveDialog.isOpen())
+        return;
+    QPointer<SubmitBillPage> self(this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("submitBillLeaveDialog"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool edit = m_state->isEdit();
+    column->addWidget(buildDialogLabel(edit ? QStringLiteral("保存修改？") : QStringLiteral("保存账单？"),
+                                       QStringLiteral("pnDialogTitle"), 16, true));
+    column->addSpacing(12);
+    column->addWidget(buildDialogLabel(edit ? QStringLiteral("账单的修改还没有保存，离开后将不会保留。")
+                                            : QStringLiteral("这笔账单还没有保存，离开后将不会保留。"),
+                                       QStringLiteral("pnDialogMessage")));
+    column->addSpacing(24);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    PNDialogButton *stay = PNDialogReact::buildCancelButton(QStringLiteral("继续编辑"));
+    stay->setObjectName(QStringLiteral("submitBillLeaveStay"));
+    PNDialogButton *discard = PNDialogReact::buildCancelButton(QStringLiteral("不保存"), [self] {
+        if (self)
+            closeRoute(self);
+    });
+    discard->setObjectName(QStringLiteral("submitBillLeaveDiscard"));
+    auto *save = new PNDialogButton(
+        S::common_save(), [] { return ThemeManager::current().scheme.secondary; }, [] { return QColor(Qt::white); });
+    save->setObjectName(QStringLiteral("submitBillLeaveSave"));
+    connect(save, &QAbstractButton::clicked, save, [self, save] {
+        closeRoute(save);
+        // The keypad's save key: its checks run, and a refused save keeps the page open.
+        if (self)
+            self->m_state->keypad().onCellTap(CalculatePanelState::KEY_SAVE);
+    });
+    row->addWidget(stay, 1);
+    row->addWidget(discard, 1);
+    row->addWidget(save, 1);
+    column->addLayout(row);
+    auto *card = new PNDialogReact({.child = content});
+    // Enter saves, as the coloured button says; Esc (or a tap outside) stays.
+    card->setDefaultButton(save);
+    m_leaveDialog = showDialogCard(this, card, true, content);
 }
 
 void SubmitBillPage::showFeeLine()

@@ -122,6 +122,11 @@ public:
     // Shows a sheet over the page; when it closes, the keys come back to the page.
     RouteHandle showPageSheet(QWidget *content, SheetOptions options);
 
+    // The close button and Esc: leaves at once when nothing was typed; with an amount or a
+    // remark not yet saved, asks first (继续编辑, 不保存, 保存; Enter saves).
+    void requestLeave();
+    bool hasUnsavedChanges() const;
+
     // SubmitBillView
     void closePage() override;
     void showFeeLine() override;
@@ -173,6 +178,10 @@ private:
     SubmitBillImageChip *m_imageChip = nullptr;
     QStackedLayout *m_keypadStack = nullptr;
     QPointer<ImagePanelWidget> m_imagePanel;
+    // The amount and remark the page opened with (an edited bill's), and the leave question.
+    double m_startMoney = 0;
+    QString m_startRemark;
+    RouteHandle m_leaveDialog;
     QList<FileItemPtr> m_imageItems;
     QLineEdit *m_remark = nullptr;
     CalculatePanel *m_keypad = nullptr;

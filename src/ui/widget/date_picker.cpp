@@ -452,6 +452,7 @@ DatePickerWidget::DatePickerWidget(DatePickerOptions options, QWidget *parent)
         return t.textTheme.bodyMedium.withColor(t.scheme.secondary).withSize(14).withWeight(700);
     });
     confirm->setObjectName(QStringLiteral("pnDateConfirm"));
+    markConfirmButton(confirm);
     confirm->setOnPressed([this] { onConfirm(); });
     m_cancel = cancel;
     m_confirm = confirm;

@@ -69,7 +69,12 @@ PNAppBar::PNAppBar(PNAppBarOptions options, QWidget *parent)
     if (!m_options.leadingIcon.isNull()) {
         auto *close = barIconButton(m_options.leadingIcon, leadingIconColor());
         close->setObjectName(QStringLiteral("pnAppBarClose"));
-        close->setOnPressed([this] { closeRoute(this); });
+        close->setOnPressed([this, onClose = m_options.onClose] {
+            if (onClose)
+                onClose();
+            else
+                closeRoute(this);
+        });
         m_leading = close;
         delete m_options.leading; // the icon replaces it
         m_options.leading = nullptr;

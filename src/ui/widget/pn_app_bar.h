@@ -18,6 +18,8 @@ struct PNAppBarOptions
     QWidget *leading = nullptr;
     // When set, replaces leading by an icon that closes the page.
     QIcon leadingIcon;
+    // When set, the icon runs it instead of closing the page (a page that asks first).
+    std::function<void()> onClose;
     // With no leading view, a back button is shown when the bar's page can be closed.
     bool automaticallyImplyLeading = true;
     // When set (and no leading view is given), a back button that runs it instead of closing

@@ -4,6 +4,7 @@
 #include "core/utils/device_utils.h"
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
+#include "ui/base/dialog_card.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/content_scroll_area.h"
 #include "ui/widget/network_image.h"
@@ -173,6 +174,7 @@ void BaseTipsListSheetBase::build(const QList<QWidget *> &items)
                 m_buttons.onConfirm(this);
         });
         confirm->setObjectName(QStringLiteral("pnTipsConfirm"));
+        markConfirmButton(confirm->button());
         list->addWidget(confirm);
         m_confirm = confirm;
     }

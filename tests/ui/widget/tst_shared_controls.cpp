@@ -442,6 +442,11 @@ private Q_SLOTS:
         QCOMPARE(sheet->confirmButton() != nullptr, hasConfirm);
         QCOMPARE(sheet->cancelButton() != nullptr, hasCancel);
         QCOMPARE(sheet->itemViews().size(), 3);
+        // Enter that nothing in the sheet takes is its confirm button's; without one it does nothing.
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QCOMPARE(confirmedWith, hasConfirm ? static_cast<QWidget *>(sheet) : nullptr);
+        QVERIFY(handle.isOpen());
+        confirmedWith = nullptr;
         if (hasConfirm) {
             tap(static_cast<SimpleSheetConfirmButtonWidget *>(sheet->confirmButton())->button());
             QCOMPARE(confirmedWith, sheet);
