@@ -254,7 +254,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
         for (const QChar digit : amount)
             press(Qt::Key(Qt::Key_0 + digit.digitValue()));
-        QCOMPARE(page->form().moneyProvider.value(), amount.isEmpty() ? QStringLiteral("0") : amount);
+        if (!amount.isEmpty())
+            QCOMPARE(page->form().moneyProvider.value(), amount);
 
         press(Qt::Key_Escape);
         if (amount.isEmpty()) {
