@@ -543,6 +543,8 @@ private Q_SLOTS:
         BillListView *view = nullptr;
         QTRY_VERIFY((view = f->monthList()) && monthRow(QStringLiteral("午饭")).isValid());
         QTest::qWait(300);
+        // The list laid out anew for the size, with the row in its view.
+        QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(monthRow(QStringLiteral("午饭"))).center()));
         const QRect rect = view->visualRect(monthRow(QStringLiteral("午饭")));
         rightClick(view->viewport(), rect.center());
         QMenu *menu = openMenu();

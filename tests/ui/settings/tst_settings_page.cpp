@@ -68,7 +68,7 @@ private Q_SLOTS:
             << false << int(OsKind::Linux) << QSize(1200, 700)
             << QStringList{head, QStringLiteral("theme"), QStringLiteral("couponon,billimageon,billflag,billtimeon"),
                            QStringLiteral("quickOpen,thousands,budgetEntry,weeklyEntry,security,moneycolor"),
-                           QStringLiteral("import,export,category"), QStringLiteral("guide,version")};
+                           QStringLiteral("import,export,category"), QStringLiteral("guide,shortcuts,version")};
         QTest::newRow("logged in, Windows")
             << true << int(OsKind::Windows) << QSize(1200, 700)
             << QStringList{
@@ -78,7 +78,7 @@ private Q_SLOTS:
                    QStringLiteral("asseton2,baoxiaoon,couponon,billimageon,billflag,billtimeon"),
                    QStringLiteral("quickOpen,thousands,expandSubList,budgetEntry,weeklyEntry,security,moneycolor"),
                    QStringLiteral("import,export,clearBills,replacedBills,category"),
-                   QStringLiteral("guide,version")};
+                   QStringLiteral("guide,shortcuts,version")};
         QTest::newRow("logged in, Android phone")
             << true << int(OsKind::Android) << QSize(375, 812)
             << QStringList{head,
