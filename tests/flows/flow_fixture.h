@@ -50,6 +50,7 @@
 #include "ui/upgradekit/upgrade_dialogs.h"
 #include "ui/widget/account_input_field.h"
 #include "ui/widget/pn_grid_view.h"
+#include "ui/widget/pn_text_field.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/toast_overlay.h"
 
@@ -132,7 +133,24 @@ inline QWidget *visibleText(const QWidget *root, const QString &text)
     return nullptr;
 }
 
+// The texts of the visible labels under the root.
+inline QStringList shownTexts(const QWidget *root)
+{
+    QStringList out;
+    for (QLabel *label : visibleChildren<QLabel>(root))
+        out << label->text();
+    return out;
+}
+
 // Replaces a field's text by typing, as a person does.
+inline void retype(PNTextField *field, const QString &text)
+{
+    tap(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+}
+
 inline void retype(QLineEdit *line, const QString &text)
 {
     QTest::mouseClick(line, Qt::LeftButton);

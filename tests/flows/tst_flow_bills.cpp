@@ -28,21 +28,6 @@ namespace {
 const QString kWallet = QStringLiteral("钱包");
 const QString kJar = QStringLiteral("零钱罐");
 
-QStringList shownTexts(const QWidget *root)
-{
-    QStringList out;
-    for (QLabel *label : Flow::visibleChildren<QLabel>(root))
-        out << label->text();
-    return out;
-}
-
-void retypeField(PNTextField *field, const QString &text)
-{
-    tap(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, text);
-}
 } // namespace
 
 class TstFlowBills : public QObject
@@ -68,8 +53,8 @@ class TstFlowBills : public QObject
         tap(type);
         QPointer<SubmitAssetCommonWidget> form;
         QTRY_VERIFY((form = f->top<SubmitAssetCommonWidget>()));
-        retypeField(form->nameField(), name);
-        retypeField(form->balanceField(), balance);
+        Flow::retype(form->nameField(), name);
+        Flow::retype(form->balanceField(), balance);
         tap(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
     }
@@ -145,13 +130,13 @@ class TstFlowBills : public QObject
             // Until the accounts are listed with their balances (their names are painted).
             (void)QTest::qWaitFor(
                 [&] {
-                    const QString texts = shownTexts(assets).join(u'|');
+                    const QString texts = Flow::shownTexts(assets).join(u'|');
                     return !texts.contains(QStringLiteral("转换中")) &&
                            texts.contains(QRegularExpression(QStringLiteral("(^|[^0-9,])375\\.00"))) &&
                            texts.contains(QRegularExpression(QStringLiteral("(^|[^0-9,])1,?300\\.00")));
                 },
                 Flow::kNetMs);
-            shown.accountTexts = shownTexts(assets);
+            shown.accountTexts = Flow::shownTexts(assets);
         }
         f->tapSideItem(NavKeys::bills);
         (void)QTest::qWaitFor([this] { return f->monthList() != nullptr; }, 5000);
@@ -269,7 +254,7 @@ private Q_SLOTS:
         QPointer<RefundSubmitPage> refund;
         QTRY_VERIFY((refund = f->top<RefundSubmitPage>()));
         QTRY_COMPARE(refund->rowValue("refundAccountRow"), kWallet);
-        retypeField(refund->amountField(), QStringLiteral("10.5"));
+        Flow::retype(refund->amountField(), QStringLiteral("10.5"));
         tap(refund->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!refund, Flow::kNetMs);
 
@@ -308,8 +293,8 @@ private Q_SLOTS:
         tap(Flow::visibleChild(f->home(), QStringLiteral("homeStatAction")));
         BillStatPage *stat = nullptr;
         QTRY_VERIFY((stat = f->top<BillStatPage>()));
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(stat).join(u'|').contains(spend), Flow::kNetMs);
-        QVERIFY2(shownTexts(stat).join(u'|').contains(income), qPrintable(shownTexts(stat).join(u'|')));
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::shownTexts(stat).join(u'|').contains(spend), Flow::kNetMs);
+        QVERIFY2(Flow::shownTexts(stat).join(u'|').contains(income), qPrintable(Flow::shownTexts(stat).join(u'|')));
         QVERIFY(f->closeTopPage());
 
         // A second device, the same user: the same after its refresh.

@@ -20,15 +20,6 @@
 #include "ui/statistics/bill_stat_page.h"
 
 namespace {
-// The visible label texts under the root.
-QStringList shownTexts(const QWidget *root)
-{
-    QStringList out;
-    for (QLabel *label : Flow::visibleChildren<QLabel>(root))
-        out << label->text();
-    return out;
-}
-
 // The texts of the English table that are English indeed (the table's other texts are the
 // Chinese ones).
 QSet<QString> englishOnlyTexts()
@@ -97,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(stat->year(), today.year());
         QCOMPARE(stat->month(), today.month());
         QTRY_VERIFY_WITH_TIMEOUT(stat->statistics().totalspend.value_or(0) > 0, Flow::kNetMs);
-        QTRY_VERIFY2(anyContains(shownTexts(stat), spendText), qPrintable(shownTexts(stat).join(u'|')));
+        QTRY_VERIFY2(anyContains(Flow::shownTexts(stat), spendText), qPrintable(Flow::shownTexts(stat).join(u'|')));
         QVERIFY(stat->categoryPie() && stat->categoryPie()->isVisible());
         QVERIFY(f->closeTopPage());
         QCOMPARE(f->nav()->pages().size(), 1);
@@ -227,7 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(detail->isLoadedFromServer(), Flow::kNetMs);
         QTest::qWait(100);
 
-        QStringList texts = shownTexts(detail);
+        QStringList texts = Flow::shownTexts(detail);
         for (QAbstractButton *button : Flow::visibleChildren<QAbstractButton>(detail))
             texts << button->text();
         QVERIFY(texts.contains(QStringLiteral("修改")));

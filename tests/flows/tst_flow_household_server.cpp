@@ -34,14 +34,6 @@ const QString kBookName = QStringLiteral("家庭开销");
 const QString kChangedText = QStringLiteral(
     "服务器证书已变化，与您信任的证书不同，未发送任何内容。如服务器确已更换证书，请在登录页「服务器」中重新确认");
 
-void retypeField(PNTextField *field, const QString &text)
-{
-    tap(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, text);
-}
-
 // The API calls the server carried out, as its log tells them.
 int servedCalls(const LocalServerProcess &server)
 {
@@ -138,7 +130,7 @@ private Q_SLOTS:
         chooseNewOption(list, 0);
         QPointer<BookSubmitPage> form;
         QTRY_VERIFY((form = f->top<BookSubmitPage>()));
-        retypeField(form->nameField(), kBookName);
+        Flow::retype(form->nameField(), kBookName);
         tap(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
         QVERIFY(switchTo(list, kBookName));
@@ -175,7 +167,7 @@ private Q_SLOTS:
         chooseNewOption(list, 2);
         QPointer<JoinBookPage> join;
         QTRY_VERIFY((join = f->top<JoinBookPage>()));
-        retypeField(join->codeField(), code);
+        Flow::retype(join->codeField(), code);
         tap(join->confirmButton());
         QTRY_VERIFY_WITH_TIMEOUT(join->joinButton(), Flow::kNetMs);
         QCOMPARE(join->foundBook()->name, std::optional<QString>(kBookName));

@@ -28,21 +28,6 @@
 namespace {
 const QString kCard = QStringLiteral("招商银行 6789");
 
-QStringList shownTexts(const QWidget *root)
-{
-    QStringList out;
-    for (QLabel *label : Flow::visibleChildren<QLabel>(root))
-        out << label->text();
-    return out;
-}
-
-void retypeField(PNTextField *field, const QString &text)
-{
-    tap(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, text);
-}
 } // namespace
 
 class TstFlowImportStatements : public QObject
@@ -79,8 +64,8 @@ class TstFlowImportStatements : public QObject
         tap(type);
         QPointer<SubmitAssetCommonWidget> form;
         QTRY_VERIFY((form = f->top<SubmitAssetCommonWidget>()));
-        retypeField(form->nameField(), name);
-        retypeField(form->balanceField(), balance);
+        Flow::retype(form->nameField(), name);
+        Flow::retype(form->balanceField(), balance);
         tap(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
     }
@@ -185,10 +170,10 @@ private Q_SLOTS:
         QTRY_COMPARE(question->rowWidgets().size(), 2);
         const QString monthFirst = QDate(today.year(), today.month(), days[0]).toString(QStringLiteral("yyyy-MM-dd"));
         const QString dayFirst = QDate(today.year(), days[0], today.month()).toString(QStringLiteral("yyyy-MM-dd"));
-        QVERIFY2(shownTexts(question->rowWidgets().at(0)).join(u'|').contains(monthFirst + QStringLiteral("  120.00  Supermarket")),
-                 qPrintable(shownTexts(question->rowWidgets().at(0)).join(u'|')));
-        QVERIFY2(shownTexts(question->rowWidgets().at(1)).join(u'|').contains(dayFirst + QStringLiteral("  120.00  Supermarket")),
-                 qPrintable(shownTexts(question->rowWidgets().at(1)).join(u'|')));
+        QVERIFY2(Flow::shownTexts(question->rowWidgets().at(0)).join(u'|').contains(monthFirst + QStringLiteral("  120.00  Supermarket")),
+                 qPrintable(Flow::shownTexts(question->rowWidgets().at(0)).join(u'|')));
+        QVERIFY2(Flow::shownTexts(question->rowWidgets().at(1)).join(u'|').contains(dayFirst + QStringLiteral("  120.00  Supermarket")),
+                 qPrintable(Flow::shownTexts(question->rowWidgets().at(1)).join(u'|')));
         f->shot(QStringLiteral("import-date-order"));
         tap(question->rowWidgets().at(0));
         QPointer<ImportPreviewPage> preview;

@@ -35,14 +35,6 @@ QStringList remarksOf(const QList<Bill> &bills)
     return out;
 }
 
-void retypeField(PNTextField *field, const QString &text)
-{
-    tap(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, text);
-}
-
 // The user's bills on the server as "type|money|category|time|remark", sorted.
 QStringList serverBills(const Flow::ServerDb &db, const QString &uid)
 {
@@ -152,8 +144,8 @@ private Q_SLOTS:
         tap(refundAction);
         QPointer<RefundSubmitPage> refund;
         QTRY_VERIFY((refund = f->top<RefundSubmitPage>()));
-        retypeField(refund->amountField(), QStringLiteral("10"));
-        retypeField(refund->remarkField(), QStringLiteral("退票"));
+        Flow::retype(refund->amountField(), QStringLiteral("10"));
+        Flow::retype(refund->remarkField(), QStringLiteral("退票"));
         tap(refund->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!refund, Flow::kNetMs);
 

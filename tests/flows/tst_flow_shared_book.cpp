@@ -25,14 +25,6 @@ const QString kBob = QStringLiteral("bob@example.com");
 const QString kPassword = QStringLiteral("secret1");
 const QString kBookName = QStringLiteral("家庭开销");
 
-void retypeField(PNTextField *field, const QString &text)
-{
-    tap(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, text);
-}
-
 // The remarks of the user's bills of the book on the device (deleted ones left out), sorted.
 QStringList deviceRemarks(qint64 bookId)
 {
@@ -111,7 +103,7 @@ private Q_SLOTS:
         chooseNewOption(list, 0);
         QPointer<BookSubmitPage> form;
         QTRY_VERIFY((form = f->top<BookSubmitPage>()));
-        retypeField(form->nameField(), kBookName);
+        Flow::retype(form->nameField(), kBookName);
         tap(form->saveButton());
         QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
         QVERIFY(switchTo(list, kBookName));
@@ -145,7 +137,7 @@ private Q_SLOTS:
         chooseNewOption(list, 2);
         QPointer<JoinBookPage> join;
         QTRY_VERIFY((join = f->top<JoinBookPage>()));
-        retypeField(join->codeField(), code);
+        Flow::retype(join->codeField(), code);
         tap(join->confirmButton());
         QTRY_VERIFY_WITH_TIMEOUT(join->joinButton(), Flow::kNetMs);
         QCOMPARE(join->foundBook()->name, std::optional<QString>(kBookName));
