@@ -101,7 +101,6 @@ private Q_SLOTS:
     void cleanup()
     {
         f.reset();
-        static_cast<FixedSystemAppearance &>(SystemAppearance::instance()).setDark(false);
     }
 
     void theDemoUsersPages()

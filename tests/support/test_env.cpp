@@ -65,7 +65,7 @@ void endPendingWork()
 {
     constexpr int kRounds = 3;
     const int poolWaitMs = CheckedBuild::waitMs(30000);
-    HttpClient::abortShared();
+    HttpClient::abortEvery();
     ImageCache::abortPending();
     for (int round = 0; round < kRounds; ++round) {
         QThreadPool::globalInstance()->waitForDone(poolWaitMs);
@@ -74,7 +74,7 @@ void endPendingWork()
             const NetworkEventsDropped dropped;
             QCoreApplication::sendPostedEvents();
         }
-        HttpClient::abortShared();
+        HttpClient::abortEvery();
         ImageCache::abortPending();
     }
 }

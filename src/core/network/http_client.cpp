@@ -14,6 +14,13 @@
 #include <memory>
 
 namespace {
+// The clients alive on this thread, for abortEvery.
+QList<HttpClient *> &liveClients()
+{
+    thread_local QList<HttpClient *> clients;
+    return clients;
+}
+
 std::unique_ptr<HttpClient> &sharedClient()
 {
     static std::unique_ptr<HttpClient> client;
@@ -153,10 +160,12 @@ HttpClient::HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs)
 {
     ServerTrust::watch(m_nam);
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    liveClients().append(this);
 }
 
 HttpClient::~HttpClient()
 {
+    liveClients().removeOne(this);
     m_nam->deleteLater();
 }
 
@@ -208,6 +217,29 @@ void HttpClient::abortAll()
         }
         if (!aborted)
             return;
+    }
+}
+
+void HttpClient::abortEvery()
+{
+    // A call resumed by an abort may end and take its own client with it, or go on to another
+    // request: the replies are gathered from the clients alive at each round, then aborted.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        QList<QPointer<QNetworkReply>> running;
+        for (const HttpClient *client : std::as_const(liveClients())) {
+            const auto replies = client->m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+            for (QNetworkReply *reply : replies) {
+                if (reply->isRunning())
+                    running << reply;
+            }
+        }
+        if (running.isEmpty())
+            return;
+        for (const QPointer<QNetworkReply> &reply : std::as_const(running)) {
+            if (reply && reply->isRunning())
+                reply->abort();
+        }
     }
 }
 

@@ -71,6 +71,9 @@ public:
     // Ends the shared client's exchanges and drops it: the next call makes it anew with the
     // API host of that moment (another server was chosen).
     static void dropShared();
+    // Ends the exchanges under way on every client of this thread: the shared one and those
+    // made for one call with a time-out of its own. For the same use as abortShared.
+    static void abortEvery();
 
     // Ends this client's exchanges under way; each waiting call completes as failed.
     void abortAll();

@@ -674,6 +674,33 @@ private Q_SLOTS:
         QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: 连接超时(type=receiveTimeout)")});
     }
 
+    // A call that waits for its answer ends when the test's world goes, on the shared client as
+    // on a client made for the call's own time-out: no coroutine outlives the world.
+    void aWaitingCallEndsWithTheWorld_data()
+    {
+        QTest::addColumn<int>("timeOutInSec"); // 0: the shared client
+        QTest::newRow("shared client") << 0;
+        QTest::newRow("own time-out") << 30;
+    }
+    void aWaitingCallEndsWithTheWorld()
+    {
+        QFETCH(int, timeOutInSec);
+        server->reply(QStringLiteral("import/submitfile"), FakeReply::never());
+        std::optional<APIResult> result;
+        const auto call = [&]() -> QCoro::Task<void> {
+            result = co_await CommonRequest()
+                         .path(QStringLiteral("import"), QStringLiteral("submitfile"))
+                         .userId(QStringLiteral("u1"))
+                         .post(timeOutInSec);
+        };
+        QCoro::Task<void> waiting = call();
+        QTRY_COMPARE(server->requests().size(), 1);
+        QVERIFY(!result);
+        env.reset();
+        QVERIFY(result);
+        QCOMPARE(result->ec, -1);
+    }
+
     void onlyAStalledUploadIsCutOff_data()
     {
         QTest::addColumn<int>("chunk"); // bytes the server reads every 20 ms
@@ -744,7 +771,9 @@ private Q_SLOTS:
         const quint16 port = flood.start();
         QVERIFY(port != 0);
         QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
-        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
+        // The checked build reads the flood slowly: its time-out is as much longer.
+        const int timeOutInSec = CheckedBuild::kOn ? CheckedBuild::waitMs(HttpClient::kDefaultTimeoutMs) / 1000 : 0;
+        const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")), timeOutInSec);
         QCOMPARE(result.ec, -1);
         QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: (type=reply larger than 32 MB)")});
         QVERIFY2(flood.bytesSent() > HttpClient::kMaxReplyBytes, qPrintable(QString::number(flood.bytesSent())));

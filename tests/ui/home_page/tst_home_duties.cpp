@@ -149,7 +149,7 @@ private Q_SLOTS:
             co_return info;
         });
         world->open();
-        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeVersionDialog>(world->ui.navigator()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<UpgradeVersionDialog>(world->ui.navigator()), CheckedBuild::waitMs(3000));
         auto *dialog = visibleChild<UpgradeVersionDialog>(world->ui.navigator());
         QCOMPARE(dialog->info().versionName, QStringLiteral("3.1.0"));
         QCOMPARE(child<QLabel>(dialog, "upgradeTitle")->text(), QStringLiteral("新版本来临！"));
