@@ -710,10 +710,44 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, B
     co_return statistics;
 }
 
+QCoro::Task<std::optional<TimeRangeStatistics>> LocalStatHelper::processStat(DateFilter date, BookFilter books,
+                                                                             QList<Bill> bills, ReadLane &lane)
+{
+    using Read = std::pair<TimeRangeStatistics, MissingCategories>;
+    const auto count = [request = requestOf(date, books), bills = std::move(bills)](const ReadStop &) {
+        Read out;
+        out.first = compute(request, bills, &out.second);
+        return out;
+    };
+    // The lane is taken before the first wait: its owner may be gone by the time the count ends.
+    auto counting = lane.run<Read>(count);
+    std::optional<Read> counted = co_await counting;
+    if (!counted)
+        co_return std::nullopt;
+    if (counted->second.isEmpty())
+        co_return std::move(counted->first);
+    // Counted again once the missing categories came, in a lane of its own as stat does.
+    const bool fetched = co_await ManagePresenter::fetchMissing(std::move(counted->second));
+    if (!fetched)
+        co_return std::move(counted->first);
+    ReadLane again;
+    auto recounting = again.run<Read>(count);
+    std::optional<Read> recounted = co_await recounting;
+    if (!recounted)
+        co_return std::nullopt;
+    co_return std::move(recounted->first);
+}
+
 TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
                                              MissingCategories *missing)
 {
-    StatAccumulator acc(requestOf(date, books));
+    return compute(requestOf(date, books), bills, missing);
+}
+
+TimeRangeStatistics LocalStatHelper::compute(const StatRequest &request, const QList<Bill> &bills,
+                                             MissingCategories *missing)
+{
+    StatAccumulator acc(request);
     for (const Bill &bill : bills)
         acc.add(bill);
     if (missing)

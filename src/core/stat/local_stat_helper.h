@@ -80,10 +80,18 @@ public:
     // The statistics of the bills (newest first by time) for the period of the date filter
     // under the books' shared period setting. Category and member rows are not ordered.
     QCoro::Task<TimeRangeStatistics> processStat(DateFilter date, BookFilter books, QList<Bill> bills);
+    // The same statistics counted on a reading thread of the lane, so that the window's thread
+    // does not wait for the count (the bills are shared with that thread, read-only); none when
+    // a newer run of the lane began or the lane was stopped meanwhile.
+    QCoro::Task<std::optional<TimeRangeStatistics>> processStat(DateFilter date, BookFilter books, QList<Bill> bills,
+                                                                ReadLane &lane);
 
     // The same work without a wait and without fetching; processStat hands over to it. The
     // categories it could not name go to missing, when given.
     static TimeRangeStatistics compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
+                                       MissingCategories *missing = nullptr);
+    // compute for a request taken on the window's thread; runs on any thread.
+    static TimeRangeStatistics compute(const StatRequest &request, const QList<Bill> &bills,
                                        MissingCategories *missing = nullptr);
     // Every total, average and count 0, no rows.
     static TimeRangeStatistics emptyStatistics();

@@ -215,10 +215,12 @@ struct TileKind
     int billType;
 };
 
-QCoro::Task<TimeRangeStatistics> processStatOnDevice(DateFilter date, BookFilter books, QList<Bill> bills)
+QCoro::Task<std::optional<TimeRangeStatistics>> processStatOnDevice(DateFilter date, BookFilter books,
+                                                                    QList<Bill> bills, ReadLane &lane)
 {
     static LocalStatHelper helper;
-    TimeRangeStatistics statistics = co_await helper.processStat(std::move(date), std::move(books), std::move(bills));
+    std::optional<TimeRangeStatistics> statistics =
+        co_await helper.processStat(std::move(date), std::move(books), std::move(bills), lane);
     co_return statistics;
 }
 
@@ -320,10 +322,11 @@ QCoro::Task<> DashboardStatProvider::run(int generation, DateFilter date, BookFi
 {
     QPointer guard(this);
     const Compute compute = computeInUse();
-    TimeRangeStatistics statistics = co_await compute(std::move(date), std::move(books), std::move(bills));
-    if (!guard || generation != m_generation)
+    std::optional<TimeRangeStatistics> statistics =
+        co_await compute(std::move(date), std::move(books), std::move(bills), m_lane);
+    if (!guard || generation != m_generation || !statistics)
         co_return; // the watchers are gone, or a newer month list is being computed
-    statistics.prepare();
+    statistics->prepare();
     m_value = std::move(statistics);
     m_computing = false;
     notifyListeners();

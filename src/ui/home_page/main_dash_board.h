@@ -5,6 +5,7 @@
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/date_filter.h"
 #include "core/bean/statistics/time_range_statistics.h"
+#include "core/db/read_lane.h"
 #include "core/mvp/notifier.h"
 
 #include <QCoroTask>
@@ -68,7 +69,10 @@ class DashboardStatProvider : public ChangeNotifier
 {
     Q_OBJECT
 public:
-    using Compute = std::function<QCoro::Task<TimeRangeStatistics>(DateFilter, BookFilter, QList<Bill>)>;
+    // A computation: the statistics of the bills for the filters, or none when it was overtaken
+    // (the lane is the provider's: a newer run of it stops the older).
+    using Compute =
+        std::function<QCoro::Task<std::optional<TimeRangeStatistics>>(DateFilter, BookFilter, QList<Bill>, ReadLane &)>;
 
     explicit DashboardStatProvider(std::shared_ptr<HomePageData> data, QObject *parent = nullptr);
 
@@ -79,8 +83,8 @@ public:
     // Computations started so far.
     int generation() const { return m_generation; }
 
-    // The computation in use: LocalStatHelper::processStat unless a test gives another (null
-    // restores it).
+    // The computation in use: LocalStatHelper::processStat on a reading thread unless a test
+    // gives another (null restores it).
     static void setCompute(Compute compute);
 
 private:
@@ -88,6 +92,8 @@ private:
     QCoro::Task<> run(int generation, DateFilter date, BookFilter books, QList<Bill> bills);
 
     std::shared_ptr<HomePageData> m_data;
+    // The month is counted on a reading thread; a newer month stops the count of the older.
+    ReadLane m_lane;
     std::optional<TimeRangeStatistics> m_value;
     bool m_computing = false;
     int m_generation = 0;

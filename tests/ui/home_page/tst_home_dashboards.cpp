@@ -99,6 +99,12 @@ class TstHomeDashboards : public QObject
         return pc;
     }
 
+    // The text of the pie's first top row; none while it counts or without rows.
+    static QString firstRowText(CategoryPieChartDashBoard *pie)
+    {
+        return pie->topRows().isEmpty() ? QString() : pie->topRows().first()->text();
+    }
+
     // Scrolls the dashboard column until the widget is in view.
     static void showInColumn(HomePageForPC *pc, QWidget *widget)
     {
@@ -462,8 +468,8 @@ private Q_SLOTS:
     {
         world = std::make_unique<HomeWorld>();
         int calls = 0;
-        DashboardStatProvider::setCompute([&calls](DateFilter date, BookFilter books, QList<Bill> bills)
-                                              -> QCoro::Task<TimeRangeStatistics> {
+        DashboardStatProvider::setCompute([&calls](DateFilter date, BookFilter books, QList<Bill> bills,
+                                                   ReadLane &) -> QCoro::Task<std::optional<TimeRangeStatistics>> {
             // The first computation takes longer than the second.
             const int delay = ++calls == 1 ? 150 : 20;
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
@@ -493,7 +499,35 @@ private Q_SLOTS:
         QCOMPARE(calls, 3);
         DashboardStatProvider::setCompute({});
         CategoryPieChartDashBoard again;
+        QTRY_VERIFY(!again.topRows().isEmpty());
         QCOMPARE(again.topRows().first()->text(), QStringLiteral("购物  30.00"));
+    }
+
+    // The month is counted on a reading thread: the window's thread goes on at once, the pie
+    // shows its indicator until the count comes, and of months changed in quick succession only
+    // the last one's figures show.
+    void theMonthIsCountedOffTheWindowThread()
+    {
+        world = std::make_unique<HomeWorld>();
+        std::shared_ptr<HomePageData> data = homeDataProvider();
+        const QList<Bill> may{bill(1, 10, at(2024, 5, 3), food()), bill(2, 20, at(2024, 5, 4), traffic())};
+        data->updateBillList(MonthBillList::fromLocal(2024, 5, may));
+        auto pie = std::make_unique<CategoryPieChartDashBoard>();
+        DashboardStatProvider *provider = pie->provider();
+        // Not counted while the window's thread was inside the update.
+        QVERIFY(provider->isComputing());
+        QVERIFY(!provider->value());
+        QVERIFY(pie->indicator());
+        QTRY_VERIFY(!provider->isComputing());
+        QCOMPARE(provider->value()->totalspend, statisticsOf(may).totalspend);
+        QCOMPARE(pie->topRows().size(), 2);
+
+        for (int i = 3; i <= 8; ++i)
+            data->updateBillList(MonthBillList::fromLocal(2024, 5, {bill(i, 10.0 * i, at(2024, 5, i), shopping())}));
+        QTRY_COMPARE(firstRowText(pie.get()), QStringLiteral("购物  80.00"));
+        QVERIFY(!provider->isComputing());
+        QCOMPARE(pie->topRows().size(), 1);
+        QCOMPARE(provider->value()->totalspend, std::optional<double>(80.0));
     }
 
     // ---- the column in a window
@@ -513,7 +547,7 @@ private Q_SLOTS:
         QVERIFY(dash->dailyBars()->chart()->isVisible());
         QTRY_COMPARE(dash->pie()->topRows().size(), 3);
         QCOMPARE(dash->pie()->topRows().first()->text(), QStringLiteral("餐饮  135.00"));
-        QVERIFY(dash->pie()->pie()->isVisible());
+        QTRY_VERIFY(dash->pie()->pie() && dash->pie()->pie()->isVisible());
 
         BudgetEntryForPC *card = dash->budgetEntry();
         QVERIFY(card->monthRing() && card->monthRing()->isVisible());
@@ -551,7 +585,8 @@ private Q_SLOTS:
         QCOMPARE(dash->dailyBars()->chart()->values().seriesList[19].first().y() -
                      dash->dailyBars()->chart()->values().barOffset,
                  210.0);
-        QTRY_COMPARE(dash->pie()->topRows().first()->text(), QStringLiteral("购物  238.00"));
+        // The pie's month is counted again on a reading thread.
+        QTRY_COMPARE(firstRowText(dash->pie()), QStringLiteral("购物  238.00"));
         // Today's spending moved the daily ring: 210 against the allowance.
         QCOMPARE(dash->budgetEntry()->shown().todaySpend, 210.0);
     }
