@@ -72,8 +72,8 @@ public:
     static constexpr int kFirstBills = 100;
     // The bills noted for the remark index that join it at a time, the event loop turning
     // between two runs (after a large import they are many): a run holds the window's thread
-    // for a few milliseconds.
-    static constexpr int kFoldBills = 1000;
+    // for a few milliseconds (1,000 at a time held it about 64 ms on a busy machine).
+    static constexpr int kFoldBills = 250;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
