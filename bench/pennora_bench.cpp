@@ -1172,7 +1172,9 @@ QList<Measured> operations(Data &d, const Options &options)
          [&d, year](benchmark::State &state) {
              const BillDao dao;
              const BookFilter books(&d.book);
+             // As the fee sheet reads: only the rows that have an extra, each tested for a fee.
              BillTimeListOptions options;
+             options.withExtraOnly = true;
              options.filter = [](const Bill &bill) { return bill.extra && bill.extra->transfee.value_or(0) > 0; };
              for (auto _ : state) {
                  DbError error;

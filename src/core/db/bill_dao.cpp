@@ -310,6 +310,9 @@ QList<Bill> BillDao::listByTimeRange(const QString &userId, const QList<qint64> 
             c.add(QStringLiteral("userid=?"), options.memberId);
         if (options.type)
             c.add(QStringLiteral("type=?"), *options.type);
+        // The book-and-time index holds the extra: the rows left out are never fetched.
+        if (options.withExtraOnly)
+            c.add(QStringLiteral("extra IS NOT NULL AND extra!='null'"));
         DbError local;
         QList<Bill> bills =
             _listFromDB(c.parts, c.args, byTime(!options.oldestFirst), options.loadCategory, options.filter, &local);

@@ -33,6 +33,10 @@ struct BillTimeListOptions
     bool oldestFirst = false;
     // Only bills of this type, as a condition of the query.
     std::optional<int> type;
+    // Only bills that have an extra, as a condition of the query: rows whose extra is null or
+    // the text "null" (a bill without one) are not read at all. For a filter that refuses every
+    // bill without an extra; most bills have none, and a year's list reads only the few it can show.
+    bool withExtraOnly = false;
 };
 
 // The bills of every book (table user_bill).

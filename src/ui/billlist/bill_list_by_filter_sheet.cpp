@@ -162,6 +162,7 @@ QString BillListByTransfeeSheet::refreshKey() const
 BillTimeListOptions BillListByTransfeeSheet::localChoice() const
 {
     BillTimeListOptions options;
+    options.withExtraOnly = true; // the fee or coupon is kept in the extra
     const bool fee = m_isFee;
     options.filter = [fee](const Bill &bill) {
         const double value = bill.extra ? bill.extra->transfee.value_or(0) : 0;
@@ -203,6 +204,7 @@ BillListByBillFlag::BillListByBillFlag(const AbsBillListByFilterSheet &fields, Q
 BillTimeListOptions BillListByBillFlag::localChoice() const
 {
     BillTimeListOptions options;
+    options.withExtraOnly = true;
     options.filter = [](const Bill &bill) { return bill.extra && bill.extra->flag != 0; };
     return options;
 }
@@ -218,6 +220,7 @@ BillListByRefundIncome::BillListByRefundIncome(const AbsBillListByFilterSheet &f
 BillTimeListOptions BillListByRefundIncome::localChoice() const
 {
     BillTimeListOptions options;
+    options.withExtraOnly = true;
     options.filter = [](const Bill &bill) {
         return bill.extra && formatDouble(bill.extra->getTotalRefundMoney()) > formatDouble(bill.money.value_or(0));
     };

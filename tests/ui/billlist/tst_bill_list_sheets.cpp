@@ -8,6 +8,7 @@
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
@@ -18,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTimeZone>
 
 using namespace BillFixtures;
@@ -194,7 +196,10 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo(kByFee).last().formValue(QStringLiteral("coupon")), QStringLiteral("1"));
     }
 
-    // What each sheet chooses from the local bills; titles of the fee sheets.
+    // What each sheet chooses from the local bills; titles of the fee sheets. The sheets that test
+    // the extra read only the rows that have one: among usual and odd bills (pending, deleted,
+    // another member's, another currency, images, an extra stored as null, "null" or "{}") they
+    // show what a test of every bill shows.
     void localChoices_data()
     {
         QTest::addColumn<int>("kind");
@@ -204,11 +209,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         using K = StatBillSheetRequest::Kind;
         QTest::newRow("refunds") << int(K::ByType) << 20 << true << QList<qint64>{6} << "标题";
-        QTest::newRow("transfers") << int(K::ByType) << 2 << true << QList<qint64>{7} << "标题";
-        QTest::newRow("fees") << int(K::ByTransfee) << 0 << true << QList<qint64>{2} << "含手续费账单";
-        QTest::newRow("coupons") << int(K::ByTransfee) << 0 << false << QList<qint64>{3} << "含优惠账单";
-        QTest::newRow("flagged") << int(K::ByBillFlag) << 0 << true << QList<qint64>{8} << "标题";
-        QTest::newRow("refund income") << int(K::ByRefundIncome) << 0 << true << QList<qint64>{4} << "标题";
+        QTest::newRow("transfers") << int(K::ByType) << 2 << true << QList<qint64>{13, 7} << "标题";
+        QTest::newRow("fees") << int(K::ByTransfee) << 0 << true << QList<qint64>{13, 11, 2} << "含手续费账单";
+        QTest::newRow("coupons") << int(K::ByTransfee) << 0 << false << QList<qint64>{14, 3} << "含优惠账单";
+        QTest::newRow("flagged") << int(K::ByBillFlag) << 0 << true << QList<qint64>{16, 8} << "标题";
+        QTest::newRow("refund income") << int(K::ByRefundIncome) << 0 << true << QList<qint64>{15, 4} << "标题";
     }
     void localChoices()
     {
@@ -233,8 +238,40 @@ private Q_SLOTS:
         Bill flagged = row(8, Bill::SPEND, 9, at(2024, 5, 9), QString());
         withFlag(flagged, 2);
         Bill lastMonth = row(9, Bill::REFUND, 9, at(2024, 4, 9), QString());
-        for (const Bill &b : {plain, withAFee, withACoupon, overRefunded, fullyRefunded, refund, transfer, flagged, lastMonth})
+        Bill deletedFee = row(10, Bill::SPEND, 10, at(2024, 5, 10), QString());
+        withFee(deletedFee, 2);
+        deletedFee.status = Bill::STATUS_DELETED;
+        Bill pendingFee = row(11, Bill::SPEND, 10, at(2024, 5, 11), QString());
+        withFee(pendingFee, 1);
+        pendingFee.status = Bill::STATUS_PENDING;
+        Bill othersFee = row(12, Bill::SPEND, 10, at(2024, 5, 12), QStringLiteral("u2"));
+        withFee(othersFee, 2);
+        Bill transferWithFee = row(13, Bill::TRANSFER, 70, at(2024, 5, 13), QString());
+        withFee(transferWithFee, 1.5);
+        inCurrency(transferWithFee, QStringLiteral("USD"), 10, QStringLiteral("CNY"), 70);
+        transferWithFee.images = QStringList{QStringLiteral("bill/a.jpg"), QStringLiteral("bill/b.jpg")};
+        transferWithFee.descinfo = QStringLiteral("卡->钱包");
+        Bill couponInCurrency = row(14, Bill::SPEND, 30, at(2024, 5, 14), QString());
+        withFee(couponInCurrency, -0.5);
+        inCurrency(couponInCurrency, QStringLiteral("JPY"), 600, QStringLiteral("CNY"), 30);
+        Bill refundedWithImage = row(15, Bill::SPEND, 20, at(2024, 5, 15), QString());
+        withRefund(refundedWithImage, 25);
+        refundedWithImage.images = QStringList{QStringLiteral("bill/c.jpg")};
+        Bill flaggedPending = row(16, Bill::INCOME, 5, at(2024, 5, 16), QString());
+        withFlag(flaggedPending, BillExtra::FLAG_NOT_COUNT);
+        flaggedPending.status = Bill::STATUS_PENDING;
+        // The extra column as other writers may have left it: null, the text "null", an empty object.
+        const Bill extraNull = row(17, Bill::SPEND, 1, at(2024, 5, 17), QString());
+        const Bill extraNullText = row(18, Bill::SPEND, 1, at(2024, 5, 18), QString());
+        const Bill extraEmpty = row(19, Bill::SPEND, 1, at(2024, 5, 19), QString());
+        for (const Bill &b : {plain, withAFee, withACoupon, overRefunded, fullyRefunded, refund, transfer, flagged,
+                              lastMonth, deletedFee, pendingFee, othersFee, transferWithFee, couponInCurrency,
+                              refundedWithImage, flaggedPending, extraNull, extraNullText, extraEmpty})
             QVERIFY(BillDao().insert(b));
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra=NULL WHERE id=17")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='null' WHERE id=18")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE user_bill SET extra='{}' WHERE id=19")));
         const Book none = book(-1);
         AbsBillListByFilterState *sheet =
             open(StatBillSheetRequest::Kind(kind), may(), BookFilter(&none), type, fee);
