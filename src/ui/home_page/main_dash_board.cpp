@@ -312,10 +312,17 @@ void DashboardStatProvider::recompute()
     m_computing = true;
     const MonthBillList &list = m_data->list();
     const Book book = currentBookOrDefault();
+    m_computingOf = QStringLiteral("%1/%2-%3")
+                        .arg(book.bookid.value_or(Book::DEFAULT_BOOK_ID))
+                        .arg(list.year.value_or(0))
+                        .arg(list.month.value_or(0));
     (void)run(generation, monthFilterOf(list), BookFilter(&book), list.dayList.bills());
-    // A computation that did not end at once shows as running.
-    if (m_computing && generation == m_generation)
+    // A computation that did not end at once shows as running, unless the figures shown are
+    // of the same month, which stay until the new ones come.
+    if (m_computing && generation == m_generation && m_valueOf != m_computingOf) {
+        m_value.reset();
         notifyListeners();
+    }
 }
 
 QCoro::Task<> DashboardStatProvider::run(int generation, DateFilter date, BookFilter books, QList<Bill> bills)
@@ -328,6 +335,7 @@ QCoro::Task<> DashboardStatProvider::run(int generation, DateFilter date, BookFi
         co_return; // the watchers are gone, or a newer month list is being computed
     statistics->prepare();
     m_value = std::move(statistics);
+    m_valueOf = m_computingOf;
     m_computing = false;
     notifyListeners();
 }
@@ -545,7 +553,7 @@ void CategoryPieChartDashBoard::rebuild()
     static_cast<RatioBox *>(m_content)->setChild(body);
 
     const std::optional<TimeRangeStatistics> &value = m_provider->value();
-    if (m_provider->isComputing() || !value) {
+    if (!value) {
         auto *indicator = new PNActivityIndicator;
         indicator->setObjectName(QStringLiteral("categoryPieIndicator"));
         m_indicator = indicator;

@@ -78,7 +78,10 @@ public:
 
     // True from the start of a computation until its result is there.
     bool isComputing() const { return m_computing; }
-    // The statistics of the last computation that was not dropped; none before the first.
+    // The statistics of the last computation that was not dropped, for the month and book
+    // shown: none before the first, and none while another month or book is being counted.
+    // While the shown month is counted again (a bill of it changed) its last figures stay, and
+    // the watchers hear of the new ones only.
     const std::optional<TimeRangeStatistics> &value() const { return m_value; }
     // Computations started so far.
     int generation() const { return m_generation; }
@@ -95,6 +98,8 @@ private:
     // The month is counted on a reading thread; a newer month stops the count of the older.
     ReadLane m_lane;
     std::optional<TimeRangeStatistics> m_value;
+    // The book and month that value and the computation under way count.
+    QString m_valueOf, m_computingOf;
     bool m_computing = false;
     int m_generation = 0;
 };

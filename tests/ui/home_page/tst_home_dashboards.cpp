@@ -530,6 +530,35 @@ private Q_SLOTS:
         QCOMPARE(provider->value()->totalspend, std::optional<double>(80.0));
     }
 
+    // While the shown month is counted again (a bill of it changed) its figures stay until the
+    // new ones come; another month's count shows the indicator, not the last month's figures.
+    void theShownMonthStaysWhileItIsCountedAgain()
+    {
+        world = std::make_unique<HomeWorld>();
+        DashboardStatProvider::setCompute([](DateFilter date, BookFilter books, QList<Bill> bills,
+                                             ReadLane &) -> QCoro::Task<std::optional<TimeRangeStatistics>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+            co_return LocalStatHelper::compute(date, books, bills);
+        });
+        std::shared_ptr<HomePageData> data = homeDataProvider();
+        data->updateBillList(MonthBillList::fromLocal(2024, 5, {bill(1, 10, at(2024, 5, 3), food())}));
+        auto pie = std::make_unique<CategoryPieChartDashBoard>();
+        QTRY_COMPARE(firstRowText(pie.get()), QStringLiteral("餐饮  10.00"));
+
+        data->updateBillList(MonthBillList::fromLocal(
+            2024, 5, {bill(1, 10, at(2024, 5, 3), food()), bill(2, 30, at(2024, 5, 4), shopping())}));
+        QTRY_VERIFY(pie->provider()->isComputing());
+        QCOMPARE(firstRowText(pie.get()), QStringLiteral("餐饮  10.00"));
+        QVERIFY(pie->pie() && !pie->indicator());
+        QTRY_COMPARE(firstRowText(pie.get()), QStringLiteral("购物  30.00"));
+
+        data->updateBillList(MonthBillList::fromLocal(2024, 6, {bill(3, 20, at(2024, 6, 2), traffic())}));
+        QTRY_VERIFY(pie->indicator());
+        QVERIFY(pie->topRows().isEmpty());
+        QVERIFY(!pie->provider()->value());
+        QTRY_COMPARE(firstRowText(pie.get()), QStringLiteral("交通  20.00"));
+    }
+
     // ---- the column in a window
 
     // Every dashboard shows the server's month.
