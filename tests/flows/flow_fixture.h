@@ -294,6 +294,9 @@ public:
     bool startDevice(const QString &name)
     {
         stopApp();
+        // What the closed program left under way (a page's read or call) ends before the
+        // shared instances it would go on with are reset.
+        TestEnv::endPendingWork();
         TestReset::resetAll();
         useCredentialsOf(name);
         if (name.isEmpty()) {

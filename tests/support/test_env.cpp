@@ -61,7 +61,7 @@ protected:
 // calls started from them are among those aborted, and the runs end instead of waiting for ever.
 // The calls under way are aborted first and the network's own events are dropped meanwhile.
 // A few rounds, for a result that leads to a call whose end leads to another.
-void endPendingWork()
+void endAllPendingWork()
 {
     constexpr int kRounds = 3;
     const int poolWaitMs = CheckedBuild::waitMs(30000);
@@ -108,7 +108,7 @@ TestEnv::~TestEnv()
 {
     // Reads, packing, calls and image loads still under way end before the world they run in
     // goes, so no coroutine outlives the test.
-    endPendingWork();
+    endAllPendingWork();
     TestReset::resetAll();
     Toasts::setSink(nullptr);
     CredentialStore::setInstance(nullptr);
@@ -121,6 +121,11 @@ TestEnv::~TestEnv()
     Clock::resetForTests();
     // The network managers of the shared clients reset above go with deleteLater.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestEnv::endPendingWork()
+{
+    endAllPendingWork();
 }
 
 QString TestEnv::settingsPath() const

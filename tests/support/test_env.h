@@ -57,6 +57,10 @@ public:
     // Reopens the settings file, as a new start of the program would.
     void reopenSettings();
 
+    // Ends the reads, calls and image loads still under way, as the world's end does: for a
+    // test that resets the shared instances (another device started) while they may run.
+    static void endPendingWork();
+
 private:
     QTemporaryDir m_dir;
     RecordingToastSink m_toasts;

@@ -1,10 +1,11 @@
 #include "core/network/server_probe.h"
 
-#include <QPointer>
+#include <QFuture>
+#include <QPromise>
 #include <QSslSocket>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 
 #include <memory>
 
@@ -23,14 +24,32 @@ QCoro::Task<ServerProbe> ServerProbe::look(QUrl address, int timeoutMs)
                          *errors = found;
                          *certificate = raw->peerCertificate();
                      });
+    // The handshake's end (done, failed or cut off by the time-out) finishes a future, once. A
+    // wait for the socket's own signals would be resumed through queued calls, and one of them
+    // could still arrive after that wait had ended.
+    auto end = std::make_shared<QPromise<void>>();
+    QFuture<void> ended = end->future();
+    end->start();
+    const auto finish = [end] {
+        if (!end->future().isFinished())
+            end->finish();
+    };
+    QObject::connect(socket.get(), &QSslSocket::encrypted, socket.get(), finish);
+    QObject::connect(socket.get(), &QAbstractSocket::stateChanged, socket.get(),
+                     [finish](QAbstractSocket::SocketState state) {
+                         if (state == QAbstractSocket::UnconnectedState)
+                             finish();
+                     });
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, socket.get(), [raw = socket.get()] { raw->abort(); });
+    QObject::connect(&timer, &QTimer::timeout, socket.get(), [raw = socket.get(), finish] {
+        raw->abort();
+        finish();
+    });
     timer.start(timeoutMs);
     socket->connectToHostEncrypted(address.host(), quint16(address.port(443)));
-    // Until the handshake is done, or failed, or cut off by the time-out.
-    while (!socket->isEncrypted() && socket->state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, std::chrono::milliseconds(50));
+    if (!socket->isEncrypted() && socket->state() != QAbstractSocket::UnconnectedState)
+        co_await ended;
     const bool timedOut = !timer.isActive();
     timer.stop();
     probe.certificate = socket->isEncrypted() ? socket->peerCertificate() : *certificate;

@@ -87,10 +87,11 @@ private Q_SLOTS:
                 // The whole code shows, on a phone too.
                 auto *code = sheet->findChild<QLabel *>(u"bookInviteCodeText"_s);
                 QCOMPARE(code->text(), u"5271836490125837"_s);
-                QTRY_VERIFY(code->width() >= code->sizeHint().width());
-                QVERIFY(code->mapTo(world.ui.navigator(), QPoint(0, 0)).x() >= 0);
-                QVERIFY(code->mapTo(world.ui.navigator(), QPoint(code->width(), 0)).x() <=
-                        world.ui.navigator()->width());
+                // (Once the sheet has settled: a slow build may look while it is still laid out.)
+                QTRY_VERIFY(code->width() >= code->sizeHint().width() &&
+                            code->mapTo(world.ui.navigator(), QPoint(0, 0)).x() >= 0 &&
+                            code->mapTo(world.ui.navigator(), QPoint(code->width(), 0)).x() <=
+                                world.ui.navigator()->width());
             } else if (scene == u"permission"_s) {
                 tap(page->permissionButton());
                 QVERIFY(world.ui.navigator()->topModal());
