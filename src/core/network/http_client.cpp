@@ -6,19 +6,27 @@
 #include "core/utils/test_reset.h"
 
 #include <QCoroNetworkReply>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-// The clients alive on this thread, for abortEvery.
-QList<HttpClient *> &liveClients()
+// The clients alive, for abortEvery. Never freed: the shared client is a static too, and may
+// go after this list would have at the program's exit.
+struct LiveClients
 {
-    thread_local QList<HttpClient *> clients;
-    return clients;
+    QMutex lock;
+    QList<HttpClient *> clients;
+};
+LiveClients &liveClients()
+{
+    static auto *live = new LiveClients;
+    return *live;
 }
 
 std::unique_ptr<HttpClient> &sharedClient()
@@ -160,12 +168,18 @@ HttpClient::HttpClient(QUrl baseUrl, int connectTimeoutMs, int receiveTimeoutMs)
 {
     ServerTrust::watch(m_nam);
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    liveClients().append(this);
+    LiveClients &live = liveClients();
+    const QMutexLocker locker(&live.lock);
+    live.clients.append(this);
 }
 
 HttpClient::~HttpClient()
 {
-    liveClients().removeOne(this);
+    {
+        LiveClients &live = liveClients();
+        const QMutexLocker locker(&live.lock);
+        live.clients.removeOne(this);
+    }
     m_nam->deleteLater();
 }
 
@@ -227,11 +241,17 @@ void HttpClient::abortEvery()
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         QList<QPointer<QNetworkReply>> running;
-        for (const HttpClient *client : std::as_const(liveClients())) {
-            const auto replies = client->m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-            for (QNetworkReply *reply : replies) {
-                if (reply->isRunning())
-                    running << reply;
+        {
+            LiveClients &live = liveClients();
+            const QMutexLocker locker(&live.lock);
+            for (const HttpClient *client : std::as_const(live.clients)) {
+                if (client->m_nam->thread() != QThread::currentThread())
+                    continue;
+                const auto replies = client->m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+                for (QNetworkReply *reply : replies) {
+                    if (reply->isRunning())
+                        running << reply;
+                }
             }
         }
         if (running.isEmpty())
