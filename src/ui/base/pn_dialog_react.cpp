@@ -112,3 +112,38 @@ RouteHandle showDialogReact(const QWidget *context, const QString &title, const 
     dialog.withCancel = options.withCancel;
     return showDialogCard(context, new PNDialogReact(std::move(dialog)), options.barrierDismissible);
 }
+
+RouteHandle showLeaveQuestion(const QWidget *context, const LeaveQuestion &question)
+{
+    auto *content = new QWidget;
+    content->setObjectName(question.namePrefix + QStringLiteral("Dialog"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildDialogLabel(question.title, QStringLiteral("pnDialogTitle"), 16, true));
+    column->addSpacing(12);
+    column->addWidget(buildDialogLabel(question.message, QStringLiteral("pnDialogMessage")));
+    column->addSpacing(24);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    PNDialogButton *stay = PNDialogReact::buildCancelButton(QStringLiteral("继续编辑"));
+    stay->setObjectName(question.namePrefix + QStringLiteral("Stay"));
+    PNDialogButton *discard = PNDialogReact::buildCancelButton(QStringLiteral("不保存"), question.onDiscard);
+    discard->setObjectName(question.namePrefix + QStringLiteral("Discard"));
+    auto *save = new PNDialogButton(
+        S::common_save(), [] { return ThemeManager::current().scheme.secondary; }, [] { return QColor(Qt::white); });
+    save->setObjectName(question.namePrefix + QStringLiteral("Save"));
+    QObject::connect(save, &QAbstractButton::clicked, save, [save, onSave = question.onSave] {
+        closeRoute(save);
+        if (onSave)
+            onSave();
+    });
+    row->addWidget(stay, 1);
+    row->addWidget(discard, 1);
+    row->addWidget(save, 1);
+    column->addLayout(row);
+    auto *card = new PNDialogReact({.child = content});
+    card->setDefaultButton(save);
+    return showDialogCard(context, card, true, content);
+}

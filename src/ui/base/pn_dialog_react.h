@@ -70,3 +70,17 @@ struct DialogReactOptions
 // callback unless barrierDismissible is false. Returns at once.
 RouteHandle showDialogReact(const QWidget *context, const QString &title, const QString &message,
                             DialogReactOptions options = {});
+
+// The question before an unsaved edit is left: 继续编辑 stays, 不保存 runs onDiscard, 保存 runs
+// onSave. Each button closes the dialog first. Enter saves, as the coloured button says; Esc
+// (or a tap outside) stays. The content and its buttons are named namePrefix followed by
+// "Dialog", "Stay", "Discard" and "Save".
+struct LeaveQuestion
+{
+    QString title;
+    QString message;
+    QString namePrefix;
+    std::function<void()> onDiscard;
+    std::function<void()> onSave;
+};
+RouteHandle showLeaveQuestion(const QWidget *context, const LeaveQuestion &question);

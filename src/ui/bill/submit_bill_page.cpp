@@ -8,8 +8,6 @@
 #include "core/utils/toast.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
 #include "ui/base/base.h"
-#include "ui/base/dialog_card.h"
-#include "ui/base/pn_dialog_button.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/bill/add_bill_chips.h"
 #include "ui/bill/calculate_panel.h"
@@ -641,46 +639,23 @@ void SubmitBillPage::requestLeave()
     if (m_leaveDialog.isOpen())
         return;
     QPointer<SubmitBillPage> self(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("submitBillLeaveDialog"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     const bool edit = m_state->isEdit();
-    column->addWidget(buildDialogLabel(edit ? QStringLiteral("保存修改？") : QStringLiteral("保存账单？"),
-                                       QStringLiteral("pnDialogTitle"), 16, true));
-    column->addSpacing(12);
-    column->addWidget(buildDialogLabel(edit ? QStringLiteral("账单的修改还没有保存，离开后将不会保留。")
-                                            : QStringLiteral("这笔账单还没有保存，离开后将不会保留。"),
-                                       QStringLiteral("pnDialogMessage")));
-    column->addSpacing(24);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    PNDialogButton *stay = PNDialogReact::buildCancelButton(QStringLiteral("继续编辑"));
-    stay->setObjectName(QStringLiteral("submitBillLeaveStay"));
-    PNDialogButton *discard = PNDialogReact::buildCancelButton(QStringLiteral("不保存"), [self] {
-        if (self)
-            closeRoute(self);
-    });
-    discard->setObjectName(QStringLiteral("submitBillLeaveDiscard"));
-    auto *save = new PNDialogButton(
-        S::common_save(), [] { return ThemeManager::current().scheme.secondary; }, [] { return QColor(Qt::white); });
-    save->setObjectName(QStringLiteral("submitBillLeaveSave"));
-    connect(save, &QAbstractButton::clicked, save, [self, save] {
-        closeRoute(save);
-        // The keypad's save key: its checks run, and a refused save keeps the page open.
-        if (self)
-            self->m_state->keypad().onCellTap(CalculatePanelState::KEY_SAVE);
-    });
-    row->addWidget(stay, 1);
-    row->addWidget(discard, 1);
-    row->addWidget(save, 1);
-    column->addLayout(row);
-    auto *card = new PNDialogReact({.child = content});
-    // Enter saves, as the coloured button says; Esc (or a tap outside) stays.
-    card->setDefaultButton(save);
-    m_leaveDialog = showDialogCard(this, card, true, content);
+    m_leaveDialog =
+        showLeaveQuestion(this, {.title = edit ? QStringLiteral("保存修改？") : QStringLiteral("保存账单？"),
+                                 .message = edit ? QStringLiteral("账单的修改还没有保存，离开后将不会保留。")
+                                                 : QStringLiteral("这笔账单还没有保存，离开后将不会保留。"),
+                                 .namePrefix = QStringLiteral("submitBillLeave"),
+                                 .onDiscard =
+                                     [self] {
+                                         if (self)
+                                             closeRoute(self);
+                                     },
+                                 // The keypad's save key: its checks run, and a refused save keeps the page open.
+                                 .onSave =
+                                     [self] {
+                                         if (self)
+                                             self->m_state->keypad().onCellTap(CalculatePanelState::KEY_SAVE);
+                                     }});
 }
 
 void SubmitBillPage::showFeeLine()

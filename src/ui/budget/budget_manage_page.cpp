@@ -16,8 +16,6 @@
 #include "core/utils/device_utils.h"
 #include "core/utils/toast.h"
 #include "ui/base/base.h"
-#include "ui/base/dialog_card.h"
-#include "ui/base/pn_dialog_button.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/budget/budget_widgets.h"
 #include "ui/category/choose_category_sheet.h"
@@ -422,42 +420,19 @@ void BudgetManagePage::requestLeave()
     if (m_leaveDialog.isOpen())
         return;
     QPointer<BudgetManagePage> self(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("budgetLeaveDialog"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildDialogLabel(QStringLiteral("保存修改？"), QStringLiteral("pnDialogTitle"), 16, true));
-    column->addSpacing(12);
-    column->addWidget(buildDialogLabel(QStringLiteral("预算的修改还没有保存，离开后将不会保留。"),
-                                       QStringLiteral("pnDialogMessage")));
-    column->addSpacing(24);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    PNDialogButton *stay = PNDialogReact::buildCancelButton(QStringLiteral("继续编辑"));
-    stay->setObjectName(QStringLiteral("budgetLeaveStay"));
-    PNDialogButton *discard = PNDialogReact::buildCancelButton(QStringLiteral("不保存"), [self] {
-        if (self)
-            self->leaveWithoutSaving();
-    });
-    discard->setObjectName(QStringLiteral("budgetLeaveDiscard"));
-    auto *save = new PNDialogButton(
-        S::common_save(), [] { return ThemeManager::current().scheme.secondary; }, [] { return QColor(Qt::white); });
-    save->setObjectName(QStringLiteral("budgetLeaveSave"));
-    connect(save, &QAbstractButton::clicked, save, [self, save] {
-        closeRoute(save);
-        if (self)
-            (void)self->saveAndLeave();
-    });
-    row->addWidget(stay, 1);
-    row->addWidget(discard, 1);
-    row->addWidget(save, 1);
-    column->addLayout(row);
-    auto *card = new PNDialogReact({.child = content});
-    // Enter saves, as the coloured button says; Esc (or a tap outside) stays.
-    card->setDefaultButton(save);
-    m_leaveDialog = showDialogCard(this, card, true, content);
+    m_leaveDialog = showLeaveQuestion(this, {.title = QStringLiteral("保存修改？"),
+                                             .message = QStringLiteral("预算的修改还没有保存，离开后将不会保留。"),
+                                             .namePrefix = QStringLiteral("budgetLeave"),
+                                             .onDiscard =
+                                                 [self] {
+                                                     if (self)
+                                                         self->leaveWithoutSaving();
+                                                 },
+                                             .onSave =
+                                                 [self] {
+                                                     if (self)
+                                                         (void)self->saveAndLeave();
+                                                 }});
 }
 
 void BudgetManagePage::leaveWithoutSaving()
