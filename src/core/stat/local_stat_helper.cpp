@@ -597,37 +597,50 @@ TimeRangeStatistics LocalStatHelper::emptyStatistics()
     return s;
 }
 
+namespace {
+
+// A count of statistics and the categories it could not name.
+using NamedCount = std::pair<std::optional<TimeRangeStatistics>, LocalStatHelper::MissingCategories>;
+
+// Counts on a reading thread of the lane. When the count met categories the device lacks, the
+// trees of their books are fetched and the count runs again. The page's lane may be gone by
+// then: the second count runs in a lane of its own (a newer load of the page drops its result).
+// None when a count was stopped or overtaken.
+QCoro::Task<std::optional<TimeRangeStatistics>>
+countNamingEveryCategory(ReadLane &lane, std::function<NamedCount(const ReadStop &)> count)
+{
+    // The lane is taken before the first wait: its owner may be gone by the time the count ends.
+    auto counting = lane.run<NamedCount>(count);
+    std::optional<NamedCount> counted = co_await counting;
+    if (!counted)
+        co_return std::nullopt;
+    if (!counted->first || counted->second.isEmpty())
+        co_return std::move(counted->first);
+    const bool fetched = co_await ManagePresenter::fetchMissing(std::move(counted->second));
+    if (!fetched)
+        co_return std::move(counted->first);
+    ReadLane again;
+    auto recounting = again.run<NamedCount>(count);
+    std::optional<NamedCount> recounted = co_await recounting;
+    if (!recounted)
+        co_return std::nullopt;
+    co_return std::move(recounted->first);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<TimeRangeStatistics>> LocalStatHelper::stat(QList<const BaseFilter *> filters,
                                                                       ReadLane &lane)
 {
     const std::optional<StatRequest> request = StatRequest::of(filters);
     if (!request)
         co_return emptyStatistics();
-    using Read = std::pair<std::optional<TimeRangeStatistics>, MissingCategories>;
-    const auto count = [request = *request](const ReadStop &stop) {
-        Read out;
+    std::function<NamedCount(const ReadStop &)> count = [request = *request](const ReadStop &stop) {
+        NamedCount out;
         out.first = computeStored(request, stop, &out.second);
         return out;
     };
-    // The lane is taken before the first wait: its owner may be gone by the time the read ends.
-    auto reading = lane.run<Read>(count);
-    std::optional<Read> read = co_await reading;
-    if (!read)
-        co_return std::nullopt;
-    if (!read->first || read->second.isEmpty())
-        co_return read->first;
-    // A second pass, after the trees of books with categories the device lacked came, names
-    // them. The page's lane may be gone by then: the pass runs in a lane of its own (a newer
-    // load of the page drops its result).
-    const bool fetched = co_await ManagePresenter::fetchMissing(read->second);
-    if (!fetched)
-        co_return read->first;
-    ReadLane again;
-    auto recounting = again.run<Read>(count);
-    std::optional<Read> recounted = co_await recounting;
-    if (!recounted)
-        co_return std::nullopt;
-    co_return recounted->first;
+    co_return co_await countNamingEveryCategory(lane, std::move(count));
 }
 
 std::optional<TimeRangeStatistics> LocalStatHelper::computeStored(const StatRequest &request, const ReadStop &stop,
@@ -713,29 +726,13 @@ QCoro::Task<TimeRangeStatistics> LocalStatHelper::processStat(DateFilter date, B
 QCoro::Task<std::optional<TimeRangeStatistics>> LocalStatHelper::processStat(DateFilter date, BookFilter books,
                                                                              QList<Bill> bills, ReadLane &lane)
 {
-    using Read = std::pair<TimeRangeStatistics, MissingCategories>;
-    const auto count = [request = requestOf(date, books), bills = std::move(bills)](const ReadStop &) {
-        Read out;
+    std::function<NamedCount(const ReadStop &)> count = [request = requestOf(date, books),
+                                                         bills = std::move(bills)](const ReadStop &) {
+        NamedCount out;
         out.first = compute(request, bills, &out.second);
         return out;
     };
-    // The lane is taken before the first wait: its owner may be gone by the time the count ends.
-    auto counting = lane.run<Read>(count);
-    std::optional<Read> counted = co_await counting;
-    if (!counted)
-        co_return std::nullopt;
-    if (counted->second.isEmpty())
-        co_return std::move(counted->first);
-    // Counted again once the missing categories came, in a lane of its own as stat does.
-    const bool fetched = co_await ManagePresenter::fetchMissing(std::move(counted->second));
-    if (!fetched)
-        co_return std::move(counted->first);
-    ReadLane again;
-    auto recounting = again.run<Read>(count);
-    std::optional<Read> recounted = co_await recounting;
-    if (!recounted)
-        co_return std::nullopt;
-    co_return std::move(recounted->first);
+    co_return co_await countNamingEveryCategory(lane, std::move(count));
 }
 
 TimeRangeStatistics LocalStatHelper::compute(const DateFilter &date, const BookFilter &books, const QList<Bill> &bills,
