@@ -31,38 +31,14 @@ bool FileSaver::writeWhole(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-QCoro::Task<FileSaveOutcome> DesktopFileSaver::saveFile(QWidget *context, QString name, QByteArray bytes)
-{
-    QWidget *window = context ? context->window() : nullptr;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QPointer<QFileDialog> dialog = new QFileDialog(window, QString(), QDir(folder).filePath(name));
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog)
-        co_return FileSaveOutcome::Cancelled;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
-        co_return FileSaveOutcome::Cancelled;
-    co_return writeWhole(files.first(), bytes) ? FileSaveOutcome::Saved : FileSaveOutcome::Failed;
-}
+namespace {
 
-QCoro::Task<std::optional<QString>> DesktopFileSaver::choosePath(QWidget *context, QString caption,
-                                                                 QString proposedPath, QString extension)
+// Runs a save dialog, modal to its window, to its end: the path chosen, or none when it was
+// cancelled or went away.
+QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    QPointer<QFileDialog> dialog = new QFileDialog(window, caption, proposedPath,
-                                                   extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
-    dialog->setObjectName(QStringLiteral("saveFileDialog"));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(extension);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
@@ -73,6 +49,33 @@ QCoro::Task<std::optional<QString>> DesktopFileSaver::choosePath(QWidget *contex
     if (result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
     co_return files.first();
+}
+
+} // namespace
+
+QCoro::Task<FileSaveOutcome> DesktopFileSaver::saveFile(QWidget *context, QString name, QByteArray bytes)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    auto *dialog = new QFileDialog(window, QString(), QDir(folder).filePath(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const std::optional<QString> path = co_await chosenPath(dialog);
+    if (!path)
+        co_return FileSaveOutcome::Cancelled;
+    co_return writeWhole(*path, bytes) ? FileSaveOutcome::Saved : FileSaveOutcome::Failed;
+}
+
+QCoro::Task<std::optional<QString>> DesktopFileSaver::choosePath(QWidget *context, QString caption,
+                                                                 QString proposedPath, QString extension)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    auto *dialog =
+        new QFileDialog(window, caption, proposedPath, extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
+    dialog->setObjectName(QStringLiteral("saveFileDialog"));
+    dialog->setDefaultSuffix(extension);
+    co_return co_await chosenPath(dialog);
 }
 
 QCoro::Task<QVariantMap> DesktopFileSaver::saveToGallery(QByteArray, QString)
