@@ -34,6 +34,9 @@
 #include "ui/account/login_page.h"
 #include "ui/account/register_info_page.h"
 #include "ui/account/register_verify_page.h"
+#include "ui/asset/form/submit_asset_common_widget.h"
+#include "ui/auth/local_auth_code_set_widget.h"
+#include "ui/auth/security_protect_option_sheet.h"
 #include "ui/base/navigator.h"
 #include "ui/base/pn_dialog_button.h"
 #include "ui/base/pn_dialog_react.h"
@@ -44,11 +47,13 @@
 #include "ui/billview/bill_preview_sheet.h"
 #include "ui/book/book_items.h"
 #include "ui/book/book_list_page.h"
+#include "ui/settings/settings_page.h"
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/home_page/header/main_header_widget.h"
 #include "ui/home_page/home_page.h"
 #include "ui/upgradekit/upgrade_dialogs.h"
 #include "ui/widget/account_input_field.h"
+#include "ui/widget/option_rows.h"
 #include "ui/widget/pn_grid_view.h"
 #include "ui/widget/pn_text_field.h"
 #include "ui/widget/refresh_buttons.h"
@@ -441,6 +446,69 @@ public:
             if (const Bill *bill = view->billModel()->billAt(row))
                 out << bill->remark.value_or(QString());
         return out;
+    }
+
+    // The account page's add button and the type "现金": the new account's form once it shows.
+    SubmitAssetCommonWidget *openNewCashAccount()
+    {
+        QWidget *add = nullptr;
+        if (!QTest::qWaitFor([&] { return (add = Flow::visibleChild(home(), QStringLiteral("assetAdd"))) != nullptr; },
+                             5000))
+            return nullptr;
+        tap(add);
+        QWidget *type = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (QWidget *row : Flow::visibleChildren(window(), QStringLiteral("pnAssetTypeRow")))
+                        if (Flow::visibleText(row, QStringLiteral("现金")))
+                            type = row;
+                    return type != nullptr;
+                },
+                Flow::kNetMs))
+            return nullptr;
+        tap(type);
+        SubmitAssetCommonWidget *form = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (form = top<SubmitAssetCommonWidget>()) != nullptr; }, 5000);
+        return shown ? form : nullptr;
+    }
+    // A cash account of the name and balance through that form; whether it saved and went.
+    bool addCashAccount(const QString &name, const QString &balance)
+    {
+        QPointer<SubmitAssetCommonWidget> form = openNewCashAccount();
+        if (!form)
+            return false;
+        Flow::retype(form->nameField(), name);
+        Flow::retype(form->balanceField(), balance);
+        tap(form->saveButton());
+        return QTest::qWaitFor([&] { return !form; }, Flow::kNetMs);
+    }
+
+    // From the settings page in front: "密码保护" and the PIN row; the PIN setter once it shows.
+    LocalAuthCodeSetWidget *openPinSetter()
+    {
+        SettingsPage *settings = nullptr;
+        QWidget *row = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    settings = Flow::visibleChild<SettingsPage>(home(), QString());
+                    return settings && (row = Flow::visibleText(settings, QStringLiteral("密码保护")));
+                },
+                5000))
+            return nullptr;
+        tap(row);
+        SecurityProtectOptionSheet *sheet = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (sheet = Flow::visibleChild<SecurityProtectOptionSheet>(window(), QString())) != nullptr;
+                },
+                5000))
+            return nullptr;
+        tap(sheet->codeRow());
+        LocalAuthCodeSetWidget *setter = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] { return (setter = Flow::visibleChild<LocalAuthCodeSetWidget>(window(), QString())) != nullptr; },
+            5000);
+        return shown ? setter : nullptr;
     }
 
     // Opens bill entry with the home page's add button; the page once its categories show.

@@ -35,30 +35,6 @@ class TstFlowBills : public QObject
     Q_OBJECT
     std::unique_ptr<FlowFixture> f;
 
-    // The account page's add button, the type "现金", the form with the name and balance.
-    void addAccount(const QString &name, const QString &balance)
-    {
-        QWidget *add = nullptr;
-        QTRY_VERIFY((add = Flow::visibleChild(f->home(), QStringLiteral("assetAdd"))));
-        tap(add);
-        QWidget *type = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *row : Flow::visibleChildren(f->window(), QStringLiteral("pnAssetTypeRow")))
-                    if (Flow::visibleText(row, QStringLiteral("现金")))
-                        type = row;
-                return type != nullptr;
-            }(),
-            Flow::kNetMs);
-        tap(type);
-        QPointer<SubmitAssetCommonWidget> form;
-        QTRY_VERIFY((form = f->top<SubmitAssetCommonWidget>()));
-        Flow::retype(form->nameField(), name);
-        Flow::retype(form->balanceField(), balance);
-        tap(form->saveButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
-    }
-
     // Opens the account chooser with the widget and taps the account's row.
     void chooseAccount(QWidget *opener, const QString &name)
     {
@@ -222,8 +198,8 @@ private Q_SLOTS:
 
         // Two new accounts.
         f->tapSideItem(NavKeys::assets);
-        addAccount(kWallet, QStringLiteral("500"));
-        addAccount(kJar, QStringLiteral("200"));
+        QVERIFY(f->addCashAccount(kWallet, QStringLiteral("500")));
+        QVERIFY(f->addCashAccount(kJar, QStringLiteral("200")));
         QTRY_VERIFY(storedAccount(kWallet) && storedAccount(kJar));
         f->tapSideItem(NavKeys::bills);
         QTRY_VERIFY(Flow::visibleChild(f->home(), QStringLiteral("mainBillListEmpty")));

@@ -46,30 +46,6 @@ class TstFlowImportStatements : public QObject
         return path;
     }
 
-    // The account page's add button, the type "现金", the form with the name and balance.
-    void addAccount(const QString &name, const QString &balance)
-    {
-        QWidget *add = nullptr;
-        QTRY_VERIFY((add = Flow::visibleChild(f->home(), QStringLiteral("assetAdd"))));
-        tap(add);
-        QWidget *type = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *row : Flow::visibleChildren(f->window(), QStringLiteral("pnAssetTypeRow")))
-                    if (Flow::visibleText(row, QStringLiteral("现金")))
-                        type = row;
-                return type != nullptr;
-            }(),
-            Flow::kNetMs);
-        tap(type);
-        QPointer<SubmitAssetCommonWidget> form;
-        QTRY_VERIFY((form = f->top<SubmitAssetCommonWidget>()));
-        Flow::retype(form->nameField(), name);
-        Flow::retype(form->balanceField(), balance);
-        tap(form->saveButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!form, Flow::kNetMs);
-    }
-
     std::optional<Asset> storedAccount(const QString &name)
     {
         for (const Asset &a : AssetDao().listAll())
@@ -119,7 +95,7 @@ private Q_SLOTS:
         const QString uid = AccountManager::instance().userId();
         f->useDesktopWidth();
         f->tapSideItem(NavKeys::assets);
-        addAccount(kCard, QStringLiteral("500"));
+        QVERIFY(f->addCashAccount(kCard, QStringLiteral("500")));
         QTRY_VERIFY(storedAccount(kCard));
 
         // Days of this month that could be months too, so that the file's dates read both ways.

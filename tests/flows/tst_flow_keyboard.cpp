@@ -408,20 +408,7 @@ private Q_SLOTS:
         } else {
             startWithTwoBills();
             f->tapSideItem(NavKeys::assets);
-            QWidget *add = nullptr;
-            QTRY_VERIFY((add = Flow::visibleChild(f->home(), QStringLiteral("assetAdd"))));
-            tap(add);
-            QWidget *type = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (QWidget *row : Flow::visibleChildren(f->window(), QStringLiteral("pnAssetTypeRow")))
-                        if (Flow::visibleText(row, QStringLiteral("现金")))
-                            type = row;
-                    return type != nullptr;
-                }(),
-                Flow::kNetMs);
-            tap(type);
-            QTRY_VERIFY((page = f->top<SubmitAssetCommonWidget>()));
+            QVERIFY((page = f->openNewCashAccount()));
         }
         QTest::qWait(200);
         // The chain from the page's first stop, once round.
@@ -458,16 +445,8 @@ private Q_SLOTS:
     {
         startWithTwoBills();
         press(Qt::Key_Comma, Qt::ControlModifier);
-        SettingsPage *settings = nullptr;
-        QTRY_VERIFY((settings = Flow::visibleChild<SettingsPage>(f->home(), QString())));
-        QWidget *row = nullptr;
-        QTRY_VERIFY((row = Flow::visibleText(settings, QStringLiteral("密码保护"))));
-        tap(row);
-        SecurityProtectOptionSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = Flow::visibleChild<SecurityProtectOptionSheet>(f->window(), QString())));
-        tap(sheet->codeRow());
         LocalAuthCodeSetWidget *setter = nullptr;
-        QTRY_VERIFY((setter = Flow::visibleChild<LocalAuthCodeSetWidget>(f->window(), QString())));
+        QVERIFY((setter = f->openPinSetter()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(setter));
         QPointer<LocalAuthCodeSetWidget> guard(setter);
         for (const Qt::Key digit : {Qt::Key_4, Qt::Key_8, Qt::Key_2})

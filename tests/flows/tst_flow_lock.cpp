@@ -62,14 +62,8 @@ private Q_SLOTS:
         f->tapSideItem(NavKeys::settings);
         SettingsPage *settings = nullptr;
         QTRY_VERIFY((settings = Flow::visibleChild<SettingsPage>(f->home(), QString())));
-        QWidget *row = nullptr;
-        QTRY_VERIFY((row = Flow::visibleText(settings, QStringLiteral("密码保护"))));
-        tap(row);
-        SecurityProtectOptionSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = Flow::visibleChild<SecurityProtectOptionSheet>(f->window(), QString())));
-        tap(sheet->codeRow());
         LocalAuthCodeSetWidget *setter = nullptr;
-        QTRY_VERIFY((setter = Flow::visibleChild<LocalAuthCodeSetWidget>(f->window(), QString())));
+        QVERIFY((setter = f->openPinSetter()));
         typePin(setter, "pinCodeKey", QStringLiteral("4821"));
         typePin(setter, "pinCodeKey", QStringLiteral("4821"));
         QTRY_VERIFY(!Flow::visibleChild<LocalAuthCodeSetWidget>(f->window(), QString()));
