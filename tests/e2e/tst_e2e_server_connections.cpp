@@ -204,9 +204,10 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(drip.closed, kTimeoutSeconds * 1000 + CheckedBuild::waitMs(5000));
         QVERIFY(drip.answer.startsWith("HTTP/1.1 408"));
-        // Cut off at the time-out (a coarse timer may fire a little early), long before the
-        // request could have arrived whole.
-        QVERIFY2(timer.elapsed() >= kTimeoutSeconds * 1000 - 200 && timer.elapsed() < request.size() * kDripMs,
+        // Cut off at the time-out, long before the request could have arrived whole. The
+        // server's timer is a coarse one, which Qt lets fire up to 5 % early.
+        QVERIFY2(timer.elapsed() >= kTimeoutSeconds * 1000 * 95 / 100 - 100 &&
+                     timer.elapsed() < request.size() * kDripMs,
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(programIsAnswered());
     }
