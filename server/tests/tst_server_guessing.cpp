@@ -2,6 +2,7 @@
 // address, lookups that find registered addresses per client address; past the free tries
 // every further try waits longer, and a refused try is answered at once (no hash).
 
+#include "checked_build.h"
 #include "server_data_helpers.h"
 
 #include "base/guess_limits.h"
@@ -202,8 +203,11 @@ private Q_SLOTS:
         QFETCH(int, answered);
         QFETCH(int, rejected);
         QFETCH(int, refused);
-        // Each login hashes long enough for the burst to overlap.
-        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.passwordIterations = 20000; });
+        // Each login hashes long enough for the burst to overlap, and short enough for the last
+        // of it to end within the time a login waits for the tries under way (the checked build
+        // hashes several times slower).
+        f = std::make_unique<ServerFixture>(
+            [](ServerOptions &options) { options.passwordIterations = 20000 / CheckedBuild::kSlowdown; });
         f->context().freezeClock();
         const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
         for (int i = 0; i < failuresBefore; ++i)
