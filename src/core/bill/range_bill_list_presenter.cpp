@@ -159,14 +159,30 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     const qint64 bookId = bookIdOf(book);
     const std::optional<BookConfig> config = configOf(book);
     // The pending bills go up with the request, as many as one upload carries; the sync takes
-    // the rest once the answer is stored.
-    const DataSyncer::Pending pending = DataSyncer::instance().loadUnSyncData(userId);
-    const SyncSet<Bill> &sent = pending.set;
-
+    // the rest once the answer is stored. They are read and their text made on a reading
+    // thread: a backlog packs for tens of milliseconds. The answer marks a row synced only
+    // while it is still the version read, so an edit made meanwhile stays pending.
+    struct Upload
+    {
+        DataSyncer::Pending pending;
+        QString changeList;
+    };
     QPointer<RangeBillListPresenterImpl> guard(this);
     const quint64 changes = m_localChanges;
-    APIResult result = co_await BillAPI::list(userId, bookId, filter.year(), filter.month(), rangeOf(book),
-                                              sent.changes, sent.deletions, withBudget);
+    ReadLane packing;
+    auto packed = packing.run<Upload>([userId](const ReadStop &) {
+        Upload out{DataSyncer::loadUnSyncData(userId), QString()};
+        if (!out.pending.set.changes.isEmpty())
+            out.changeList = BillAPI::listChanges(out.pending.set.changes);
+        return out;
+    });
+    std::optional<Upload> upload = co_await packed;
+    if (!upload)
+        co_return;
+    const DataSyncer::Pending &pending = upload->pending;
+    const SyncSet<Bill> &sent = pending.set;
+    APIResult result = co_await BillAPI::listPacked(userId, bookId, filter.year(), filter.month(), rangeOf(book),
+                                                    upload->changeList, sent.deletions, withBudget);
     const bool reachesView = guard && isCurrent(generation);
     // The month list's reply keeps its data shared (a grouped list is not copied).
     const auto *shared = result.isSuccess() ? result.dataAs<std::shared_ptr<MonthBillList>>() : nullptr;

@@ -228,8 +228,7 @@ void DataSyncer::announceReplaced(int count)
         eventBus().sendEvent(QLatin1String(Events::billReplacedElsewhere), count);
 }
 
-DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const SyncBatchLimits &limits,
-                                               DbError *error) const
+DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const SyncBatchLimits &limits, DbError *error)
 {
     // One row beyond the limit tells whether more remain.
     DbError local;

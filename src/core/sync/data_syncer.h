@@ -52,13 +52,15 @@ public:
     // What one upload of the pending bills of the user and of no user carries: the newest made
     // first, changes (status 2) and deletions (status 0), within the limits. more tells
     // whether pending bills remain beyond it. A table that cannot be read gives an empty set
-    // and sets error.
+    // and sets error. It reads through the calling thread's connection and touches nothing
+    // else, so a reading thread may run it.
     struct Pending
     {
         SyncSet<Bill> set{{}, {}};
         bool more = false;
     };
-    Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {}, DbError *error = nullptr) const;
+    static Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {},
+                                  DbError *error = nullptr);
 
     // How the upload of one batch ended.
     enum class Outcome {

@@ -17,8 +17,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 
 namespace {
@@ -400,6 +403,36 @@ private Q_SLOTS:
         QCOMPARE(requests.at(2).size(), 200);
         QCOMPARE(server->count(kList), 1);
         QVERIFY(BillDao().listUnSync(QStringLiteral("u1")).isEmpty());
+    }
+
+    // The pending bills that go up with the request are read and packed on a reading thread:
+    // while every reading thread is busy, the request waits and the window's thread goes on.
+    void thePendingBillsArePackedOffTheWindowThread()
+    {
+        login();
+        QVERIFY(BillDao().insert(bill(500, 8, Bill::STATUS_PENDING)));
+        QThreadPool *pool = DBProvider::readerPool();
+        const int threads = pool->maxThreadCount();
+        QSemaphore busy;
+        const auto unblock = qScopeGuard([&] {
+            busy.release(threads);
+            pool->waitForDone();
+        });
+        for (int i = 0; i < threads; ++i)
+            pool->start([&busy] { busy.acquire(); });
+        RecordingView view;
+        RangeBillListPresenterImpl presenter(&view);
+        auto refresh = presenter.startRefresh(month(5), true, false);
+        QTest::qWait(150);
+        QCOMPARE(server->count(kList), 0);
+        busy.release(threads);
+        QCoro::waitFor(refresh);
+        QCOMPARE(server->count(kList), 1);
+        const QJsonArray changes =
+            QJsonDocument::fromJson(server->requestsTo(kList).first().formValue("changelist").toUtf8()).array();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first()["id"].toInteger(), 500);
+        QCOMPARE(storedBills(), QStringLiteral("201/1/30 500/2/8"));
     }
 
     void aFailedReplyStoresNothing()

@@ -63,10 +63,23 @@ QCoro::Task<APIResult> BillAPI::list(const QString &uid, qint64 bookId, int year
                                      const std::optional<QString> &range, const QList<Bill> &changes,
                                      const QList<Bill> &deletions, bool withBudget)
 {
+    return listPacked(uid, bookId, year, month, range, changes.isEmpty() ? QString() : listChanges(changes), deletions,
+                      withBudget);
+}
+
+QString BillAPI::listChanges(const QList<Bill> &changes)
+{
+    return ApiParams::recordArray(changes);
+}
+
+QCoro::Task<APIResult> BillAPI::listPacked(const QString &uid, qint64 bookId, int year, int month,
+                                           const std::optional<QString> &range, const QString &changeList,
+                                           const QList<Bill> &deletions, bool withBudget)
+{
     CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("list"));
     request.userId(uid).bookId(bookId).param(QStringLiteral("year"), year).param(QStringLiteral("month"), month);
-    if (!changes.isEmpty())
-        request.param(QStringLiteral("changelist"), ApiParams::recordArray(changes));
+    if (!changeList.isEmpty())
+        request.param(QStringLiteral("changelist"), changeList);
     if (!deletions.isEmpty())
         request.param(QStringLiteral("dellist"), idsOf(deletions));
     request.timeZone(year, month).dataParser(std::make_shared<MonthBillListParser>());

@@ -43,6 +43,14 @@ public:
     static QCoro::Task<APIResult> list(const QString &uid, qint64 bookId, int year, int month,
                                        const std::optional<QString> &range, const QList<Bill> &changes,
                                        const QList<Bill> &deletions, bool withBudget);
+    // list with the "changelist" text made beforehand (listChanges of the changes; empty when
+    // there are none).
+    static QCoro::Task<APIResult> listPacked(const QString &uid, qint64 bookId, int year, int month,
+                                             const std::optional<QString> &range, const QString &changeList,
+                                             const QList<Bill> &deletions, bool withBudget);
+    // The "changelist" text of bill/list for the changes: the JSON array of their server forms.
+    // It reads nothing but the bills, so any thread may make it.
+    static QString listChanges(const QList<Bill> &changes);
     // bill/syncall: uploads the pending changes and deletions; data std::optional<SyncDataAll>.
     // onFailure may claim a failure on the device (see AbsRequest::onDeviceFailure).
     static QCoro::Task<APIResult> syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
