@@ -100,6 +100,11 @@ QList<CalendarValueItemBuilderDetails::Line> CalendarValueItemBuilderDetails::bu
     return lines;
 }
 
+int CalendarValueItemBuilderDetails::lineCount(const DayTotals &totals)
+{
+    return (totals.spend > 0 ? 1 : 0) + (totals.income > 0 ? 1 : 0);
+}
+
 QString CalendarValueItemBuilderDetails::fittedText(const Line &line, const QFontMetricsF &metrics, qreal width)
 {
     const double m = std::fabs(line.value);
@@ -172,7 +177,7 @@ QList<qreal> CalendarDayGrid::rowHeights(int width) const
     const int rows = (m_offset + m_days + 6) / 7;
     QList<qreal> heights(rows, base);
     for (int day = 1; day <= m_days; ++day) {
-        const int lines = int(CalendarValueItemBuilderDetails::build(m_totals.value(day), false).size());
+        const int lines = CalendarValueItemBuilderDetails::lineCount(m_totals.value(day));
         qreal &height = heights[(m_offset + day - 1) / 7];
         height = qMax(height, std::ceil(number + lines * line));
     }
@@ -197,24 +202,35 @@ QRect CalendarDayGrid::cellRect(int day) const
 {
     if (day < 1 || day > m_days)
         return {};
-    const int i = m_offset + day - 1;
-    const qreal cellWidth = cellSize(width()).width();
-    QList<qreal> heights = rowHeights(width());
-    // Given less height than asked for, every week gives up its share.
-    qreal total = 0;
-    for (const qreal row : std::as_const(heights))
-        total += row;
-    const qreal scale = total > height() && height() > 0 ? height() / total : 1.0;
-    qreal top = 0;
-    for (int row = 0; row < i / 7; ++row)
-        top += heights[row] * scale;
-    return QRectF(QPointF((i % 7) * cellWidth, top), QSizeF(cellWidth, heights[i / 7] * scale)).toAlignedRect();
+    return cellRects().at(day - 1);
 }
 
-QList<CalendarDayGrid::DrawnLine> CalendarDayGrid::drawnLines(int day) const
+QList<QRect> CalendarDayGrid::cellRects() const
+{
+    const qreal cellWidth = cellSize(width()).width();
+    const QList<qreal> heights = rowHeights(width());
+    // Given less height than asked for, every week gives up its share.
+    qreal total = 0;
+    for (const qreal row : heights)
+        total += row;
+    const qreal scale = total > height() && height() > 0 ? height() / total : 1.0;
+    QList<qreal> tops(heights.size(), 0);
+    for (qsizetype row = 1; row < heights.size(); ++row)
+        tops[row] = tops[row - 1] + heights[row - 1] * scale;
+    QList<QRect> cells;
+    cells.reserve(m_days);
+    for (int day = 1; day <= m_days; ++day) {
+        const int i = m_offset + day - 1;
+        cells << QRectF(QPointF((i % 7) * cellWidth, tops[i / 7]), QSizeF(cellWidth, heights[i / 7] * scale))
+                     .toAlignedRect();
+    }
+    return cells;
+}
+
+QList<CalendarDayGrid::DrawnLine> CalendarDayGrid::drawnLines(int day, const QRect &cellRect) const
 {
     QList<DrawnLine> out;
-    const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
+    const QRectF cell = QRectF(cellRect).adjusted(1, 1, -1, -1);
     if (cell.isEmpty())
         return out;
     const QList<CalendarValueItemBuilderDetails::Line> built =
@@ -246,8 +262,9 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
     const ThemeData &t = theme();
     const QFont days = dayFont();
     const QFontMetricsF dayMetrics(days);
+    const QList<QRect> cells = cellRects();
     for (int day = 1; day <= m_days; ++day) {
-        const QRectF cell = QRectF(cellRect(day)).adjusted(1, 1, -1, -1);
+        const QRectF cell = QRectF(cells.at(day - 1)).adjusted(1, 1, -1, -1);
         const bool selected = day == m_selected;
         QColor bg = t.cardColor;
         if (selected) {
@@ -261,7 +278,7 @@ void CalendarDayGrid::paintEvent(QPaintEvent *)
         p.setPen(selected ? t.scheme.secondary : t.textTheme.bodyMedium.color);
         p.drawText(QRectF(cell.left(), cell.top() + kCellTop, cell.width(), dayMetrics.height()),
                    Qt::AlignHCenter | Qt::AlignTop, QString::number(day));
-        for (const DrawnLine &line : drawnLines(day)) {
+        for (const DrawnLine &line : drawnLines(day, cells.at(day - 1))) {
             p.setFont(line.font);
             p.setPen(line.color);
             p.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.text);
@@ -284,7 +301,7 @@ QFont CalendarDayGrid::lineFont() const
 QStringList CalendarDayGrid::shownLines(int day) const
 {
     QStringList out;
-    for (const DrawnLine &line : drawnLines(day))
+    for (const DrawnLine &line : drawnLines(day, cellRect(day)))
         out << line.text;
     return out;
 }
@@ -292,7 +309,7 @@ QStringList CalendarDayGrid::shownLines(int day) const
 QList<QRectF> CalendarDayGrid::lineRects(int day) const
 {
     QList<QRectF> out;
-    for (const DrawnLine &line : drawnLines(day))
+    for (const DrawnLine &line : drawnLines(day, cellRect(day)))
         out << line.rect;
     return out;
 }
@@ -301,8 +318,9 @@ void CalendarDayGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const QList<QRect> cells = cellRects();
     for (int day = 1; day <= m_days; ++day) {
-        if (cellRect(day).contains(event->position().toPoint())) {
+        if (cells.at(day - 1).contains(event->position().toPoint())) {
             Q_EMIT dayTapped(day);
             return;
         }

@@ -39,6 +39,8 @@ struct DayTotals
     double income = 0;
 };
 QList<Line> build(const DayTotals &totals, bool selected);
+// How many lines build gives for the sums, without making their texts.
+int lineCount(const DayTotals &totals);
 } // namespace CalendarValueItemBuilderDetails
 
 // The grid of the month's days: one cell per day after the weekday offset (weeks start on
@@ -81,7 +83,10 @@ private:
         QFont font;
         QRectF rect;
     };
-    QList<DrawnLine> drawnLines(int day) const;
+    // The lines of a day drawn in its cell (as cellRect gives it).
+    QList<DrawnLine> drawnLines(int day, const QRect &cellRect) const;
+    // The cell of every day of the month, day 1 first, at the grid's size.
+    QList<QRect> cellRects() const;
     QSizeF cellSize(int width) const;
     // The height of each week's row at the width.
     QList<qreal> rowHeights(int width) const;
