@@ -100,7 +100,7 @@ public:
     static constexpr int kPadding = 12;
     static constexpr int kNarrowPadding = 4;
 
-    explicit TableCell(const QString &text) : QLabel(text)
+    explicit TableCell(const BudgetTableCell &cell) : QLabel(cell.text), m_style(cell.style)
     {
         setTextFormat(Qt::PlainText);
         // A narrow column breaks a long text rather than widen the table.
@@ -109,7 +109,21 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setContentsMargins(kPadding, 6, kPadding, 6);
+        setAlignment(cell.textAlign | Qt::AlignVCenter);
         followFont();
+        applyTextStyle(this, [this] { return m_style; });
+    }
+
+    // Shows another cell of the same place: the table of another month or after a change.
+    void showCell(const BudgetTableCell &cell)
+    {
+        setAlignment(cell.textAlign | Qt::AlignVCenter);
+        m_style = cell.style;
+        setTextStyle(this, m_style);
+        if (text() != cell.text) {
+            setText(cell.text);
+            followFont();
+        }
     }
 
 protected:
@@ -140,6 +154,8 @@ private:
         if (padding != contentsMargins().left())
             setContentsMargins(padding, 6, padding, 6);
     }
+
+    TextStyle m_style;
 };
 
 TextStyle tableStyle(qreal size, int weight, std::optional<QColor> color = std::nullopt)
@@ -315,7 +331,32 @@ QLabel *BudgetCategoryListTableWidget::cellLabel(int row, int column) const
 void BudgetCategoryListTableWidget::rebuild()
 {
     const MonthBillList &list = m_data->list();
-    m_rows = list.hasBudget() ? buildRows(list.budgets->budgets()) : QList<BudgetTableRow>();
+    QList<BudgetTableRow> rows = list.hasBudget() ? buildRows(list.budgets->budgets()) : QList<BudgetTableRow>();
+    // A table of the same rows and columns (another month of the same budgets, a changed bill)
+    // keeps its cells and shows the new figures in them: making the cells again (each a
+    // label styled anew) held the window for tens of milliseconds at every change.
+    const auto sameShape = [this](const QList<BudgetTableRow> &next) {
+        if (!m_grid || next.isEmpty() || next.size() != m_rows.size())
+            return false;
+        for (qsizetype r = 0; r < next.size(); ++r) {
+            if (next[r].kind != m_rows[r].kind || next[r].cells.size() != m_rows[r].cells.size())
+                return false;
+        }
+        return true;
+    };
+    if (sameShape(rows)) {
+        m_rows = std::move(rows);
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const QList<BudgetTableCell> &cells = m_rows[r].cells;
+            for (int c = 0; c < cells.size() && c < kColumns; ++c) {
+                if (auto *cell = dynamic_cast<TableCell *>(cellLabel(r, c)))
+                    cell->showCell(cells[c]);
+            }
+        }
+        update();
+        return;
+    }
+    m_rows = std::move(rows);
     delete m_table.data();
     m_grid = nullptr;
     if (m_rows.isEmpty()) {
@@ -335,11 +376,7 @@ void BudgetCategoryListTableWidget::rebuild()
     for (int r = 0; r < m_rows.size(); ++r) {
         const QList<BudgetTableCell> &cells = m_rows[r].cells;
         for (int c = 0; c < cells.size() && c < kColumns; ++c) {
-            auto *label = new TableCell(cells[c].text);
-            label->setAlignment(cells[c].textAlign | Qt::AlignVCenter);
-            const TextStyle style = cells[c].style;
-            applyTextStyle(label, [style] { return style; });
-            m_grid->addWidget(label, r, c);
+            m_grid->addWidget(new TableCell(cells[c]), r, c);
         }
     }
     layout()->addWidget(table);

@@ -159,12 +159,14 @@ void applyTextStyle(QLabel *label, std::function<TextStyle()> style)
 {
     if (!label || !style)
         return;
-    onThemeChanged(label, [label, style = std::move(style)] {
-        const TextStyle s = style();
-        label->setFont(s.font(label->font()));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, s.color);
-        palette.setColor(QPalette::Text, s.color);
-        label->setPalette(palette);
-    });
+    onThemeChanged(label, [label, style = std::move(style)] { setTextStyle(label, style()); });
+}
+
+void setTextStyle(QLabel *label, const TextStyle &style)
+{
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    palette.setColor(QPalette::Text, style.color);
+    label->setPalette(palette);
 }

@@ -53,3 +53,5 @@ void onThemeChanged(QObject *context, std::function<void()> apply);
 class QLabel;
 // Gives the label the style's font and colour, now and after every change of the look.
 void applyTextStyle(QLabel *label, std::function<TextStyle()> style);
+// Gives the label the style's font and colour once.
+void setTextStyle(QLabel *label, const TextStyle &style);

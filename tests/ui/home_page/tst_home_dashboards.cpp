@@ -21,10 +21,12 @@
 #include "ui/home_page/main_left_side.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/theme/bill_color.h"
+#include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_buttons.h"
 #include "ui/widget/pn_switch.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
@@ -598,6 +600,42 @@ private Q_SLOTS:
         QCOMPARE(table->cellLabel(1, 4)->text(), QStringLiteral("-35.00"));
         QCOMPARE(table->cellLabel(3, 0)->text(), QStringLiteral("总预算"));
         QVERIFY(table->cellLabel(1, 4)->isVisible());
+    }
+
+    // New figures of the same budgets show in the table's cells as they stand, each in the
+    // colour of its figure, also after the look changes.
+    void theBudgetTableShowsNewFigures()
+    {
+        HomePageForPC *pc = openMay();
+        QVERIFY(pc);
+        BudgetCategoryListTableWidget *table = pc->dashBoard()->budgetTable();
+        const QPointer<QLabel> difference = table->cellLabel(2, 4);
+        QVERIFY(difference);
+        QCOMPARE(difference->text(), QStringLiteral("137.50"));
+        const auto colour = [table](int column) {
+            return table->cellLabel(2, column)->palette().color(QPalette::WindowText);
+        };
+        QCOMPARE(colour(4), colour(3));
+
+        QList<UserBudget> budgets = mayBudgets();
+        budgets[2].used = 200; // traffic over its 150
+        homeDataProvider()->setBudgets(*setOf(budgets));
+        QVERIFY2(difference, "the cell is kept");
+        QCOMPARE(table->cellLabel(2, 3)->text(), QStringLiteral("200.00"));
+        QCOMPARE(difference->text(), QStringLiteral("-50.00"));
+        QCOMPARE(colour(4), getBillColor(0));
+        QVERIFY(colour(4) != colour(3));
+
+        world->ui.appearance.setDark(true);
+        QVERIFY(isDarkTheme());
+        QCOMPARE(colour(4), getBillColor(0));
+        budgets[2].used = 12.5;
+        homeDataProvider()->setBudgets(*setOf(budgets));
+        QCOMPARE(difference->text(), QStringLiteral("137.50"));
+        QCOMPARE(colour(4), colour(3));
+        world->ui.appearance.setDark(false);
+        QCOMPARE(colour(4), colour(3));
+        QCOMPARE(table->rows().size(), 4);
     }
 
     // A bill event patches the month and every dashboard follows.
