@@ -4,6 +4,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace {
@@ -82,10 +84,26 @@ void AbsRangeBillList::reset()
 
 QDate AbsRangeBillList::localDateOf(qint64 timeInSec) const
 {
-    if (!m_lastDate.isValid() || timeInSec != m_lastTime) {
-        m_lastTime = timeInSec;
-        m_lastDate = Clock::fromSeconds(timeInSec).date();
+    if (m_lastDate.isValid() && timeInSec >= m_dayStart && timeInSec < m_dayEnd)
+        return m_lastDate;
+    m_lastDate = Clock::fromSeconds(timeInSec).date();
+    m_dayStart = timeInSec;
+    m_dayEnd = timeInSec + 1;
+    // The seconds of the whole local day, where the zone's offset holds from its start to the
+    // next day's: its other bills then need no conversion. A day with a clock change keeps
+    // only the second asked for.
+    const QTimeZone zone = Clock::zone();
+    const qint64 start = Clock::toSeconds(m_lastDate);
+    const qint64 end = Clock::toSeconds(m_lastDate.addDays(1));
+    if (start > timeInSec || timeInSec >= end)
+        return m_lastDate;
+    if (zone.hasTransitions()) {
+        const QTimeZone::OffsetData next = zone.nextTransition(QDateTime::fromSecsSinceEpoch(start - 1, Qt::UTC));
+        if (next.atUtc.isValid() && next.atUtc.toSecsSinceEpoch() <= end)
+            return m_lastDate;
     }
+    m_dayStart = start;
+    m_dayEnd = end;
     return m_lastDate;
 }
 

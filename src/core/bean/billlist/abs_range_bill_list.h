@@ -67,8 +67,8 @@ protected:
     // Clears the sums, the rows and the day index; the bills stay.
     virtual void reset();
 
-    // The local date of a time; the last answer is kept, as the walk asks for each bill's day
-    // more than once.
+    // The local date of a time; the last answer's day is kept, as the walk asks for each
+    // bill's day more than once and a day's bills come together.
     QDate localDateOf(qint64 timeInSec) const;
 
 private:
@@ -91,8 +91,10 @@ private:
     QList<Row> m_rows;
     std::vector<std::unique_ptr<AbsBillGroup>> m_groups;
     QHash<qint64, qsizetype> m_groupPos;
-    mutable qint64 m_lastTime = 0;
     mutable QDate m_lastDate;
+    // The seconds known to fall on m_lastDate: from m_dayStart up to m_dayEnd, not included.
+    mutable qint64 m_dayStart = 0;
+    mutable qint64 m_dayEnd = 0;
 };
 
 // Grouped by local calendar day: the month list of the home page, the weekly card, the
