@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -87,8 +88,11 @@ QDate AbsRangeBillList::localDateOf(qint64 timeInSec) const
     if (m_lastDate.isValid() && timeInSec >= m_dayStart && timeInSec < m_dayEnd)
         return m_lastDate;
     m_lastDate = Clock::fromSeconds(timeInSec).date();
+    // Only this second, unless the whole day is found below (none for the last second there is).
     m_dayStart = timeInSec;
-    m_dayEnd = timeInSec + 1;
+    m_dayEnd = timeInSec < std::numeric_limits<qint64>::max() ? timeInSec + 1 : timeInSec;
+    if (!m_lastDate.isValid())
+        return m_lastDate;
     // The seconds of the whole local day, where the zone's offset holds from its start to the
     // next day's: its other bills then need no conversion. A day with a clock change keeps
     // only the second asked for.
