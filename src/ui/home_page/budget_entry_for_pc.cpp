@@ -100,7 +100,9 @@ public:
     static constexpr int kPadding = 12;
     static constexpr int kNarrowPadding = 4;
 
-    explicit TableCell(const BudgetTableCell &cell) : QLabel(cell.text), m_style(cell.style)
+    // The table shows its cells again when the look changes (showCell), with styles of the
+    // new look.
+    explicit TableCell(const BudgetTableCell &cell) : QLabel(cell.text)
     {
         setTextFormat(Qt::PlainText);
         // A narrow column breaks a long text rather than widen the table.
@@ -110,16 +112,15 @@ public:
         setSizePolicy(policy);
         setContentsMargins(kPadding, 6, kPadding, 6);
         setAlignment(cell.textAlign | Qt::AlignVCenter);
+        setTextStyle(this, cell.style);
         followFont();
-        applyTextStyle(this, [this] { return m_style; });
     }
 
     // Shows another cell of the same place: the table of another month or after a change.
     void showCell(const BudgetTableCell &cell)
     {
         setAlignment(cell.textAlign | Qt::AlignVCenter);
-        m_style = cell.style;
-        setTextStyle(this, m_style);
+        setTextStyle(this, cell.style);
         if (text() != cell.text) {
             setText(cell.text);
             followFont();
@@ -155,7 +156,6 @@ private:
             setContentsMargins(padding, 6, padding, 6);
     }
 
-    TextStyle m_style;
 };
 
 TextStyle tableStyle(qreal size, int weight, std::optional<QColor> color = std::nullopt)
