@@ -227,6 +227,9 @@ private Q_SLOTS:
     {
         MainBillListForMobile *list = openPhone(true, {});
         QVERIFY(list);
+        // The opening's own request to the server goes out once its pending bills are packed
+        // on a reading thread: it is counted before the resumes are.
+        QTest::qWait(500);
         const int before = world->server.count(kList);
         Clock::setNowMs(Clock::localDateTime(QDate(2024, 5, 20), QTime(23, 59)).toMSecsSinceEpoch());
         lifecycle->setState(AppLifecycleState::Paused);
