@@ -102,7 +102,9 @@ public:
 
     // The table shows its cells again when the look changes (showCell), with styles of the
     // new look.
-    explicit TableCell(const BudgetTableCell &cell) : QLabel(cell.text)
+    // A cell is made inside its table: a label styled before it joins a window is polished again
+    // there, and the application's style sheet then drops its colour.
+    TableCell(const BudgetTableCell &cell, QWidget *table) : QLabel(cell.text, table)
     {
         setTextFormat(Qt::PlainText);
         // A narrow column breaks a long text rather than widen the table.
@@ -368,6 +370,7 @@ void BudgetCategoryListTableWidget::rebuild()
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("budgetTableGrid"));
     m_table = table;
+    layout()->addWidget(table);
     m_grid = new QGridLayout(table);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(0);
@@ -376,10 +379,9 @@ void BudgetCategoryListTableWidget::rebuild()
     for (int r = 0; r < m_rows.size(); ++r) {
         const QList<BudgetTableCell> &cells = m_rows[r].cells;
         for (int c = 0; c < cells.size() && c < kColumns; ++c) {
-            m_grid->addWidget(new TableCell(cells[c]), r, c);
+            m_grid->addWidget(new TableCell(cells[c], table), r, c);
         }
     }
-    layout()->addWidget(table);
     update();
 }
 

@@ -616,6 +616,9 @@ private Q_SLOTS:
             return table->cellLabel(2, column)->palette().color(QPalette::WindowText);
         };
         QCOMPARE(colour(4), colour(3));
+        // A freshly built table shows an overspent difference in the spending colour.
+        QCOMPARE(table->cellLabel(1, 4)->text(), QStringLiteral("-35.00"));
+        QCOMPARE(table->cellLabel(1, 4)->palette().color(QPalette::WindowText), getBillColor(0));
 
         QList<UserBudget> budgets = mayBudgets();
         budgets[2].used = 200; // traffic over its 150
