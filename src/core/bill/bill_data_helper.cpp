@@ -33,6 +33,12 @@ QString realLabel(int type, int displayType)
 
 } // namespace
 
+bool BillDataHelper::hasExtraTexts(const Bill &bill)
+{
+    const double fee = bill.extra ? bill.extra->transfee.value_or(0.0) : 0.0;
+    return fee != 0 || bill.hasRefunded();
+}
+
 BillMoneyItems BillDataHelper::getDisplayMoney(const Bill &bill, bool withReal)
 {
     const int type = bill.type.value_or(-1);

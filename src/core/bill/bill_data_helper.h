@@ -36,4 +36,7 @@ class BillDataHelper
 public:
     // withReal adds the real-amount text ("实际支出98.00") to a bill with a fee, coupon or refunds.
     static BillMoneyItems getDisplayMoney(const Bill &bill, bool withReal = false);
+    // Whether getDisplayMoney gives the bill extra texts (a fee, a coupon or refunds), without
+    // writing any money.
+    static bool hasExtraTexts(const Bill &bill);
 };

@@ -79,6 +79,13 @@ const BillRowContent &BillListModel::billContent(int row) const
     return *slot;
 }
 
+int BillListModel::billHeight(int row) const
+{
+    if (const std::unique_ptr<BillRowContent> &slot = m_bills.at(std::size_t(row)))
+        return BillRowPainter::height(*slot);
+    return BillRowPainter::height(billAt(row), m_options);
+}
+
 const GroupHeaderContent &BillListModel::groupContent(int row) const
 {
     std::unique_ptr<GroupHeaderContent> &slot = m_groups.at(std::size_t(row));
@@ -138,7 +145,7 @@ QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
         return QSize(width, model->footerHeight());
     if (model->isGroup(index.row()))
         return QSize(width, GroupHeaderPainter::height(model->groupContent(index.row())));
-    return QSize(width, BillRowPainter::height(model->billContent(index.row())));
+    return QSize(width, model->billHeight(index.row()));
 }
 
 BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new BillListModel(this))

@@ -17,7 +17,7 @@ class BillItemWidget;
 class QScrollBar;
 
 // The rows of a grouped bill list (group headers and bills) for a list view. The texts of a
-// row are taken from its bill the first time the row is measured or painted and kept until the
+// row are taken from its bill the first time the row is painted and kept until the
 // list changes.
 class BillListModel : public QAbstractListModel
 {
@@ -55,6 +55,8 @@ public:
     bool isGroup(int row) const;
     const Bill *billAt(int row) const;
     const BillRowContent &billContent(int row) const;
+    // The height of a bill's row, measured without making its content when it has none yet.
+    int billHeight(int row) const;
     const GroupHeaderContent &groupContent(int row) const;
 
 private:

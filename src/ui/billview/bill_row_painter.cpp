@@ -281,16 +281,36 @@ BillRowContent BillRowContent::fromBill(const Bill *bill, const BillRowOptions &
 
 namespace BillRowPainter {
 
+namespace {
+int rowHeight(bool detailLine, bool bookMark)
+{
+    int h = kPaddingV * 2 + kTitleLine;
+    if (detailLine)
+        h += kLineGap + kDetailLine;
+    if (bookMark)
+        h += kLineGap + kDetailLine;
+    return h;
+}
+} // namespace
+
 int height(const BillRowContent &c)
 {
     if (c.missing)
-        return kPaddingV * 2 + kTitleLine;
-    int h = kPaddingV * 2 + kTitleLine;
-    if (c.arrangement() != BillRowContent::Arrangement::Neither)
-        h += kLineGap + kDetailLine;
-    if (c.showsBookMark())
-        h += kLineGap + kDetailLine;
-    return h;
+        return rowHeight(false, false);
+    return rowHeight(c.arrangement() != BillRowContent::Arrangement::Neither, c.showsBookMark());
+}
+
+int height(const Bill *bill, const BillRowOptions &options)
+{
+    if (!bill)
+        return rowHeight(false, false);
+    // What fromBill makes non-empty, each tested as it is there.
+    const bool parts = (options.showDate && bill->time) || bill->isNotCount() || bill->isNotBudget() ||
+                       (bill->hasImages() && !Bill::getImageUrls(bill->images->first(), true).isEmpty()) ||
+                       bill->userid.value_or(QString()) != CurrentUser::id() ||
+                       bill->status == Bill::STATUS_PENDING || !bill->remark.value_or(QString()).isEmpty();
+    const bool second = BillViewHelper::hasSecondLine(*bill, options.accountId);
+    return rowHeight(parts || second, options.withBookMark && !bill->bookName.value_or(QString()).isEmpty());
 }
 
 QRect checkboxRect(const QRect &rect, const BillRowContent &c)

@@ -79,6 +79,9 @@ inline constexpr int kThumbSize = 12;
 inline constexpr int kMemberIconSize = 16;
 
 int height(const BillRowContent &content);
+// The height of the bill's row, as height(BillRowContent::fromBill(bill, options)), without
+// writing its texts: a long list measures every row but paints only those on screen.
+int height(const Bill *bill, const BillRowOptions &options);
 // The thumbnail is drawn when given (not null).
 void paint(QPainter &painter, const QRect &rect, const BillRowContent &content, const QImage &thumbnail = QImage());
 // Where the checkbox of a row in check mode lies.

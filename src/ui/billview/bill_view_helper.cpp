@@ -44,15 +44,26 @@ BillRowMoney BillViewHelper::getBillMoney(const Bill &bill, const BillMoneyItems
     return out;
 }
 
+namespace {
+bool movesAccount(const Bill &bill, qint64 accountId)
+{
+    return Bill::isAllTransfer(bill.type) && accountId > 0 &&
+           (bill.fromid.value_or(-1) == accountId || bill.targetid.value_or(-1) == accountId);
+}
+} // namespace
+
+bool BillViewHelper::hasSecondLine(const Bill &bill, qint64 accountId)
+{
+    return movesAccount(bill, accountId) || BillDataHelper::hasExtraTexts(bill) ||
+           !bill.descinfo.value_or(QString()).isEmpty();
+}
+
 std::optional<BillRowMoney> BillViewHelper::getAccountTransferMoney(const Bill &bill, qint64 accountId,
                                                                     const QString &otherAccountName)
 {
-    if (!Bill::isAllTransfer(bill.type) || accountId <= 0)
+    if (!movesAccount(bill, accountId))
         return std::nullopt;
     const bool out = bill.fromid.value_or(-1) == accountId;
-    const bool in = !out && bill.targetid.value_or(-1) == accountId;
-    if (!out && !in)
-        return std::nullopt;
     const double money = bill.money.value_or(0.0);
     const double fee = bill.extra ? bill.extra->transfee.value_or(0.0) : 0.0;
     const std::optional<CurrencyExtra> curr = bill.extra ? bill.extra->curr : std::nullopt;

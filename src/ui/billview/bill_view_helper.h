@@ -39,4 +39,7 @@ public:
     // None when the bill is no transfer or repayment, or does not name the account.
     static std::optional<BillRowMoney> getAccountTransferMoney(const Bill &bill, qint64 accountId,
                                                                const QString &otherAccountName);
+    // Whether the bill's row has a second money line (getBillMoney's, or getAccountTransferMoney's
+    // in the list of accountId when above 0), without writing any text.
+    static bool hasSecondLine(const Bill &bill, qint64 accountId = -1);
 };

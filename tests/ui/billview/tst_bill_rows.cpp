@@ -28,9 +28,17 @@ struct RowCase
     BillItemRowOptions options;
 };
 
+// A bill (none: a missing row) as a list with these options measures it.
+struct HeightCase
+{
+    std::optional<Bill> bill;
+    BillRowOptions options;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(RowCase)
+Q_DECLARE_METATYPE(HeightCase)
 
 class TstBillRows : public QObject
 {
@@ -143,6 +151,67 @@ private Q_SLOTS:
         // The row is as high as its lines.
         QCOMPARE(w->rowView()->height(), BillRowPainter::height(c));
         QCOMPARE(w->rowView()->height(), c.arrangement() == Arr::Neither ? 48 : 70);
+    }
+
+    // A list measures a row from its bill without writing the row's texts; the height is the
+    // one the row's content gives, for every detail part, money line and kind of list.
+    void rowHeightWithoutItsTexts_data()
+    {
+        QTest::addColumn<HeightCase>("row");
+        f = std::make_unique<Fixture>();
+        const QList<Bill> day = dayOfBills();
+        f.reset();
+        const QStringList names{"neither", "parts only", "transfer with fee", "parts and second line",
+                                "refunded beyond", "waiting for upload", "another member's", "custom reimbursed"};
+        const BillRowOptions accountList{.withBookMark = true, .accountId = A};
+        for (int i = 0; i < day.size(); ++i) {
+            const QByteArray name = names.at(i).toUtf8();
+            QTest::newRow(name.constData()) << HeightCase{day[i], {}};
+            QTest::addRow("%s, dated", name.constData()) << HeightCase{day[i], {.showDate = true}};
+            QTest::addRow("%s, in an account's list", name.constData()) << HeightCase{day[i], accountList};
+        }
+        Bill out = userBill(21, Bill::TRANSFER, 50);
+        out.descinfo.reset();
+        out.fromid = A;
+        out.targetid = B;
+        QTest::newRow("transfer out of the account") << HeightCase{out, accountList};
+        QTest::newRow("the same transfer in the month") << HeightCase{out, {}};
+        Bill in = out;
+        in.type = Bill::CREDIT_REPAY;
+        in.fromid = B;
+        in.targetid = A;
+        QTest::newRow("repayment into the account") << HeightCase{in, accountList};
+        QTest::newRow("repayment in another account's list") << HeightCase{in, {.withBookMark = true, .accountId = 3}};
+        Bill coupon = userBill(22, Bill::SPEND, 20);
+        coupon.descinfo.reset();
+        withFee(coupon, -2);
+        QTest::newRow("coupon alone") << HeightCase{coupon, {}};
+        Bill refunded = userBill(23, Bill::SPEND, 20);
+        refunded.descinfo.reset();
+        withRefund(refunded, 5);
+        QTest::newRow("refund alone") << HeightCase{refunded, {}};
+        Bill notBudget = userBill(24, Bill::SPEND, 20);
+        notBudget.descinfo.reset();
+        withFlag(notBudget, 2);
+        QTest::newRow("flag alone") << HeightCase{notBudget, {}};
+        Bill inBook = day[0];
+        inBook.bookName = QStringLiteral("家庭账本");
+        QTest::newRow("book mark") << HeightCase{inBook, accountList};
+        QTest::newRow("book name outside an account's list") << HeightCase{inBook, {}};
+        Bill emptyBook = day[0];
+        emptyBook.bookName = QString();
+        QTest::newRow("empty book name") << HeightCase{emptyBook, accountList};
+        QTest::newRow("missing bill") << HeightCase{std::nullopt, accountList};
+    }
+
+    void rowHeightWithoutItsTexts()
+    {
+        QFETCH(HeightCase, row);
+        f = std::make_unique<Fixture>();
+        f->logIn();
+        const Bill *bill = row.bill ? &*row.bill : nullptr;
+        QCOMPARE(BillRowPainter::height(bill, row.options),
+                 BillRowPainter::height(BillRowContent::fromBill(bill, row.options)));
     }
 
     // The colour of the amount follows displayType: a spending refunded beyond its amount is
