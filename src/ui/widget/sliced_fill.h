@@ -36,6 +36,7 @@ public:
 
 private:
     void turn(bool all);
+    void showRows(const QList<QWidget *> &rows);
 
     QPointer<QWidget> m_owner;
     QBoxLayout *m_layout = nullptr;

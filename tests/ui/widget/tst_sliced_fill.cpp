@@ -3,6 +3,7 @@
 #include "ui/widget/sliced_fill.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
@@ -53,6 +54,25 @@ QStringList expected(int n, const QString &prefix = QString())
     }
     return out;
 }
+
+// A chart above the rows: 200 high (for any width) where it has room, down to 10 where it has
+// not; keeps the heights it was given once shown.
+class Chart : public QWidget
+{
+public:
+    QList<int> heights;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 200; }
+    QSize sizeHint() const override { return {300, 200}; }
+    QSize minimumSizeHint() const override { return {10, 10}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (isVisible())
+            heights << height();
+    }
+};
 
 } // namespace
 
@@ -116,6 +136,38 @@ private Q_SLOTS:
         QCOMPARE(texts(column).size(), made);
         QVERIFY(made < 4 + 51);
         QVERIFY(!before.isEmpty());
+    }
+
+    // In a scrolling page the rows never squeeze what stands above them: the page grows by
+    // them before they are laid out (the chart above was squeezed, and laid out again, by
+    // each row of a turn until the scroll area caught up).
+    void rowsInAScrollAreaSqueezeNothingAbove()
+    {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(400, 300);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *chart = new Chart;
+        column->addWidget(chart);
+        column->addWidget(new QLabel(QStringLiteral("foot")));
+        column->addStretch(1);
+        scroll.setWidget(page);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QCOMPARE(chart->height(), 200);
+        chart->heights.clear();
+        SlicedFill fill;
+        fill.start(column, 1, rows(60, 1));
+        QTRY_VERIFY(!fill.isRunning());
+        QTest::qWait(20);
+        QCOMPARE(texts(column).mid(0, 61), expected(60));
+        QCOMPARE(chart->height(), 200);
+        QStringList seen;
+        for (int height : std::as_const(chart->heights))
+            seen << QString::number(height);
+        QVERIFY2(std::all_of(chart->heights.begin(), chart->heights.end(), [](int height) { return height == 200; }),
+                 qPrintable(QStringLiteral("the chart was laid out %1 high").arg(seen.join(QStringLiteral(", ")))));
     }
 
     // The layout's widget going stops the fill.
