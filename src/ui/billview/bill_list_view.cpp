@@ -86,6 +86,23 @@ int BillListModel::billHeight(int row) const
     return BillRowPainter::height(billAt(row), m_options);
 }
 
+int BillListModel::rowHeight(int row) const
+{
+    if (isFooter(row))
+        return m_footerHeight;
+    if (isGroup(row))
+        return GroupHeaderPainter::height(groupContent(row));
+    return billHeight(row);
+}
+
+int BillListModel::totalHeight() const
+{
+    int height = 0;
+    for (int row = 0, n = rowCount(); row < n; ++row)
+        height += rowHeight(row);
+    return height;
+}
+
 const GroupHeaderContent &BillListModel::groupContent(int row) const
 {
     std::unique_ptr<GroupHeaderContent> &slot = m_groups.at(std::size_t(row));
@@ -141,11 +158,7 @@ QSize BillListDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     if (!model)
         return QSize();
     const int width = option.rect.width() > 0 ? option.rect.width() : 320;
-    if (model->isFooter(index.row()))
-        return QSize(width, model->footerHeight());
-    if (model->isGroup(index.row()))
-        return QSize(width, GroupHeaderPainter::height(model->groupContent(index.row())));
-    return QSize(width, model->billHeight(index.row()));
+    return QSize(width, model->rowHeight(index.row()));
 }
 
 BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new BillListModel(this))

@@ -57,6 +57,10 @@ public:
     const BillRowContent &billContent(int row) const;
     // The height of a bill's row, measured without making its content when it has none yet.
     int billHeight(int row) const;
+    // The height of any row (a header, a bill, the footer), as the list's delegate gives it.
+    int rowHeight(int row) const;
+    // The height of every row together: a list shown whole in a page that scrolls.
+    int totalHeight() const;
     const GroupHeaderContent &groupContent(int row) const;
 
 private:

@@ -447,10 +447,7 @@ void CategoryStatPage::rebuildList()
         list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         list->setSlideRatio(Responsive::getItemSlideRatio(this));
         list->billModel()->setList(m_grouping);
-        int height = 0;
-        for (int row = 0; row < list->billModel()->rowCount(); ++row)
-            height += list->sizeHintForRow(row);
-        list->setFixedHeight(height);
+        list->setFixedHeight(list->billModel()->totalHeight());
         m_list = list;
         column->addWidget(list);
         column->addSpacing(48);

@@ -72,6 +72,7 @@ void PNBarChart::setData(const BarChartData &data)
         }
     }
     m_data = data;
+    m_bottomTexts.reset();
     if (m_touchedGroup >= m_data.groups.size())
         m_touchedGroup = -1;
     if (m_animation)
@@ -116,6 +117,13 @@ double PNBarChart::yToPixel(const QRectF &plot, double y) const
     return plot.bottom() - (y - m_data.minY) / span * plot.height();
 }
 
+const QStringList &PNBarChart::bottomTexts() const
+{
+    if (!m_bottomTexts)
+        m_bottomTexts = m_data.bottomLabels();
+    return *m_bottomTexts;
+}
+
 QList<QRectF> PNBarChart::bottomLabelRects() const
 {
     QList<QRectF> boxes;
@@ -123,7 +131,7 @@ QList<QRectF> PNBarChart::bottomLabelRects() const
         return boxes;
     const QFontMetricsF fm(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
     const QRectF plot = plotRect();
-    const QStringList texts = m_data.bottomLabels();
+    const QStringList &texts = bottomTexts();
     for (int i = 0; i < texts.size(); ++i) {
         if (texts[i].isEmpty()) {
             boxes << QRectF();
@@ -327,7 +335,7 @@ void PNBarChart::paintEvent(QPaintEvent *)
     if (m_data.bottom.text) {
         p.setFont(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
         p.setPen(m_data.bottom.color);
-        const QStringList texts = m_data.bottomLabels();
+        const QStringList &texts = bottomTexts();
         const QList<QRectF> boxes = bottomLabelRects();
         for (int i = 0; i < texts.size() && i < boxes.size(); ++i)
             if (!boxes[i].isEmpty())

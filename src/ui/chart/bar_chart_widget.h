@@ -4,7 +4,10 @@
 #include "ui/chart/chart_frame.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -56,10 +59,14 @@ private:
     using Layout = ChartPlotLayout;
     Layout layoutFor(const QRectF &area) const;
     double yToPixel(const QRectF &plot, double y) const;
+    // The data's bottom labels, written once per data (a chart of years of days paints often
+    // while it animates, and each label is a date worked out in the time zone).
+    const QStringList &bottomTexts() const;
     QRectF rodRectIn(const QRectF &plot, int i, int j, const BarRod &rod) const;
     void report(BarTouchResponse::Kind kind, const QPointF &pos);
 
     BarChartData m_data;
+    mutable std::optional<QStringList> m_bottomTexts;
     QList<BarGroup> m_previous; // the groups the animation starts from
     double m_progress = 1;
     QPointer<QVariantAnimation> m_animation;

@@ -305,9 +305,7 @@ void MainBillListForMobile::rebuild()
     const std::shared_ptr<const AbsRangeBillList> rows(m_data, &m_data->list().dayList);
     m_list->setSlideRatio(Responsive::getItemSlideRatio(this));
     m_list->billModel()->setList(rows);
-    int height = 0;
-    for (int row = 0; row < m_list->billModel()->rowCount(); ++row)
-        height += m_list->sizeHintForRow(row);
+    const int height = m_list->billModel()->totalHeight();
     m_list->setFixedHeight(height);
     m_list->setVisible(height > 0);
     Q_EMIT listChanged();
