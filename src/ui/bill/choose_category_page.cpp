@@ -134,6 +134,13 @@ void ChooseCategoryPage::rebuild()
 {
     if (!m_state->isLoaded())
         return;
+    // The grid is made where it shows: its columns follow the window, which a page still being
+    // built (or a hidden tab of it) does not have yet.
+    if (!isVisible()) {
+        m_buildWhenShown = true;
+        return;
+    }
+    m_buildWhenShown = false;
     const ChooseCategoryState::Layout shape = layout();
     m_columns = shape.columns;
     const QList<Category> &list = m_state->list();
@@ -306,6 +313,13 @@ void ChooseCategoryPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_state->isLoaded() && layout().columns != m_columns)
+        rebuild();
+}
+
+void ChooseCategoryPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_buildWhenShown)
         rebuild();
 }
 

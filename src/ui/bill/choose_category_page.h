@@ -40,6 +40,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -60,4 +61,5 @@ private:
     QWidget *m_keyMark = nullptr;
     int m_keyIndex = 0;
     int m_columns = 0;
+    bool m_buildWhenShown = false;
 };
