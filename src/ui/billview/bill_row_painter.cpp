@@ -307,8 +307,8 @@ int height(const Bill *bill, const BillRowOptions &options)
     // What fromBill makes non-empty, each tested as it is there.
     const bool parts = (options.showDate && bill->time) || bill->isNotCount() || bill->isNotBudget() ||
                        (bill->hasImages() && !Bill::getImageUrls(bill->images->first(), true).isEmpty()) ||
-                       bill->userid.value_or(QString()) != CurrentUser::id() ||
-                       bill->status == Bill::STATUS_PENDING || !bill->remark.value_or(QString()).isEmpty();
+                       bill->userid.value_or(QString()) != CurrentUser::id() || bill->status == Bill::STATUS_PENDING ||
+                       !bill->remark.value_or(QString()).isEmpty();
     const bool second = BillViewHelper::hasSecondLine(*bill, options.accountId);
     return rowHeight(parts || second, options.withBookMark && !bill->bookName.value_or(QString()).isEmpty());
 }

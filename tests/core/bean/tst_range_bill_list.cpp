@@ -187,6 +187,48 @@ private Q_SLOTS:
         QCOMPARE(layout(list), u"[03.30 昨天] 2 4*"_s);
     }
 
+    // Bills added to a list stand where sorting all of them by time would put them: after the
+    // bills of the same time, in the order they came, whatever order the list was in.
+    void appendedBillsStandWhereASortPutsThem_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<bool>("heldInOrder"); // refreshed in time order (else as given)
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("rows");
+        const QString a = u"2025-03-31T11:00:00+08:00"_s, b = u"2025-03-31T10:00:00+08:00"_s,
+                      c = u"2025-03-30T20:00:00+08:00"_s, d = u"2025-03-29T09:00:00+08:00"_s;
+        QTest::newRow("the newest") << QStringList{b, c} << true << QStringList{a}
+                                    << u"[03.31 今天] 3 1* [03.30 昨天] 2*"_s;
+        QTest::newRow("the oldest") << QStringList{a, b} << true << QStringList{d}
+                                    << u"[03.31 今天] 1 2* [03.29 前天] 3*"_s;
+        QTest::newRow("between two days")
+            << QStringList{a, d} << true << QStringList{c} << u"[03.31 今天] 1* [03.30 昨天] 3* [03.29 前天] 2*"_s;
+        QTest::newRow("the time of one held, after it")
+            << QStringList{a, b, c} << true << QStringList{b} << u"[03.31 今天] 1 2 4* [03.30 昨天] 3*"_s;
+        QTest::newRow("several, out of order, two of one time")
+            << QStringList{b} << true << QStringList{d, a, c, a}
+            << u"[03.31 今天] 3 5 1* [03.30 昨天] 4* [03.29 前天] 2*"_s;
+        QTest::newRow("to an empty list")
+            << QStringList{} << true << QStringList{c, a} << u"[03.31 今天] 2* [03.30 昨天] 1*"_s;
+        QTest::newRow("to a list held out of time order")
+            << QStringList{d, a} << false << QStringList{b} << u"[03.31 今天] 2 3* [03.29 前天] 1*"_s;
+    }
+
+    void appendedBillsStandWhereASortPutsThem()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(bool, heldInOrder);
+        QFETCH(QStringList, added);
+        QList<Bill> all = billsAt(held + added);
+        RangeBillListDay whole;
+        whole.refresh(all);
+        RangeBillListDay list;
+        list.refresh(all.mid(0, held.size()), heldInOrder);
+        list.append(all.mid(held.size()));
+        QTEST(layout(list), "rows");
+        QCOMPARE(layout(list), layout(whole));
+    }
+
     // 11 January and 1 November must not share a day key.
     void dayIndexTellsAllDaysApart_data()
     {

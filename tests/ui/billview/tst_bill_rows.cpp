@@ -161,8 +161,8 @@ private Q_SLOTS:
         f = std::make_unique<Fixture>();
         const QList<Bill> day = dayOfBills();
         f.reset();
-        const QStringList names{"neither", "parts only", "transfer with fee", "parts and second line",
-                                "refunded beyond", "waiting for upload", "another member's", "custom reimbursed"};
+        const QStringList names{"neither",         "parts only",         "transfer with fee", "parts and second line",
+                                "refunded beyond", "waiting for upload", "another member's",  "custom reimbursed"};
         const BillRowOptions accountList{.withBookMark = true, .accountId = A};
         for (int i = 0; i < day.size(); ++i) {
             const QByteArray name = names.at(i).toUtf8();

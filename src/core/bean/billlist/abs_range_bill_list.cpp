@@ -26,7 +26,17 @@ void AbsRangeBillList::refresh(QList<Bill> bills, bool sortByTimeDesc)
 
 void AbsRangeBillList::append(const QList<Bill> &bills)
 {
-    m_bills.append(bills);
+    // A list in time order takes each bill where sorting the whole list would put it (after the
+    // bills of the same time), so that it needs no sorting again: a saved bill joined a month of
+    // thousands.
+    if (std::is_sorted(m_bills.cbegin(), m_bills.cend(), newestFirst)) {
+        for (const Bill &bill : bills) {
+            const auto at = std::upper_bound(m_bills.cbegin(), m_bills.cend(), bill, newestFirst);
+            m_bills.insert(at - m_bills.cbegin(), bill);
+        }
+    } else {
+        m_bills.append(bills);
+    }
     setup();
 }
 
