@@ -305,7 +305,7 @@ int height(const Bill *bill, const BillRowOptions &options)
     if (!bill)
         return rowHeight(false, false);
     // What fromBill makes non-empty, each tested as it is there.
-    const bool parts = (options.showDate && bill->time) || bill->isNotCount() || bill->isNotBudget() ||
+    const bool parts = (options.showDate && bill->time) || !flagLabelOf(*bill).isEmpty() ||
                        (bill->hasImages() && !Bill::getImageUrls(bill->images->first(), true).isEmpty()) ||
                        bill->userid.value_or(QString()) != CurrentUser::id() || bill->status == Bill::STATUS_PENDING ||
                        !bill->remark.value_or(QString()).isEmpty();

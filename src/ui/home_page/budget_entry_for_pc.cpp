@@ -100,10 +100,9 @@ public:
     static constexpr int kPadding = 12;
     static constexpr int kNarrowPadding = 4;
 
-    // The table shows its cells again when the look changes (showCell), with styles of the
-    // new look.
     // A cell is made inside its table: a label styled before it joins a window is polished again
-    // there, and the application's style sheet then drops its colour.
+    // there, and the application's style sheet then drops its colour. The table shows its cells
+    // again when the look changes (showCell), with styles of the new look.
     TableCell(const BudgetTableCell &cell, QWidget *table) : QLabel(cell.text, table)
     {
         setTextFormat(Qt::PlainText);
@@ -157,7 +156,6 @@ private:
         if (padding != contentsMargins().left())
             setContentsMargins(padding, 6, padding, 6);
     }
-
 };
 
 TextStyle tableStyle(qreal size, int weight, std::optional<QColor> color = std::nullopt)
