@@ -573,8 +573,9 @@ private:
                                  [&] { return !page->presenter()->isLocalPending(); });
             add(fold);
             // The index then takes in the rest of the noted bills, a run at a time on the
-            // window's thread; the keystrokes below are timed once it holds them all (as after
-            // any large import, a search meanwhile also reads the bills still noted).
+            // background writer (its hold is what the window's thread waits meanwhile); the
+            // keystrokes below are timed once it holds them all (as after any large import, a
+            // search meanwhile also reads the bills still noted).
             Row caughtUp{QStringLiteral("search, remark index takes in every noted bill"),
                          number(noted()) + QStringLiteral(" noted bills"), {}, -1, QString(), -1, -1, 50};
             caughtUp.runs << measure([] {}, [] { return !anyNoted(); }, 150, 900000);

@@ -13,11 +13,12 @@
 
 namespace {
 
-// The transaction that runInTransaction keeps open, if any.
-int g_transactionDepth = 0;
-bool g_transactionFailed = false;
+// The transaction that runInTransaction keeps open on this thread's connection, if any (the
+// window's thread and the background writer each have theirs).
+thread_local int g_transactionDepth = 0;
+thread_local bool g_transactionFailed = false;
 // What runs once the transaction has been committed.
-std::vector<std::function<void()>> g_afterCommit;
+thread_local std::vector<std::function<void()>> g_afterCommit;
 
 bool isIdentifier(QStringView name)
 {
@@ -72,6 +73,17 @@ bool openDatabase(QSqlDatabase &db, DbError *error)
     if (db.isOpen())
         return true;
     return fail(error, QStringLiteral("the database is not open (%1)").arg(DBProvider::filePath()));
+}
+
+// A connection that writes takes the write lock as its transaction begins, waiting for the
+// other writer's turn: a transaction that read first and wrote later could not write at all
+// once the other connection had committed meanwhile. A reading thread's transaction only reads.
+QSqlError beginTransaction(QSqlDatabase &db)
+{
+    if (DBProvider::isReaderThread() && !DBProvider::isBackgroundWriterThread())
+        return db.transaction() ? QSqlError() : db.lastError();
+    QSqlQuery begin(db);
+    return begin.exec(QStringLiteral("BEGIN IMMEDIATE")) ? QSqlError() : begin.lastError();
 }
 
 bool checkIdentifier(const QString &name, DbError *error)
@@ -435,8 +447,8 @@ bool TableAccess::runInTransaction(const std::function<bool()> &work, DbError *e
     QSqlDatabase db;
     if (!openDatabase(db, error))
         return false;
-    if (!db.transaction())
-        return fail(error, QStringLiteral("cannot begin a transaction: ") + db.lastError().text());
+    if (const QSqlError failed = beginTransaction(db); failed.isValid())
+        return fail(error, QStringLiteral("cannot begin a transaction: ") + failed.text());
     g_transactionDepth = 1;
     g_transactionFailed = false;
     g_afterCommit.clear();

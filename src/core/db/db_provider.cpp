@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <optional>
+#include <span>
 
 namespace {
 const QString kDriver = QStringLiteral("QSQLITE");
@@ -88,10 +89,50 @@ QThreadStorage<ReaderConnection *> &readerConnections()
     return storage;
 }
 
+// Set on the thread of backgroundWriterPool: its connection writes.
+thread_local bool t_backgroundWriter = false;
+
+// Told to the background writes to end at their next look (the file closes).
+std::atomic<bool> &backgroundWritesStopped()
+{
+    static std::atomic<bool> value = false;
+    return value;
+}
+
+// The one thread that writes beside the window's, owned by the application.
+QThreadPool *backgroundWriterPool()
+{
+    static QPointer<QThreadPool> pool;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("pennora_writer"));
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+    }
+    return pool;
+}
+
+// Waits for the background writes under way, told to end first.
+void endBackgroundWrites()
+{
+    backgroundWritesStopped() = true;
+    backgroundWriterPool()->waitForDone();
+    backgroundWritesStopped() = false;
+}
+
 // Settings of a reading connection: it only reads, keeps up to 32 MiB of pages as the
 // window's connection does, and sorts and groups in memory.
 const char *const kReaderSettings[] = {
     "PRAGMA query_only=1",
+    "PRAGMA cache_size=-32768",
+    "PRAGMA temp_store=MEMORY",
+};
+
+// Settings of the background writer's connection: as the window's, its commits as safe.
+const char *const kWriterSettings[] = {
+    "PRAGMA synchronous=NORMAL",
     "PRAGMA cache_size=-32768",
     "PRAGMA temp_store=MEMORY",
 };
@@ -112,19 +153,22 @@ QSqlDatabase readerDatabase()
     if (storage.hasLocalData() && storage.localData()->number() == number)
         return QSqlDatabase::database(storage.localData()->name(), false);
     storage.setLocalData(nullptr); // closes the connection of an earlier opening
-    const QString name = QStringLiteral("pennora_reader_%1_%2")
+    const bool writes = t_backgroundWriter;
+    const QString name = QStringLiteral("pennora_%1_%2_%3")
+                             .arg(writes ? QLatin1String("writer") : QLatin1String("reader"))
                              .arg(quintptr(QThread::currentThread()), 0, 16)
                              .arg(number);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(DBProvider::BUSY_TIMEOUT_MS));
+        const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DBProvider::BUSY_TIMEOUT_MS);
+        db.setConnectOptions(writes ? timeout : QStringLiteral("QSQLITE_OPEN_READONLY;") + timeout);
         if (!db.open()) {
-            qWarning().noquote() << QStringLiteral("======= 只读连接打开失败 path=%1 error=%2")
+            qWarning().noquote() << (writes ? QStringLiteral("======= 后台写连接打开失败 path=%1 error=%2")
+                                            : QStringLiteral("======= 只读连接打开失败 path=%1 error=%2"))
                                         .arg(path, db.lastError().text());
         } else {
-            for (const char *sql : kReaderSettings) {
+            for (const char *sql : writes ? std::span(kWriterSettings) : std::span(kReaderSettings)) {
                 QSqlQuery query(db);
                 if (!query.exec(QLatin1String(sql)))
                     qWarning().noquote() << QStringLiteral("=======SQL ERROR========== ") + query.lastError().text();
@@ -313,8 +357,36 @@ QString DBProvider::filePath()
     return QDir(AppPaths::dataDir()).filePath(QStringLiteral("pennoraapp-%1.db").arg(tag));
 }
 
+bool DBProvider::startBackgroundWrite(std::function<void()> work)
+{
+    (void)database();
+    if (!isOpen())
+        return false;
+    backgroundWriterPool()->start([work = std::move(work)] {
+        t_backgroundWriter = true;
+        work();
+    });
+    return true;
+}
+
+bool DBProvider::backgroundWriteStopped()
+{
+    return backgroundWritesStopped().load(std::memory_order_relaxed);
+}
+
+void DBProvider::waitForBackgroundWrites()
+{
+    backgroundWriterPool()->waitForDone();
+}
+
+bool DBProvider::isBackgroundWriterThread()
+{
+    return t_backgroundWriter;
+}
+
 void DBProvider::reopen()
 {
+    endBackgroundWrites();
     readerPool()->waitForDone();
     forget();
     failure().reset();
@@ -322,6 +394,7 @@ void DBProvider::reopen()
 
 void DBProvider::resetForTests()
 {
+    endBackgroundWrites();
     readerPool()->waitForDone();
     forget();
     failure().reset();

@@ -62,6 +62,19 @@ public:
     static QThreadPool *readerPool();
     // Whether this thread reads through a read-only connection of its own.
     static bool isReaderThread();
+
+    // Work that writes a lot and may wait (the search's remark index taking in the bills
+    // noted for it), on the one thread that writes beside the window's. There
+    // database() is that thread's own connection, which writes; the window's thread and it
+    // take turns at the file's write lock, each waiting up to BUSY_TIMEOUT_MS. Long work
+    // writes in short transactions and looks at backgroundWriteStopped() between them:
+    // reopen() and resetForTests() tell it to end and wait for it. Nothing runs while the
+    // file is not open (the result is then false).
+    static bool startBackgroundWrite(std::function<void()> work);
+    static bool backgroundWriteStopped();
+    // Waits for the background writes started so far.
+    static void waitForBackgroundWrites();
+    static bool isBackgroundWriterThread();
     static bool isOpen();
     // Why the file could not be opened in this run; none while it is open or not tried yet.
     static std::optional<DbOpenFailure> openFailure();

@@ -7,8 +7,12 @@
 #include "core/network/api/bill_api.h"
 #include "core/utils/clock.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThread>
+
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcSearch, "pennora.search")
 
@@ -18,7 +22,49 @@ std::function<void(const QString &)> &readHook()
     static std::function<void(const QString &)> hook;
     return hook;
 }
+
+std::function<void()> &foldHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::atomic<bool> &catchingUp()
+{
+    static std::atomic<bool> value = false;
+    return value;
+}
 } // namespace
+
+void SearchPresenterImpl::setFoldHookForTests(std::function<void()> hook)
+{
+    foldHook() = std::move(hook);
+}
+
+void SearchPresenterImpl::catchUpRemarkIndex()
+{
+    if (catchingUp().exchange(true))
+        return;
+    const bool started = DBProvider::startBackgroundWrite([hook = foldHook()] {
+        bool more = true;
+        while (more && !DBProvider::backgroundWriteStopped()) {
+            if (hook)
+                hook();
+            QElapsedTimer held;
+            held.start();
+            DbError error;
+            if (!BillDao().foldRemarkIndex(kFoldBills, &more, &error)) {
+                qCWarning(lcSearch) << "the remark index could not take in the noted bills:" << error.message();
+                break;
+            }
+            if (more)
+                QThread::msleep(qMax<qint64>(kFoldPauseMs, held.elapsed()));
+        }
+        catchingUp() = false;
+    });
+    if (!started)
+        catchingUp() = false;
+}
 
 void SearchPresenterImpl::setReadHookForTests(std::function<void(const QString &keyword)> hook)
 {
@@ -87,24 +133,13 @@ void SearchPresenterImpl::runLocal()
     if (!m_indexFolded) {
         // Once per page: the bills written since the last search join the remark index.
         m_indexFolded = true;
-        foldSome();
+        catchUpRemarkIndex();
     }
     const DateFilter all;
     (void)readLocal(BillDao::SearchTerms::of(CurrentUser::id(), q.keyword, q.date ? *q.date : all,
                                              q.money.value_or(MoneyFilter()), q.types.value_or(TypesFilter(true)),
                                              q.books ? *q.books : BookFilter()),
                     m_generation);
-}
-
-void SearchPresenterImpl::foldSome()
-{
-    // A failure is logged; the search looks at the noted bills all the same.
-    bool more = false;
-    DbError error;
-    if (!BillDao().foldRemarkIndex(kFoldBills, &more, &error))
-        return;
-    if (more)
-        QTimer::singleShot(0, this, &SearchPresenterImpl::foldSome);
 }
 
 QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTerms> terms, quint64 generation)

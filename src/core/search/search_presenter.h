@@ -70,10 +70,13 @@ public:
     static constexpr int kCoalesceMs = 40;
     // The newest bills found that the view gets first.
     static constexpr int kFirstBills = 100;
-    // The bills noted for the remark index that join it at a time, the event loop turning
-    // between two runs (after a large import they are many): a run holds the window's thread
-    // for a few milliseconds (1,000 at a time held it about 64 ms on a busy machine).
+    // The bills noted for the remark index that join it in one transaction of the background
+    // writer (after a large import they are many). Between two such transactions the writer
+    // leaves the file's write lock free for as long as the last one held it, at least
+    // kFoldPauseMs, so that the window's thread never waits longer than about one of them
+    // (mostly a few milliseconds; up to about 100 when the index merges its parts).
     static constexpr int kFoldBills = 250;
+    static constexpr int kFoldPauseMs = 2;
 
     explicit SearchPresenterImpl(SearchView *view, QObject *parent = nullptr);
 
@@ -103,11 +106,17 @@ public:
     // (a test holds a read there); none by default. Set it while no search runs.
     static void setReadHookForTests(std::function<void(const QString &keyword)> hook);
 
+    // Brings the bills noted for the remark index into it, on the background writer
+    // (DBProvider::startBackgroundWrite), kFoldBills at a time, until none is left, a
+    // transaction fails (logged; the next search page goes on) or the file closes. One
+    // catch-up runs at a time: a call while one runs does nothing. A search meanwhile reads
+    // the bills still noted as well, so it finds the same bills.
+    static void catchUpRemarkIndex();
+    // For tests: runs on the background writer before each transaction of the catch-up.
+    static void setFoldHookForTests(std::function<void()> hook);
+
 private:
     void runLocal();
-    // Brings the next noted bills into the remark index, and the rest after a turn of the
-    // event loop.
-    void foldSome();
     QCoro::Task<void> readLocal(std::optional<BillDao::SearchTerms> terms, quint64 generation);
     void setBusy(bool busy);
 

@@ -1,12 +1,18 @@
+#include "core/db/base_dao.h"
 #include "core/db/db_provider.h"
 #include "core/utils/app_paths.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -549,6 +555,93 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
         QCOMPARE(q.value(0).toInt(), DBProvider::BUSY_TIMEOUT_MS);
         QVERIFY(DBProvider::BUSY_TIMEOUT_MS <= 1000);
+    }
+
+    // The window's thread and the background writer take turns at the file: a transaction
+    // that reads first and writes later holds the write lock from its start, so another
+    // connection's commit in between cannot leave it unable to write; the other connection
+    // waits instead (here it does not wait at all, and is told the file is busy).
+    void aTransactionThatReadsFirstStillWrites()
+    {
+        QSqlDatabase db = DBProvider::database();
+        QSqlQuery setUp(db);
+        QVERIFY(setUp.exec(QStringLiteral("INSERT INTO user_bill (id, time, money) VALUES (1, 10, 1)")));
+        const QString otherName = QStringLiteral("other_writer");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other.setDatabaseName(DBProvider::filePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+        }
+        const auto removeOther = qScopeGuard([&] { QSqlDatabase::removeDatabase(otherName); });
+        bool otherWrote = true;
+        DbError error;
+        const bool ok = TableAccess::runInTransaction(
+            [&] {
+                QSqlQuery read(DBProvider::database());
+                if (!read.exec(QStringLiteral("SELECT COUNT(*) FROM user_bill")) || !read.next())
+                    return false;
+                const qint64 count = read.value(0).toLongLong();
+                read.finish();
+                {
+                    QSqlQuery other(QSqlDatabase::database(otherName));
+                    otherWrote =
+                        other.exec(QStringLiteral("INSERT INTO user_bill (id, time, money) VALUES (3, 30, 1)"));
+                }
+                QSqlQuery write(DBProvider::database());
+                write.prepare(QStringLiteral("INSERT INTO user_bill (id, time, money) VALUES (2, ?, 1)"));
+                write.addBindValue(count);
+                return write.exec();
+            },
+            &error);
+        QVERIFY2(ok, qPrintable(error.message()));
+        QVERIFY(!otherWrote);
+        QSqlQuery after(db);
+        QVERIFY(after.exec(QStringLiteral("SELECT id, time FROM user_bill ORDER BY id")));
+        QStringList rows;
+        while (after.next())
+            rows << QStringLiteral("%1:%2").arg(after.value(0).toLongLong()).arg(after.value(1).toLongLong());
+        QCOMPARE(rows, QStringList({QStringLiteral("1:10"), QStringLiteral("2:1")}));
+    }
+
+    // The background writer writes on a thread and connection of its own, in transactions
+    // of its own; resetForTests (as reopen) tells long work to end and waits for it.
+    void theBackgroundWriterWritesBesideTheWindow()
+    {
+        (void)DBProvider::database();
+        QThread *window = QThread::currentThread();
+        std::atomic<bool> otherThread = false;
+        DbError error;
+        QVERIFY(DBProvider::startBackgroundWrite([&] {
+            otherThread = QThread::currentThread() != window && DBProvider::isBackgroundWriterThread();
+            TableAccess::runInTransaction(
+                [] {
+                    QSqlQuery q(DBProvider::database());
+                    return q.exec(QStringLiteral("INSERT INTO user_bill (id, time, money) VALUES (7, 70, 1)"));
+                },
+                &error);
+        }));
+        DBProvider::waitForBackgroundWrites();
+        QVERIFY2(!error, qPrintable(error.message()));
+        QVERIFY(otherThread);
+        QVERIFY(!DBProvider::isBackgroundWriterThread());
+        QSqlQuery q(DBProvider::database());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM user_bill WHERE id=7")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+
+        QSemaphore started;
+        std::atomic<bool> toldToEnd = false;
+        QVERIFY(DBProvider::startBackgroundWrite([&] {
+            started.release();
+            while (!DBProvider::backgroundWriteStopped())
+                QThread::msleep(1);
+            toldToEnd = true;
+        }));
+        QVERIFY(started.tryAcquire(1, 10000));
+        DBProvider::resetForTests();
+        QVERIFY(toldToEnd);
+        QVERIFY(!DBProvider::backgroundWriteStopped());
     }
 
     // A statement of an upgrade that fails rolls the whole upgrade back: the file keeps its

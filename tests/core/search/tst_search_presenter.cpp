@@ -11,6 +11,7 @@
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
 #include "core/i18n/message_catalogue.h"
 #include "core/search/search_presenter.h"
 #include "core/utils/clock.h"
@@ -18,9 +19,15 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
+
+#include <atomic>
 
 #include <memory>
 
@@ -121,7 +128,7 @@ class TstSearchPresenter : public QObject
         presenter.flushLocal();
         // The device is searched on a reading thread.
         (void)QTest::qWaitFor([&presenter] { return !presenter.isLocalPending(); });
-        QList<qint64> ids = view.local.value(0);
+        QList<qint64> ids = view.local.value(view.local.size() - 1); // the whole list comes last
         std::sort(ids.begin(), ids.end()); // bills of one second come in any order
         return ids;
     }
@@ -194,6 +201,74 @@ private Q_SLOTS:
         QVERIFY(BillDao().insert(stored(1, 30, QStringLiteral("午饭"), day, QString())));
         QVERIFY(BillDao().insert(stored(2, 30, QStringLiteral("午饭"), day, kMe)));
         QCOMPARE(searchLocal(q(QStringLiteral("午饭"))), QList<qint64>{1});
+    }
+
+    // The bills noted for the remark index join it on the background writer, a run at a time,
+    // never on the window's thread. A search and a save in the middle of the catch-up find and
+    // store what they would without it, and the index ends holding every noted remark.
+    void theRemarkIndexCatchesUpBesideTheWindow()
+    {
+        login();
+        const QDate day(2026, 5, 1);
+        const int count = SearchPresenterImpl::kFoldBills * 2 + 10;
+        QList<Bill> bills;
+        QList<qint64> coffee;
+        for (int id = 1; id <= count; ++id) {
+            const bool isCoffee = id % 2 == 1;
+            bills << stored(id, 5, (isCoffee ? QStringLiteral("拿铁咖啡 %1") : QStringLiteral("牛肉午饭 %1")).arg(id),
+                            day);
+            if (isCoffee)
+                coffee << id;
+        }
+        QVERIFY(BillDao().saveAll(bills));
+
+        QThread *window = QThread::currentThread();
+        QSemaphore held;
+        QSemaphore release;
+        std::atomic<int> runs = 0;
+        std::atomic<bool> onWindow = false;
+        SearchPresenterImpl::setFoldHookForTests([&] {
+            if (QThread::currentThread() == window)
+                onWindow = true;
+            if (++runs == 2) {
+                held.release();
+                release.acquire();
+            }
+        });
+        const auto unhook = qScopeGuard([&] {
+            release.release();
+            DBProvider::waitForBackgroundWrites();
+            SearchPresenterImpl::setFoldHookForTests(nullptr);
+        });
+
+        // The page's first search starts the catch-up; it is held after its first run.
+        RecordingView view;
+        SearchPresenterImpl presenter(&view);
+        presenter.searchFromLocal(q(QStringLiteral("拿铁咖")));
+        presenter.flushLocal();
+        QVERIFY(held.tryAcquire(1, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !presenter.isLocalPending(); }));
+        QList<qint64> found = view.local.value(view.local.size() - 1);
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, coffee);
+
+        // A save of the window's thread, and another page's search, while the catch-up waits.
+        QVERIFY(BillDao().insert(stored(count + 1, 5, QStringLiteral("新的拿铁咖啡"), day)));
+        QCOMPARE(searchLocal(q(QStringLiteral("新的拿铁"))), QList<qint64>{count + 1});
+        QCOMPARE(runs.load(), 2);
+
+        release.release();
+        DBProvider::waitForBackgroundWrites();
+        QVERIFY(!onWindow);
+        QCOMPARE(runs.load(), 3); // 250, 250, then the last 10 and the new bill
+        QSqlQuery index(DBProvider::database());
+        QVERIFY(index.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM bill_remark_pending), "
+                                          "(SELECT COUNT(*) FROM bill_remark_fts)")) &&
+                index.next());
+        QCOMPARE(index.value(0).toInt(), 0);
+        QCOMPARE(index.value(1).toInt(), count + 1);
+        index.finish();
+        QCOMPARE(searchLocal(q(QStringLiteral("拿铁咖"))), coffee << count + 1);
     }
 
     // Edits close together run one device search, for the newest text.

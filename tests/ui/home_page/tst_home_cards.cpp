@@ -50,13 +50,6 @@ Bill userBill(qint64 id, int type, double money, qint64 time)
     return b;
 }
 
-RangeBillListDay grouped(const QList<Bill> &bills)
-{
-    RangeBillListDay list;
-    list.refresh(bills, false);
-    return list;
-}
-
 QList<double> values(const QList<QVariantMap> &points)
 {
     QList<double> out;
