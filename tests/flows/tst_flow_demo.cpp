@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(stat->month(), today.month());
         QTRY_VERIFY_WITH_TIMEOUT(stat->statistics().totalspend.value_or(0) > 0, Flow::kNetMs);
         QTRY_VERIFY2(anyContains(Flow::shownTexts(stat), spendText), qPrintable(Flow::shownTexts(stat).join(u'|')));
-        QVERIFY(stat->categoryPie() && stat->categoryPie()->isVisible());
+        QTRY_VERIFY(stat->categoryPie() && stat->categoryPie()->isVisible()); // made after the figures above it
         QVERIFY(f->closeTopPage());
         QCOMPARE(f->nav()->pages().size(), 1);
 

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QToolTip>
@@ -23,7 +24,7 @@ namespace {
 // labels and their leader lines.
 constexpr double kPieSize = 0.62;
 constexpr double kLeaderLength = 20;
-// Qt Charts starts a leader this far out from the ring.
+// A leader starts this far out from the ring.
 constexpr double kLeaderGap = 5;
 constexpr double kLabelFontSize = 10;
 
@@ -179,14 +180,46 @@ void PNPieChart::setData(PieChartData data)
     updateGeometry();
 }
 
+bool PNPieChart::labelShown(int i) const
+{
+    return i >= 0 && i < m_labels.size() && m_labels[i].shown;
+}
+
 bool PNPieChart::labelInside(int i) const
 {
-    return i >= 0 && i < m_inside.size() && m_inside[i];
+    return i >= 0 && i < m_labels.size() && m_labels[i].inside;
 }
 
 QRectF PNPieChart::outsideLabelRect(int i) const
 {
-    return i >= 0 && i < m_labelRects.size() ? m_labelRects[i] : QRectF();
+    return labelShown(i) && !m_labels[i].inside ? m_labels[i].rect : QRectF();
+}
+
+void PNPieChart::paintEvent(QPaintEvent *event)
+{
+    QChartView::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(labelFont(font()));
+    for (const PlacedLabel &label : std::as_const(m_labels)) {
+        if (!label.shown)
+            continue;
+        painter.setPen(label.color);
+        if (label.inside) {
+            painter.save();
+            painter.translate(label.rect.center());
+            painter.rotate(label.rotation);
+            painter.drawText(QRectF(QPointF(-label.rect.width() / 2, -label.rect.height() / 2), label.rect.size()),
+                             Qt::AlignCenter | Qt::TextSingleLine, label.text);
+            painter.restore();
+            continue;
+        }
+        const bool right = label.rect.left() >= label.armStart.x() - 0.5;
+        const QPointF end(right ? label.rect.left() : label.rect.right(), label.rect.bottom());
+        painter.drawLine(label.armStart, end);
+        painter.drawLine(label.rect.bottomLeft(), label.rect.bottomRight());
+        painter.drawText(label.rect, Qt::AlignCenter | Qt::TextSingleLine, label.text);
+    }
 }
 
 int PNPieChart::heightForWidth(int width) const
@@ -217,8 +250,8 @@ void PNPieChart::rebuild()
         color.setAlpha(255);
         slice->setBrush(color);
         slice->setPen(QPen(theme.cardColor, m_data.borderWidth));
-        slice->setLabelVisible(!d.label.isEmpty());
-        slice->setLabelFont(labelFont(font()));
+        // The chart lays every label out as a text document; the view draws them itself.
+        slice->setLabelVisible(false);
         slices.append(slice);
     }
     m_centre->setText(m_data.centreText);
@@ -248,52 +281,49 @@ void PNPieChart::placeLabels(const QList<QPieSlice *> &slices)
     const QFontMetricsF fm(labelFont(font()));
     QColor outsideColor = theme.textTheme.bodyLarge.color;
     outsideColor.setAlpha(255);
-    m_inside.clear();
+    m_labels.clear();
     // Where the outside labels shown so far stand: a label that would cover one of them (small
     // slices side by side), or that would not fit in the box (it would be cut short), is left
     // out; the legend and the slice's tooltip name those slices.
     QList<QRectF> outsideLabels;
-    m_labelRects.clear();
     const QPointF centre = box.center();
     double start = 0;
     for (int i = 0; i < slices.size(); ++i) {
-        QPieSlice *slice = slices[i];
+        const QString text = slices[i]->label();
         const double degrees = sum > 0 ? std::max(0.0, m_data.slices[i].value) / sum * 360 : 0;
         const double middle = start + degrees / 2;
-        const bool inside =
-            pieLabelFitsInside(fm.horizontalAdvance(slice->label()), fm.height(), degrees, middle, outer, ring);
+        const double radians = qDegreesToRadians(middle);
+        const QPointF direction(std::sin(radians), -std::cos(radians));
+        const QSizeF size(fm.horizontalAdvance(text), fm.height());
         start += degrees;
-        m_inside.append(inside);
-        if (!inside && !slice->label().isEmpty()) {
-            // The leader runs out from the ring's edge, then the text stands above its end,
-            // to the right of it on the right half and to the left on the left half.
-            const double radians = qDegreesToRadians(middle);
-            const QPointF end =
-                centre + QPointF(std::sin(radians), -std::cos(radians)) * (outer + kLeaderGap + kLeaderLength);
-            const QSizeF text(fm.horizontalAdvance(slice->label()), fm.height());
-            const bool right = std::sin(radians) >= 0;
-            const QRectF label(QPointF(right ? end.x() : end.x() - text.width(), end.y() - text.height()), text);
+        PlacedLabel &label = m_labels.emplaceBack();
+        label.text = text;
+        label.inside = pieLabelFitsInside(size.width(), size.height(), degrees, middle, outer, ring);
+        if (label.inside) {
+            // In the middle of the ring, along the arc in its upper part, else level.
+            label.shown = !text.isEmpty();
+            label.color = Qt::white;
+            const QPointF at = centre + direction * (outer - ring / 2);
+            label.rect = QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
+            label.rotation = pieLabelAlongArc(middle) ? (middle > 180 ? middle - 360 : middle) : 0;
+        } else if (!text.isEmpty()) {
+            // The leader runs out from the ring's edge, then under the text, which stands above
+            // its end, to the right of it on the right half and to the left on the left half.
+            label.color = outsideColor;
+            label.armStart = centre + direction * (outer + kLeaderGap);
+            const QPointF end = centre + direction * (outer + kLeaderGap + kLeaderLength);
+            const bool right = direction.x() >= 0;
+            label.rect = QRectF(QPointF(right ? end.x() : end.x() - size.width(), end.y() - size.height()), size);
             const bool covers = std::any_of(outsideLabels.begin(), outsideLabels.end(), [&label](const QRectF &shown) {
-                return shown.adjusted(-2, -2, 2, 2).intersects(label);
+                return shown.adjusted(-2, -2, 2, 2).intersects(label.rect);
             });
-            const bool fits = box.adjusted(1, 1, -1, -1).contains(label);
-            slice->setLabelVisible(!covers && fits);
-            if (!covers && fits)
-                outsideLabels << label;
-            m_labelRects.append(!covers && fits ? label : QRectF());
-        } else {
-            slice->setLabelVisible(!slice->label().isEmpty());
-            m_labelRects.append(QRectF());
+            label.shown = !covers && box.adjusted(1, 1, -1, -1).contains(label.rect);
+            if (label.shown)
+                outsideLabels << label.rect;
         }
-        if (!inside)
-            slice->setLabelPosition(QPieSlice::LabelOutside);
-        else
-            slice->setLabelPosition(pieLabelAlongArc(middle) ? QPieSlice::LabelInsideTangential
-                                                             : QPieSlice::LabelInsideHorizontal);
-        // Qt Charts draws the leader line in the label's colour.
-        slice->setLabelBrush(inside ? QColor(Qt::white) : outsideColor);
-        slice->setLabelArmLengthFactor(kLeaderLength / outer);
     }
+    if (viewport())
+        viewport()->update();
     const QSize hint = m_centre->sizeHint();
     m_centre->setGeometry(int(box.center().x() - hint.width() / 2.0), int(box.center().y() - hint.height() / 2.0),
                           hint.width(), hint.height());

@@ -78,8 +78,8 @@ bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees
 bool pieLabelAlongArc(double middleDegrees);
 
 // A pie ring on Qt Charts: no animation, starting at the top, labels inside (white, size 10)
-// or outside with a leader line (size 10 in the large body text colour), the centre text in
-// bold size 12. Keeps its aspect ratio.
+// or outside with a leader line (size 10 in the large body text colour), drawn by the view
+// itself, the centre text in bold size 12. Keeps its aspect ratio.
 class PNPieChart : public QChartView
 {
     Q_OBJECT
@@ -89,6 +89,9 @@ public:
     void setData(PieChartData data);
     const PieChartData &data() const { return m_data; }
     QPieSeries *series() const { return m_series; }
+    // Whether label i is drawn (after the last layout): it has a text, and outside the ring
+    // it neither covers an earlier one nor leaves the box.
+    bool labelShown(int i) const;
     // Whether label i sits inside its slice (after the last layout).
     bool labelInside(int i) const;
     // Where label i stands outside the ring (after the last layout); empty when it is inside or
@@ -103,17 +106,30 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
     void placeLabels();
     void placeLabels(const QList<QPieSlice *> &slices);
 
+    // A slice's label as the view draws it: inside, centred in the ring (turned along the arc
+    // in its upper part); outside, its text box with the leader from the ring to under it.
+    struct PlacedLabel
+    {
+        QString text;
+        bool shown = false;
+        bool inside = false;
+        QRectF rect;
+        double rotation = 0;
+        QPointF armStart;
+        QColor color;
+    };
+
     PieChartData m_data;
     QPieSeries *m_series;
     QLabel *m_centre;
-    QList<bool> m_inside;
-    QList<QRectF> m_labelRects;
+    QList<PlacedLabel> m_labels;
 };
 
 // The category ring with its options for a window (the context): the shared builder of the

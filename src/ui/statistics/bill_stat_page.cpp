@@ -157,7 +157,9 @@ void BillStatPage::rebuildList()
 {
     if (!m_scroll)
         return;
-    auto *body = new QWidget;
+    // Made in the scroll area's viewport, where it goes: moved there from outside, the whole
+    // page would be styled again.
+    auto *body = new QWidget(m_scroll->viewport());
     m_body = body;
     body->setObjectName(QStringLiteral("billStatList"));
     auto *column = new QVBoxLayout(body);
@@ -225,29 +227,30 @@ void BillStatPage::rebuildList()
         column->addWidget(m_monthChart);
     }
 
-    // G.5: the category pie of the shown kind, with its switch when both kinds have rows.
+    // G.5 to G.7: the category pie of the shown kind (with its switch when both kinds have
+    // rows), the category rows, then the day or the month table, made a few at a time after
+    // the figures and the chart above them show (a year has dozens of rows; the pie lays out
+    // a label per slice).
     const std::optional<QList<CategoryStat>> &rows = m_kind == 1 ? m_stat.incatebills : m_stat.catebills;
     m_categoryPie = nullptr;
-    if (rows && !rows->isEmpty()) {
-        const bool both = m_stat.catebills && !m_stat.catebills->isEmpty() && m_stat.incatebills &&
-                          !m_stat.incatebills->isEmpty();
-        QPointer<BillStatPage> self(this);
-        m_categoryPie = new CategoryPieChartWrapper(both, m_kind, m_stat, [self](int type) {
-            if (self)
-                QTimer::singleShot(0, self, [self, type] {
-                    if (self)
-                        self->setCategoryKind(type);
-                });
-        });
-        column->addSpacing(12);
-        column->addWidget(m_categoryPie);
-    }
-
-    // G.6 and G.7: the category rows, then the day or the month table, made a few at a time
-    // after the figures and charts above them show (a year has dozens of rows).
     QList<SlicedFill::Item> later;
     QPointer<BillStatPage> self(this);
     if (rows && !rows->isEmpty()) {
+        const bool both = m_stat.catebills && !m_stat.catebills->isEmpty() && m_stat.incatebills &&
+                          !m_stat.incatebills->isEmpty();
+        later << 12;
+        later << SlicedFill::Make([self, both]() -> QWidget * {
+            if (!self)
+                return nullptr;
+            self->m_categoryPie = new CategoryPieChartWrapper(both, self->m_kind, self->m_stat, [self](int type) {
+                if (self)
+                    QTimer::singleShot(0, self, [self, type] {
+                        if (self)
+                            self->setCategoryKind(type);
+                    });
+            });
+            return self->m_categoryPie;
+        });
         later << 12;
         const int kind = m_kind;
         later << SlicedFill::Make([kind] {
@@ -322,7 +325,7 @@ void BillStatPage::rebuildList()
     column->addStretch(1);
     const int scrollTop = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     m_scroll->setWidget(body);
-    m_rowsFill.start(column, rowsAt, later);
+    m_rowsFill.start(column, rowsAt, later, SlicedFill::FirstTurn::Later);
     // A page rebuilt while scrolled down keeps its place: its rows are all there at once.
     if (scrollTop > 0)
         m_rowsFill.finish();

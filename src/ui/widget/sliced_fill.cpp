@@ -9,7 +9,7 @@
 
 SlicedFill::SlicedFill(QObject *parent) : QObject(parent) {}
 
-void SlicedFill::start(QBoxLayout *layout, int before, QList<Item> items)
+void SlicedFill::start(QBoxLayout *layout, int before, QList<Item> items, FirstTurn first)
 {
     stop();
     m_layout = layout;
@@ -17,7 +17,23 @@ void SlicedFill::start(QBoxLayout *layout, int before, QList<Item> items)
     m_items = std::move(items);
     m_next = 0;
     m_at = before;
-    turn(false);
+    if (first == FirstTurn::Now)
+        turn(false);
+    else if (isRunning())
+        turnLater();
+    else
+        stop();
+}
+
+void SlicedFill::turnLater()
+{
+    // On a timer, not as a posted call: posted calls that post the next one run turn after
+    // turn without the window's timers (animations, time-outs) getting their turn between.
+    const quint64 run = m_run;
+    QTimer::singleShot(1, this, [this, run] {
+        if (run == m_run)
+            turn(false);
+    });
 }
 
 void SlicedFill::stop()
@@ -90,9 +106,5 @@ void SlicedFill::turn(bool all)
         stop();
         return;
     }
-    const quint64 run = m_run;
-    QTimer::singleShot(0, this, [this, run] {
-        if (run == m_run)
-            turn(false);
-    });
+    turnLater();
 }

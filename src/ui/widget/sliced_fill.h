@@ -12,7 +12,8 @@ class QWidget;
 
 // Fills a layout with a long run of rows a few at a time, the event loop turning between two
 // turns, so that building a long page never holds the window's thread: each turn adds rows
-// until kTurnMs have passed (at least one row), the first turn at once. Rows go in order before
+// until kTurnMs have passed (at least one row), the first turn at once or, for a page that has
+// just made what stands above the rows, after a turn of the event loop. Rows go in order before
 // the layout's item at the given place (the page's footer stays last). A new start stops the
 // fill under way, as does the layout's widget going.
 class SlicedFill : public QObject
@@ -27,8 +28,9 @@ public:
 
     explicit SlicedFill(QObject *parent = nullptr);
 
+    enum class FirstTurn { Now, Later };
     // Starts filling the layout with the items before its item at `before` (-1: at its end).
-    void start(QBoxLayout *layout, int before, QList<Item> items);
+    void start(QBoxLayout *layout, int before, QList<Item> items, FirstTurn first = FirstTurn::Now);
     void stop();
     // Adds every item still to come at once.
     void finish();
@@ -36,6 +38,7 @@ public:
 
 private:
     void turn(bool all);
+    void turnLater();
     void showRows(const QList<QWidget *> &rows);
 
     QPointer<QWidget> m_owner;

@@ -454,12 +454,35 @@ private Q_SLOTS:
         pie->resize(pie->width(), pie->heightForWidth(pie->width()));
         QCoreApplication::processEvents();
         const QList<QPieSlice *> slices = pie->series()->slices();
-        QVERIFY(slices.at(0)->isLabelVisible());
-        QVERIFY(slices.at(1)->isLabelVisible());
+        QVERIFY(pie->labelShown(0));
+        QVERIFY(pie->labelShown(1));
         int smallShown = 0;
         for (int i = 2; i < slices.size(); ++i)
-            smallShown += slices.at(i)->isLabelVisible() ? 1 : 0;
+            smallShown += pie->labelShown(i) ? 1 : 0;
         QVERIFY2(smallShown >= 1 && smallShown < slices.size() - 2, qPrintable(QString::number(smallShown)));
+        // The view draws each shown label: a box outside the ring holds ink, and so does the
+        // middle of a label inside it.
+        const QImage drawn = pie->viewport()->grab().toImage();
+        const QColor background = drawn.pixelColor(2, 2);
+        const auto inked = [&](const QRectF &box) {
+            for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+                for (int x = int(box.left()); x <= int(box.right()); ++x)
+                    if (drawn.valid(x, y) && drawn.pixelColor(x, y) != background)
+                        return true;
+            return false;
+        };
+        int inside = 0;
+        for (int i = 0; i < slices.size(); ++i) {
+            if (!pie->labelShown(i))
+                continue;
+            if (pie->labelInside(i)) {
+                ++inside;
+                continue;
+            }
+            const QRectF box = pie->outsideLabelRect(i);
+            QVERIFY2(inked(box.adjusted(0, 0, 0, -2)), qPrintable(slices[i]->label()));
+        }
+        QVERIFY(inside >= 1);
         QVERIFY(!saveWindowShot(ui.window).isNull());
     }
 

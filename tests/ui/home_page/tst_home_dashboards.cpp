@@ -418,7 +418,7 @@ private Q_SLOTS:
         const QList<QPieSlice *> slices = pie->series()->slices();
         QCOMPARE(slices.size(), names.size());
         for (int i = 0; i < slices.size(); ++i) {
-            if (!slices[i]->isLabelVisible() || pie->labelInside(i))
+            if (!pie->labelShown(i) || pie->labelInside(i))
                 continue;
             const QRectF label = pie->outsideLabelRect(i);
             QVERIFY2(box.contains(label), qPrintable(slices[i]->label() + QStringLiteral(" is cut")));

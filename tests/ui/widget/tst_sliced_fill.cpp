@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -97,6 +98,45 @@ private Q_SLOTS:
         QVERIFY(fill.isRunning());
         QTRY_VERIFY(!fill.isRunning());
         QCOMPARE(texts(column), expected(30, QStringLiteral("head")) << QStringLiteral("foot"));
+    }
+
+    // The window's timers run between two turns (animations, a refresh spinner, time-outs):
+    // turns chained one straight after another held them back for the whole fill. A fill
+    // started for later makes nothing at once.
+    void timersRunBetweenTurns()
+    {
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QStringList seen;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&seen] {
+            if (seen.isEmpty() || seen.last() != QLatin1String("tick"))
+                seen << QStringLiteral("tick");
+        });
+        QList<SlicedFill::Item> items;
+        for (int i = 0; i < 8; ++i) {
+            items << SlicedFill::Make([i, &seen]() -> QWidget * {
+                QThread::msleep(SlicedFill::kTurnMs + 1); // a turn of its own
+                seen << QString::number(i);
+                return new QLabel(QString::number(i));
+            });
+        }
+        SlicedFill fill;
+        ticks.start();
+        fill.start(column, -1, items, SlicedFill::FirstTurn::Later);
+        QVERIFY(seen.isEmpty() || seen == QStringList{QStringLiteral("tick")});
+        QTRY_VERIFY(!fill.isRunning());
+        ticks.stop();
+        QStringList rowsOnly = seen;
+        rowsOnly.removeAll(QStringLiteral("tick"));
+        QCOMPARE(rowsOnly, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7"}));
+        for (int i = 0; i + 1 < seen.size(); ++i)
+            QVERIFY2(seen[i] == QLatin1String("tick") || seen[i + 1] == QLatin1String("tick"),
+                     qPrintable(seen.join(u' ')));
     }
 
     // finish makes every row still to come at once; without a place the rows go at the end.
