@@ -124,10 +124,12 @@ Run measure(const std::function<void()> &act, const std::function<bool()> &done,
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         run.holdMs = std::max(run.holdMs, sinceTurn.nsecsElapsed() / 1e6);
-        sinceTurn.restart();
         const double now = clock.nsecsElapsed() / 1e6;
         if (run.resultMs < 0 && done())
             run.resultMs = now;
+        // The probe's own look at the page (some read every shown row) is no hold of the
+        // program's: the next wait starts after it.
+        sinceTurn.restart();
         if ((run.resultMs >= 0 && now >= run.resultMs + settleMs) || now > timeoutMs)
             loop.quit();
     });

@@ -617,7 +617,7 @@ void SearchPage::appendRows()
     for (int i = now; i < until; ++i)
         later << SlicedFill::Make([row, i, bill = bills.at(i)]() -> QWidget * { return row(i, bill); });
     m_rowsMade = until;
-    m_rowsFill.start(m_rows, -1, later);
+    m_rowsFill.start(m_rows, -1, later, SlicedFill::FirstTurn::Later);
 }
 
 void SearchPage::updateLoadMore()
