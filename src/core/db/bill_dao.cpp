@@ -146,6 +146,18 @@ private:
 // holding a character the index would read otherwise (a null or half of a surrogate pair).
 // Each token is a quoted string of the index's query language, quotes doubled, so nothing of
 // the keyword is read as an operator.
+// How many bills the remark index names for its query, with those noted and not yet in it
+// (0 when it cannot tell).
+qint64 remarkIndexNamed(const QString &indexQuery)
+{
+    QSqlQuery q(DBProvider::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM bill_remark_fts WHERE bill_remark_fts MATCH ?) + "
+                             "(SELECT COUNT(*) FROM bill_remark_pending)"));
+    q.addBindValue(indexQuery);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 QString remarkIndexQuery(const QString &keyword)
 {
     QList<QStringView> chars;
@@ -508,8 +520,11 @@ QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLook
     const QString indexQuery = lookup == RemarkLookup::Indexed && amount <= 0 ? remarkIndexQuery(keyword) : QString();
     // Over all dates the bills the index names are fewer than the book's: each is looked up
     // among the book's ids and only the book's are read. Within a period the period's bills
-    // are walked by time instead, each checked against the named ones.
-    const bool byIds = !indexQuery.isEmpty() && !terms.period;
+    // are walked by time instead, each checked against the named ones; so are all the book's
+    // bills for the newest few of a keyword that many bills hold, which the walk meets early
+    // (looking all of them up and ordering them by time took several times as long).
+    const bool byIds =
+        !indexQuery.isEmpty() && !terms.period && !(limit > 0 && remarkIndexNamed(indexQuery) >= kWalkForNewestFrom);
     if (!indexQuery.isEmpty()) {
         // First among the conditions: it needs only the id, so the other bills of the book
         // are passed over without reading them.

@@ -168,6 +168,9 @@ public:
                                              const MoneyFilter &money, const TypesFilter &types,
                                              const BookFilter &books);
     };
+    // From this many bills named by the remark index, the newest few of a search over all dates
+    // are found by walking the book's bills by time rather than by looking each named one up.
+    static constexpr qint64 kWalkForNewestFrom = 5000;
     // search by its terms; with a limit, only the newest so many bills (those search lists first).
     // A search whose stop is told ends at its next found bill and gives none.
     QList<Bill> search(const SearchTerms &terms, DbError *error = nullptr, RemarkLookup lookup = RemarkLookup::Indexed,

@@ -1377,24 +1377,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<bool>("period");
-        QTest::newRow("three characters, all dates") << "星巴克" << false;
-        QTest::newRow("three characters, a period") << "星巴克" << true;
-        QTest::newRow("two characters, all dates") << "咖啡" << false;
-        QTest::newRow("one character, a period") << "咖" << true;
-        QTest::newRow("an amount") << "12.5" << false;
+        QTest::addColumn<int>("count");
+        QTest::newRow("three characters, all dates") << "星巴克" << false << 40;
+        QTest::newRow("three characters, a period") << "星巴克" << true << 40;
+        QTest::newRow("two characters, all dates") << "咖啡" << false << 40;
+        QTest::newRow("one character, a period") << "咖" << true << 40;
+        QTest::newRow("an amount") << "12.5" << false << 40;
+        // The newest few are found by walking the book by time.
+        QTest::newRow("three characters many bills hold, all dates")
+            << "星巴克" << false << int(BillDao::kWalkForNewestFrom) * 2;
     }
     void searchNewestFirst()
     {
         QFETCH(QString, keyword);
         QFETCH(bool, period);
+        QFETCH(int, count);
         QList<Bill> bills;
-        for (qint64 id = 1; id <= 40; ++id) {
+        for (qint64 id = 1; id <= count; ++id) {
             // Pairs of one second, so that ties are broken by id.
-            Bill b = bill(id, "u1", -1, id % 7 ? 1 : 2, QStringLiteral("2025-03-%1 10:00:00").arg(1 + id / 2, 2, 10, QChar(u'0')),
-                          0, id % 5 ? 12.5 : 3, 0, id % 4 ? QStringLiteral("星巴克咖啡 %1").arg(id) : QStringLiteral("午饭"));
+            Bill b = bill(id, "u1", -1, id % 7 ? 1 : 2, "2025-03-01 10:00:00", 0, id % 5 ? 12.5 : 3, 0,
+                          id % 4 ? QStringLiteral("星巴克咖啡 %1").arg(id) : QStringLiteral("午饭"));
+            b.time = *b.time + id / 2 * 86400;
+            // Another user's and a deleted bill among them.
+            if (id % 97 == 0)
+                b.userid = QStringLiteral("u2");
+            if (id % 89 == 0)
+                b.status = Bill::STATUS_DELETED;
             bills << b;
         }
-        store(bills);
+        DbError saveError;
+        QVERIFY2(dao.saveAll(bills, &saveError), qPrintable(saveError.message()));
         QVERIFY(dao.foldRemarkIndex());
         const Book searched = book(-1);
         std::optional<BillDao::SearchTerms> terms = BillDao::SearchTerms::of(
@@ -1404,8 +1416,10 @@ private Q_SLOTS:
             terms->period = TimeRangeInSec{at("2025-03-05 00:00:00"), at("2025-03-15 23:59:59")};
         const QList<qint64> all = idsOf(dao.search(*terms));
         QVERIFY(all.size() > 5);
-        for (const int limit : {1, 5, int(all.size()), int(all.size()) + 3})
+        for (const int limit : {1, 5, 100, int(all.size()), int(all.size()) + 3})
             QCOMPARE(idsOf(dao.search(*terms, nullptr, BillDao::RemarkLookup::Indexed, limit)), all.mid(0, limit));
+        const QList<qint64> scanned = idsOf(dao.search(*terms, nullptr, BillDao::RemarkLookup::Scan, 100));
+        QCOMPARE(scanned, all.mid(0, 100));
     }
 
     // The remark index holds the remarks of three characters or more, one row per bill, through
