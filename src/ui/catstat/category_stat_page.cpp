@@ -240,13 +240,15 @@ void CategoryStatPage::buildFrame()
     auto *actionsRow = new QHBoxLayout(m_actionsBox);
     actionsRow->setContentsMargins(0, 0, 0, 0);
     bar.actions << m_actionsBox;
-    m_appBar = new PNAppBar(bar);
+    // The frame's parts are made where they go: moved there afterwards, each would be styled
+    // again with all it holds.
+    m_appBar = new PNAppBar(bar, this);
     m_root->addWidget(m_appBar);
 
-    m_stack = new QWidget;
+    m_stack = new QWidget(this);
     m_stack->setObjectName(QStringLiteral("categoryStatStack"));
     m_stack->installEventFilter(this);
-    m_scroll = new QScrollArea;
+    m_scroll = new QScrollArea(m_stack);
     m_scroll->setProperty("pnPrimaryScroll", true);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -262,7 +264,7 @@ void CategoryStatPage::buildFrame()
     m_sliderStrip = new SliderStrip(m_stack);
     auto *stripLayout = new QVBoxLayout(m_sliderStrip);
     stripLayout->setContentsMargins(0, 4, 0, 4);
-    m_slider = new MonthSlider;
+    m_slider = new MonthSlider(m_sliderStrip);
     stripLayout->addWidget(m_slider);
     auto *dim = new DimLayer(m_stack);
     dim->setObjectName(QStringLiteral("categoryStatDim"));
@@ -316,10 +318,10 @@ QStringList CategoryStatPage::figureTexts() const
     return out;
 }
 
-QWidget *CategoryStatPage::buildCard()
+QWidget *CategoryStatPage::buildCard(QWidget *parent)
 {
     const int type = m_category.type.value_or(0);
-    auto *card = new PNInkWell;
+    auto *card = new PNInkWell(parent);
     card->setObjectName(QStringLiteral("categoryStatCard"));
     card->setSurface([] { return ThemeManager::current().cardColor; }, CornerRadii::all(8));
     auto *column = new QVBoxLayout(card);
@@ -420,7 +422,8 @@ void CategoryStatPage::rebuildList()
 {
     if (!m_scroll)
         return;
-    auto *body = new QWidget;
+    // Made where they go (see buildFrame).
+    auto *body = new QWidget(m_scroll->viewport());
     body->setObjectName(QStringLiteral("categoryStatList"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, kCardTop, 12, 0);
@@ -439,9 +442,9 @@ void CategoryStatPage::rebuildList()
         m_emptySquare = square;
         column->addWidget(square);
     } else {
-        m_card = buildCard();
+        m_card = buildCard(body);
         column->addWidget(m_card);
-        auto *list = new BillListView;
+        auto *list = new BillListView(body);
         list->setObjectName(QStringLiteral("categoryStatBills"));
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

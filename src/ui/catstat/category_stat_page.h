@@ -88,7 +88,7 @@ private:
     void buildFrame();
     void rebuildTitle();
     void rebuildList();
-    QWidget *buildCard();
+    QWidget *buildCard(QWidget *parent);
     void placeLayers();
     void runPanelAnimation();
 

@@ -84,8 +84,8 @@ class TstInstallmentPages : public QObject
         auto *page = new InstallmentDetailPage(installment);
         gotoPage(f->ui.context(), page);
         QTest::qWait(30);
-        QTest::qWaitFor([&] { return page->refreshIndicator()->isRefreshing(); }, 5000);
-        QTest::qWaitFor([&] { return !page->refreshIndicator()->isRefreshing(); }, 5000);
+        (void)QTest::qWaitFor([&] { return page->refreshIndicator()->isRefreshing(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !page->refreshIndicator()->isRefreshing(); }, 5000);
         QTest::qWait(30);
         return page;
     }
@@ -95,7 +95,7 @@ class TstInstallmentPages : public QObject
     {
         auto *sheet = new InstallmentPlanBillsSheet(installment);
         showSheet(f->ui.context(), sheet);
-        QTest::qWaitFor([&] { return !sheet->isLoading(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !sheet->isLoading(); }, 5000);
         QTest::qWait(30);
         return sheet;
     }

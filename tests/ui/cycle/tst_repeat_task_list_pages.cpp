@@ -134,8 +134,8 @@ class TstRepeatTaskListPages : public QObject
         auto *page = new RepeatTaskDetailPage(task);
         gotoPage(f->ui.context(), page);
         QTest::qWait(30);
-        QTest::qWaitFor([&] { return page->refreshIndicator()->isRefreshing(); }, 5000);
-        QTest::qWaitFor([&] { return !page->refreshIndicator()->isRefreshing(); }, 5000);
+        (void)QTest::qWaitFor([&] { return page->refreshIndicator()->isRefreshing(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !page->refreshIndicator()->isRefreshing(); }, 5000);
         QTest::qWait(30);
         return page;
     }
