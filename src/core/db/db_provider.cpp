@@ -110,6 +110,9 @@ QThreadPool *backgroundWriterPool()
         pool->setObjectName(QStringLiteral("pennora_writer"));
         pool->setMaxThreadCount(1);
         pool->setExpiryTimeout(-1);
+        // The application waits for the pool as it ends: long work is told to end first.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, pool,
+                         [] { backgroundWritesStopped() = true; });
     }
     return pool;
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -641,6 +642,23 @@ private Q_SLOTS:
         QVERIFY(started.tryAcquire(1, 10000));
         DBProvider::resetForTests();
         QVERIFY(toldToEnd);
+        QVERIFY(!DBProvider::backgroundWriteStopped());
+
+        // The application ending tells it too (it waits for the writer as it goes).
+        (void)DBProvider::database();
+        toldToEnd = false;
+        QVERIFY(DBProvider::startBackgroundWrite([&] {
+            started.release();
+            while (!DBProvider::backgroundWriteStopped())
+                QThread::msleep(1);
+            toldToEnd = true;
+        }));
+        QVERIFY(started.tryAcquire(1, 10000));
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        DBProvider::waitForBackgroundWrites();
+        QVERIFY(toldToEnd);
+        DBProvider::resetForTests();
         QVERIFY(!DBProvider::backgroundWriteStopped());
     }
 
