@@ -60,7 +60,13 @@ template <typename T> void roundTrip(const QJsonValue &input)
         return;
     qsizetype kept = 0;
     for (const QJsonValue &item : input.toArray()) {
-        const Outcome o = readWith<T>(item.toObject()); // the list read every item as an object
+        // The item as the list reads it: null, undefined and the text "null" hold no record, an
+        // object or its JSON text is read.
+        ReadError itemError;
+        const auto map = string_to_map(item, &itemError);
+        if (!map)
+            continue;
+        const Outcome o = readWith<T>(*map);
         FUZZ_CHECK(!o.error, QStringLiteral("an item fails alone but not in the list"));
         FUZZ_CHECK(o.problem.isEmpty(), o.problem);
         kept += o.record ? 1 : 0;
