@@ -150,11 +150,6 @@ BaseState::EventMap CategoryStatPage::initEventBus()
 
 void CategoryStatPage::loadData(bool refreshForce)
 {
-    // The frame is made while the first figures are read, not with them: the two at once held
-    // the window about twice as long.
-    const bool firstFrame = !m_appBar;
-    if (firstFrame)
-        buildFrame();
     const DateFilter &filter = categoryDateProvider();
     if (filter.shape() == DateFilter::Shape::Month)
         m_grouping = std::make_shared<RangeBillListDay>();
@@ -162,8 +157,6 @@ void CategoryStatPage::loadData(bool refreshForce)
         m_grouping = std::make_shared<RangeBillListMonth>();
     m_shownFilter.setTimeRangeFilter(QDate(), QDate(), false);
     m_shownFilter.copy(&filter, false);
-    if (firstFrame)
-        rebuildTitle(); // the period while its figures are read
     const bool force = refreshForce || filter.shape() == DateFilter::Shape::Range || filter.isAll();
     if (m_refreshButton)
         m_refreshButton->startRefresh();

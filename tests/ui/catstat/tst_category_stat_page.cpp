@@ -11,7 +11,6 @@
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
-#include "core/db/db_provider.h"
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
@@ -39,9 +38,6 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QTimeZone>
 
 using namespace BillFixtures;
@@ -273,36 +269,6 @@ private Q_SLOTS:
         sub = openLoaded(lunch, 0);
         QTest::qWait(100);
         QCOMPARE(server->requests().size(), 0);
-    }
-
-    // While its first figures are read the page already shows its frame and its period, then
-    // the figures come into it.
-    void theFrameShowsWhileTheFiguresAreRead()
-    {
-        world(true);
-        storeYear();
-        server->reply(kByParent, billsReply(BillDao().listByIds({1, 2, 3, 4})));
-        // Every reading thread held: the page's read waits.
-        QThreadPool *readers = DBProvider::readerPool();
-        QSemaphore held;
-        QSemaphore release;
-        for (int i = 0; i < readers->maxThreadCount(); ++i)
-            readers->start([&] {
-                held.release();
-                release.acquire();
-            });
-        QVERIFY(held.tryAcquire(readers->maxThreadCount(), 10000));
-        auto unhold = qScopeGuard([&] { release.release(readers->maxThreadCount()); });
-        CategoryStatPage *page = openPage(food);
-        QTRY_VERIFY(page->periodLabel() && page->periodLabel()->isVisible());
-        QCOMPARE(page->periodLabel()->text(), QStringLiteral("2025年度"));
-        QCOMPARE(page->titleLabel()->text(), QStringLiteral("餐饮"));
-        QVERIFY(!page->billList());
-        QVERIFY(!page->isLoaded());
-        unhold.dismiss();
-        release.release(readers->maxThreadCount());
-        QTRY_VERIFY(page->isLoaded() && page->billList() && page->billList()->isVisible());
-        QTRY_COMPARE(idsOf(page->grouping()), (QList<qint64>{1, 2, 3, 4}));
     }
 
     // The slider and the date panel change the period; a range or all time always asks.
