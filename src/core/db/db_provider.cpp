@@ -99,17 +99,26 @@ std::atomic<bool> &backgroundWritesStopped()
     return value;
 }
 
-// The one thread that writes beside the window's, owned by the application.
+// A pool of threads owned by the application, so that its work ends before the application
+// does. Its threads stay, and with them their connections and the pages these hold: a new
+// connection reads every page from the file again.
+QThreadPool *newPool(const QString &name, int threads)
+{
+    auto *pool = new QThreadPool(QCoreApplication::instance());
+    pool->setObjectName(name);
+    pool->setMaxThreadCount(threads);
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
+// The one thread that writes beside the window's.
 QThreadPool *backgroundWriterPool()
 {
     static QPointer<QThreadPool> pool;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setObjectName(QStringLiteral("pennora_writer"));
-        pool->setMaxThreadCount(1);
-        pool->setExpiryTimeout(-1);
+        pool = newPool(QStringLiteral("pennora_writer"), 1);
         // The application waits for the pool as it ends: long work is told to end first.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, pool,
                          [] { backgroundWritesStopped() = true; });
@@ -324,19 +333,12 @@ bool DBProvider::isReaderThread()
 
 QThreadPool *DBProvider::readerPool()
 {
-    // Owned by the application, so that its reads end before the application does.
     static QPointer<QThreadPool> pool;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setObjectName(QStringLiteral("pennora_readers"));
-        // A read that is no longer wanted may still be finishing while the next one starts.
-        pool->setMaxThreadCount(3);
-        // The threads stay, and with them their connections and the pages these hold: a new
-        // connection reads every page from the file again.
-        pool->setExpiryTimeout(-1);
-    }
+    // A read that is no longer wanted may still be finishing while the next one starts.
+    if (!pool)
+        pool = newPool(QStringLiteral("pennora_readers"), 3);
     return pool;
 }
 

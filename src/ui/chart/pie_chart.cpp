@@ -214,9 +214,7 @@ void PNPieChart::paintEvent(QPaintEvent *event)
             painter.restore();
             continue;
         }
-        const bool right = label.rect.left() >= label.armStart.x() - 0.5;
-        const QPointF end(right ? label.rect.left() : label.rect.right(), label.rect.bottom());
-        painter.drawLine(label.armStart, end);
+        painter.drawLine(label.armStart, label.armEnd);
         painter.drawLine(label.rect.bottomLeft(), label.rect.bottomRight());
         painter.drawText(label.rect, Qt::AlignCenter | Qt::TextSingleLine, label.text);
     }
@@ -311,7 +309,8 @@ void PNPieChart::placeLabels(const QList<QPieSlice *> &slices)
             // its end, to the right of it on the right half and to the left on the left half.
             label.color = outsideColor;
             label.armStart = centre + direction * (outer + kLeaderGap);
-            const QPointF end = centre + direction * (outer + kLeaderGap + kLeaderLength);
+            label.armEnd = centre + direction * (outer + kLeaderGap + kLeaderLength);
+            const QPointF &end = label.armEnd;
             const bool right = direction.x() >= 0;
             label.rect = QRectF(QPointF(right ? end.x() : end.x() - size.width(), end.y() - size.height()), size);
             const bool covers = std::any_of(outsideLabels.begin(), outsideLabels.end(), [&label](const QRectF &shown) {

@@ -123,6 +123,7 @@ private:
         QRectF rect;
         double rotation = 0;
         QPointF armStart;
+        QPointF armEnd;
         QColor color;
     };
 
