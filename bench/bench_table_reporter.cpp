@@ -65,8 +65,9 @@ void BenchTableReporter::ReportRuns(const std::vector<Run> &runs)
         const QString side = name.left(slash);
         // The name may carry the options of the run after the operation ("/min_time:...").
         QString operation = name.mid(slash + 1);
+        // One operation's name may begin another's ("…, first page"): the whole name only.
         for (const BenchOperation &op : std::as_const(m_operations)) {
-            if (operation.startsWith(op.name)) {
+            if (operation == op.name || (operation.startsWith(op.name) && operation.at(op.name.size()) == u'/')) {
                 operation = op.name;
                 break;
             }

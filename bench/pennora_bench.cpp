@@ -649,39 +649,45 @@ QList<Measured> operations(Data &d, const Options &options)
     const bool atScale = d.bills >= 1000000;
     QList<Measured> list;
 
-    // ---- one month of one book, with categories
-    list.append(
-        {{QStringLiteral("month list with categories"), number(d.monthBills.size()) + QStringLiteral(" bills"), 0,
-          [atScale](double ms, double ratio) -> QString {
-              return verdict(QStringLiteral("< 20 ms and <= 1.5x at 1,000,000 bills"),
-                             atScale ? std::optional<bool>(ms < 20 && ratio <= 1.5) : std::nullopt,
-                             QStringLiteral("see the 1,000,000 run"));
-          }},
-         [&d](benchmark::State &state) {
-             const BillDao dao;
-             const BookFilter books(&d.book);
-             for (auto _ : state) {
-                 DbError error;
-                 const QList<Bill> bills =
-                     dao.listByTime(BenchDataGenerator::userId(), books, d.month, d.book.config, {}, &error);
-                 if (error || bills.isEmpty()) {
-                     fail(state, QStringLiteral("month list: ") + error.message());
-                     break;
-                 }
-                 benchmark::DoNotOptimize(bills.size());
-             }
-         },
-         [&d](benchmark::State &state) {
-             QSqlQuery q;
-             if (!prepare(state, q, monthListSql()))
-                 return;
-             for (auto _ : state) {
-                 bindMonth(q, d);
-                 if (!exec(state, q))
-                     break;
-                 benchmark::DoNotOptimize(readAll(q));
-             }
-         }});
+    // ---- one month of one book, with categories: every column, and the columns of the rows
+    // alone (as the home page reads its month)
+    for (const BillColumns columns : {BillColumns::Whole, BillColumns::Row}) {
+        list.append({{columns == BillColumns::Row ? QStringLiteral("month list with categories, the rows' columns")
+                                                  : QStringLiteral("month list with categories"),
+                      number(d.monthBills.size()) + QStringLiteral(" bills"), 0,
+                      [atScale](double ms, double ratio) -> QString {
+                          return verdict(QStringLiteral("< 20 ms and <= 1.5x at 1,000,000 bills"),
+                                         atScale ? std::optional<bool>(ms < 20 && ratio <= 1.5) : std::nullopt,
+                                         QStringLiteral("see the 1,000,000 run"));
+                      }},
+                     [&d, columns](benchmark::State &state) {
+                         const BillDao dao;
+                         const BookFilter books(&d.book);
+                         BillTimeListOptions read;
+                         read.columns = columns;
+                         for (auto _ : state) {
+                             DbError error;
+                             const QList<Bill> bills = dao.listByTime(BenchDataGenerator::userId(), books, d.month,
+                                                                      d.book.config, read, &error);
+                             if (error || bills.isEmpty()) {
+                                 fail(state, QStringLiteral("month list: ") + error.message());
+                                 break;
+                             }
+                             benchmark::DoNotOptimize(bills.size());
+                         }
+                     },
+                     [&d](benchmark::State &state) {
+                         QSqlQuery q;
+                         if (!prepare(state, q, monthListSql()))
+                             return;
+                         for (auto _ : state) {
+                             bindMonth(q, d);
+                             if (!exec(state, q))
+                                 break;
+                             benchmark::DoNotOptimize(readAll(q));
+                         }
+                     }});
+    }
 
     // ---- an account's detail page: the bills naming the account, read from the device and
     // grouped by month (funds) or by billing cycle (a card), beside the plain listing of the same
@@ -717,10 +723,10 @@ QList<Measured> operations(Data &d, const Options &options)
                      const BillDao dao;
                      for (auto _ : state) {
                          DbError error;
-                         QList<Bill> bills =
-                             limit > 0
-                                 ? dao.listByAssetPage(BenchDataGenerator::userId(), kDetailAsset, limit, {}, &error)
-                                 : dao.listByAsset(BenchDataGenerator::userId(), kDetailAsset, &error);
+                         QList<Bill> bills = limit > 0
+                                                 ? dao.listByAssetPage(BenchDataGenerator::userId(), kDetailAsset,
+                                                                       limit, {}, &error, BillColumns::Row)
+                                                 : dao.listByAsset(BenchDataGenerator::userId(), kDetailAsset, &error);
                          if (error || bills.isEmpty()) {
                              fail(state, QStringLiteral("account bills: ") + error.message());
                              break;

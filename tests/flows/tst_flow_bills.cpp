@@ -190,6 +190,62 @@ private Q_SLOTS:
         f->shot(QStringLiteral("changes-in-place"));
     }
 
+    // A month read from the device holds its rows' columns only; a bill edited from it is
+    // stored whole: the columns the list did not read (its creation time among them) stay as
+    // they were, and the server gets the same.
+    void editingABillOfAMonthReadFromTheDevice()
+    {
+        QVERIFY(
+            f->registerInWindow(QStringLiteral("cid@example.com"), QStringLiteral("Cid"), QStringLiteral("secret1")));
+        const QString uid = AccountManager::instance().userId();
+        QVERIFY(f->recordBill(0, QStringLiteral("12"), QStringLiteral("午饭")));
+        QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
+        const auto storedLunch = [&uid]() -> std::optional<Bill> {
+            for (const Bill &b : BillDao().listUnSync(uid) + BillDao().listAll())
+                if (b.remark == QStringLiteral("午饭"))
+                    return b;
+            return std::nullopt;
+        };
+        const std::optional<Bill> before = storedLunch();
+        QVERIFY(before && before->createtime);
+        f->stopApp();
+        QTest::qWait(1100); // the edit's update time is a later second
+
+        QVERIFY(f->startApp());
+        QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks(), QStringList{QStringLiteral("午饭")}, Flow::kNetMs);
+        const Bill *listed = nullptr;
+        for (int row = 0; !listed && row < f->monthList()->billModel()->rowCount(); ++row)
+            listed = f->monthList()->billModel()->billAt(row);
+        QVERIFY(listed && listed->remark == QStringLiteral("午饭"));
+        QVERIFY2(listed->lean && !listed->createtime, "the month was read with its rows' columns");
+
+        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
+        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
+        QPointer<SubmitBillPage> edit = f->waitEntry();
+        QVERIFY(edit);
+        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
+        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
+        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
+        QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
+
+        const std::optional<Bill> after = storedLunch();
+        QVERIFY(after);
+        QCOMPARE(after->money, std::optional<double>(35));
+        QCOMPARE(after->createtime, before->createtime);
+        QCOMPARE(after->packId, before->packId);
+        QCOMPARE(after->platform, before->platform);
+        QVERIFY(after->updatetime.value_or(0) > before->updatetime.value_or(0));
+        const QList<QVariantList> served = Flow::ServerDb(f->server).rows(
+            QStringLiteral("SELECT money, createtime FROM bills WHERE id=?"), {*after->id});
+        QCOMPARE(served.size(), 1);
+        QCOMPARE(served.first().at(0).toDouble(), 35.0);
+        QCOMPARE(served.first().at(1).toLongLong(), *before->createtime);
+    }
+
     void aMonthAgreesEverywhere()
     {
         QVERIFY(f->registerInWindow(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),

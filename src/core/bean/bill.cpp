@@ -11,6 +11,8 @@
 #include "core/config/configs.h"
 #include "pennora/build_settings.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -187,6 +189,22 @@ private:
 const QStringList &Bill::dbColumns()
 {
     static const QStringList columns = Bill().toDbJson().keys();
+    return columns;
+}
+
+const QStringList &Bill::rowColumns()
+{
+    static const QStringList columns = [] {
+        static const QSet<QString> notShown{QStringLiteral("createtime"), QStringLiteral("updatetime"),
+                                            QStringLiteral("fromact"),    QStringLiteral("targetact"),
+                                            QStringLiteral("packid"),     QStringLiteral("platform")};
+        QStringList out;
+        for (const QString &column : dbColumns()) {
+            if (!notShown.contains(column))
+                out << column;
+        }
+        return out;
+    }();
     return columns;
 }
 

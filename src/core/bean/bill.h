@@ -65,6 +65,11 @@ public:
     int platform = 0;
     std::optional<QString> userName;
     std::optional<QString> bookName;
+    // Read for a list's rows with rowColumns() only: createtime, updatetime, fromact, targetact,
+    // packId and platform were not read and hold their defaults. Such a bill is shown, counted
+    // and grouped as any other, but the table never stores it (BillDao refuses it); whatever acts
+    // on it reads it whole first (BillDao::whole). Never written.
+    bool lean = false;
 
     // A new bill made on the device: a fresh id, status 2, created and updated now.
     static Bill newInstance(const std::optional<QString> &userid, std::optional<int> type,
@@ -74,6 +79,9 @@ public:
     static std::optional<Bill> fromJson(const QJsonObject &map, ReadError *error = nullptr);
     // The columns of the table row, in the order of toDbJson.
     static const QStringList &dbColumns();
+    // The columns a list's row shows and its sums and groups use, in the order of dbColumns():
+    // all but createtime, updatetime, fromact, targetact, packid and platform.
+    static const QStringList &rowColumns();
     // Reads a table row given as its values in the order of dbColumns(), with the rules of
     // fromJson (a row that fromJson refuses is refused alike). The usual kinds of values are
     // read directly; a row holding anything else is read through fromJson.

@@ -58,9 +58,10 @@ QString deleteDialogMessage(const Bill &bill)
 
 std::optional<Bill> deleteBill(const Bill &bill, DbError *error)
 {
-    Bill deleted = bill;
-    deleted.status = Bill::STATUS_DELETED;
+    // A list's lean bill is read whole first: the deletion stores its whole row.
     DbError local;
+    Bill deleted = BillDao().whole(bill, &local);
+    deleted.status = Bill::STATUS_DELETED;
     const bool ok = TableAccess::runInTransaction(
         [&] {
             if (!BillDao().update(deleted, &local)) {

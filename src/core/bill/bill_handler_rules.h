@@ -28,8 +28,9 @@ QString deleteRefusal(const Bill &bill);
 // What the confirmation of a deletion asks: with refunds, how many go with the bill.
 QString deleteDialogMessage(const Bill &bill);
 
-// Marks the bill deleted (status 0, every other field as it was, its update time included) and
-// undoes its balances, its refund rows and its refund link, in one transaction. The stored
+// Marks the bill deleted (status 0, every other field as stored, its update time included; a
+// list's lean bill is read whole first) and undoes its balances, its refund rows and its refund
+// link, in one transaction. The stored
 // bill at status 0; none (with the reason) when anything failed, and then nothing changed.
 // The caller starts the upload and announces the deletion.
 std::optional<Bill> deleteBill(const Bill &bill, DbError *error = nullptr);

@@ -82,8 +82,11 @@ QCoro::Task<void> CalendarHubPresenterImpl::loadBillsByDay(int year, int month, 
 void CalendarHubPresenterImpl::_loadFromDBOfMonth(int year, int month, int day)
 {
     DbError error;
-    QList<Bill> bills =
-        BillDao().listByTime(userIdOrEmpty(), currentBookFilter(), monthFilter(year, month), std::nullopt, {}, &error);
+    // The rows' columns only: the calendar's cells and rows use no other.
+    BillTimeListOptions options;
+    options.columns = BillColumns::Row;
+    QList<Bill> bills = BillDao().listByTime(userIdOrEmpty(), currentBookFilter(), monthFilter(year, month),
+                                             std::nullopt, options, &error);
     if (error.isSet())
         qWarning().noquote() << "calendar month read failed:" << error.message();
     RangeBillListDay grouping;

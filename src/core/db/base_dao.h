@@ -213,10 +213,22 @@ public:
         return record;
     }
 
-    bool insert(const T &record, DbError *error = nullptr) const { return insertRow(record.toDbJson(), error); }
+    // A record the table never stores (one read in part): the write fails with the error set
+    // and logged, and the table stays as it was.
+    virtual bool refusesToStore(const T &record, DbError *error) const
+    {
+        Q_UNUSED(record);
+        Q_UNUSED(error);
+        return false;
+    }
+
+    bool insert(const T &record, DbError *error = nullptr) const
+    {
+        return !refusesToStore(record, error) && insertRow(record.toDbJson(), error);
+    }
     bool update(const T &record, DbError *error = nullptr) const
     {
-        return updateFields(record.getId(), record.toDbJson(), error);
+        return !refusesToStore(record, error) && updateFields(record.getId(), record.toDbJson(), error);
     }
     // Updates the stored row with the record's key, or inserts the record when there is none.
     bool insertOrReplace(const T &record, DbError *error = nullptr) const
@@ -231,6 +243,10 @@ public:
     // The bulk save: one transaction, all records or none.
     virtual bool saveAll(const QList<T> &records, DbError *error = nullptr) const
     {
+        for (const T &record : records) {
+            if (refusesToStore(record, error))
+                return false;
+        }
         if constexpr (WritesRowValues<T>) {
             return saveRowValues(
                 T::dbColumns(), records.size(), [&](qsizetype i) { return records.at(i).toDbRow(); }, error);

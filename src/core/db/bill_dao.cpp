@@ -283,24 +283,39 @@ bool BillDao::attachCategories(QList<Bill> &bills, DbError *error, QSet<qint64> 
 
 QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
                                  bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error,
-                                 const ReadStop *stop) const
+                                 const ReadStop *stop, Columns columns) const
 {
+    // Where each selected column goes in a whole row; the columns not selected stay null.
+    static const QList<qsizetype> rowPlaces = [] {
+        QList<qsizetype> places;
+        for (const QString &column : Bill::rowColumns())
+            places << Bill::dbColumns().indexOf(column);
+        return places;
+    }();
+    static const QList<qsizetype> wholePlaces = [] {
+        QList<qsizetype> places;
+        for (qsizetype i = 0; i < Bill::dbColumns().size(); ++i)
+            places << i;
+        return places;
+    }();
+    const bool lean = columns == Columns::Row;
+    const QList<qsizetype> &places = lean ? rowPlaces : wholePlaces;
     QList<Bill> bills;
-    const QStringList &columns = Bill::dbColumns();
-    QVariantList values(columns.size());
+    QVariantList values(Bill::dbColumns().size());
     const bool ok = forEachRow(
-        columns, wheres, args, options,
+        lean ? Bill::rowColumns() : Bill::dbColumns(), wheres, args, options,
         [&](const QSqlQuery &query) {
             if (stop && stop->stopped())
                 return false;
-            for (int i = 0; i < values.size(); ++i)
-                values[i] = query.value(i);
+            for (int i = 0; i < places.size(); ++i)
+                values[places.at(i)] = query.value(i);
             // Read in place as the list's last bill: a bill is as large as a kilobyte, and
             // a listing may hold a hundred thousand of them.
             Bill &bill = bills.emplaceBack();
             const RowRead read = readRow(values, bill, error);
             if (read == RowRead::Failed)
                 return false;
+            bill.lean = lean;
             if (read == RowRead::Empty || (filter && !filter(bill)))
                 bills.removeLast();
             return true;
@@ -326,8 +341,8 @@ QList<Bill> BillDao::listByTimeRange(const QString &userId, const QList<qint64> 
         if (options.withExtraOnly)
             c.add(QStringLiteral("extra IS NOT NULL AND extra!='null'"));
         DbError local;
-        QList<Bill> bills =
-            _listFromDB(c.parts, c.args, byTime(!options.oldestFirst), options.loadCategory, options.filter, &local);
+        QList<Bill> bills = _listFromDB(c.parts, c.args, byTime(!options.oldestFirst), options.loadCategory,
+                                        options.filter, &local, nullptr, options.columns);
         if (local.passTo(error))
             return {};
         if (bookIds.size() == 1)
@@ -494,7 +509,7 @@ QList<Bill> BillDao::search(const QString &userId, const QString &keyword, const
 }
 
 QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLookup lookup, int limit,
-                            const ReadStop *stop) const
+                            const ReadStop *stop, Columns columns) const
 {
     const QString &keyword = terms.keyword;
     if (keyword.isEmpty())
@@ -559,7 +574,7 @@ QList<Bill> BillDao::search(const SearchTerms &terms, DbError *error, RemarkLook
     c.add(match, matchArgs);
     ListOptions options = byTime(true, limit);
     options.orderCols << OrderByCol{QStringLiteral("id"), false};
-    return _listFromDB(c.parts, c.args, options, true, {}, error, stop);
+    return _listFromDB(c.parts, c.args, options, true, {}, error, stop, columns);
 }
 
 bool BillDao::foldRemarkIndex(DbError *error) const
@@ -710,12 +725,17 @@ QList<BillDao::SumGroup> BillDao::sumGroups(const QString &userId, qint64 bookId
 
 QList<Bill> BillDao::readWhole(const QList<qint64> &ids, DbError *error) const
 {
+    return readByIds(ids, Columns::Whole, error);
+}
+
+QList<Bill> BillDao::readByIds(const QList<qint64> &ids, Columns columns, DbError *error) const
+{
     QList<Bill> bills;
     ListOptions options;
     options.whereEquals = false;
     DbError local;
     IdChunks::forEach(ids, [&](const QString &condition, const QVariantList &values) {
-        bills.append(_listFromDB({condition}, values, options, true, {}, &local));
+        bills.append(_listFromDB({condition}, values, options, true, {}, &local, nullptr, columns));
         return !local;
     });
     if (local.passTo(error))
@@ -724,10 +744,11 @@ QList<Bill> BillDao::readWhole(const QList<qint64> &ids, DbError *error) const
 }
 
 QList<Bill> BillDao::listByMonth(const QString &userId, const Book &book, const DateFilter &date, bool loadCategory,
-                                 DbError *error) const
+                                 DbError *error, Columns columns) const
 {
     BillTimeListOptions options;
     options.loadCategory = loadCategory;
+    options.columns = columns;
     return listByTimeRange(userId, {book.bookid.value_or(Book::DEFAULT_BOOK_ID)},
                            BookConfig::getTimeRangeByDateFilter(date, book.config), options, error);
 }
@@ -747,7 +768,7 @@ QList<Bill> BillDao::listByAsset(const QString &userId, qint64 assetId, DbError 
 }
 
 QList<Bill> BillDao::listByAssetPage(const QString &userId, qint64 assetId, int limit,
-                                     const std::optional<AssetPageMark> &after, DbError *error) const
+                                     const std::optional<AssetPageMark> &after, DbError *error, Columns columns) const
 {
     ListOptions byTimeAndId = byTime(true, limit);
     byTimeAndId.orderCols.append({QStringLiteral("id"), false});
@@ -764,7 +785,7 @@ QList<Bill> BillDao::listByAssetPage(const QString &userId, qint64 assetId, int 
             .add(QStringLiteral("(assetid=? OR fromid=? OR targetid=?)"), QVariantList{assetId, assetId, assetId})
             .add(QStringLiteral("status!=?"), Bill::STATUS_DELETED);
         afterMark(c);
-        return _listFromDB(c.parts, c.args, byTimeAndId, true, {}, error);
+        return _listFromDB(c.parts, c.args, byTimeAndId, true, {}, error, nullptr, columns);
     }
     // One walk per column on its index by account and time, newest first, each of at most a
     // page: the page is the newest of the three together (a bill naming the account twice
@@ -805,7 +826,7 @@ QList<Bill> BillDao::listByAssetPage(const QString &userId, qint64 assetId, int 
     for (const Mark &mark : std::as_const(marks))
         ids << mark.id;
     DbError local;
-    QList<Bill> bills = readWhole(ids, &local);
+    QList<Bill> bills = readByIds(ids, columns, &local);
     if (local.passTo(error))
         return {};
     std::sort(bills.begin(), bills.end(), [](const Bill &a, const Bill &b) {
@@ -933,10 +954,39 @@ QString BillDao::overwriteStoredRowWhen() const
     return QStringLiteral("status IS NOT %1 AND status IS NOT %2").arg(Bill::STATUS_DELETED).arg(Bill::STATUS_PENDING);
 }
 
+bool BillDao::refusesToStore(const Bill &bill, DbError *error) const
+{
+    if (!bill.lean)
+        return false;
+    const QString message =
+        getTableName() + QStringLiteral(": bill %1 was read for a list's row only, not stored")
+                             .arg(bill.id ? QString::number(*bill.id) : QStringLiteral("without id"));
+    qWarning().noquote() << QStringLiteral("======= ") + message;
+    if (error)
+        error->set(message);
+    return true;
+}
+
+Bill BillDao::whole(const Bill &bill, DbError *error) const
+{
+    if (!bill.lean || !bill.id)
+        return bill;
+    DbError local;
+    std::optional<Bill> stored = findById(*bill.id, true, &local);
+    if (local.passTo(error) || !stored)
+        return bill;
+    stored->isGroupLast = bill.isGroupLast;
+    return std::move(*stored);
+}
+
 bool BillDao::saveAll(const QList<Bill> &bills, DbError *error) const
 {
     if (bills.isEmpty())
         return true;
+    for (const Bill &bill : bills) {
+        if (refusesToStore(bill, error))
+            return false;
+    }
     QList<Category> categories;
     QSet<qint64> categoryIds;
     // The positions of the bills that a row can hold.
@@ -1212,6 +1262,10 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
 bool BillDao::markBaoxiao(bool mark, const Asset *asset, QList<Bill> &bills, const QHash<QString, double> &amounts,
                           const std::optional<QDateTime> &bxDate, DbError *error) const
 {
+    for (const Bill &bill : std::as_const(bills)) {
+        if (refusesToStore(bill, error))
+            return false;
+    }
     for (Bill &bill : bills) {
         if (!mark) {
             bill.markUnBaoxiao();

@@ -22,6 +22,10 @@ class DateFilter;
 class MoneyFilter;
 class TypesFilter;
 
+// Which columns a listing reads: every one, or those a list's rows show (Bill::rowColumns; the
+// bills are lean, see Bill::lean).
+enum class BillColumns { Whole, Row };
+
 // How BillDao::listByTime reads each book's rows.
 struct BillTimeListOptions
 {
@@ -37,6 +41,7 @@ struct BillTimeListOptions
     // the text "null" (a bill without one) are not read at all. For a filter that refuses every
     // bill without an extra; most bills have none, and a year's list reads only the few it can show.
     bool withExtraOnly = false;
+    BillColumns columns = BillColumns::Whole;
 };
 
 // The bills of every book (table user_bill).
@@ -54,6 +59,7 @@ struct BillTimeListOptions
 class BillDao : public BaseDao<Bill>
 {
 public:
+    using Columns = BillColumns;
     QString getTableName() const override { return QStringLiteral("user_bill"); }
 
     // ---- listings: newest first unless told otherwise, never a deleted bill
@@ -76,7 +82,7 @@ public:
                           bool loadCategory = true, DbError *error = nullptr) const;
     // One book's bills of the period of the filter, by the book's own period setting.
     QList<Bill> listByMonth(const QString &userId, const Book &book, const DateFilter &date, bool loadCategory = true,
-                            DbError *error = nullptr) const;
+                            DbError *error = nullptr, Columns columns = Columns::Whole) const;
     // One member's bills of the chosen shared books (calendar periods).
     QList<Bill> listByMember(const QString &userId, const QString &memberUserId, const DateFilter &date,
                              const BookFilter &books, DbError *error = nullptr) const;
@@ -114,7 +120,8 @@ public:
     // One page of listByAsset: at most limit bills, newest first (by time, then id), after the
     // mark (from the newest without one). An account with many bills is shown page by page.
     QList<Bill> listByAssetPage(const QString &userId, qint64 assetId, int limit,
-                                const std::optional<AssetPageMark> &after, DbError *error = nullptr) const;
+                                const std::optional<AssetPageMark> &after, DbError *error = nullptr,
+                                Columns columns = Columns::Whole) const;
     // The bills of one import pack.
     QList<Bill> listByPackId(const QString &userId, qint64 packId, DbError *error = nullptr) const;
     // The synced reimbursement bills (type 5) of a book, the user's and those recorded without
@@ -174,7 +181,7 @@ public:
     // search by its terms; with a limit, only the newest so many bills (those search lists first).
     // A search whose stop is told ends at its next found bill and gives none.
     QList<Bill> search(const SearchTerms &terms, DbError *error = nullptr, RemarkLookup lookup = RemarkLookup::Indexed,
-                       int limit = -1, const ReadStop *stop = nullptr) const;
+                       int limit = -1, const ReadStop *stop = nullptr, Columns columns = Columns::Whole) const;
 
     // The stored bills of the ids that are not deleted, with their categories, newest first.
     QList<Bill> listByIds(const QList<qint64> &ids, DbError *error = nullptr) const;
@@ -211,6 +218,10 @@ public:
                               QList<Bill> *wholeBills = nullptr) const;
     // The bills of the ids, with their categories, in no particular order; a deleted bill too.
     QList<Bill> readWhole(const QList<qint64> &ids, DbError *error = nullptr) const;
+    // The bill as stored, with its category, when it was read lean for a list's row; the bill
+    // itself when it is whole already, or when its row can no longer be read (gone, or failed:
+    // logged and the error set), so that acting on it then fails where it is stored.
+    Bill whole(const Bill &bill, DbError *error = nullptr) const;
     // Gives each bill with a category id (other than 0) its stored category, none when it is
     // not stored; every category is read once, in one query per batch of ids, those of moreIds
     // with them. read, when given, gets every category read, by id. False, with the error and
@@ -241,6 +252,9 @@ public:
     bool saveAll(const QList<Bill> &bills, DbError *error = nullptr) const override;
     // Keeps stored rows that wait for upload (see saveAll).
     QString overwriteStoredRowWhen() const override;
+    // A lean bill (read for a list's row) is never stored: a write given one fails, the table
+    // as it was. Read it whole first.
+    bool refusesToStore(const Bill &bill, DbError *error) const override;
 
     // Replaces the synced bills of a book's period (by the period setting) with the server's
     // list, in one transaction, for the user and book the list was asked for. Bills waiting
@@ -330,5 +344,7 @@ protected:
     // stop is told ends at its next row and gives none (no error).
     QList<Bill> _listFromDB(const QStringList &wheres, const QVariantList &args, const ListOptions &options,
                             bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error,
-                            const ReadStop *stop = nullptr) const;
+                            const ReadStop *stop = nullptr, Columns columns = Columns::Whole) const;
+    // readWhole with the chosen columns.
+    QList<Bill> readByIds(const QList<qint64> &ids, Columns columns, DbError *error) const;
 };

@@ -29,7 +29,9 @@ std::optional<MonthBillList> LocalMonthBillList::load(const QString &userId, con
     DateFilter filter;
     filter.setMonthFilter(year, month, false);
     DbError local;
-    QList<Bill> bills = BillDao().listByMonth(userId, book, filter, true, &local);
+    // The rows' columns only: the month's list, sums and budgets use no other; what acts on a
+    // row reads its bill whole.
+    QList<Bill> bills = BillDao().listByMonth(userId, book, filter, true, &local, BillDao::Columns::Row);
     // The budget listing counts the month's bills for the used amounts: they are the list's.
     if (!withBudget) {
         if (local.passTo(error))

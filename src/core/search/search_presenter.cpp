@@ -157,7 +157,9 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
             if (hook)
                 hook(terms.keyword);
             DbError error;
-            QList<Bill> bills = BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit, &stop);
+            // The rows' columns only: what acts on a found bill reads it whole.
+            QList<Bill> bills =
+                BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit, &stop, BillDao::Columns::Row);
             if (error)
                 qCWarning(lcSearch) << "device search failed:" << error.message();
             return bills;

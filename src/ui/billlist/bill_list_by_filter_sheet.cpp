@@ -46,8 +46,11 @@ AbsBillListByFilterState::AbsBillListByFilterState(const AbsBillListByFilterShee
 QCoro::Task<std::optional<QList<Bill>>> AbsBillListByFilterState::loadFromDB()
 {
     DbError error;
+    // The rows' columns only: what acts on a row reads its bill whole.
+    BillTimeListOptions options = localChoice();
+    options.columns = BillColumns::Row;
     QList<Bill> bills =
-        BillDao().listByTime(CurrentUser::id(), m_books, m_date, m_books.getBookConfig(), localChoice(), &error);
+        BillDao().listByTime(CurrentUser::id(), m_books, m_date, m_books.getBookConfig(), options, &error);
     if (error)
         co_return std::nullopt;
     co_return bills;

@@ -121,7 +121,7 @@ QString moneyLabel(int type)
 
 } // namespace
 
-BillPreviewSheet::BillPreviewSheet(Bill bill, QWidget *parent) : QWidget(parent), m_bill(std::move(bill))
+BillPreviewSheet::BillPreviewSheet(Bill bill, QWidget *parent) : QWidget(parent), m_bill(BillDao().whole(bill))
 {
     setObjectName(QStringLiteral("billPreviewSheet"));
     build();

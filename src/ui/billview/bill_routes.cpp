@@ -1,5 +1,6 @@
 #include "ui/billview/bill_routes.h"
 
+#include "core/db/bill_dao.h"
 #include "core/utils/test_reset.h"
 #include "ui/base/base.h"
 
@@ -40,7 +41,7 @@ bool openEditBillPage(const QWidget *context, const Bill &bill)
 {
     if (!registry().editBill)
         return false;
-    registry().editBill(context, bill);
+    registry().editBill(context, BillDao().whole(bill));
     return true;
 }
 
@@ -51,7 +52,7 @@ void setAppendDebtPage(AppendDebtPage factory)
 
 bool openAppendDebtPage(const QWidget *context, const Bill &bill)
 {
-    return registry().appendDebt && push(context, registry().appendDebt(bill));
+    return registry().appendDebt && push(context, registry().appendDebt(BillDao().whole(bill)));
 }
 
 void setRefundPages(NewRefundPage newRefund, EditRefundPage editRefund)
@@ -64,7 +65,7 @@ bool openNewRefund(const QWidget *context, const Bill &bill)
 {
     if (!registry().newRefund)
         return false;
-    registry().newRefund(context, bill);
+    registry().newRefund(context, BillDao().whole(bill));
     return true;
 }
 
@@ -72,7 +73,9 @@ bool openEditRefund(const QWidget *context, const Bill &refund, const std::optio
 {
     if (!registry().editRefund)
         return false;
-    registry().editRefund(context, refund, sourceBill);
+    const BillDao dao;
+    registry().editRefund(context, dao.whole(refund),
+                          sourceBill ? std::optional<Bill>(dao.whole(*sourceBill)) : std::nullopt);
     return true;
 }
 

@@ -12,7 +12,7 @@ class QWidget;
 
 // The pages that bill rows, the detail sheet and the edit action open and that live on higher
 // layers: the start of the program registers them. Until then each way opens nothing and
-// returns false.
+// returns false. A bill read lean for a list's row reaches its page read whole.
 namespace BillRoutes {
 
 // Bill entry opened on a bill to edit.

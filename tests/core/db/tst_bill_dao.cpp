@@ -1,3 +1,5 @@
+#include "bill_fixtures.h"
+
 #include "core/bean/asset.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/book_member_filter.h"
@@ -15,6 +17,7 @@
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimeZone>
 
@@ -156,6 +159,60 @@ class TstBillDao : public QObject
                bill(202, "u2", 7, 1, "2025-03-01 00:00:00"), bill(203, "u1", 7, 1, "2025-02-28 23:59:59"),
                bill(301, "u1", -1, 1, "2025-03-12 12:00:00"), bill(302, "u2", -1, 1, "2025-03-13 12:00:00"),
                bill(303, "u1", -1, 1, "2025-03-31 23:59:59"), bill(304, "", -1, 1, "2025-03-14 12:00:00")});
+    }
+
+    // Bills of the kinds lists show, of u1's book 3 in March 2025 and on the account 11, each
+    // with the columns a row does not show set: a spending with a category, images and a
+    // remark, a transfer with a fee and the account texts, a coupon, a refunded spending and
+    // its refund, another member's bill, one in another currency, a reimbursed one, one of an
+    // installment plan, a pending and a deleted one.
+    void storeOddBills()
+    {
+        using namespace BillFixtures;
+        QList<Bill> bills;
+        const auto add = [&](qint64 id, int type, double money, const QString &time, const QString &remark) -> Bill & {
+            Bill &b = bills.emplaceBack(bill(id, "u1", 3, Bill::STATUS_SYNCED, time, type, money, 5, remark));
+            b.assetid = 11;
+            b.descinfo = QStringLiteral("招行 储蓄卡");
+            b.createtime = at("2025-03-01 08:00:00") + id;
+            b.updatetime = at("2025-03-02 08:00:00") + id;
+            b.fromact = QStringLiteral("from %1").arg(id);
+            b.targetact = QStringLiteral("to %1").arg(id);
+            b.packId = 7000 + id;
+            b.platform = 2;
+            return b;
+        };
+        add(1, Bill::SPEND, 25.5, "2025-03-03 12:00:00", QStringLiteral("午饭 咖啡")).images =
+            QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")};
+        Bill &transfer = add(2, Bill::TRANSFER, 100, "2025-03-04 09:00:00", QStringLiteral("转到信用卡 咖啡"));
+        transfer.assetid = -1;
+        transfer.fromid = 11;
+        transfer.targetid = 12;
+        transfer.cateid = 0;
+        withFee(transfer, 2);
+        withFee(add(3, Bill::SPEND, 40, "2025-03-05 10:00:00", QStringLiteral("券 咖啡")), -5);
+        Bill &refunded = add(4, Bill::SPEND, 98, "2025-03-06 10:00:00", QStringLiteral("退了 咖啡"));
+        extraOf(refunded).refund = BillExtra::RefundMap{{5, 30}};
+        extraOf(add(5, Bill::REFUND, 30, "2025-03-07 10:00:00", QStringLiteral("退款 咖啡"))).refundsid = 4;
+        Bill &member = add(6, Bill::INCOME, 300, "2025-03-08 10:00:00", QStringLiteral("他的 咖啡"));
+        member.userid = QStringLiteral("u2");
+        member.userName = QStringLiteral("小明");
+        member.bookName = QStringLiteral("家庭");
+        inCurrency(add(7, Bill::SPEND, 70, "2025-03-09 10:00:00", QStringLiteral("日元 咖啡")), QStringLiteral("JPY"),
+                   1500, QStringLiteral("CNY"), 70);
+        reimbursed(add(8, Bill::BAOXIAO, 120, "2025-03-10 10:00:00", QStringLiteral("报销 咖啡")), 100, 12);
+        Bill &installment = add(9, Bill::SPEND, 50, "2025-03-11 10:00:00", QStringLiteral("分期 咖啡"));
+        installment.platform = Bill::PLATFORM_INSTALLMENT;
+        withFlag(installment, BillExtra::FLAG_NOT_BUDGET);
+        add(10, Bill::SPEND, 9, "2025-03-12 10:00:00", QStringLiteral("待传 咖啡")).status = Bill::STATUS_PENDING;
+        add(11, Bill::SPEND, 8, "2025-03-13 10:00:00", QStringLiteral("删了 咖啡")).status = Bill::STATUS_DELETED;
+        Bill &noted = add(12, Bill::SPEND, 7, "2025-03-14 10:00:00", QString());
+        noted.remark.reset();
+        noted.descinfo.reset();
+        noted.fromact.reset();
+        noted.targetact.reset();
+        store(bills);
+        QVERIFY(CategoryDao().insert(category(5, QStringLiteral("餐饮"), 3)));
     }
 
 private Q_SLOTS:
@@ -1588,6 +1645,171 @@ private Q_SLOTS:
         QVERIFY(bills.first().hasBaoxiaoed()); // the caller's bills are marked too
         QVERIFY(dao.markBaoxiao(false, nullptr, bills, {}));
         QVERIFY(!dao.findById(1)->hasBaoxiaoed());
+    }
+
+    // The lists that show rows read only the rows' columns: the same bills in the same order,
+    // with every value a row uses as the whole read gives it and the others at their defaults;
+    // each reads whole again as stored.
+    void leanListsReadWhatTheRowsShow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("month") << "month";
+        QTest::newRow("account page") << "account page";
+        QTest::newRow("account page of two") << "account page of two";
+        QTest::newRow("search, all dates") << "search";
+        QTest::newRow("search, newest 3") << "search newest";
+    }
+    void leanListsReadWhatTheRowsShow()
+    {
+        QFETCH(QString, list);
+        storeOddBills();
+        const auto read = [&](BillDao::Columns columns, DbError *error) -> QList<Bill> {
+            const QString u1 = QStringLiteral("u1");
+            if (list == QLatin1String("month"))
+                return dao.listByMonth(u1, book(3), month(2025, 3), true, error, columns);
+            if (list.startsWith(QLatin1String("account page"))) {
+                const int limit = list.endsWith(QLatin1String("two")) ? 2 : 300;
+                QList<Bill> all;
+                std::optional<BillDao::AssetPageMark> mark;
+                for (int pages = 0; pages < 20; ++pages) {
+                    const QList<Bill> page = dao.listByAssetPage(u1, 11, limit, mark, error, columns);
+                    all << page;
+                    if (page.size() < limit)
+                        break;
+                    mark = BillDao::AssetPageMark{*page.last().time, *page.last().id};
+                }
+                return all;
+            }
+            BillDao::SearchTerms terms;
+            terms.userId = u1;
+            terms.keyword = QStringLiteral("咖啡");
+            terms.bookId = 3;
+            return dao.search(terms, error, BillDao::RemarkLookup::Indexed,
+                              list.endsWith(QLatin1String("newest")) ? 3 : -1, nullptr, columns);
+        };
+        DbError error;
+        const QList<Bill> whole = read(BillDao::Columns::Whole, &error);
+        QVERIFY2(!error, qPrintable(error.message()));
+        const QList<Bill> lean = read(BillDao::Columns::Row, &error);
+        QVERIFY2(!error, qPrintable(error.message()));
+        QVERIFY(whole.size() >= 3);
+        QCOMPARE(idsOf(lean), idsOf(whole));
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            const Bill &w = whole.at(i);
+            const Bill &l = lean.at(i);
+            QVERIFY(!w.lean);
+            QVERIFY(l.lean);
+            // Not read: the defaults of a new bill.
+            QCOMPARE(l.createtime, std::nullopt);
+            QCOMPARE(l.updatetime, std::nullopt);
+            QCOMPARE(l.fromact, std::nullopt);
+            QCOMPARE(l.targetact, std::nullopt);
+            QCOMPARE(l.packId, qint64(-1));
+            QCOMPARE(l.platform, 0);
+            // Read: as the whole read gives them, the category included.
+            Bill completed = l;
+            completed.createtime = w.createtime;
+            completed.updatetime = w.updatetime;
+            completed.fromact = w.fromact;
+            completed.targetact = w.targetact;
+            completed.packId = w.packId;
+            completed.platform = w.platform;
+            QCOMPARE(completed.toJson().toJsonText(), w.toJson().toJsonText());
+            const Bill again = dao.whole(l, &error);
+            QVERIFY2(!error, qPrintable(error.message()));
+            QVERIFY(!again.lean);
+            QCOMPARE(again.toJson().toJsonText(), w.toJson().toJsonText());
+        }
+    }
+
+    // A lean bill is never stored: each write refuses it with a reason and the stored rows stay
+    // as they were, column for column (storing it would have emptied the columns it lacks).
+    void leanBillsAreNeverStored_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char *write : {"insert", "update", "insertOrReplace", "saveAll", "markBaoxiao", "markUnBaoxiao"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+    void leanBillsAreNeverStored()
+    {
+        QFETCH(QString, write);
+        storeOddBills();
+        const auto rows = [] {
+            QSqlQuery q(DBProvider::database());
+            q.exec(QStringLiteral("SELECT * FROM user_bill ORDER BY id"));
+            QStringList out;
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << (q.isNull(i) ? QStringLiteral("null") : q.value(i).toString());
+                out << values.join(u'|');
+            }
+            return out;
+        };
+        const QStringList before = rows();
+        QList<Bill> lean =
+            dao.listByMonth(QStringLiteral("u1"), book(3), month(2025, 3), true, nullptr, BillDao::Columns::Row);
+        QVERIFY(lean.size() > 5);
+        QList<Bill> reimbursements;
+        for (const Bill &b : std::as_const(lean)) {
+            if (b.type == Bill::BAOXIAO)
+                reimbursements << b;
+        }
+        QCOMPARE(reimbursements.size(), 1);
+        const auto installment =
+            std::find_if(lean.cbegin(), lean.cend(), [](const Bill &b) { return b.id == qint64(9); });
+        QVERIFY(installment != lean.cend());
+        Bill changed = *installment;
+        changed.remark = QStringLiteral("changed");
+        if (write == QLatin1String("insert"))
+            changed.id = 999;
+        DbError error;
+        bool ok = true;
+        if (write == QLatin1String("insert"))
+            ok = dao.insert(changed, &error);
+        else if (write == QLatin1String("update"))
+            ok = dao.update(changed, &error);
+        else if (write == QLatin1String("insertOrReplace"))
+            ok = dao.insertOrReplace(changed, &error);
+        else if (write == QLatin1String("saveAll"))
+            ok = dao.saveAll({lean.at(1), changed}, &error);
+        else if (write == QLatin1String("markBaoxiao"))
+            ok = dao.markBaoxiao(true, nullptr, reimbursements, {}, std::nullopt, &error);
+        else
+            ok = dao.markBaoxiao(false, nullptr, reimbursements, {}, std::nullopt, &error);
+        QVERIFY(!ok);
+        QVERIFY(error);
+        QVERIFY2(error.message().contains(QStringLiteral("read for a list's row only")), qPrintable(error.message()));
+        QCOMPARE(rows(), before);
+        // Read whole, the same write stores it.
+        if (write == QLatin1String("update")) {
+            Bill whole = dao.whole(changed);
+            whole.remark = QStringLiteral("changed");
+            QVERIFY(dao.update(whole));
+            const Bill stored = *dao.findById(*changed.id);
+            QCOMPARE(stored.remark, std::optional<QString>(QStringLiteral("changed")));
+            QCOMPARE(stored.packId, qint64(7009));
+            QCOMPARE(stored.platform, Bill::PLATFORM_INSTALLMENT);
+            QCOMPARE(stored.createtime, std::optional<qint64>(at("2025-03-01 08:00:00") + 9));
+            QCOMPARE(stored.fromact, std::optional<QString>(QStringLiteral("from 9")));
+        }
+    }
+
+    // A bill whose row went meanwhile stays as it was read: acting on it then fails where it is
+    // stored rather than storing the part read.
+    void aLeanBillWhoseRowWentStaysLean()
+    {
+        storeOddBills();
+        const QList<Bill> lean =
+            dao.listByMonth(QStringLiteral("u1"), book(3), month(2025, 3), true, nullptr, BillDao::Columns::Row);
+        QVERIFY(!lean.isEmpty());
+        QVERIFY(dao.deleteById(*lean.first().id));
+        DbError error;
+        const Bill gone = dao.whole(lean.first(), &error);
+        QVERIFY(!error);
+        QVERIFY(gone.lean);
+        QVERIFY(!dao.insertOrReplace(gone));
+        QVERIFY(!dao.findById(*lean.first().id));
     }
 };
 

@@ -4,6 +4,8 @@
 // blocks, refund sections and actions, and the pages the start registers.
 #include "bill_view_fixture.h"
 
+#include "core/bean/book.h"
+#include "core/bean/filter/date_filter.h"
 #include "core/db/db_provider.h"
 #include "platform/gui/clipboard.h"
 #include "ui/asset/debt/append_debt_page.h"
@@ -255,6 +257,64 @@ private Q_SLOTS:
         QCOMPARE(BillDao().findById(9)->status, Bill::STATUS_DELETED);
         QCOMPARE(balance(A), 1000.0);
         QCOMPARE(f->server->count(QStringLiteral("bill/syncall")), 0);
+    }
+
+    // A bill a list read lean (its row's columns only) is acted on whole: the detail sheet
+    // names its installment, the edit page and the refund page get every column, and the
+    // deleted row keeps the columns the list did not read.
+    void aListsLeanBillIsActedOnWhole()
+    {
+        f = std::make_unique<Fixture>();
+        f->logIn();
+        f->server->reply(QStringLiteral("bill/syncall"), FakeReply::envelope({}, 500, QStringLiteral("busy")));
+        Bill stored = userBill(9, Bill::SPEND, 10, QStringLiteral("分期的一笔"));
+        stored.platform = Bill::PLATFORM_INSTALLMENT;
+        stored.packId = 77;
+        stored.fromact = QStringLiteral("转出");
+        stored.targetact = QStringLiteral("转入");
+        QVERIFY(BillDao().insert(stored));
+        Book defaultBook;
+        defaultBook.bookid = Book::DEFAULT_BOOK_ID;
+        DateFilter march;
+        march.setMonthFilter(2026, 3, false);
+        const QList<Bill> listed =
+            BillDao().listByMonth(kUid, defaultBook, march, true, nullptr, BillDao::Columns::Row);
+        QCOMPARE(listed.size(), 1);
+        const Bill lean = listed.first();
+        QVERIFY(lean.lean);
+        QCOMPARE(lean.packId, qint64(-1));
+
+        const auto isWhole = [&stored](const Bill &b) {
+            return !b.lean && b.packId == stored.packId && b.platform == stored.platform &&
+                   b.createtime == stored.createtime && b.updatetime == stored.updatetime &&
+                   b.fromact == stored.fromact && b.targetact == stored.targetact;
+        };
+        QList<Bill> opened;
+        BillRoutes::setEditBillPage([&opened](const QWidget *, const Bill &b) { opened << b; });
+        BillRoutes::setRefundPages([&opened](const QWidget *, const Bill &b) { opened << b; },
+                                   [](const QWidget *, const Bill &, const std::optional<Bill> &) {});
+        QVERIFY(onEditBill(f->ui.context(), lean));
+        QVERIFY(BillRoutes::openNewRefund(f->ui.context(), lean));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(isWhole(opened.at(0)));
+        QVERIFY(isWhole(opened.at(1)));
+
+        BillPreviewSheet *sheet = openSheet(lean);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->valueOf(QStringLiteral("来源")), QStringLiteral("分期管理"));
+        closeRoute(sheet);
+        QTRY_COMPARE(f->modalCount(), 0);
+
+        onDeleteBill(f->ui.context(), lean);
+        confirmDialog();
+        QTRY_COMPARE(f->deleted.size(), 1);
+        const std::optional<Bill> deleted = BillDao().findById(9);
+        QVERIFY(deleted);
+        QCOMPARE(deleted->status, Bill::STATUS_DELETED);
+        Bill expected = stored;
+        expected.status = Bill::STATUS_DELETED;
+        QCOMPARE(deleted->toDbJson().toJsonText(), expected.toDbJson().toJsonText());
+        QVERIFY(!f->ui.env.toasts().texts().contains(QStringLiteral("删除失败")));
     }
 
     // ---- the detail sheet ----------------------------------------------------------------------

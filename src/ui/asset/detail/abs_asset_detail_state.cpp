@@ -349,8 +349,9 @@ QList<Bill> AbsAssetDetailState::_loadFromDB()
 
 QList<Bill> AbsAssetDetailState::_loadMoreFromDB()
 {
-    QList<Bill> bills =
-        BillDao().listByAssetPage(CurrentUser::id(), m_asset.assetId.value_or(0), kLocalPage, m_localMark);
+    // The rows' columns only: what acts on a row reads its bill whole.
+    QList<Bill> bills = BillDao().listByAssetPage(CurrentUser::id(), m_asset.assetId.value_or(0), kLocalPage,
+                                                  m_localMark, nullptr, BillDao::Columns::Row);
     m_localMore = bills.size() >= kLocalPage;
     if (!bills.isEmpty())
         m_localMark = BillDao::AssetPageMark{bills.last().time.value_or(0), bills.last().id.value_or(0)};
