@@ -3,6 +3,9 @@
 #include "ui/base/navigator.h"
 #include "ui/widget/toast_overlay.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 AppWindow::AppWindow(QWidget *parent)
     : QMainWindow(parent), m_navigator(new Navigator(this)), m_toasts(new ToastOverlay)
 {
@@ -10,4 +13,19 @@ AppWindow::AppWindow(QWidget *parent)
     setCentralWidget(m_navigator);
     m_navigator->setOverlay(m_toasts);
     resize(1200, 700);
+}
+
+void AppWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Once only: what the navigator leaves comes back here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_passingEsc) {
+        m_passingEsc = true;
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                       event->count());
+        QApplication::sendEvent(m_navigator, &copy);
+        m_passingEsc = false;
+        if (copy.isAccepted())
+            return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

@@ -16,7 +16,13 @@ public:
     Navigator *navigator() const { return m_navigator; }
     ToastOverlay *toastOverlay() const { return m_toasts; }
 
+protected:
+    // A key that reaches the window itself: no widget has the keyboard (the one that had it was
+    // made anew, say). Esc still goes to the navigator, which closes the top sheet or page.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Navigator *m_navigator;
     ToastOverlay *m_toasts;
+    bool m_passingEsc = false;
 };

@@ -6,7 +6,9 @@
 
 #include "app/app_shortcuts.h"
 #include "core/auth/local_auth.h"
+#include "core/bean/filter/date_filter.h"
 #include "core/db/bill_dao.h"
+#include "core/utils/clock.h"
 #include "ui/asset/form/submit_asset_common_widget.h"
 #include "ui/auth/local_auth_code_set_widget.h"
 #include "ui/auth/local_auth_page.h"
@@ -17,6 +19,8 @@
 #include "ui/search/search_page.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/shortcuts_sheet.h"
+#include "ui/statistics/bill_stat_page.h"
+#include "ui/widget/filter_panel.h"
 #include "ui/widget/option_rows.h"
 
 #include <QClipboard>
@@ -438,6 +442,57 @@ private Q_SLOTS:
             const bool inOrder = sameLine ? after.left() >= before.left() : after.top() >= before.bottom() - 1;
             QVERIFY2(inOrder, qPrintable(seen.join(QStringLiteral(" → "))));
         }
+    }
+
+    // The statistics page by keys: Tab reaches its periods and its category's row; Enter on the
+    // row lists the category's bills and Esc closes that list; Enter on "上月" shows the month
+    // before; Esc leaves the page, also once the button that had the keyboard is gone.
+    void theStatisticsByKeys()
+    {
+        startWithTwoBills();
+        tap(Flow::visibleChild(f->home(), QStringLiteral("homeStatAction")));
+        BillStatPage *stat = nullptr;
+        QTRY_VERIFY((stat = f->top<BillStatPage>()));
+        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(stat, QStringLiteral("categoryStatRow")), Flow::kNetMs);
+        QTest::qWait(300);
+
+        stat->setFocus(Qt::OtherFocusReason);
+        QPointer<QWidget> lastMonth;
+        QPointer<QWidget> categoryRow;
+        for (int i = 0; i < 60 && !categoryRow; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now && stat->isAncestorOf(now));
+            if (auto *period = qobject_cast<FilterDatePeriodButton *>(now); period && period->title() == u"上月")
+                lastMonth = period;
+            if (now->objectName() == u"categoryStatRow")
+                categoryRow = now;
+        }
+        QVERIFY2(lastMonth, "Tab reaches 上月");
+        QVERIFY2(categoryRow, "Tab reaches the category's row");
+
+        const auto windowTexts = [this] { return Flow::shownTexts(f->window()).join(u'|'); };
+        press(Qt::Key_Return);
+        QTRY_VERIFY2(windowTexts().contains(QStringLiteral("账单列表")), qPrintable(windowTexts()));
+        QTRY_COMPARE(Flow::visibleChildren<BillItemWidget>(f->window()).size(), 2); // 午饭 and 地铁
+        f->shot(QStringLiteral("statistics-keys-category-bills"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!windowTexts().contains(QStringLiteral("账单列表")));
+        QCOMPARE(f->topPage(), stat);
+
+        lastMonth->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        DateFilter before;
+        const QDate month = Clock::now().date().addMonths(-1);
+        before.setMonthFilter(month.year(), month.month(), false);
+        QTRY_VERIFY2(windowTexts().contains(DateFilter::getTitleForStat(before)), qPrintable(windowTexts()));
+        // The period buttons and the figures are made anew for the month (which has no bills):
+        // the widgets that had the keyboard go, and Esc still leaves the page.
+        QTRY_VERIFY_WITH_TIMEOUT(!lastMonth && !Flow::visibleChild(stat, QStringLiteral("categoryStatRow")),
+                                 Flow::kNetMs);
+        f->shot(QStringLiteral("statistics-keys-last-month"));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(f->topPage(), f->app->root());
     }
 
     // The PIN setter takes the digits from the keyboard as the unlock pad does.
