@@ -285,30 +285,24 @@ QList<Bill> BillDao::_listFromDB(const QStringList &wheres, const QVariantList &
                                  bool loadCategory, const std::function<bool(const Bill &)> &filter, DbError *error,
                                  const ReadStop *stop, Columns columns) const
 {
-    // Where each selected column goes in a whole row; the columns not selected stay null.
+    // Where each column of a row's read goes in a whole row; the columns not read stay null.
     static const QList<qsizetype> rowPlaces = [] {
         QList<qsizetype> places;
         for (const QString &column : Bill::rowColumns())
             places << Bill::dbColumns().indexOf(column);
         return places;
     }();
-    static const QList<qsizetype> wholePlaces = [] {
-        QList<qsizetype> places;
-        for (qsizetype i = 0; i < Bill::dbColumns().size(); ++i)
-            places << i;
-        return places;
-    }();
     const bool lean = columns == Columns::Row;
-    const QList<qsizetype> &places = lean ? rowPlaces : wholePlaces;
+    const QStringList &selected = lean ? Bill::rowColumns() : Bill::dbColumns();
     QList<Bill> bills;
     QVariantList values(Bill::dbColumns().size());
     const bool ok = forEachRow(
-        lean ? Bill::rowColumns() : Bill::dbColumns(), wheres, args, options,
+        selected, wheres, args, options,
         [&](const QSqlQuery &query) {
             if (stop && stop->stopped())
                 return false;
-            for (int i = 0; i < places.size(); ++i)
-                values[places.at(i)] = query.value(i);
+            for (int i = 0; i < selected.size(); ++i)
+                values[lean ? rowPlaces.at(i) : i] = query.value(i);
             // Read in place as the list's last bill: a bill is as large as a kilobyte, and
             // a listing may hold a hundred thousand of them.
             Bill &bill = bills.emplaceBack();

@@ -161,6 +161,26 @@ class TstBillDao : public QObject
                bill(303, "u1", -1, 1, "2025-03-31 23:59:59"), bill(304, "", -1, 1, "2025-03-14 12:00:00")});
     }
 
+    // Every page of u1's account, read page after page from the newest; each page holds at most
+    // limit bills (a failed read or a page over the limit ends it, the error set).
+    QList<Bill> allAccountPages(qint64 account, int limit, BillDao::Columns columns, DbError *error) const
+    {
+        QList<Bill> all;
+        std::optional<BillDao::AssetPageMark> mark;
+        for (int pages = 0; pages < 100; ++pages) {
+            const QList<Bill> page = dao.listByAssetPage(QStringLiteral("u1"), account, limit, mark, error, columns);
+            if (page.size() > limit)
+                error->set(QStringLiteral("a page of %1 bills").arg(page.size()));
+            if (*error)
+                return {};
+            all << page;
+            if (page.size() < limit)
+                break;
+            mark = BillDao::AssetPageMark{*page.last().time, *page.last().id};
+        }
+        return all;
+    }
+
     // Bills of the kinds lists show, of u1's book 3 in March 2025 and on the account 11, each
     // with the columns a row does not show set: a spending with a category, images and a
     // remark, a transfer with a fee and the account texts, a coupon, a refunded spending and
@@ -492,18 +512,9 @@ private Q_SLOTS:
             return a.time != b.time ? a.time > b.time : a.id > b.id;
         });
         QVERIFY(!whole.isEmpty());
-        QList<Bill> paged;
-        std::optional<BillDao::AssetPageMark> mark;
-        for (int pages = 0; pages < 100; ++pages) {
-            DbError error;
-            const QList<Bill> page = dao.listByAssetPage(QStringLiteral("u1"), account, limit, mark, &error);
-            QVERIFY(!error);
-            QVERIFY(page.size() <= limit);
-            paged << page;
-            if (page.size() < limit)
-                break;
-            mark = BillDao::AssetPageMark{*page.last().time, *page.last().id};
-        }
+        DbError error;
+        const QList<Bill> paged = allAccountPages(account, limit, BillDao::Columns::Whole, &error);
+        QVERIFY(!error);
         QCOMPARE(idsOf(paged), idsOf(whole));
         // Whole bills, with their categories, as the whole listing gives them.
         for (qsizetype i = 0; i < paged.size(); ++i)
@@ -1667,19 +1678,8 @@ private Q_SLOTS:
             const QString u1 = QStringLiteral("u1");
             if (list == QLatin1String("month"))
                 return dao.listByMonth(u1, book(3), month(2025, 3), true, error, columns);
-            if (list.startsWith(QLatin1String("account page"))) {
-                const int limit = list.endsWith(QLatin1String("two")) ? 2 : 300;
-                QList<Bill> all;
-                std::optional<BillDao::AssetPageMark> mark;
-                for (int pages = 0; pages < 20; ++pages) {
-                    const QList<Bill> page = dao.listByAssetPage(u1, 11, limit, mark, error, columns);
-                    all << page;
-                    if (page.size() < limit)
-                        break;
-                    mark = BillDao::AssetPageMark{*page.last().time, *page.last().id};
-                }
-                return all;
-            }
+            if (list.startsWith(QLatin1String("account page")))
+                return allAccountPages(11, list.endsWith(QLatin1String("two")) ? 2 : 300, columns, error);
             BillDao::SearchTerms terms;
             terms.userId = u1;
             terms.keyword = QStringLiteral("咖啡");

@@ -633,12 +633,14 @@ private Q_SLOTS:
 
         QSemaphore started;
         std::atomic<bool> toldToEnd = false;
-        QVERIFY(DBProvider::startBackgroundWrite([&] {
+        // A writer that runs until it is told to end.
+        const auto untilToldToEnd = [&] {
             started.release();
             while (!DBProvider::backgroundWriteStopped())
                 QThread::msleep(1);
             toldToEnd = true;
-        }));
+        };
+        QVERIFY(DBProvider::startBackgroundWrite(untilToldToEnd));
         QVERIFY(started.tryAcquire(1, 10000));
         DBProvider::resetForTests();
         QVERIFY(toldToEnd);
@@ -647,12 +649,7 @@ private Q_SLOTS:
         // The application ending tells it too (it waits for the writer as it goes).
         (void)DBProvider::database();
         toldToEnd = false;
-        QVERIFY(DBProvider::startBackgroundWrite([&] {
-            started.release();
-            while (!DBProvider::backgroundWriteStopped())
-                QThread::msleep(1);
-            toldToEnd = true;
-        }));
+        QVERIFY(DBProvider::startBackgroundWrite(untilToldToEnd));
         QVERIFY(started.tryAcquire(1, 10000));
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
