@@ -580,7 +580,7 @@ private Q_SLOTS:
         recordExpire(ThrottleKeys::billsByCategory(false, 58, QStringLiteral("2025,3"), QString()));
         auto *page = new BillStatPage(2025, 3);
         gotoPage(ui->context(), page);
-        QTRY_VERIFY(!page->listBody()->findChildren<CategoryStatWidget *>().isEmpty());
+        QTRY_VERIFY(page->listBody() && !page->listBody()->findChildren<CategoryStatWidget *>().isEmpty());
         tap(page->listBody()->findChildren<CategoryStatWidget *>().first());
         SubCateStatListSheet *sub = nullptr;
         QTRY_VERIFY((sub = ui->navigator()->findChild<SubCateStatListSheet *>()));
@@ -700,6 +700,8 @@ private Q_SLOTS:
             if (scene == "statpies")
                 QTRY_VERIFY(page->memberPie());
             if (scene == "subsheet") {
+                // The rows come a few at a time after the figures.
+                QTRY_VERIFY(page->listBody() && !page->listBody()->findChildren<CategoryStatWidget *>().isEmpty());
                 tap(page->listBody()->findChildren<CategoryStatWidget *>().first());
                 QTRY_VERIFY(ui->navigator()->findChild<SubCateStatListSheet *>());
             }
