@@ -1,6 +1,7 @@
 #include "base/request_ids.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 
 QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &deviceId, const QByteArray &token)
 {
@@ -13,17 +14,39 @@ QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &device
     return hash.result().left(16);
 }
 
-RequestIds::Claim RequestIds::claim(const QByteArray &key, qint64 nowMs)
+RequestIds::Claim RequestIds::claim(const QByteArray &key, qint64 untilMs, qint64 nowMs)
 {
     QMutexLocker lock(&m_mutex);
     forget(nowMs);
     const auto it = m_entries.constFind(key);
     if (it != m_entries.constEnd())
         return it->answered ? Claim{Seen::Answered, it->answer} : Claim{Seen::UnderWay, QByteArray()};
-    const qint64 until = nowMs + kRememberMs;
-    m_entries.insert(key, Entry{until, false, QByteArray()});
-    m_order.emplace_back(until, key);
+    m_entries.insert(key, Entry{untilMs, false, QByteArray()});
+    m_order.emplace(untilMs, key);
     return Claim{Seen::New, QByteArray()};
+}
+
+RequestIds::Claim RequestIds::awaitAnswer(const QByteArray &key, int waitMs)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_waiting >= kMaxWaiting)
+        return Claim{Seen::UnderWay, QByteArray()};
+    ++m_waiting;
+    const QDeadlineTimer deadline(waitMs);
+    Claim out{Seen::UnderWay, QByteArray()};
+    while (true) {
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd())
+            break;
+        if (it->answered) {
+            out = Claim{Seen::Answered, it->answer};
+            break;
+        }
+        if (!m_answeredOne.wait(&m_mutex, deadline))
+            break;
+    }
+    --m_waiting;
+    return out;
 }
 
 void RequestIds::answered(const QByteArray &key, const QByteArray &answer)
@@ -37,6 +60,8 @@ void RequestIds::answered(const QByteArray &key, const QByteArray &answer)
         it->answer = answer;
         m_keptBytes += answer.size();
     }
+    if (m_waiting > 0)
+        m_answeredOne.wakeAll();
 }
 
 int RequestIds::size() const
@@ -47,12 +72,12 @@ int RequestIds::size() const
 
 void RequestIds::forget(qint64 nowMs)
 {
-    while (!m_order.empty() && m_order.front().first <= nowMs) {
-        const auto it = m_entries.find(m_order.front().second);
-        if (it != m_entries.end() && it->until == m_order.front().first) {
+    while (!m_order.empty() && m_order.top().first <= nowMs) {
+        const auto it = m_entries.find(m_order.top().second);
+        if (it != m_entries.end() && it->until == m_order.top().first) {
             m_keptBytes -= it->answer.size();
             m_entries.erase(it);
         }
-        m_order.pop_front();
+        m_order.pop();
     }
 }

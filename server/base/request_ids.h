@@ -3,30 +3,38 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QWaitCondition>
 
-#include <deque>
+#include <functional>
+#include <queue>
 #include <utility>
+#include <vector>
 
-// The signed requests answered within the signing window. A signed request stays valid for
-// two minutes; one that comes again in that time, byte for byte the same, is not carried out
-// again: it gets the answer of the first (kept up to a size), or is refused. A replay of a
-// caught request so changes nothing, and a request the client's HTTP stack sends again after
-// a connection closed before its answer (the first was carried out) gets that answer. Two
-// devices, or two sessions, that happen to make the same request id in the same millisecond
-// are told apart by their device id and token.
+// The signed requests answered within the signing window. A request id is valid from its time
+// to the end of the window after it; a request that comes again in that time, byte for byte the
+// same, is not carried out again: it gets the answer of the first (kept up to a size), or is
+// refused. A replay of a caught request so changes nothing, and a request the client's HTTP
+// stack sends again after a connection closed before its answer (the first was carried out)
+// gets that answer, waiting for it while the first is under way. Two devices, or two sessions,
+// that happen to make the same request id in the same millisecond are told apart by their
+// device id and token.
 class RequestIds
 {
 public:
-    // How long a request is remembered: as long as its id is accepted at all.
-    static constexpr qint64 kRememberMs = 130000;
+    // The longest a request may wait in the server between its arrival and its turn: a key is
+    // remembered this long past the end of its id's window, so that a repeat that arrived within
+    // the window still finds it.
+    static constexpr qint64 kLateMs = 120000;
     // Answers kept for repeats: each up to this size, and all of them up to the total.
     static constexpr qsizetype kKeptAnswerBytes = 64 * 1024;
     static constexpr qint64 kKeptAnswersTotalBytes = 32 * 1024 * 1024;
+    // Repeats that wait at once for the answer of a first still under way (each holds a worker).
+    static constexpr int kMaxWaiting = 4;
 
     enum class Seen {
         New,      // now counted as under way: answered() follows
         UnderWay, // the first is being carried out
-        Answered, // answer() holds its answer, or nothing when it was not kept
+        Answered, // answer holds its answer, or nothing when it was not kept
     };
     struct Claim
     {
@@ -36,8 +44,12 @@ public:
 
     // The key of a request: its id with the device and the session it came from (digested).
     static QByteArray key(const QByteArray &requestId, const QByteArray &deviceId, const QByteArray &token);
-    // What is known of a key within kRememberMs; a new key is remembered as under way.
-    Claim claim(const QByteArray &key, qint64 nowMs);
+    // What is known of a key; a new key is remembered as under way until untilMs (the end of
+    // its id's window and kLateMs). Keys remembered until nowMs or before are forgotten.
+    Claim claim(const QByteArray &key, qint64 untilMs, qint64 nowMs);
+    // For a key under way: waits up to waitMs for its answer (Answered), unless kMaxWaiting
+    // others wait already; UnderWay when none came.
+    Claim awaitAnswer(const QByteArray &key, int waitMs);
     // The answer of a request claimed as new, kept for its repeats when it is small enough.
     void answered(const QByteArray &key, const QByteArray &answer);
     int size() const;
@@ -52,7 +64,11 @@ private:
     void forget(qint64 nowMs);
 
     mutable QMutex m_mutex;
+    QWaitCondition m_answeredOne;
+    int m_waiting = 0;
     QHash<QByteArray, Entry> m_entries;
-    std::deque<std::pair<qint64, QByteArray>> m_order;
+    // (until, key), the soonest first.
+    using Expiry = std::pair<qint64, QByteArray>;
+    std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> m_order;
     qint64 m_keptBytes = 0;
 };

@@ -7,7 +7,7 @@
 #include <QThread>
 
 ServerContext::ServerContext(ServerOptions options)
-    : m_options(std::move(options)), m_keys(SigningKeys::fromBuildSettings())
+    : m_options(std::move(options)), m_signatures(SigningKeys::fromBuildSettings())
 {}
 
 ServerContext::~ServerContext() = default;
@@ -32,8 +32,7 @@ Database &ServerContext::db()
     // A connection that does not open fails each of its statements (the call gets an internal
     // error); the next call on this thread tries again.
     QString error;
-    if (!connection->isOpen() &&
-        (!m_store || !connection->open(*m_store, &error, Database::Open::AsItIs)))
+    if (!connection->isOpen() && (!m_store || !connection->open(*m_store, &error, Database::Open::AsItIs)))
         qWarning().noquote() << "database: a connection could not be opened:" << error;
     return *connection;
 }

@@ -10,7 +10,6 @@
 
 #include <QHostAddress>
 #include <QMutex>
-#include <QSemaphore>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -79,15 +78,14 @@ public:
     // The calling thread's connection to the database, opened at its first use.
     Database &db();
     const ServerOptions &options() const { return m_options; }
-    const SigningKeys &keys() const { return m_keys; }
+    const SigningKeys &keys() const { return m_signatures.keys(); }
+    // The check of request signatures, which finds the time inside request ids.
+    SignatureCheck &signatures() { return m_signatures; }
     // Failed tries at passwords and invitation codes, and address lookups, per account and
     // client address.
     GuessLimits &guessLimits() { return m_guessLimits; }
     // The signed requests answered lately (no request is answered twice).
     RequestIds &requestIds() { return m_requestIds; }
-    // A search of the whole signing window for a request id far from the server's clock: one
-    // at a time, so that ids of no time at all cannot take every worker.
-    QSemaphore &farSignatureSearch() { return m_farSignatureSearch; }
 
     // The server's address as clients reach it ("http://127.0.0.1:<port>/"), for addresses
     // the replies hand out (category icons).
@@ -113,10 +111,9 @@ public:
 
 private:
     ServerOptions m_options;
-    SigningKeys m_keys;
+    SignatureCheck m_signatures;
     RequestIds m_requestIds;
     GuessLimits m_guessLimits;
-    QSemaphore m_farSignatureSearch{1};
     std::optional<StoreTarget> m_store;
     QMutex m_writeGate;
     QMutex m_connectionsMutex;

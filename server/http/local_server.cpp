@@ -3,8 +3,8 @@
 #include "base/local_key.h"
 #include "base/server_log.h"
 #include "base/sessions.h"
-#include "controllers/objects.h"
 #include "controllers/installments.h"
+#include "controllers/objects.h"
 #include "controllers/repeat_tasks.h"
 #include "controllers/static_urls.h"
 #include "http/connection_guard.h"
@@ -39,6 +39,8 @@ constexpr qint64 kHeaderAllowance = 64 * 1024;
 constexpr int kReservedDescriptors = 100;
 // The largest version-information file served.
 constexpr qint64 kUpgradeFileLimit = 64 * 1024;
+// How long a request that comes again while the first is carried out waits for its answer.
+constexpr int kRepeatWaitMs = 30000;
 
 QByteArray headerOf(const HeaderList &headers, const QByteArray &name)
 {
@@ -224,11 +226,25 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
         const SignedHeaders signedHeaders{headerOf(request.headers, "Pkg"),     headerOf(request.headers, "VS"),
                                           headerOf(request.headers, "Ctrl"),    headerOf(request.headers, "Act"),
                                           headerOf(request.headers, "Reqidv2"), headerOf(request.headers, "Tok")};
-        if (!verifySignature(signedHeaders, ctrl.toUtf8(), act.toUtf8()))
+        // A request's age counts from its arrival, not from when a worker took it.
+        const qint64 arrived = request.arrivedMs > 0 ? request.arrivedMs : m_context->nowMs();
+        const std::optional<qint64> madeAt =
+            m_context->signatures().timeOf(signedHeaders, ctrl.toUtf8(), act.toUtf8(), arrived);
+        if (!madeAt)
             return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
+        const qint64 now = m_context->nowMs();
+        // Repeats are told apart only while their keys are remembered: a request that waited
+        // longer than that in the server is not carried out (its client gave up long before).
+        if (now - arrived > RequestIds::kLateMs) {
+            qInfo().noquote() << "POST" << routePath << "refused: it waited" << (now - arrived) << "ms in the server";
+            return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
+        }
         replayKey = RequestIds::key(signedHeaders.requestId, headerOf(request.headers, "devid"),
                                     headerOf(request.headers, "utoken"));
-        const RequestIds::Claim claim = m_context->requestIds().claim(replayKey, m_context->nowMs());
+        RequestIds &ids = m_context->requestIds();
+        RequestIds::Claim claim = ids.claim(replayKey, *madeAt + Signature::kPastWindowMs + RequestIds::kLateMs, now);
+        if (claim.seen == RequestIds::Seen::UnderWay)
+            claim = ids.awaitAnswer(replayKey, kRepeatWaitMs);
         if (claim.seen == RequestIds::Seen::Answered && !claim.answer.isEmpty()) {
             qInfo().noquote() << "POST" << routePath << "came again: the first answer, nothing carried out";
             return {200, "application/json", claim.answer};
@@ -260,8 +276,7 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
         return finish(error.toReply(), QString());
     }
     try {
-        if (std::optional<ApiReply> refused =
-                resolveSession(call, route.access, headerOf(request.headers, "utoken"))) {
+        if (std::optional<ApiReply> refused = resolveSession(call, route.access, headerOf(request.headers, "utoken"))) {
             db.rollback();
             return finish(*refused, QString());
         }
@@ -281,23 +296,6 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
         qWarning().noquote() << "handler of" << routePath << "failed:" << e.what();
         return finish(ApiError::internal().toReply(), call.userId());
     }
-}
-
-bool LocalServer::verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act)
-{
-    const qint64 now = m_context->nowMs();
-    if (Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Near))
-        return true;
-    // Further off the id may still lie in the window (a clock that is wrong by seconds), or
-    // nowhere: the whole window is searched by one call at a time, and while one searches,
-    // another such id is refused.
-    QSemaphore &search = m_context->farSignatureSearch();
-    if (!search.tryAcquire()) {
-        qInfo().noquote() << "http: a request id far from the clock refused while another is searched";
-        return false;
-    }
-    const QSemaphoreReleaser release(search);
-    return Signature::verify(headers, ctrl, act, now, m_context->keys(), Signature::Reach::Whole);
 }
 
 LocalServer::Answer LocalServer::serveStatic(const Request &request) const
@@ -393,6 +391,7 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     if (!guard) // every connection comes through the guarded server
         return false;
     Request incoming;
+    incoming.arrivedMs = m_context->nowMs();
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
         incoming.method = "GET";
@@ -409,9 +408,9 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     incoming.body = request.body();
     incoming.peer = socket->peerAddress();
     const QHostAddress local = socket->localAddress();
-    incoming.local = (local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']'
-                                                                          : local.toString()) +
-                     u':' + QString::number(socket->localPort());
+    incoming.local =
+        (local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']' : local.toString()) + u':' +
+        QString::number(socket->localPort());
     const bool close = headerOf(incoming.headers, "Connection").trimmed().toLower() == "close";
 
     guard->requestArrived([this, incoming = std::move(incoming), close](ConnectionGuard *target, qint64 ticket) {

@@ -49,8 +49,9 @@ public:
         QString path;      // "/bill/list"
         HeaderList headers;
         QByteArray body;
-        QHostAddress peer; // the client's address; none for a request that came without a socket
-        QString local;     // the address and port it reached: "127.0.0.1:18725"
+        QHostAddress peer;    // the client's address; none for a request that came without a socket
+        QString local;        // the address and port it reached: "127.0.0.1:18725"
+        qint64 arrivedMs = 0; // when it came whole (the server's clock); 0: when it is dispatched
     };
     struct Answer
     {
@@ -76,9 +77,8 @@ private:
     using Finish = std::function<Answer(const ApiReply &reply, const QString &userId)>;
     Answer callApi(const Request &request, const QString &ctrl, const QString &act);
     // The call itself, in one transaction: the session, then the handler.
-    Answer runCall(const Request &request, const Route &route, const QString &ctrl, const QString &act,
-                   FormFields form, const Finish &finish);
-    bool verifySignature(const SignedHeaders &headers, const QByteArray &ctrl, const QByteArray &act);
+    Answer runCall(const Request &request, const Route &route, const QString &ctrl, const QString &act, FormFields form,
+                   const Finish &finish);
     Answer serveStatic(const Request &request) const;
 
     std::unique_ptr<ServerContext> m_context;

@@ -1,6 +1,6 @@
 // The server's front over its socket: the host names it answers for, the proof of its key,
-// signed requests carried out once, request ids far from the clock, and calls answered side by
-// side on the workers.
+// signed requests carried out once, request ids anywhere in the window of their arrival (and
+// what a flood of bad ones costs), and calls answered side by side on the workers.
 
 #include "raw_client.h"
 #include "server_data_helpers.h"
@@ -8,6 +8,7 @@
 
 #include "base/passwords.h"
 #include "base/request_ids.h"
+#include "base/signature.h"
 #include "pennora/build_settings.h"
 
 #include <QElapsedTimer>
@@ -15,10 +16,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 namespace {
 // The mode bits of a file as the system keeps them (owner, group, others).
@@ -45,6 +46,35 @@ class TstServerFront : public QObject
     QByteArray hostWithPort(const char *name) const
     {
         return QByteArray(name) + ':' + QByteArray::number(f->server().port());
+    }
+
+    // The signing headers of a call made at atMs, as the test fixture signs them.
+    static SignedHeaders headersOf(const QByteArray &ctrl, const QByteArray &act, qint64 atMs,
+                                   const QByteArray &package = QByteArray())
+    {
+        SignedHeaders out;
+        for (const auto &[name, value] :
+             ServerFixture::signingHeaders(QString::fromUtf8(ctrl), QString::fromUtf8(act), atMs)) {
+            if (name == "Pkg")
+                out.packageId = value;
+            else if (name == "VS")
+                out.versionCode = value;
+            else if (name == "Ctrl")
+                out.ctrl = value;
+            else if (name == "Act")
+                out.act = value;
+            else if (name == "Reqidv2")
+                out.requestId = value;
+            else if (name == "Tok")
+                out.token = value;
+        }
+        if (!package.isEmpty()) {
+            const SigningKeys keys = SigningKeys::fromBuildSettings();
+            out.packageId = package;
+            out.requestId = Signature::requestId(package, out.versionCode, ctrl, act, atMs, keys);
+            out.token = Signature::requestToken(out.requestId, ctrl, act, keys);
+        }
+        return out;
     }
 
 private Q_SLOTS:
@@ -131,9 +161,9 @@ private Q_SLOTS:
         QVERIFY(client.waitForAnswer());
         QCOMPARE(client.status(), 200);
         const QByteArray expected =
-            QMessageAuthenticationCode::hash("pennora-local-server\n127.0.0.1:" +
-                                                 QByteArray::number(f->server().port()) + '\n' + challenge,
-                                             key, QCryptographicHash::Sha256)
+            QMessageAuthenticationCode::hash(
+                "pennora-local-server\n127.0.0.1:" + QByteArray::number(f->server().port()) + '\n' + challenge, key,
+                QCryptographicHash::Sha256)
                 .toHex();
         QCOMPARE(client.header("Pennora-Proof"), proven ? expected : QByteArray());
     }
@@ -219,72 +249,150 @@ private Q_SLOTS:
         QCOMPARE(ec(submit("device-1", ann.token)), 401);
     }
 
-    // A repeat that comes while the first is carried out, or after an answer too large to keep,
-    // is refused; kept answers stay within their total.
+    // A repeat that comes while the first is carried out waits for its answer (a few at a time);
+    // one after an answer too large to keep is refused; kept answers stay within their total.
     void repeatsWithoutAKeptAnswerAreRefused()
     {
         RequestIds ids;
         const QByteArray a = RequestIds::key("id-a", "device-1", "token");
-        QCOMPARE(ids.claim(a, 0).seen, RequestIds::Seen::New);
-        QCOMPARE(ids.claim(a, 1).seen, RequestIds::Seen::UnderWay);
-        ids.answered(a, "answer of a");
-        const RequestIds::Claim again = ids.claim(a, 2);
+        QCOMPARE(ids.claim(a, 1000, 0).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.claim(a, 1000, 1).seen, RequestIds::Seen::UnderWay);
+        QCOMPARE(ids.awaitAnswer(a, 50).seen, RequestIds::Seen::UnderWay); // no answer in time
+        std::unique_ptr<QThread> answering(QThread::create([&] {
+            QThread::msleep(100);
+            ids.answered(a, "answer of a");
+        }));
+        answering->start();
+        const RequestIds::Claim waited = ids.awaitAnswer(a, 10000);
+        answering->wait();
+        QCOMPARE(waited.seen, RequestIds::Seen::Answered);
+        QCOMPARE(waited.answer, QByteArray("answer of a"));
+        const RequestIds::Claim again = ids.claim(a, 1000, 2);
         QCOMPARE(again.seen, RequestIds::Seen::Answered);
         QCOMPARE(again.answer, QByteArray("answer of a"));
 
         const QByteArray large = RequestIds::key("id-b", "device-1", "token");
-        QCOMPARE(ids.claim(large, 0).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.claim(large, 1000, 0).seen, RequestIds::Seen::New);
         ids.answered(large, QByteArray(RequestIds::kKeptAnswerBytes + 1, 'x'));
-        QCOMPARE(ids.claim(large, 1).seen, RequestIds::Seen::Answered);
-        QVERIFY(ids.claim(large, 1).answer.isEmpty());
+        QCOMPARE(ids.claim(large, 1000, 1).seen, RequestIds::Seen::Answered);
+        QVERIFY(ids.claim(large, 1000, 1).answer.isEmpty());
 
         // Past the total, answers are no longer kept (the oldest go with their window).
         const int fit = int(RequestIds::kKeptAnswersTotalBytes / RequestIds::kKeptAnswerBytes);
         for (int i = 0; i <= fit; ++i) {
             const QByteArray key = RequestIds::key("id-" + QByteArray::number(i), "device-2", "token");
-            QCOMPARE(ids.claim(key, 10).seen, RequestIds::Seen::New);
+            QCOMPARE(ids.claim(key, 2000, 10).seen, RequestIds::Seen::New);
             ids.answered(key, QByteArray(RequestIds::kKeptAnswerBytes, 'y'));
         }
-        QVERIFY(ids.claim(RequestIds::key("id-" + QByteArray::number(fit), "device-2", "token"), 11).answer.isEmpty());
-        QVERIFY(!ids.claim(RequestIds::key("id-0", "device-2", "token"), 11).answer.isEmpty());
-        QCOMPARE(ids.claim(a, RequestIds::kRememberMs + 10).seen, RequestIds::Seen::New);
-        QCOMPARE(ids.size(), 1);
+        QVERIFY(ids.claim(RequestIds::key("id-" + QByteArray::number(fit), "device-2", "token"), 2000, 11)
+                    .answer.isEmpty());
+        QVERIFY(!ids.claim(RequestIds::key("id-0", "device-2", "token"), 2000, 11).answer.isEmpty());
+        // Keys are forgotten at the time they were claimed until, whatever order they came in.
+        QCOMPARE(ids.claim(a, 3000, 1000).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.size(), 1 + fit + 1);
+        QCOMPARE(ids.claim(RequestIds::key("id-c", "device-1", "token"), 5000, 2000).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.size(), 2);
     }
 
-    // A request id a client made with a clock some seconds off lies deep in the window; one of no
-    // time at all is searched through the whole window. Such searches run one at a time.
-    void requestIdsFarFromTheClockAreSearchedOneAtATime()
+    // A request's age counts from its arrival, not from when a worker took it up: an id made
+    // anywhere in the window before the request arrived is found, however long it waited in the
+    // server (within the time a repeat is remembered), and many such ids are found at once.
+    void requestIdsAnywhereInTheWindowOfTheArrivalAreFound_data()
     {
-        const auto initAt = [&](qint64 shiftMs) {
-            ServerFixture::Options options;
-            options.signShiftMs = shiftMs;
-            return f->call(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, nullptr,
-                           options)
-                .ec;
-        };
-        QSemaphore &search = f->context().farSignatureSearch();
-        search.acquire(); // another far search under way
-        QCOMPARE(initAt(-60 * 1000), 401);
-        QCOMPARE(initAt(-1500), 200); // a right clock is always heard
-        QCOMPARE(initAt(1500), 200);
-        search.release();
-        QCOMPARE(initAt(-60 * 1000), 200);
-        QCOMPARE(initAt(8 * 1000), 200);
-        // An id of no time, with its right token: refused, and the search is free again after it.
-        const QByteArray id(32, 'a');
-        const auto md5 = [](const QByteArray &bytes) {
-            return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-        };
-        ServerFixture::Options none;
-        none.headers = {{"Reqidv2", id},
-                        {"Tok", md5(id + BuildSettings::requestTokenSalt + "client" +
-                                    md5(id + BuildSettings::requestTokenInnerSalt) + "init")}};
-        QCOMPARE(f->call(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, nullptr, none).ec,
-                 401);
-        QVERIFY(search.tryAcquire());
-        search.release();
+        QTest::addColumn<qint64>("madeMs");   // the id's time against the arrival
+        QTest::addColumn<qint64>("waitedMs"); // from the arrival to the dispatch
+        QTest::addColumn<int>("ec");
+        QTest::newRow("now") << qint64(0) << qint64(0) << 200;
+        QTest::newRow("a client clock a second behind") << qint64(-1500) << qint64(0) << 200;
+        QTest::newRow("a client clock a second ahead") << qint64(1500) << qint64(0) << 200;
+        QTest::newRow("made before a 3 s stall of the server") << qint64(-3000) << qint64(0) << 200;
+        QTest::newRow("a clock a minute behind") << qint64(-60000) << qint64(0) << 200;
+        QTest::newRow("at the window's old end") << qint64(-119000) << qint64(0) << 200;
+        QTest::newRow("at the window's new end") << qint64(9000) << qint64(0) << 200;
+        QTest::newRow("waited 5 s in the server") << qint64(-2000) << qint64(5000) << 200;
+        QTest::newRow("at the old end, waited 5 s") << qint64(-119000) << qint64(5000) << 200;
+        QTest::newRow("older than the window") << qint64(-121000) << qint64(0) << 401;
+        QTest::newRow("too far ahead") << qint64(11000) << qint64(0) << 401;
+        QTest::newRow("waited longer than a repeat is remembered") << qint64(0) << qint64(121000) << 401;
+    }
+    void requestIdsAnywhereInTheWindowOfTheArrivalAreFound()
+    {
+        QFETCH(qint64, madeMs);
+        QFETCH(qint64, waitedMs);
+        QFETCH(int, ec);
+        f->context().freezeClock();
+        const qint64 arrived = f->context().nowMs();
+        f->context().shiftClock(waitedMs);
+        ServerFixture::Options options;
+        options.signShiftMs = madeMs - waitedMs; // against the dispatch's clock
+        LocalServer::Request request =
+            f->request(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}}, nullptr, options);
+        request.arrivedMs = arrived;
+        QCOMPARE(ServerFixture::reply(f->server().dispatch(request)).ec, ec);
     }
 
+    // Ids far from the arrival (a stall of the server, a client's clock) do not take turns:
+    // sixteen checked at once are all found.
+    void farRequestIdsAreFoundSideBySide()
+    {
+        SignatureCheck check(SigningKeys::fromBuildSettings());
+        const qint64 now = f->context().nowMs();
+        // One request near its arrival makes the sender known.
+        QVERIFY(check.timeOf(headersOf("client", "init", now), "client", "init", now));
+        std::atomic<int> found = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < 16; ++i) {
+            const QByteArray act = i % 2 ? "init" : "list";
+            const QByteArray ctrl = i % 2 ? "client" : "book";
+            threads.emplace_back(QThread::create([&, i, ctrl, act] {
+                const qint64 madeAt = now - 5000 - i * 7000;
+                if (check.timeOf(headersOf(ctrl, act, madeAt), ctrl, act, now) == madeAt)
+                    ++found;
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        QCOMPARE(found.load(), 16);
+        // The ids of an unknown sender are searched through the whole window too.
+        SignedHeaders other = headersOf("client", "init", now - 30000, "org.example.other");
+        QCOMPARE(check.timeOf(other, "client", "init", now), std::optional<qint64>(now - 30000));
+    }
+
+    // What a flood of invalid ids, or of replays older than the window, costs the server: the
+    // first costs the call's fingerprints (the whole window once), each further one a scan and a
+    // few digests, against a whole window's worth each when every one was searched.
+    void aFloodOfInvalidOrReplayedIdsCostsLittle()
+    {
+        SignatureCheck check(SigningKeys::fromBuildSettings());
+        const qint64 now = f->context().nowMs();
+        QVERIFY(check.timeOf(headersOf("bill", "list", now), "bill", "list", now));
+        const qint64 window = Signature::kPastWindowMs + Signature::kFutureWindowMs;
+        constexpr int kFlood = 2000;
+        const SignatureCheck::Counts before = check.counts();
+        for (int i = 0; i < kFlood; ++i) {
+            // Ids of no time with their right tokens, and replays of ids from before the window.
+            SignedHeaders headers =
+                i % 2 ? headersOf("bill", "list", now - 200000 - i) : headersOf("bill", "list", now);
+            if (i % 2 == 0) {
+                headers.requestId = QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex();
+                headers.token = Signature::requestToken(headers.requestId, "bill", "list", check.keys());
+            }
+            QVERIFY(!check.timeOf(headers, "bill", "list", now + i));
+        }
+        const SignatureCheck::Counts after = check.counts();
+        QCOMPARE(after.tablesBuilt - before.tablesBuilt, 1);
+        QCOMPARE(after.wholeSearches, before.wholeSearches);
+        const qint64 spent = after.digests - before.digests;
+        // The table (the window and a little) and its first near search, then some ten digests a
+        // request at most (the token's two, the milliseconds that passed, a fingerprint's twin).
+        qInfo().noquote() << "digests for" << kFlood << "invalid ids:" << spent
+                          << "(a whole search each:" << kFlood * window << ")";
+        QVERIFY2(spent < 140000 + 2000 + kFlood * 10, qPrintable(QString::number(spent)));
+        // A valid id among them is still found, far or near.
+        QCOMPARE(check.timeOf(headersOf("bill", "list", now - 90000), "bill", "list", now + kFlood),
+                 std::optional<qint64>(now - 90000));
+    }
     // Password hashes take their workers, not the others: a cheap call sent after four logins is
     // answered before any of them.
     void aSlowCallHoldsOnlyItsOwnWorker()
