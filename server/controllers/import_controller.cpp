@@ -5,10 +5,12 @@
 // bills by "deletepack"; while it is kept, the same file cannot be imported again.
 //
 // Statement files (QIF, OFX) go further: a bill that looks stored already (the same account,
-// day, amount and remark, or a bank transaction id imported before) is marked in the preview
-// and left out unless the decision names it; a QIF file whose dates read both as month/day and
-// as day/month is answered with the first bills of each reading for the user to choose, and
-// no pack, until "dateorder" names the order.
+// or none for a bill without one, day, amount and remark, or a bank transaction id imported
+// before) is marked in the preview and left out unless the decision names it; what the file
+// holds that makes no bill (opening balances, investment records, lines of no amount) is
+// counted in the preview; a QIF file whose dates read both as month/day and as day/month is
+// answered with the first bills of each reading for the user to choose, and no pack, until
+// "dateorder" names the order.
 
 #include "base/ids.h"
 #include "controllers/bills.h"
@@ -446,11 +448,13 @@ QString baseName(const QString &name)
 
 using ImportStatements::DateOrder;
 
+// The payee and the memo, each once: a memo that is the payee, a cut of it or the payee with
+// more after it (as banks write the one beside the other) gives the longer of the two.
 QString remarkOf(const ImportStatements::Entry &entry)
 {
-    if (entry.memo.isEmpty() || entry.memo == entry.payee)
+    if (entry.memo.isEmpty() || entry.payee.startsWith(entry.memo, Qt::CaseInsensitive))
         return entry.payee;
-    if (entry.payee.isEmpty())
+    if (entry.payee.isEmpty() || entry.memo.startsWith(entry.payee, Qt::CaseInsensitive))
         return entry.memo;
     return entry.payee + u' ' + entry.memo;
 }
@@ -477,14 +481,14 @@ std::optional<QString> accountByDigits(ApiCall &call, const QString &number)
     return std::nullopt;
 }
 
-// The account a statement's number stands for: the one chosen on the page, else the user's
-// account of the same last digits, else a new one named by them.
+// The account a statement's number stands for: the user's account of the same last digits,
+// else the one chosen on the page, else a new one named by them.
 QString accountForNumber(ApiCall &call, const QString &number, const QString &chosen)
 {
-    if (!chosen.isEmpty())
-        return chosen;
     if (const std::optional<QString> found = accountByDigits(call, number))
         return *found;
+    if (!chosen.isEmpty())
+        return chosen;
     QString digits;
     for (const QChar c : number)
         if (c.isDigit())
@@ -515,6 +519,8 @@ QList<FileBill> billsOf(ApiCall &call, const ImportStatements::Statement &statem
             own = names.value(entry.accountNumber);
         } else if (!entry.account.isEmpty()) {
             own = entry.account;
+        } else if (own.isEmpty()) {
+            own = entry.openingAccount;
         }
         FileBill bill;
         bill.time = QDateTime(entry.date, entry.time.isValid() ? entry.time : QTime(0, 0)).toSecsSinceEpoch();
@@ -544,7 +550,8 @@ QList<FileBill> billsOf(ApiCall &call, const ImportStatements::Statement &statem
 }
 
 // Whether the bill looks stored already: its bank id was imported before, or a bill of the
-// user on one of its accounts has its day, amount and remark.
+// user on one of its accounts (for a bill without an account: one of its type without an
+// account either) has its day, amount and remark.
 bool looksStored(ApiCall &call, const FileBill &bill)
 {
     if (!bill.fitid.isEmpty() &&
@@ -554,6 +561,12 @@ bool looksStored(ApiCall &call, const FileBill &bill)
     const QDate day = QDateTime::fromSecsSinceEpoch(bill.time).date();
     const qint64 from = day.startOfDay().toSecsSinceEpoch();
     const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    const QString sameBill = QStringLiteral(" AND time>=? AND time<? AND ABS(money-?)<0.005 AND COALESCE(remark,'')=?");
+    const QVariantList sameValues{from, to, bill.money, bill.remark};
+    if (!isTransfer(bill.type) && bill.account1.isEmpty())
+        return call.db().exists(
+            QStringLiteral("SELECT 1 FROM bills WHERE userid=? AND deleted=0 AND type=? AND assetid<=0") + sameBill,
+            QVariantList{call.userId(), bill.type} + sameValues);
     QStringList accounts{bill.account1};
     if (isTransfer(bill.type))
         accounts << bill.account2;
@@ -563,10 +576,11 @@ bool looksStored(ApiCall &call, const FileBill &bill)
         const std::optional<qint64> id = findAccount(call, name);
         if (!id)
             continue;
-        if (call.db().exists(QStringLiteral("SELECT 1 FROM bills WHERE userid=? AND deleted=0 AND (assetid=? OR fromid=? "
-                                            "OR targetid=?) AND time>=? AND time<? AND ABS(money-?)<0.005 AND "
-                                            "COALESCE(remark,'')=?"),
-                             {call.userId(), *id, *id, *id, from, to, bill.money, bill.remark}))
+        if (call.db().exists(
+                QStringLiteral("SELECT 1 FROM bills WHERE userid=? AND deleted=0 AND (assetid=? OR fromid=? "
+                               "OR targetid=?)") +
+                    sameBill,
+                QVariantList{call.userId(), *id, *id, *id} + sameValues))
             return true;
     }
     return false;
@@ -599,6 +613,11 @@ QJsonObject previewItem(ApiCall &call, const FileBill &bill, int index)
     if (bill.duplicate)
         item.insert(QStringLiteral("dup"), 1);
     return item;
+}
+
+QString investmentsLeftOut(int records)
+{
+    return QStringLiteral("投资账户的 %1 条记录未导入").arg(records);
 }
 
 // The ids (from 1, in the pack's order) a decision keeps of the bills marked as stored already.
@@ -671,8 +690,11 @@ ApiReply ImportController::submitFile(ApiCall &call)
         }
         return read;
     });
-    if (file.statement && file.statement->entries.isEmpty())
+    if (file.statement && file.statement->entries.isEmpty()) {
+        if (file.statement->investmentRecords > 0)
+            throw ApiError::badInput(investmentsLeftOut(file.statement->investmentRecords));
         throw ApiError::badInput(QStringLiteral("文件中没有找到账单"));
+    }
 
     const Books::Access book = Books::require(call, bookid);
     QString linkedName;
@@ -766,8 +788,13 @@ ApiReply ImportController::submitFile(ApiCall &call)
                      {QStringLiteral("new_income_cates"), shownNames(plan.newCategories[1])},
                      {QStringLiteral("billlist"), preview},
                      {QStringLiteral("info"), QJsonObject{{QStringLiteral("name"), fileName}}}};
-    if (file.statement)
+    if (file.statement) {
         pack.insert(QStringLiteral("dup_count"), duplicates);
+        // What the file holds that no bill was made of, for the preview to tell.
+        pack.insert(QStringLiteral("opening_count"), file.statement->openingBalances);
+        pack.insert(QStringLiteral("invest_count"), file.statement->investmentRecords);
+        pack.insert(QStringLiteral("zero_count"), file.statement->zeroLines);
+    }
     return ApiReply::ok({{QStringLiteral("pack"), pack}});
 }
 

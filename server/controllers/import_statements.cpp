@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,7 +53,7 @@ constexpr char16_t kCp1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
-QString fromCp1252(const QByteArray &data)
+std::optional<QString> fromCp1252(const QByteArray &data)
 {
     QString out(data.size(), Qt::Uninitialized);
     QChar *to = out.data();
@@ -61,7 +63,7 @@ QString fromCp1252(const QByteArray &data)
         if (byte >= 0x80 && byte < 0xA0) {
             u = kCp1252High[byte - 0x80];
             if (u == 0)
-                refuse(unknownEncoding());
+                return std::nullopt;
         }
         *to++ = QChar(u);
     }
@@ -78,10 +80,39 @@ std::optional<QString> strictly(QStringDecoder &&decoder, const QByteArray &data
     return text;
 }
 
+// The bytes in the encoding the file names for itself, where they are valid in it: the
+// Chinese code pages by their names and numbers (GB2312, GBK, 936, GB18030, 54936) as
+// GB18030, which holds them all; the Western ones (1252, ISO-8859-1, Latin-1) as Windows-1252;
+// another name as the system's encoding of that name. None for a name of UTF-8 (which the
+// bytes are not), of UTF-16 (which has a mark) or of nothing known.
+std::optional<QString> inDeclared(const QByteArray &data, const QString &declared)
+{
+    QString name = declared.trimmed().toLower();
+    name.remove(u'-');
+    name.remove(u'_');
+    if (name.isEmpty() || name == u"none" || name == u"usascii" || name == u"ascii")
+        return std::nullopt;
+    if (name.startsWith(u"gb") || name == u"936" || name == u"cp936" || name == u"windows936" || name == u"54936" ||
+        name == u"euccn")
+        return strictly(QStringDecoder("GB18030", QStringDecoder::Flag::Stateless), data);
+    if (name == u"1252" || name == u"cp1252" || name == u"windows1252" || name.contains(u"88591") ||
+        name.startsWith(u"latin"))
+        return fromCp1252(data);
+    if (name.startsWith(u"utf") || name.startsWith(u"ucs") || name == u"unicode" || name == u"65001")
+        return std::nullopt;
+    QByteArray known = declared.trimmed().toLatin1();
+    if (std::all_of(known.cbegin(), known.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+        known.prepend("windows-"); // a Windows code page by its number
+    return strictly(QStringDecoder(known.constData(), QStringDecoder::Flag::Stateless), data);
+}
+
 // Whether bytes that read as GB18030 look like Chinese text rather than Western letters: most
 // of their two-byte characters lie where the common Chinese characters are (both bytes from
-// 0xA1), while accented Western letters are mostly followed by plain ASCII.
-bool looksChinese(const QByteArray &data)
+// 0xA1), or most of the characters they read as stand beside another such character, as the
+// characters of Chinese words do (also the rarer ones GBK adds, whose second byte may be plain
+// ASCII). Accented Western letters that happen to read as GB18030 are mostly alone between
+// plain ASCII letters.
+bool looksChinese(const QByteArray &data, const QString &read)
 {
     qsizetype common = 0;
     qsizetype other = 0;
@@ -103,7 +134,24 @@ bool looksChinese(const QByteArray &data)
             ++other;
         i += 2;
     }
-    return common > other;
+    if (common > other)
+        return true;
+    qsizetype paired = 0;
+    qsizetype alone = 0;
+    qsizetype run = 0;
+    const auto endRun = [&] {
+        (run >= 2 ? paired : alone) += run;
+        run = 0;
+    };
+    for (const QChar c : read) {
+        if (c.unicode() >= 0x80)
+            ++run;
+        else if (run > 0)
+            endRun();
+    }
+    if (run > 0)
+        endRun();
+    return paired > alone;
 }
 
 void checkCharacters(const QString &text)
@@ -128,11 +176,15 @@ struct DateParts
 
 std::optional<DateParts> dateParts(const QString &text)
 {
-    static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*$"));
+    // The year first: "2024-12-31", "2024/12/31", "2024.12.31", "2024'12'31", or "20241231".
+    static const QRegularExpression iso(
+        QStringLiteral("^\\s*(\\d{4})\\s*[-/.']\\s*(\\d{1,2})\\s*[-/.']\\s*(\\d{1,2})\\s*$"));
+    static const QRegularExpression compact(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})\\s*$"));
     static const QRegularExpression other(
         QStringLiteral("^\\s*(\\d{1,2})\\s*([-/.])\\s*(\\d{1,2})\\s*(['/.-])\\s*(\\d{4}|\\d{1,2})\\s*$"));
-    if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch())
-        return DateParts{true, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), '-'};
+    for (const QRegularExpression *yearFirst : {&iso, &compact})
+        if (const QRegularExpressionMatch m = yearFirst->match(text); m.hasMatch())
+            return DateParts{true, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), '-'};
     const QRegularExpressionMatch m = other.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -178,9 +230,21 @@ struct QifRecord
     QString account;
     QList<Split> splits;
     bool any = false;
+    int section = 0; // of the file, from 1 in the order of their headers
 };
 
-enum class Section { None, Account, Transactions, Other };
+enum class Section { None, Account, Transactions, Investment, Other };
+
+// The kind of records an account type holds: investment accounts ("Invst", "Port", "401(k)/403(b)",
+// "Mutual"), else money (bank, cash, credit card, other asset or liability), also for an account
+// whose type is not named.
+Section kindOfType(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    if (t == u"invst" || t == u"port" || t == u"mutual" || t.startsWith(u"401(k)"))
+        return Section::Investment;
+    return Section::Transactions;
+}
 
 Section sectionOf(const QString &header)
 {
@@ -193,20 +257,31 @@ Section sectionOf(const QString &header)
     for (const char16_t *kind : {u"bank", u"cash", u"ccard", u"oth a", u"oth l"})
         if (type == QStringView(kind))
             return Section::Transactions;
-    return Section::Other;
+    if (kindOfType(type) == Section::Investment)
+        return Section::Investment;
+    return Section::Other; // categories, classes, memorized records, securities, prices
+}
+
+// The account a "[Savings]" or "[Savings]/Class" category names; none for another category.
+std::optional<QString> bracketed(const QString &category)
+{
+    const QString text = category.trimmed();
+    if (!text.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = text.indexOf(u']');
+    if (close <= 0)
+        return std::nullopt;
+    return text.mid(1, close - 1).trimmed().left(50);
 }
 
 // "Food:Groceries/Class" or "[Savings]/Class" into the entry's category or transfer.
 void applyCategory(Entry &entry, QString text)
 {
-    text = text.trimmed();
-    if (text.startsWith(u'[')) {
-        const qsizetype close = text.indexOf(u']');
-        if (close > 0) {
-            entry.transfer = text.mid(1, close - 1).trimmed().left(50);
-            return;
-        }
+    if (const std::optional<QString> account = bracketed(text)) {
+        entry.transfer = *account;
+        return;
     }
+    text = text.trimmed();
     const qsizetype slash = text.indexOf(u'/');
     if (slash >= 0)
         text.truncate(slash);
@@ -286,27 +361,55 @@ DateOrder orderOf(const QList<QifRecord> &records, DateOrder asked, bool *both)
     refuseLine(firstBadLine, QStringLiteral("日期"));
 }
 
-QList<QifRecord> qifRecords(const QString &text)
+struct QifRecords
 {
-    QList<QifRecord> records;
+    QList<QifRecord> records; // of money accounts
+    int investmentRecords = 0;
+};
+
+QifRecords qifRecords(const QString &text)
+{
+    QifRecords out;
     Section section = Section::None;
+    int sectionIndex = 0;
     bool sawHeader = false;
     QString account;
+    Section accountKind = Section::Transactions; // of the account named last
     QString accountDraft;
+    QString typeDraft;
     QifRecord record;
     qsizetype entries = 0;
     int lineNumber = 0;
-    const auto finish = [&] {
-        if (section == Section::Account) {
-            if (!accountDraft.isEmpty())
-                account = accountDraft;
-            accountDraft.clear();
-        } else if (section == Section::Transactions && record.any) {
-            entries += std::max<qsizetype>(1, record.splits.size());
-            checkCount(entries);
-            record.account = account;
-            records << record;
+    const auto keep = [&](Section kind) {
+        if (kind == Section::Investment) {
+            ++out.investmentRecords;
+            return;
         }
+        entries += std::max<qsizetype>(1, record.splits.size());
+        checkCount(entries);
+        record.account = account;
+        record.section = sectionIndex;
+        out.records << record;
+    };
+    // In an "!Account" section: a record with an amount, or a date and no name, is a record of
+    // the account named last, written without a "!Type" line; anything else names an account.
+    const auto isAccountsRecord = [&] {
+        const bool amountReads = record.amountLine > 0 && ImportStatements::amount(record.amount).has_value();
+        return amountReads || (accountDraft.isEmpty() && record.dateLine > 0);
+    };
+    const auto finish = [&] {
+        if (section == Section::Account && record.any) {
+            if (isAccountsRecord()) {
+                keep(accountKind);
+            } else if (!accountDraft.isEmpty()) {
+                account = accountDraft;
+                accountKind = kindOfType(typeDraft);
+            }
+        } else if ((section == Section::Transactions || section == Section::Investment) && record.any) {
+            keep(section);
+        }
+        accountDraft.clear();
+        typeDraft.clear();
         record = QifRecord();
     };
     qsizetype start = 0;
@@ -326,10 +429,11 @@ QList<QifRecord> qifRecords(const QString &text)
                 continue;
             finish(); // a writer that leaves out the "^" before the next header
             section = next;
+            ++sectionIndex;
             continue;
         }
         if (!sawHeader)
-            refuse(QStringLiteral("该文件不是 QIF 格式的文件，请确认导入来源"));
+            continue; // a comment some writers put before the first header
         const QChar code = line.at(0);
         const QString value = line.mid(1).toString();
         if (code == u'^') {
@@ -339,17 +443,21 @@ QList<QifRecord> qifRecords(const QString &text)
         if (section == Section::Account) {
             if (code == u'N')
                 accountDraft = value.trimmed().left(50);
+            else if (code == u'T')
+                typeDraft = value;
+        } else if (section != Section::Transactions && section != Section::Investment) {
             continue;
         }
-        if (section != Section::Transactions)
-            continue;
         if (!record.any)
             record.line = lineNumber;
         record.any = true;
         switch (code.unicode()) {
         case u'D':
-            record.date = value;
-            record.dateLine = lineNumber;
+            // Some writers repeat the date among split lines: the record's is the first.
+            if (record.dateLine == 0) {
+                record.date = value;
+                record.dateLine = lineNumber;
+            }
             break;
         case u'T':
             record.amount = value;
@@ -391,11 +499,28 @@ QList<QifRecord> qifRecords(const QString &text)
             break; // N number, C cleared, A address, % split percent: not kept
         }
     }
-    if (record.any)
+    // An account's block may end the file without its "^"; a record may not.
+    if (record.any && (section != Section::Account || isAccountsRecord()))
         refuseIncomplete();
     if (!sawHeader)
         refuse(QStringLiteral("该文件不是 QIF 格式的文件，请确认导入来源"));
-    return records;
+    return out;
+}
+
+// Whether a record is an account's opening balance: a transfer from the account itself, the
+// one its "!Account" block named, or, in a file without one, any record "Opening Balance"
+// naming an account. Sets `named` to the account the record names.
+bool isOpeningBalance(const QifRecord &record, QString *named)
+{
+    if (!record.splits.isEmpty())
+        return false;
+    const std::optional<QString> account = bracketed(record.category);
+    if (!account || account->isEmpty())
+        return false;
+    *named = *account;
+    if (!record.account.isEmpty() && *account == record.account)
+        return true;
+    return record.payee.compare(u"Opening Balance", Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -403,24 +528,32 @@ QString ImportStatements::decode(const QByteArray &data, const QString &declared
 {
     if (data.size() > ImportTables::kMaxFileBytes)
         refuse(QStringLiteral("文件不能超过 10 MB"));
-    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
-        refuse(unknownEncoding()); // UTF-16
     std::optional<QString> text;
-    if (data.startsWith("\xEF\xBB\xBF")) {
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        // UTF-16 by its byte-order mark; a half character at the end is a cut file.
+        if (data.size() % 2 != 0)
+            refuseIncomplete();
+        const bool little = data.startsWith("\xFF\xFE");
+        text = strictly(
+            QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless),
+            data.mid(2));
+    } else if (data.startsWith("\xEF\xBB\xBF")) {
         text = strictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), data.mid(3));
     } else {
         text = strictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), data);
+        if (!text)
+            text = inDeclared(data, declared);
         if (!text) {
-            const QString named = declared.trimmed().toLower();
-            const bool western = named.contains(u"1252") || named.contains(u"8859-1") || named.contains(u"latin");
-            const bool chinese = named.startsWith(u"gb");
-            std::optional<QString> gb;
-            if (!western)
-                gb = strictly(QStringDecoder("GB18030", QStringDecoder::Flag::Stateless), data);
-            if (gb && (chinese || looksChinese(data)))
+            // By the bytes: Chinese text in GB18030, else Windows-1252, else GB18030 after all
+            // (bytes Windows-1252 has no character for, as GBK writes for rarer characters).
+            std::optional<QString> gb = strictly(QStringDecoder("GB18030", QStringDecoder::Flag::Stateless), data);
+            if (gb && looksChinese(data, *gb)) {
                 text = gb;
-            else
+            } else {
                 text = fromCp1252(data);
+                if (!text)
+                    text = gb;
+            }
         }
     }
     if (!text)
@@ -472,37 +605,60 @@ QDate ImportStatements::qifDate(const QString &text, DateOrder order)
 
 Statement ImportStatements::readQif(const QByteArray &data, DateOrder asked)
 {
-    const QList<QifRecord> records = qifRecords(decode(data));
+    const QifRecords read = qifRecords(decode(data));
+    const QList<QifRecord> &records = read.records;
     Statement out;
+    out.investmentRecords = read.investmentRecords;
     out.order = orderOf(records, asked, &out.bothOrders);
+    // A file without "!Account" blocks names its account only in an opening balance: that name
+    // holds for the records of its section.
+    QHash<int, QString> openingAccounts;
+    for (const QifRecord &record : records) {
+        QString named;
+        if (record.account.isEmpty() && isOpeningBalance(record, &named) && !openingAccounts.contains(record.section))
+            openingAccounts.insert(record.section, named);
+    }
     // A transfer between two accounts of the file is written in both; the second is the same
     // money movement. Counted per direction, date and amount, by the account that wrote it.
     QHash<QString, QHash<QString, int>> transfersWrittenBy;
     const auto add = [&](Entry entry) {
+        if (std::llround(std::abs(entry.amount) * 100) == 0) {
+            ++out.zeroLines;
+            return;
+        }
         if (!entry.transfer.isEmpty()) {
-            if (entry.transfer == entry.account)
-                return; // a QIF account's opening balance names the account itself
+            const QString &writer = entry.account.isEmpty() ? entry.openingAccount : entry.account;
+            if (entry.transfer == writer)
+                return; // from the account to itself: nothing moves
             const bool leaving = entry.amount < 0;
-            const QString from = leaving ? entry.account : entry.transfer;
-            const QString to = leaving ? entry.transfer : entry.account;
+            const QString from = leaving ? writer : entry.transfer;
+            const QString to = leaving ? entry.transfer : writer;
             const QString key = entry.date.toString(Qt::ISODate) + u'|' +
                                 QString::number(std::llround(std::abs(entry.amount) * 100)) + u'|' + from + u'|' + to;
             QHash<QString, int> &writers = transfersWrittenBy[key];
             int &mirror = writers[entry.transfer];
-            if (!entry.account.isEmpty() && mirror > 0) {
+            if (!writer.isEmpty() && mirror > 0) {
                 --mirror;
                 return;
             }
-            ++writers[entry.account];
+            ++writers[writer];
         }
         out.entries << entry;
     };
     for (const QifRecord &record : records) {
+        QString named;
+        if (isOpeningBalance(record, &named)) {
+            // No bill: an import never moves a balance.
+            ++out.openingBalances;
+            continue;
+        }
         Entry base;
         base.line = record.line;
         base.date = ImportStatements::qifDate(record.date, out.order);
         base.payee = record.payee.left(200);
         base.account = record.account;
+        if (record.account.isEmpty())
+            base.openingAccount = openingAccounts.value(record.section);
         if (record.splits.isEmpty()) {
             if (record.amountLine == 0)
                 refuseLine(record.line, QStringLiteral("金额"));
@@ -530,7 +686,8 @@ Statement ImportStatements::readQif(const QByteArray &data, DateOrder asked)
 // ---- OFX -----------------------------------------------------------------------------------------
 
 namespace {
-// The encoding an OFX file names in its header: "CHARSET:1252" of 1.x, encoding="…" of 2.x.
+// The encoding an OFX file names in its header: "ENCODING:USASCII" with "CHARSET:1252" of 1.x,
+// encoding="…" of 2.x.
 QString declaredEncoding(const QByteArray &data)
 {
     const QByteArray head = data.left(2048);
@@ -545,6 +702,10 @@ QString declaredEncoding(const QByteArray &data)
         const QRegularExpressionMatch m = it.next();
         (m.captured(1) == u"CHARSET" ? charset : encoding) = m.captured(2);
     }
+    // A file in Unicode ("UNICODE", "UTF-8") is UTF-8, whatever its CHARSET says; else CHARSET
+    // names the code page.
+    if (encoding.compare(u"UNICODE", Qt::CaseInsensitive) == 0 || encoding.startsWith(u"UTF", Qt::CaseInsensitive))
+        return QStringLiteral("UTF-8");
     if (!charset.isEmpty() && charset.compare(u"NONE", Qt::CaseInsensitive) != 0)
         return charset;
     return encoding;
@@ -576,6 +737,28 @@ QString entities(QString text)
     }
     out += QStringView(text).mid(last);
     return out;
+}
+
+// The statement's own account: of a bank, a credit card or an investment statement (whose
+// cash lines, "INVBANKTRAN", are read as a bank's).
+bool isAccount(const QString &name)
+{
+    return name == u"BANKACCTFROM" || name == u"CCACCTFROM" || name == u"INVACCTFROM";
+}
+
+// The records of an investment statement's list other than its cash lines.
+bool isInvestmentRecord(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("BUYDEBT"),  QStringLiteral("BUYMF"),          QStringLiteral("BUYOPT"),
+        QStringLiteral("BUYOTHER"), QStringLiteral("BUYSTOCK"),       QStringLiteral("CLOSUREOPT"),
+        QStringLiteral("INCOME"),   QStringLiteral("INVEXPENSE"),     QStringLiteral("JRNLFUND"),
+        QStringLiteral("JRNLSEC"),  QStringLiteral("MARGININTEREST"), QStringLiteral("REINVEST"),
+        QStringLiteral("RETOFCAP"), QStringLiteral("SELLDEBT"),       QStringLiteral("SELLMF"),
+        QStringLiteral("SELLOPT"),  QStringLiteral("SELLOTHER"),      QStringLiteral("SELLSTOCK"),
+        QStringLiteral("SPLIT"),    QStringLiteral("TRANSFER"),
+    };
+    return names.contains(name);
 }
 
 std::optional<QDateTime> ofxDate(const QString &text)
@@ -613,6 +796,7 @@ Statement ImportStatements::readOfx(const QByteArray &data)
     };
     bool inTransaction = false;
     bool inAccount = false;
+    bool inInvestments = false; // an investment statement's list of transactions
     bool ended = false;
     int transactionLine = 0;
     QString accountNumber;
@@ -636,6 +820,10 @@ Statement ImportStatements::readOfx(const QByteArray &data)
         entry.fitid = fields.value(QStringLiteral("FITID")).left(255);
         entry.accountNumber = accountNumber;
         entry.account = accountNumber;
+        if (std::llround(std::abs(entry.amount) * 100) == 0) {
+            ++out.zeroLines;
+            return;
+        }
         out.entries << entry;
         checkCount(out.entries.size());
     };
@@ -683,8 +871,10 @@ Statement ImportStatements::readOfx(const QByteArray &data)
             if (name == u"STMTTRN" && inTransaction) {
                 finishTransaction();
                 inTransaction = false;
-            } else if (name == u"BANKACCTFROM" || name == u"CCACCTFROM") {
+            } else if (isAccount(name)) {
                 inAccount = false;
+            } else if (name == u"INVTRANLIST") {
+                inInvestments = false;
             } else if (name == u"OFX") {
                 ended = true;
                 break;
@@ -697,9 +887,13 @@ Statement ImportStatements::readOfx(const QByteArray &data)
             inTransaction = true;
             transactionLine = lineAt(open);
             fields.clear();
-        } else if (!inTransaction && (name == u"BANKACCTFROM" || name == u"CCACCTFROM")) {
+        } else if (!inTransaction && isAccount(name)) {
             inAccount = true;
             accountNumber.clear();
+        } else if (name == u"INVTRANLIST") {
+            inInvestments = true;
+        } else if (inInvestments && isInvestmentRecord(name)) {
+            ++out.investmentRecords; // a buy, sale, dividend…: not read
         }
         if (!empty)
             openTag = name;

@@ -1,10 +1,10 @@
-// Moving in with other programs' and banks' files: a QIF file of a checking account (a
-// two-level category, a transfer to a card, a split) whose dates read both ways, and the card's
-// OFX statement (Windows-1252, one transaction that the QIF file already brought) are imported
-// through the import page. The page asks the order of the dates with the first bills of each
-// reading, the preview marks the repeated transaction and leaves it out, and afterwards the
-// month list, its sums and the account balances (which an import never moves) agree with the
-// server.
+// Moving in with other programs' and banks' files: a QIF file of a checking account (its
+// opening balance, a two-level category, a transfer to a card, a split) whose dates read both
+// ways, and the card's OFX statement (Windows-1252, one transaction that the QIF file already
+// brought) are imported through the import page. The page asks the order of the dates with the
+// first bills of each reading, the preview tells that the opening balance is no bill, marks the
+// repeated transaction and leaves it out, and afterwards the month list, its sums and the
+// account balances (which an import never moves) agree with the server.
 
 #include "flow_fixture.h"
 
@@ -108,12 +108,15 @@ private Q_SLOTS:
             return QStringLiteral("%1/%2/%3").arg(today.month(), 2, 10, QChar(u'0')).arg(day, 2, 10, QChar(u'0')).arg(today.year());
         };
         const auto ofxDate = [&](int day) { return QDate(today.year(), today.month(), day).toString(QStringLiteral("yyyyMMdd")); };
-        const QString qif = write(QStringLiteral("checking.qif"),
-                                  (QStringLiteral("!Account\nNChecking\nTBank\n^\n!Type:Bank\n") +
-                                   QStringLiteral("D%1\nT-120.00\nPSupermarket\nLFood:Groceries\n^\n").arg(qifDate(days[0])) +
-                                   QStringLiteral("D%1\nT-200.00\nPTo card\nL[%2]\n^\n").arg(qifDate(days[1]), kCard) +
-                                   QStringLiteral("D%1\nT-60.00\nPPharmacy\nSHealth\n$-40.00\nSHousehold\nEBatteries\n$-20.00\n^\n")
-                                       .arg(qifDate(days[1]))).toUtf8());
+        const QString qif =
+            write(QStringLiteral("checking.qif"),
+                  (QStringLiteral("!Account\nNChecking\nTBank\n^\n!Type:Bank\n") +
+                   QStringLiteral("D%1\nT1,000.00\nPOpening Balance\nL[Checking]\n^\n").arg(qifDate(days[0])) +
+                   QStringLiteral("D%1\nT-120.00\nPSupermarket\nLFood:Groceries\n^\n").arg(qifDate(days[0])) +
+                   QStringLiteral("D%1\nT-200.00\nPTo card\nL[%2]\n^\n").arg(qifDate(days[1]), kCard) +
+                   QStringLiteral("D%1\nT-60.00\nPPharmacy\nSHealth\n$-40.00\nSHousehold\nEBatteries\n$-20.00\n^\n")
+                       .arg(qifDate(days[1])))
+                      .toUtf8());
         const auto transaction = [&](int day, const char *amount, const char *fitid, const QByteArray &name) -> QByteArray {
             return "<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>" + ofxDate(day).toLatin1() + "\r\n<TRNAMT>" + amount +
                    "\r\n<FITID>" + fitid + "\r\n<NAME>" + name + "\r\n</STMTTRN>\r\n";
@@ -155,6 +158,9 @@ private Q_SLOTS:
         QPointer<ImportPreviewPage> preview;
         QTRY_VERIFY_WITH_TIMEOUT((preview = f->top<ImportPreviewPage>()), Flow::kNetMs);
         QCOMPARE(preview->pack()->count, std::optional<int>(4));
+        // The opening balance is no bill, and the preview says so.
+        QCOMPARE(preview->pack()->openingCount, std::optional<int>(1));
+        QVERIFY(Flow::visibleText(preview, QStringLiteral("期初余额 1 条未导入（导入不改变账户余额）")));
         QCOMPARE(preview->pack()->newAccounts, QStringList{QStringLiteral("Checking")});
         QCOMPARE(preview->pack()->newSpendCates,
                  (QStringList{QStringLiteral("Food"), QStringLiteral("Food:Groceries"), QStringLiteral("Health"),

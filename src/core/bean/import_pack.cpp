@@ -101,6 +101,9 @@ std::optional<ImportPack> ImportPack::fromJson(const QJsonObject &map, ReadError
     p.newSpendCates = readNames(r, QStringLiteral("new_spend_cates"));
     p.newIncomeCates = readNames(r, QStringLiteral("new_income_cates"));
     p.dupCount = r.int32(QStringLiteral("dup_count"));
+    p.openingCount = r.int32(QStringLiteral("opening_count"));
+    p.investCount = r.int32(QStringLiteral("invest_count"));
+    p.zeroCount = r.int32(QStringLiteral("zero_count"));
     if (const auto orders = r.list(QStringLiteral("date_orders"))) {
         for (const QJsonValue &item : *orders) {
             const QJsonObject object = item.toObject();

@@ -68,6 +68,11 @@ public:
     QStringList newIncomeCates;
     std::optional<ImportPackInfo> info;
     std::optional<int> dupCount; // bills that look stored already
+    // What a statement file holds that no bill was made of: opening balances (an import never
+    // moves a balance), records of investment accounts, and lines of no amount.
+    std::optional<int> openingCount;
+    std::optional<int> investCount;
+    std::optional<int> zeroCount;
     // Not empty: the server asks which order the file's dates are in and stored no pack yet.
     QList<ImportDateOrder> dateOrders;
 

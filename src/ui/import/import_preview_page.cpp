@@ -172,6 +172,15 @@ QWidget *ImportPreviewPage::buildList()
     if (pack.dupCount.value_or(0) > 0)
         column->addWidget(padded(plainRow("importPreviewDupCount", QStringLiteral("疑似重复账单"),
                                           QString::number(*pack.dupCount) + tiao + QStringLiteral("，默认不导入"), true, {})));
+    // What the file holds that no bill was made of, each said once.
+    const auto leftOutRow = [&](const char *name, const std::optional<int> &count, const QString &text) {
+        if (count.value_or(0) > 0)
+            column->addWidget(padded(plainRow(name, text.arg(*count), QString(), false, {})));
+    };
+    leftOutRow("importPreviewOpeningCount", pack.openingCount,
+               QStringLiteral("期初余额 %1 条未导入（导入不改变账户余额）"));
+    leftOutRow("importPreviewInvestCount", pack.investCount, QStringLiteral("投资账户的 %1 条记录未导入"));
+    leftOutRow("importPreviewZeroCount", pack.zeroCount, QStringLiteral("金额为 0 的 %1 条记录未导入"));
 
     if (!pack.billList.isEmpty()) {
         const int shown = int(pack.billList.size());

@@ -252,7 +252,13 @@ class TstImportPages : public QObject
         QJsonObject third = billJson(3, 1, 3000, QString(), QStringLiteral("PAYROLL"));
         third.insert("dup", 1);
         list.append(third);
-        return packJson(9, 3, list, {{"spend_count", 1}, {"dup_count", 2}, {"new_accounts", QJsonArray{"尾号6789"}}});
+        return packJson(9, 3, list,
+                        {{"spend_count", 1},
+                         {"dup_count", 2},
+                         {"new_accounts", QJsonArray{"尾号6789"}},
+                         {"opening_count", 1},
+                         {"invest_count", 4},
+                         {"zero_count", 1}});
     }
     ImportPreviewPage *openPreview(const QJsonObject &json)
     {
@@ -764,6 +770,15 @@ private Q_SLOTS:
                                                         "importPreviewBillHeader"}
                                          << QStringLiteral("共发现2条账单");
         QTest::newRow("no bills") << QJsonObject() << 0 << QStringList{"importPreviewSummary"} << QString();
+        QTest::newRow("what the file held that no bill was made of")
+            << QJsonObject{{"spend_count", 2}, {"opening_count", 1}, {"invest_count", 3}, {"zero_count", 2}} << 2
+            << QStringList{"importPreviewSummary",     "importPreviewSpendCount", "importPreviewOpeningCount",
+                           "importPreviewInvestCount", "importPreviewZeroCount",  "importPreviewBillHeader"}
+            << QStringLiteral("共发现2条账单");
+        QTest::newRow("none of it")
+            << QJsonObject{{"spend_count", 2}, {"opening_count", 0}, {"invest_count", 0}, {"zero_count", 0}} << 2
+            << QStringList{"importPreviewSummary", "importPreviewSpendCount", "importPreviewBillHeader"}
+            << QStringLiteral("共发现2条账单");
     }
     void previewRows()
     {
@@ -777,15 +792,30 @@ private Q_SLOTS:
             list.append(billJson(i + 1, 0, 10 + i, QStringLiteral("午餐"), QStringLiteral("备注%1").arg(i)));
         const int count = more.value("spend_count").toInt() + more.value("income_count").toInt();
         ImportPreviewPage *p = openPreview(packJson(9, count, list, more));
-        const auto names = {"importPreviewSummary",     "importPreviewNewAssets",   "importPreviewNewSpendCates",
-                            "importPreviewNewIncomeCates", "importPreviewSpendCount", "importPreviewIncomeCount",
-                            "importPreviewTransferCount", "importPreviewBillHeader"};
+        const auto names = {"importPreviewSummary",        "importPreviewNewAssets",    "importPreviewNewSpendCates",
+                            "importPreviewNewIncomeCates", "importPreviewSpendCount",   "importPreviewIncomeCount",
+                            "importPreviewTransferCount",  "importPreviewOpeningCount", "importPreviewInvestCount",
+                            "importPreviewZeroCount",      "importPreviewBillHeader"};
         QCOMPARE(shownRows(p, names), rows);
         QCOMPARE(p->billRows().size(), bills);
         if (!hint.isEmpty()) {
             auto *header = dynamic_cast<BillGroupHeader *>(p->row("importPreviewBillHeader"));
             QVERIFY(header);
             QCOMPARE(header->content().hint, hint);
+        }
+        if (rows.contains(QStringLiteral("importPreviewInvestCount"))) {
+            // Each says what was left out, in words.
+            const auto texts = [&](const char *name) {
+                QStringList out;
+                for (const QLabel *label : p->row(name)->findChildren<QLabel *>())
+                    if (label->isVisible() && !label->text().isEmpty())
+                        out << label->text();
+                return out;
+            };
+            QCOMPARE(texts("importPreviewOpeningCount"),
+                     QStringList{QStringLiteral("期初余额 1 条未导入（导入不改变账户余额）")});
+            QCOMPARE(texts("importPreviewInvestCount"), QStringList{QStringLiteral("投资账户的 3 条记录未导入")});
+            QCOMPARE(texts("importPreviewZeroCount"), QStringList{QStringLiteral("金额为 0 的 2 条记录未导入")});
         }
         if (rows.contains(QStringLiteral("importPreviewNewAssets"))) {
             QCOMPARE(valueOf(p, "importPreviewNewAssets"), QStringLiteral("2条"));
