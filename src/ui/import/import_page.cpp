@@ -251,9 +251,10 @@ void ImportPage::rebuildRows()
                       !accountRow && !isStatementSource(m_source ? m_source->id.value_or(0) : 0));
         const qint64 sourceId = m_source ? m_source->id.value_or(0) : 0;
         const QString accountHint =
-            sourceId == kQifSource   ? QStringLiteral("文件中未写明账户的账单记入此账户；不选择时由导入新建或留空")
-            : sourceId == kOfxSource ? QStringLiteral("账单记入此账户；不选择时按卡号末四位匹配你的账户，找不到则新建账户")
-                                     : S::import_bind_account_hint();
+            sourceId == kQifSource ? QStringLiteral("文件中未写明账户的账单记入此账户；不选择时由导入新建或留空")
+            : sourceId == kOfxSource
+                ? QStringLiteral("先按卡号末四位匹配你的账户，匹配不到的账单记入此账户；不选择时新建账户")
+                : S::import_bind_account_hint();
         const bool statement = isStatementSource(sourceId);
         if (accountRow)
             choiceRow("importAccountRow", S::import_bind_account(), accountHint,

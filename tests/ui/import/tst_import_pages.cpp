@@ -544,20 +544,23 @@ private Q_SLOTS:
     }
 
     // The long explanations under the statement rows' titles wrap instead of cutting the values
-    // beside them short, in a wide window and a narrow one.
+    // beside them short, in a wide window and a narrow one, for both kinds of statement file.
     void statementRowsKeepTheirValues_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("wide") << QSize(1200, 700);
-        QTest::newRow("narrow") << QSize(375, 812);
+        QTest::addColumn<int>("source");
+        QTest::newRow("qif wide") << QSize(1200, 700) << 3;
+        QTest::newRow("qif narrow") << QSize(375, 812) << 3;
+        QTest::newRow("ofx narrow") << QSize(375, 812) << 4;
     }
     void statementRowsKeepTheirValues()
     {
         QFETCH(QSize, size);
+        QFETCH(int, source);
         start(size);
         ImportPage *p = open();
-        pickFile(p, file(QStringLiteral("a.qif")));
-        chooseSource(p, 3);
+        pickFile(p, file(source == 3 ? QStringLiteral("a.qif") : QStringLiteral("a.ofx")));
+        chooseSource(p, source);
         for (const char *name : {"importAccountRow", "importSpendCateRow", "importIncomeCateRow"}) {
             QTRY_VERIFY(p->row(name) && p->row(name)->isVisible());
             QCoreApplication::processEvents();
