@@ -328,5 +328,26 @@ CREATE TABLE import_fitids (
 );
 CREATE INDEX import_fitids_pack ON import_fitids(packid)
 )"),
+        // 11: who changed a bill last and when a deletion was made. "changed_dev" is the device
+        // ("devid") whose upload stored the bill's last change or its deletion (empty when not
+        // known); "deltime" the device's time of the deletion, when it sent one. A device whose
+        // change another device's deletion removed unseen, or whose deletion a later edit undid,
+        // finds a notice of it in bill_notices (the version it lost, in the client's form) and
+        // gets it with its next upload or month list.
+        QStringLiteral(R"(
+ALTER TABLE bills ADD COLUMN changed_dev TEXT NOT NULL DEFAULT '';
+ALTER TABLE bills ADD COLUMN deltime INTEGER;
+CREATE TABLE bill_notices (
+    id INTEGER PRIMARY KEY,
+    userid TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    devid TEXT NOT NULL,
+    billid INTEGER NOT NULL,
+    reason INTEGER NOT NULL,
+    data TEXT NOT NULL,
+    created_ms INTEGER NOT NULL
+);
+CREATE INDEX bill_notices_device ON bill_notices(userid, devid);
+CREATE INDEX bill_notices_created ON bill_notices(created_ms)
+)"),
     };
 }

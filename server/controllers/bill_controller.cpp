@@ -211,7 +211,7 @@ ApiReply BillController::list(ApiCall &call)
         call.has(QStringLiteral("dellist"))
             ? BillSync::parseIds(call.text(QStringLiteral("dellist")), QStringLiteral("dellist"))
             : QList<qint64>();
-    const BillSync::Result synced = BillSync::apply(call, changes, deletions);
+    const BillSync::Result synced = BillSync::apply(call, changes, deletions, BillSync::parseDeleteTimes(call));
 
     const Budgets::Period period = Budgets::monthPeriod(call, int(year), int(month), Budgets::bookRange(call, book));
     Query query;
@@ -241,7 +241,8 @@ ApiReply BillController::syncAll(ApiCall &call)
             throw ApiError::badInput(QStringLiteral("参数 dellist 无效"));
         deletions << *value;
     }
-    return ApiReply::ok({{QStringLiteral("sync_result"), BillSync::apply(call, changes, deletions).toJson()}});
+    return ApiReply::ok({{QStringLiteral("sync_result"),
+                          BillSync::apply(call, changes, deletions, BillSync::parseDeleteTimes(call)).toJson()}});
 }
 
 ApiReply BillController::listByFee(ApiCall &call)

@@ -8,6 +8,7 @@
 #include "controllers/objects.h"
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <cmath>
@@ -96,6 +97,59 @@ std::optional<QJsonObject> storedBill(ApiCall &call, qint64 id)
 {
     return call.db().row(QStringLiteral("SELECT * FROM bills WHERE id=?"), {id});
 }
+// The device the call came from ("devid", as a session keeps it); empty when not known.
+QString deviceOf(ApiCall &call)
+{
+    return QString::fromUtf8(call.header("devid")).left(100);
+}
+
+// Leaves a notice for one of the user's devices (in place of one it had about the bill), and
+// drops the notices nobody fetched in time.
+void notify(ApiCall &call, const QString &device, qint64 billId, int reason, const QJsonObject &version)
+{
+    call.db().exec(QStringLiteral("DELETE FROM bill_notices WHERE created_ms<?"),
+                   {call.nowMs() - BillSync::kNoticeKeepMs});
+    call.db().exec(QStringLiteral("DELETE FROM bill_notices WHERE userid=? AND devid=? AND billid=?"),
+                   {call.userId(), device, billId});
+    call.db().exec(QStringLiteral("INSERT INTO bill_notices (userid, devid, billid, reason, data, created_ms) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {call.userId(), device, billId, reason, Json::compact(version), call.nowMs()});
+}
+
+// The calling device's notices, taken: those about bills the upload carried are dropped.
+QJsonArray takeNotices(ApiCall &call, const QSet<qint64> &uploaded)
+{
+    const QString device = deviceOf(call);
+    if (device.isEmpty())
+        return {};
+    const QList<QJsonObject> rows =
+        call.db().rows(QStringLiteral("SELECT billid, reason, data FROM bill_notices WHERE userid=? AND devid=? "
+                                      "ORDER BY id"),
+                       {call.userId(), device});
+    if (rows.isEmpty())
+        return {};
+    call.db().exec(QStringLiteral("DELETE FROM bill_notices WHERE userid=? AND devid=?"), {call.userId(), device});
+    QJsonArray out;
+    for (const QJsonObject &row : rows) {
+        if (uploaded.contains(row.value(QStringLiteral("billid")).toInteger()))
+            continue;
+        const QJsonDocument version = QJsonDocument::fromJson(row.value(QStringLiteral("data")).toString().toUtf8());
+        if (!version.isObject())
+            continue;
+        out.append(QJsonObject{{QStringLiteral("reason"), row.value(QStringLiteral("reason")).toInteger()},
+                               {QStringLiteral("bill"), version.object()}});
+    }
+    return out;
+}
+
+// "col=?, …" of the stored columns.
+QString setList()
+{
+    QString sets;
+    for (const QString &column : kColumns)
+        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral("=?");
+    return sets;
+}
 } // namespace
 
 QJsonObject BillSync::Result::toJson() const
@@ -105,6 +159,7 @@ QJsonObject BillSync::Result::toJson() const
                                                  {QStringLiteral("del_ids"), idArray(delIds)},
                                                  {QStringLiteral("kept_list"), keptBills},
                                                  {QStringLiteral("kept_del_ids"), idArray(keptDelIds)},
+                                                 {QStringLiteral("replaced_list"), replaced},
                                                  {QStringLiteral("has_failed"), failed}}}};
 }
 
@@ -125,10 +180,34 @@ QList<qint64> BillSync::parseIds(const QString &text, const QString &what)
     return out;
 }
 
-BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const QList<qint64> &deletions)
+BillSync::DeleteTimes BillSync::parseDeleteTimes(ApiCall &call)
+{
+    DeleteTimes out;
+    if (!call.has(QStringLiteral("deltimes")))
+        return out;
+    const JsonIn all = call.requireObject(QStringLiteral("deltimes"));
+    for (auto it = all.object().constBegin(); it != all.object().constEnd(); ++it) {
+        bool ok = false;
+        const qint64 id = it.key().toLongLong(&ok);
+        if (!ok || !it.value().isObject())
+            throw ApiError::badInput(QStringLiteral("参数 deltimes 无效"));
+        const JsonIn entry(it.value().toObject());
+        const std::optional<qint64> deltime = entry.integer(QStringLiteral("deltime"));
+        if (!deltime)
+            throw ApiError::badInput(QStringLiteral("参数 deltimes 无效"));
+        out.insert(id, {*deltime, entry.integer(QStringLiteral("updatetime"))});
+    }
+    return out;
+}
+
+BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const QList<qint64> &deletions,
+                                 const DeleteTimes &times)
 {
     Result result;
     const qint64 nowMs = call.nowMs();
+    const QString device = deviceOf(call);
+    const int updatetimeAt = int(kColumns.indexOf(QStringLiteral("updatetime")));
+    QSet<qint64> uploaded;
     for (const QJsonValue &value : changes) {
         try {
             if (!value.isObject())
@@ -137,22 +216,39 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             const std::optional<QJsonObject> old = storedBill(call, upload.id);
             if (old && old->value(QStringLiteral("userid")).toString() != call.userId())
                 throw ApiError::forbidden();
+            uploaded.insert(upload.id);
+            const qint64 updatetime = upload.values.at(updatetimeAt).toLongLong();
             if (old && old->value(QStringLiteral("deleted")).toInt() == 1) {
-                // Deleted before: the deletion stands; the device takes it as done.
+                const QJsonValue deltime = old->value(QStringLiteral("deltime"));
+                if (deltime.isNull() || updatetime < deltime.toInteger()) {
+                    // Deleted later, or at a time nobody knows: the deletion stands; the device
+                    // takes it as done.
+                    result.updateIds.append(upload.id);
+                    result.keptDelIds.append(upload.id);
+                    continue;
+                }
+                // Changed after the deletion: the edit brings the bill back, and the device that
+                // deleted it learns it, with the version it deleted.
+                const std::optional<QJsonObject> deleted = Bills::find(call, upload.id);
+                call.db().exec(QStringLiteral("UPDATE bills SET ") + setList() +
+                                   QStringLiteral(", deleted=0, deltime=NULL, changed_dev=?, changed_ms=? WHERE id=?"),
+                               upload.values + QVariantList{device, nowMs, upload.id});
+                Balances::apply(call, *storedBill(call, upload.id), +1);
+                // What other devices lost to the deletion stands again.
+                call.db().exec(QStringLiteral("DELETE FROM bill_notices WHERE userid=? AND billid=? AND reason=?"),
+                               {call.userId(), upload.id, kDeletedElsewhere});
+                const QString deleter = old->value(QStringLiteral("changed_dev")).toString();
+                if (deleted && !deleter.isEmpty() && deleter != device)
+                    notify(call, deleter, upload.id, kEditedElsewhere, *deleted);
                 result.updateIds.append(upload.id);
-                result.keptDelIds.append(upload.id);
                 continue;
             }
             if (old) {
-                const qint64 updatetime = upload.values.at(kColumns.indexOf(QStringLiteral("updatetime"))).toLongLong();
                 if (updatetime >= old->value(QStringLiteral("updatetime")).toInteger()) {
                     Balances::apply(call, *old, -1);
-                    QString sets;
-                    for (const QString &column : kColumns)
-                        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral("=?");
-                    call.db().exec(QStringLiteral("UPDATE bills SET ") + sets +
-                                       QStringLiteral(", changed_ms=? WHERE id=?"),
-                                   upload.values + QVariantList{nowMs, upload.id});
+                    call.db().exec(QStringLiteral("UPDATE bills SET ") + setList() +
+                                       QStringLiteral(", changed_dev=?, changed_ms=? WHERE id=?"),
+                                   upload.values + QVariantList{device, nowMs, upload.id});
                     Balances::apply(call, *storedBill(call, upload.id), +1);
                 } else {
                     // The stored version is newer: it stands, and the device learns what it is.
@@ -167,8 +263,9 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             for (qsizetype i = 0; i < kColumns.size(); ++i)
                 marks += QStringLiteral(", ?");
             call.db().exec(QStringLiteral("INSERT INTO bills (id, userid, ") + kColumns.join(QStringLiteral(", ")) +
-                               QStringLiteral(", changed_ms) VALUES (?, ?") + marks + QStringLiteral(", ?)"),
-                           QVariantList{upload.id, call.userId()} + upload.values + QVariantList{nowMs});
+                               QStringLiteral(", changed_dev, changed_ms) VALUES (?, ?") + marks +
+                               QStringLiteral(", ?, ?)"),
+                           QVariantList{upload.id, call.userId()} + upload.values + QVariantList{device, nowMs});
             Balances::apply(call, *storedBill(call, upload.id), +1);
             result.newIds.append(upload.id);
         } catch (const ApiError &error) {
@@ -184,14 +281,37 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             result.failed = true;
             continue;
         }
+        uploaded.insert(id);
         // An id the server never stored belongs to nobody yet: the device may forget it, and no
         // mark is stored for it (marks for made-up ids would fill the table and could hold ids
         // that others' devices made).
         if (old && old->value(QStringLiteral("deleted")).toInt() == 0) {
+            const auto time = times.constFind(id);
+            const bool timed = time != times.constEnd();
+            const qint64 standingTime = old->value(QStringLiteral("updatetime")).toInteger();
+            // A change the deleting device had not seen: one newer than the version it deleted.
+            const bool unseen = timed && (!time->updatetime || *time->updatetime < standingTime);
+            if (unseen && time->deltime < standingTime) {
+                // The deletion is older than that change: the change stands, and the device
+                // learns what it is.
+                const QJsonArray standing = Bills::list(call, QStringLiteral("b.id=?"), {id});
+                if (!standing.isEmpty())
+                    result.keptBills.append(standing.first());
+                continue;
+            }
+            // The device whose change this deletion removes unseen learns it, with its version.
+            const QString changer = old->value(QStringLiteral("changed_dev")).toString();
+            if (unseen && !changer.isEmpty() && changer != device) {
+                if (const std::optional<QJsonObject> version = Bills::find(call, id))
+                    notify(call, changer, id, kDeletedElsewhere, *version);
+            }
             Balances::apply(call, *old, -1);
-            call.db().exec(QStringLiteral("UPDATE bills SET deleted=1, changed_ms=? WHERE id=?"), {nowMs, id});
+            call.db().exec(
+                QStringLiteral("UPDATE bills SET deleted=1, deltime=?, changed_dev=?, changed_ms=? WHERE id=?"),
+                {timed ? QVariant(time->deltime) : QVariant(), device, nowMs, id});
         }
         result.delIds.append(id);
     }
+    result.replaced = takeNotices(call, uploaded);
     return result;
 }

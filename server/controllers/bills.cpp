@@ -8,13 +8,13 @@
 
 namespace {
 // A bill shows a category of its own book only (one stored by an older server may name another).
-const QString kSelect = QStringLiteral(
+const QString kSelectAny = QStringLiteral(
     "SELECT b.*, u.name AS j_username, k.name AS j_bookname, c.id AS c_id, c.name AS c_name, c.type AS c_type, "
     "c.sort AS c_sort, c.icon AS c_icon, c.userid AS c_userid, c.parentid AS c_parentid, c.editable AS c_editable, "
     "c.level AS c_level, c.bookid AS c_bookid FROM bills b LEFT JOIN users u ON u.id=b.userid "
     "LEFT JOIN books k ON k.bookid=b.bookid AND (b.bookid>0 OR k.userid=b.userid) "
-    "LEFT JOIN categories c ON c.id=b.cateid AND c.bookid=b.bookid AND (b.bookid>0 OR c.userid=b.userid) "
-    "WHERE b.deleted=0 AND ");
+    "LEFT JOIN categories c ON c.id=b.cateid AND c.bookid=b.bookid AND (b.bookid>0 OR c.userid=b.userid) WHERE ");
+const QString kSelect = kSelectAny + QStringLiteral("b.deleted=0 AND ");
 
 QJsonValue parsedText(const QJsonValue &text)
 {
@@ -38,6 +38,14 @@ QJsonArray Bills::list(ApiCall &call, const QString &where, const QVariantList &
     for (const QJsonObject &row : call.db().rows(sql, values))
         out.append(toJson(call, row));
     return out;
+}
+
+std::optional<QJsonObject> Bills::find(ApiCall &call, qint64 id)
+{
+    const std::optional<QJsonObject> row = call.db().row(kSelectAny + QStringLiteral("b.id=?"), {id});
+    if (!row)
+        return std::nullopt;
+    return toJson(call, *row);
 }
 
 QJsonObject Bills::toJson(ApiCall &call, const QJsonObject &row)

@@ -83,6 +83,45 @@ class TstServerBills : public QObject
         [&] { QCOMPARE(reply.ec, 200); }();
         return reply.data.value(QStringLiteral("sync_result")).toObject().value(QStringLiteral("bill")).toObject();
     }
+    // bill/syncall from one of the user's devices, the deletions with their times ("deltimes"
+    // when not empty).
+    QJsonObject syncFrom(const TestUser &as, const QByteArray &device, const QJsonArray &changes,
+                         const QList<qint64> &deletions = {}, const QJsonObject &deltimes = {})
+    {
+        QJsonObject set;
+        if (!changes.isEmpty())
+            set.insert(QStringLiteral("changelist"), ServerFixture::json(changes));
+        if (!deletions.isEmpty()) {
+            QJsonArray dellist;
+            for (qint64 id : deletions)
+                dellist.append(id);
+            set.insert(QStringLiteral("dellist"), dellist);
+        }
+        ServerFixture::Fields fields{
+            {QStringLiteral("uid"), as.id},
+            {QStringLiteral("v"), ServerFixture::json(QJsonObject{{QStringLiteral("bills"), set}})}};
+        if (!deltimes.isEmpty())
+            fields.append({QStringLiteral("deltimes"), ServerFixture::json(deltimes)});
+        CallOptions options;
+        options.deviceId = device;
+        const TestReply reply = f->call(QStringLiteral("bill/syncall"), fields, &as, options);
+        [&] { QCOMPARE(reply.ec, 200); }();
+        return reply.data.value(QStringLiteral("sync_result")).toObject().value(QStringLiteral("bill")).toObject();
+    }
+    // The notices a device finds with its next upload: "reason:remark" each.
+    QStringList noticesOf(const TestUser &as, const QByteArray &device)
+    {
+        QStringList out;
+        for (const QJsonValue &notice : syncFrom(as, device, {}).value(QStringLiteral("replaced_list")).toArray())
+            out << QStringLiteral("%1:%2")
+                       .arg(notice.toObject().value(QStringLiteral("reason")).toInt())
+                       .arg(notice.toObject()
+                                .value(QStringLiteral("bill"))
+                                .toObject()
+                                .value(QStringLiteral("remark"))
+                                .toString());
+        return out;
+    }
     int liveBills() { return f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0")).toInt(); }
     QJsonObject row(qint64 id)
     {
@@ -192,6 +231,153 @@ private Q_SLOTS:
         QCOMPARE(ids(result.value(QStringLiteral("kept_del_ids"))), QList<qint64>{101});
         QCOMPARE(result.value(QStringLiteral("kept_list")).toArray(), QJsonArray());
         QCOMPARE(liveBills(), 0);
+    }
+
+    // Ann's devices A and B change bill 101 (stored by A with update time 2000, remark "原来")
+    // one after the other. An edit "X edit U" stores remark X<U> with update time U; a deletion
+    // "X delete T S" says when it was made (T) and which version it deleted (its update time
+    // S); "X delete" says neither, as older programs do. The later change wins between an edit
+    // and a deletion as between two edits, unless the deleting device had seen the change it
+    // deletes; a device whose version is lost without its upload learns it once, with its next
+    // upload (reason 1: its deletion undone, 2: its change deleted).
+    void aDeletionIsWeighedByItsTime_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("lastAnswer"); // "new", "updated", "deleted", "kept <remark>" or "kept deleted"
+        QTest::addColumn<QString>("stored");     // the remark that stands, or "deleted"
+        QTest::addColumn<QStringList>("toldA");
+        QTest::addColumn<QStringList>("toldB");
+        QTest::newRow("an edit, then an older deletion")
+            << QStringList{"A edit 3000", "B delete 2500 2000"} << "kept A3000"
+            << "A3000" << QStringList() << QStringList();
+        QTest::newRow("an edit, then a later deletion that had not seen it")
+            << QStringList{"A edit 3000", "B delete 3500 2000"} << "deleted"
+            << "deleted" << QStringList{"2:A3000"} << QStringList();
+        QTest::newRow("an edit, then a deletion in the same second")
+            << QStringList{"A edit 3000", "B delete 3000 2000"} << "deleted"
+            << "deleted" << QStringList{"2:A3000"} << QStringList();
+        QTest::newRow("an edit, then a deletion of it with a clock behind")
+            << QStringList{"A edit 3000", "B delete 2900 3000"} << "deleted"
+            << "deleted" << QStringList() << QStringList();
+        QTest::newRow("a deletion, then a later edit") << QStringList{"B delete 2500 2000", "A edit 3000"} << "updated"
+                                                       << "A3000" << QStringList() << QStringList{"1:原来"};
+        QTest::newRow("a deletion, then an edit in the same second")
+            << QStringList{"B delete 3000 2000", "A edit 3000"} << "updated"
+            << "A3000" << QStringList() << QStringList{"1:原来"};
+        QTest::newRow("a deletion, then an older edit")
+            << QStringList{"B delete 2500 2000", "A edit 2400"} << "kept deleted"
+            << "deleted" << QStringList() << QStringList();
+        QTest::newRow("the device whose edit was deleted edits again")
+            << QStringList{"A edit 3000", "B delete 3500 2000", "A edit 4000"} << "updated"
+            << "A4000" << QStringList() << QStringList{"1:A3000"};
+        QTest::newRow("a deletion without a time deletes a later edit unheard")
+            << QStringList{"A edit 3000", "B delete"} << "deleted"
+            << "deleted" << QStringList() << QStringList();
+        QTest::newRow("a deletion without a time stays") << QStringList{"B delete", "A edit 9000"} << "kept deleted"
+                                                         << "deleted" << QStringList() << QStringList();
+        QTest::newRow("a device's own deletion") << QStringList{"A edit 3000", "A delete 2500 3000"} << "deleted"
+                                                 << "deleted" << QStringList() << QStringList();
+    }
+    void aDeletionIsWeighedByItsTime()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, lastAnswer);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, toldA);
+        QFETCH(QStringList, toldB);
+        const qint64 time = at(2025, 3, 1);
+        const QJsonObject created =
+            syncFrom(ann, "dev-A", {bill(101, 10, time, 0, 0, -1, QStringLiteral("原来"), 2000)});
+        QCOMPARE(ids(created.value(QStringLiteral("new_ids"))), QList<qint64>{101});
+
+        QJsonObject answer;
+        for (const QString &step : steps) {
+            const QStringList words = step.split(u' ');
+            const QByteArray device = "dev-" + words.at(0).toLatin1();
+            if (words.at(1) == u"edit") {
+                const qint64 updatetime = words.at(2).toLongLong();
+                answer = syncFrom(ann, device, {bill(101, 20, time, 0, 0, -1, words.at(0) + words.at(2), updatetime)});
+            } else if (words.size() == 4) {
+                answer = syncFrom(
+                    ann, device, {}, {101},
+                    {{QStringLiteral("101"), QJsonObject{{QStringLiteral("deltime"), words.at(2).toLongLong()},
+                                                         {QStringLiteral("updatetime"), words.at(3).toLongLong()}}}});
+            } else {
+                answer = syncFrom(ann, device, {}, {101});
+            }
+        }
+        QString said;
+        const QJsonArray kept = answer.value(QStringLiteral("kept_list")).toArray();
+        if (!ids(answer.value(QStringLiteral("new_ids"))).isEmpty())
+            said = QStringLiteral("new");
+        else if (!ids(answer.value(QStringLiteral("kept_del_ids"))).isEmpty())
+            said = QStringLiteral("kept deleted");
+        else if (!kept.isEmpty())
+            said = QStringLiteral("kept ") + kept.at(0).toObject().value(QStringLiteral("remark")).toString();
+        else if (!ids(answer.value(QStringLiteral("update_ids"))).isEmpty())
+            said = QStringLiteral("updated");
+        else if (!ids(answer.value(QStringLiteral("del_ids"))).isEmpty())
+            said = QStringLiteral("deleted");
+        QCOMPARE(said, lastAnswer);
+        // A deletion that loses is not confirmed as done.
+        if (said.startsWith(u"kept A"))
+            QCOMPARE(ids(answer.value(QStringLiteral("del_ids"))), QList<qint64>());
+        const QJsonObject now = row(101);
+        QCOMPARE(now.value(QStringLiteral("deleted")).toInt() == 1 ? QStringLiteral("deleted")
+                                                                   : now.value(QStringLiteral("remark")).toString(),
+                 stored);
+        QCOMPARE(liveBills(), stored == u"deleted" ? 0 : 1);
+
+        // Told once: the next upload finds nothing more.
+        QCOMPARE(noticesOf(ann, "dev-A"), toldA);
+        QCOMPARE(noticesOf(ann, "dev-B"), toldB);
+        QCOMPARE(noticesOf(ann, "dev-A"), QStringList());
+        QCOMPARE(noticesOf(ann, "dev-B"), QStringList());
+        // Another user's devices learn nothing of Ann's bills.
+        QCOMPARE(noticesOf(bob, "dev-B"), QStringList());
+    }
+
+    // A notice waits for its device (30 days at most) and comes with the month list too; a
+    // device without an id gets none.
+    void noticesWaitForTheirDevice()
+    {
+        const qint64 time = at(2025, 3, 1);
+        auto deletedUnseen = [&](qint64 id) {
+            syncFrom(ann, "dev-A", {bill(id, 10, time, 0, 0, -1, QStringLiteral("A"), 2000)});
+            syncFrom(ann, "dev-B", {}, {id},
+                     {{QString::number(id),
+                       QJsonObject{{QStringLiteral("deltime"), 2500}, {QStringLiteral("updatetime"), 1000}}}});
+        };
+        deletedUnseen(100);
+        // Left for 31 days: the next notice drops it.
+        f->db().exec(QStringLiteral("UPDATE bill_notices SET created_ms=created_ms-?"),
+                     {qint64(31) * 24 * 60 * 60 * 1000});
+        deletedUnseen(101);
+        QCOMPARE(noticesOf(ann, ""), QStringList());
+        ServerFixture::Options options;
+        options.deviceId = "dev-A";
+        options.headers.append({"Tzoffset", QByteArray::number(QDateTime::currentDateTime().offsetFromUtc())});
+        const TestReply reply = f->call(QStringLiteral("bill/list"),
+                                        {{QStringLiteral("uid"), ann.id},
+                                         {QStringLiteral("bookid"), QStringLiteral("-1")},
+                                         {QStringLiteral("year"), QStringLiteral("2025")},
+                                         {QStringLiteral("month"), QStringLiteral("3")}},
+                                        &ann, options);
+        QCOMPARE(reply.ec, 200);
+        const QJsonArray notices = reply.data.value(QStringLiteral("sync_result"))
+                                       .toObject()
+                                       .value(QStringLiteral("bill"))
+                                       .toObject()
+                                       .value(QStringLiteral("replaced_list"))
+                                       .toArray();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).toObject().value(QStringLiteral("reason")).toInt(), 2);
+        const QJsonObject version = notices.at(0).toObject().value(QStringLiteral("bill")).toObject();
+        QCOMPARE(version.value(QStringLiteral("id")).toInteger(), 101);
+        QCOMPARE(version.value(QStringLiteral("money")).toDouble(), 10.0);
+        QCOMPARE(version.value(QStringLiteral("updatetime")).toInteger(), 2000);
+        QCOMPARE(reply.data.value(QStringLiteral("list")).toArray().size(), 0);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bill_notices")).toInt(), 0);
     }
 
     void billsThatCannotBeStoredAreLeftOut_data()
@@ -352,6 +538,29 @@ private Q_SLOTS:
             f->call(QStringLiteral("bill/syncall"), {{QStringLiteral("uid"), ann.id}, {QStringLiteral("v"), v}}, ann);
         QCOMPARE(reply.ec, 400);
         QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 0);
+    }
+
+    void malformedDeletionTimesStoreNothing_data()
+    {
+        QTest::addColumn<QString>("deltimes");
+        QTest::newRow("not JSON") << "{101";
+        QTest::newRow("a list") << "[101]";
+        QTest::newRow("an id that is no number") << R"({"x":{"deltime":1}})";
+        QTest::newRow("a bare time") << R"({"101":1})";
+        QTest::newRow("no time") << R"({"101":{"updatetime":1}})";
+        QTest::newRow("a time of words") << R"({"101":{"deltime":"soon"}})";
+    }
+    void malformedDeletionTimesStoreNothing()
+    {
+        QFETCH(QString, deltimes);
+        syncAll(ann, {bill(101, 12.5, at(2025, 3, 1))});
+        const TestReply reply = f->call(QStringLiteral("bill/syncall"),
+                                        {{QStringLiteral("uid"), ann.id},
+                                         {QStringLiteral("v"), QStringLiteral(R"({"bills":{"dellist":[101]}})")},
+                                         {QStringLiteral("deltimes"), deltimes}},
+                                        ann);
+        QCOMPARE(reply.ec, 400);
+        QCOMPARE(liveBills(), 1);
     }
 
     void aCategoryOfTheLoggedOutTreeBecomesTheUsersOwn()
