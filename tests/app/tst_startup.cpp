@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTest::newRow("a newer file at its first use")
             << false << "newer"
             << QStringLiteral(
-                   "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 318），本程序无法打开。"
+                   "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 319），本程序无法打开。"
                    "请安装最新版本的 Pennora。");
     }
     void anUnopenableDatabaseIsShownOnThePage()

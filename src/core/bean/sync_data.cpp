@@ -56,6 +56,28 @@ void readKept(const QJsonObject &map, SyncDataSet &into)
         else
             qWarning().noquote() << "SyncDataSet: a kept deletion left out:" << itemError.message();
     }
+    // {"reason": 1 or 2, "bill": the version lost}
+    for (const QJsonValue &item : map.value(QLatin1String("replaced_list")).toArray()) {
+        const QJsonObject notice = item.toObject();
+        const int reason = notice.value(QLatin1String("reason")).toInt();
+        const QJsonValue bill = notice.value(QLatin1String("bill"));
+        ReadError itemError;
+        std::optional<Bill> version = bill.isObject() ? Bill::fromJson(bill.toObject(), &itemError) : std::nullopt;
+        if (!version || !version->id ||
+            (reason != ReplacedBill::EditedElsewhere && reason != ReplacedBill::DeletedElsewhere)) {
+            qWarning().noquote() << "SyncDataSet: a replaced version left out:"
+                                 << (itemError ? itemError.message()
+                                               : QStringLiteral("no reason or no bill with an id"));
+            continue;
+        }
+        ReplacedBill replaced;
+        replaced.billId = *version->id;
+        replaced.userId = version->userid.value_or(QString());
+        replaced.bookId = version->bookId;
+        replaced.reason = reason;
+        replaced.bill = std::move(*version);
+        into.replacedElsewhere << std::move(replaced);
+    }
 }
 
 } // namespace
@@ -86,6 +108,14 @@ JsonMap SyncDataSet::toJson() const
     }
     if (!keptDelIds.isEmpty())
         writeIds(map, QStringLiteral("kept_del_ids"), keptDelIds);
+    if (!replacedElsewhere.isEmpty()) {
+        QVariantList notices;
+        for (const ReplacedBill &replaced : replacedElsewhere)
+            notices.append(
+                QVariant::fromValue(JsonMap{{QStringLiteral("reason"), replaced.reason},
+                                            {QStringLiteral("bill"), QVariant::fromValue(replaced.bill.toJson())}}));
+        map.insert(QStringLiteral("replaced_list"), notices);
+    }
     return map;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bean/bill.h"
 #include "core/bean/ibean.h"
+#include "core/bean/replaced_bill.h"
 
 #include <QList>
 
@@ -21,7 +22,12 @@ public:
 // The server's verdict on uploaded bills: ids accepted as changes, accepted as new, deleted.
 // Of the changes it took as done without storing them, because another device's version
 // stands, it names the bill as it stands (keptBills: changed later elsewhere) or its id
-// (keptDelIds: deleted elsewhere); those ids are in updateIds too.
+// (keptDelIds: deleted elsewhere); those ids are in updateIds too. A deletion that an edit
+// made after it overrules is named in keptBills only, with the bill as it stands.
+//
+// Besides, what this device lost since its last upload to changes that did not come with it
+// (replacedElsewhere: its version of each bill and the reason, without a time): a change of
+// it that another device deleted unseen, or a deletion of it that a later edit undid.
 class SyncDataSet
 {
 public:
@@ -30,13 +36,15 @@ public:
     std::optional<QList<qint64>> delIds;
     QList<Bill> keptBills;
     QList<qint64> keptDelIds;
+    QList<ReplacedBill> replacedElsewhere;
 
     // A list of another kind, an id that is not an integer or a "has_failed" that is not a
-    // boolean is a read error. "kept_list" and "kept_del_ids" are read leniently (what cannot
-    // be read is logged and left out): without them the device only misses telling its user.
+    // boolean is a read error. "kept_list", "kept_del_ids" and "replaced_list" are read
+    // leniently (what cannot be read is logged and left out): without them the device only
+    // misses telling its user.
     static std::optional<SyncDataSet> fromJson(const QJsonObject &map, ReadError *error = nullptr);
-    // "update_ids", "new_ids", "del_ids", each only when present, then "kept_list" and
-    // "kept_del_ids" when not empty, in the form fromJson reads.
+    // "update_ids", "new_ids", "del_ids", each only when present, then "kept_list",
+    // "kept_del_ids" and "replaced_list" when not empty, in the form fromJson reads.
     JsonMap toJson() const;
 };
 

@@ -3,6 +3,7 @@
 #include "core/asset/asset_data_helper.h"
 #include "core/db/bill_dao.h"
 #include "core/i18n/s.h"
+#include "core/utils/clock.h"
 
 namespace BillHandlerRules {
 
@@ -69,7 +70,9 @@ std::optional<Bill> deleteBill(const Bill &bill, DbError *error)
                     local.set(QStringLiteral("user_bill: no row %1").arg(deleted.id.value_or(-1)));
                 return false;
             }
-            return AssetDataHelper::deleteSingleBill(deleted, &local);
+            // The upload says when: the server weighs it against changes from other devices.
+            return BillDao().setDeleteTime(deleted.id.value_or(0), Clock::nowSeconds(), &local) &&
+                   AssetDataHelper::deleteSingleBill(deleted, &local);
         },
         &local);
     if (!ok) {

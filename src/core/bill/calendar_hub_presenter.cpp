@@ -9,6 +9,7 @@
 #include "core/identity/current_user.h"
 #include "core/kv/throttle.h"
 #include "core/network/api/bill_api.h"
+#include "core/sync/data_syncer.h"
 #include "core/utils/clock.h"
 
 #include <QDebug>
@@ -135,6 +136,16 @@ QCoro::Task<void> CalendarHubPresenterImpl::_loadFromAPI(int year, int month, in
                 v->onLoadFailed(year, month);
         }
         co_return;
+    }
+    // What the answer says this device lost to other devices' changes (it carries no upload):
+    // kept aside and told, as after a sync.
+    if (data->syncResult && data->syncResult->bill) {
+        DbError error;
+        QList<ReplacedBill> replaced;
+        if (BillDao().saveSyncResult(data->syncResult->bill, SyncSet<Bill>({}, {}), &error, &replaced))
+            DataSyncer::announceReplaced(int(replaced.size()));
+        else
+            qWarning().noquote() << "calendar sync result not stored:" << error.message();
     }
     _saveBillList(userId, bookId, data->dayList.bills(), year, month);
     if (!guard)

@@ -166,14 +166,16 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
     {
         DataSyncer::Pending pending;
         QString changeList;
+        QString deleteTimes;
     };
     QPointer<RangeBillListPresenterImpl> guard(this);
     const quint64 changes = m_localChanges;
     ReadLane packing;
     auto packed = packing.run<Upload>([userId](const ReadStop &) {
-        Upload out{DataSyncer::loadUnSyncData(userId), QString()};
+        Upload out{DataSyncer::loadUnSyncData(userId), QString(), QString()};
         if (!out.pending.set.changes.isEmpty())
             out.changeList = BillAPI::listChanges(out.pending.set.changes);
+        out.deleteTimes = BillAPI::deleteTimesText(out.pending.set.deletions, out.pending.deleteTimes);
         return out;
     });
     std::optional<Upload> upload = co_await packed;
@@ -181,8 +183,9 @@ QCoro::Task<void> RangeBillListPresenterImpl::_loadFromAPI(bool withBudget, Date
         co_return;
     const DataSyncer::Pending &pending = upload->pending;
     const SyncSet<Bill> &sent = pending.set;
-    APIResult result = co_await BillAPI::listPacked(userId, bookId, filter.year(), filter.month(), rangeOf(book),
-                                                    upload->changeList, sent.deletions, withBudget);
+    APIResult result =
+        co_await BillAPI::listPacked(userId, bookId, filter.year(), filter.month(), rangeOf(book), upload->changeList,
+                                     sent.deletions, withBudget, upload->deleteTimes);
     const bool reachesView = guard && isCurrent(generation);
     // The month list's reply keeps its data shared (a grouped list is not copied).
     const auto *shared = result.isSuccess() ? result.dataAs<std::shared_ptr<MonthBillList>>() : nullptr;

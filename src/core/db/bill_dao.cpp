@@ -900,6 +900,36 @@ bool BillDao::hasUnSync(const QString &userId, DbError *error) const
     return !listUnSyncPage(userId, 1, std::nullopt, error).isEmpty();
 }
 
+bool BillDao::setDeleteTime(qint64 id, qint64 seconds, DbError *error) const
+{
+    DbError local;
+    updateFields(id, {{QStringLiteral("deletetime"), seconds}}, &local);
+    return !local.passTo(error);
+}
+
+QHash<qint64, qint64> BillDao::deleteTimes(const QList<Bill> &deletions, DbError *error) const
+{
+    QList<qint64> ids;
+    for (const Bill &bill : deletions) {
+        if (bill.id)
+            ids << *bill.id;
+    }
+    QHash<qint64, qint64> out;
+    const bool read = IdChunks::forEach(ids, [&](const QString &in, const QVariantList &values) {
+        return forEachSelected(
+            QStringLiteral("id, deletetime"),
+            {in, QStringLiteral("status=") + QString::number(Bill::STATUS_DELETED),
+             QStringLiteral("deletetime IS NOT NULL")},
+            values, QString(),
+            [&](const QSqlQuery &row) {
+                out.insert(row.value(0).toLongLong(), row.value(1).toLongLong());
+                return true;
+            },
+            error);
+    });
+    return read ? out : QHash<qint64, qint64>();
+}
+
 std::optional<Bill> BillDao::findById(const QVariant &key, bool withCategory, DbError *error) const
 {
     auto bill = findById(key, error);
@@ -1084,6 +1114,7 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
     QHash<qint64, QVariantList> sentChanges;
     QHash<qint64, QVariantList> sentDeletions;
     QHash<qint64, const Bill *> sentChangeBills;
+    QHash<qint64, const Bill *> sentDeletionBills;
     for (const Bill &bill : sent.changes) {
         if (bill.id) {
             sentChanges.insert(*bill.id, bill.toDbRow());
@@ -1091,8 +1122,10 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
         }
     }
     for (const Bill &bill : sent.deletions) {
-        if (bill.id)
+        if (bill.id) {
             sentDeletions.insert(*bill.id, bill.toDbRow());
+            sentDeletionBills.insert(*bill.id, &bill);
+        }
     }
     return runInTransaction(
         [&] {
@@ -1124,35 +1157,48 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
             // the same reader and writer, so only a real change (an edit in the same second as
             // the sent version included) tells them apart.
             QVariantList values(columns.size());
-            auto unchanged = [&](qint64 id, const QVariantList &sentRow, bool *ok) {
+            // The stored row with the id; none without one (or on an error, then ok is false).
+            auto stored = [&](qint64 id, bool *ok) -> std::optional<Bill> {
                 read.bindValue(0, id);
                 if (!run(read)) {
                     *ok = false;
-                    return false;
+                    return std::nullopt;
                 }
                 if (!read.next())
-                    return false;
+                    return std::nullopt;
                 for (int i = 0; i < values.size(); ++i)
                     values[i] = read.value(i);
                 read.finish();
-                const std::optional<Bill> stored = Bill::fromDbRow(values);
-                return stored && stored->toDbRow() == sentRow;
+                return Bill::fromDbRow(values);
             };
-            // Changes that the server took as done while another device's version stands: while
-            // the row is still the version sent, that version is kept aside for the user and the
-            // row takes the standing one (or goes, when the bill was deleted elsewhere). A row
-            // edited since stays pending: the newer edit goes up next time.
+            auto unchanged = [&](qint64 id, const QVariantList &sentRow, bool *ok) {
+                const std::optional<Bill> row = stored(id, ok);
+                return row && row->toDbRow() == sentRow;
+            };
+            // Changes that the server took as done while another device's version stands, and
+            // deletions that a later edit elsewhere overruled: while the row is still the
+            // version sent, that version is kept aside for the user and the row takes the
+            // standing one (or goes, when the bill was deleted elsewhere). A row edited since
+            // stays pending: the newer edit goes up next time.
             QSet<qint64> keptIds;
             QList<ReplacedBill> versions;
             const qint64 now = Clock::nowSeconds();
             auto keepSent = [&](qint64 id, ReplacedBill::Reason reason, bool *ok) {
-                const auto sentRow = sentChanges.constFind(id);
-                if (sentRow == sentChanges.constEnd())
+                auto sentRow = sentChanges.constFind(id);
+                const Bill *mineSent = sentChangeBills.value(id);
+                // A deletion is overruled only by a standing bill (reason: edited elsewhere).
+                if (sentRow == sentChanges.constEnd() && reason == ReplacedBill::EditedElsewhere) {
+                    sentRow = sentDeletions.constFind(id);
+                    mineSent = sentDeletionBills.value(id);
+                    if (sentRow == sentDeletions.constEnd())
+                        return false;
+                } else if (sentRow == sentChanges.constEnd()) {
                     return false; // not sent as a change: the answer's lists decide
+                }
                 keptIds.insert(id);
                 if (!unchanged(id, *sentRow, ok))
                     return false;
-                const Bill &mine = *sentChangeBills.value(id);
+                const Bill &mine = *mineSent;
                 ReplacedBill version;
                 version.billId = id;
                 version.userId = mine.userid.value_or(QString());
@@ -1186,6 +1232,34 @@ bool BillDao::saveSyncResult(const std::optional<SyncDataSet> &result, const Syn
                 remove.bindValue(0, id);
                 if (!run(remove))
                     return false;
+            }
+            // What this device lost to changes that did not come with this upload (those of bills
+            // it carried are its own answer's to tell): its version is kept aside. A bill
+            // deleted elsewhere leaves the table while its row is in step with the server and no
+            // newer than the version lost; a row changed here since stays pending, and its
+            // change meets the deletion on the server instead.
+            for (const ReplacedBill &notice : result->replacedElsewhere) {
+                const qint64 id = notice.billId;
+                if (sentChanges.contains(id) || sentDeletions.contains(id) || keptIds.contains(id))
+                    continue;
+                if (notice.reason == ReplacedBill::DeletedElsewhere) {
+                    bool ok = true;
+                    const std::optional<Bill> row = stored(id, &ok);
+                    if (!ok)
+                        return false;
+                    if (row && (row->status != Bill::STATUS_SYNCED ||
+                                row->updatetime.value_or(0) > notice.bill.updatetime.value_or(0)))
+                        continue;
+                    if (row) {
+                        remove.bindValue(0, id);
+                        if (!run(remove))
+                            return false;
+                    }
+                }
+                keptIds.insert(id);
+                ReplacedBill version = notice;
+                version.replacedAt = now;
+                versions << version;
             }
             if (!versions.isEmpty()) {
                 qDebug().noquote() << QStringLiteral("====== 其他设备的修改替换了 %1 笔账单").arg(versions.size());

@@ -137,6 +137,12 @@ public:
                                DbError *error = nullptr) const;
     // Whether any bill of the user or of no user waits for upload.
     bool hasUnSync(const QString &userId, DbError *error = nullptr) const;
+    // Notes when the user deleted a bill (seconds, this device's clock), for its upload; the
+    // row keeps the version that was deleted.
+    bool setDeleteTime(qint64 id, qint64 seconds, DbError *error = nullptr) const;
+    // The deletion times of those deleted bills (status 0) that have one, by id: a bill deleted
+    // by an older version of the program has none.
+    QHash<qint64, qint64> deleteTimes(const QList<Bill> &deletions, DbError *error = nullptr) const;
     // The bills of the first chosen book whose remark holds the keyword as it is typed (a
     // percent sign or an apostrophe is matched literally), whose amount is the number the
     // keyword reads as, or whose category's name holds it; narrowed by the date range (unless
@@ -288,10 +294,13 @@ public:
     // is passed over.
     //
     // A change that the answer names as kept back (another device's later change, or its
-    // deletion, stands) is replaced: while its row is still the version sent, that version goes
-    // to the table of replaced versions (ReplacedBillDao) and the row takes the standing bill
-    // as synced, or is removed when the bill was deleted elsewhere; replaced gets those
-    // versions. A row changed since stays pending.
+    // deletion, stands), and a deletion it names with the bill as it stands (an edit made
+    // after it elsewhere overrules it), are replaced: while the row is still the version
+    // sent, that version goes to the table of replaced versions (ReplacedBillDao) and the row
+    // takes the standing bill as synced, or is removed when the bill was deleted elsewhere. A
+    // row changed since stays pending. The versions the answer says this device lost besides
+    // (SyncDataSet::replacedElsewhere) are kept too; the row of a bill deleted elsewhere goes
+    // while it is in step with the server. replaced gets every version kept.
     bool saveSyncResult(const std::optional<SyncDataSet> &result, const SyncSet<Bill> &sent, DbError *error = nullptr,
                         QList<ReplacedBill> *replaced = nullptr) const;
 

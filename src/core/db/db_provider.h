@@ -37,7 +37,7 @@ class QThreadPool;
 class DBProvider
 {
 public:
-    static constexpr int CURRENT_DB_VERSION = 318;
+    static constexpr int CURRENT_DB_VERSION = 319;
     static constexpr char FILE_NAME[] = "pennoraapp.db";
     static constexpr char CONNECTION_NAME[] = "pennora_main";
 

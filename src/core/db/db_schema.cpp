@@ -164,6 +164,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {316, remarkIndexChanges()},
         {317, remarkIndexPendingChanges()},
         {318, {DBProvider::_createReplacedBillSql()}},
+        {319, {addColumn("user_bill", "deletetime", "INTEGER", kNull)}},
     };
     return steps;
 }
@@ -242,29 +243,15 @@ QString DBProvider::_buildAppendColumn(const QString &table, const QString &colu
 
 QString DBProvider::_createBillSql()
 {
-    return createTable("user_bill", {"id INTEGER PRIMARY KEY",
-                                     "userid TEXT",
-                                     "type INTEGER DEFAULT 0",
-                                     "remark TEXT",
-                                     "money NUMBER NOT NULL",
-                                     "status INTEGER",
-                                     "cateid INTEGER",
-                                     "time INTEGER",
-                                     "createtime INTEGER",
-                                     "updatetime INTEGER",
-                                     "assetid INTEGER",
-                                     "fromid INTEGER",
-                                     "targetid INTEGER",
-                                     "descinfo TEXT",
-                                     "extra TEXT",
-                                     "fromact TEXT",
-                                     "targetact TEXT",
-                                     "packid INTEGER DEFAULT -1",
-                                     "bookid INTEGER DEFAULT -1",
-                                     "images TEXT",
-                                     "platform INTEGER DEFAULT 0",
-                                     "username TEXT",
-                                     "bookname TEXT"});
+    return createTable("user_bill", {"id INTEGER PRIMARY KEY", "userid TEXT", "type INTEGER DEFAULT 0", "remark TEXT",
+                                     "money NUMBER NOT NULL", "status INTEGER", "cateid INTEGER", "time INTEGER",
+                                     "createtime INTEGER", "updatetime INTEGER", "assetid INTEGER", "fromid INTEGER",
+                                     "targetid INTEGER", "descinfo TEXT", "extra TEXT", "fromact TEXT",
+                                     "targetact TEXT", "packid INTEGER DEFAULT -1", "bookid INTEGER DEFAULT -1",
+                                     "images TEXT", "platform INTEGER DEFAULT 0", "username TEXT", "bookname TEXT",
+                                     // When the user deleted the bill here (a row of status 0),
+                                     // seconds: its upload says so. Not part of the bill.
+                                     "deletetime INTEGER"});
 }
 
 QString DBProvider::_createCategorySql()

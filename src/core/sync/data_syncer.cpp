@@ -61,28 +61,32 @@ public:
 private:
     std::shared_ptr<Run> m_run;
 };
-// A batch taken from a page of pending rows and the text of its upload.
+// A batch taken from a page of pending rows and the texts of its upload.
 struct Packed
 {
     SyncBatch batch;
     QString value;
+    QString deleteTimes;
 };
 
-// SyncBatch::take and BillAPI::syncAllValue on a thread of the global pool: both read only the
-// bills handed to them. The result comes back through the window thread's event loop, also
-// when the work ends before it is awaited, so the run always goes on in a later turn.
-QCoro::Task<Packed> packOffThread(QList<Bill> page, SyncBatchLimits limits)
+// SyncBatch::take, BillAPI::syncAllValue and deleteTimesText on a thread of the global pool:
+// they read only the bills and times handed to them. The result comes back through the window
+// thread's event loop, also when the work ends before it is awaited, so the run always goes on
+// in a later turn.
+QCoro::Task<Packed> packOffThread(QList<Bill> page, QHash<qint64, qint64> deleteTimes, SyncBatchLimits limits)
 {
     auto packed = std::make_shared<Packed>();
     auto promise = std::make_shared<QPromise<void>>();
     QFutureWatcher<void> watcher;
     promise->start();
     watcher.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([packed, promise, page = std::move(page), limits] {
-        packed->batch = SyncBatch::take(page, limits);
-        packed->value = BillAPI::syncAllValue(packed->batch.set.changes, packed->batch.set.deletions);
-        promise->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [packed, promise, page = std::move(page), deleteTimes = std::move(deleteTimes), limits] {
+            packed->batch = SyncBatch::take(page, limits);
+            packed->value = BillAPI::syncAllValue(packed->batch.set.changes, packed->batch.set.deletions);
+            packed->deleteTimes = BillAPI::deleteTimesText(packed->batch.set.deletions, deleteTimes);
+            promise->finish();
+        });
     co_await qCoro(&watcher, &QFutureWatcher<void>::finished);
     co_return std::move(*packed);
 }
@@ -162,7 +166,18 @@ QCoro::Task<bool> DataSyncer::runOnce()
         // The rows are read here, so a batch holds what was pending when it began; the batch
         // is taken and its body's text made on a worker thread (a page of 500 bills packs
         // for tens of milliseconds).
-        Packed packed = co_await packOffThread(page, limits);
+        QList<Bill> deletions;
+        for (const Bill &bill : page) {
+            if (bill.status == Bill::STATUS_DELETED)
+                deletions << bill;
+        }
+        QHash<qint64, qint64> deleteTimes = BillDao().deleteTimes(deletions, &error);
+        if (error) {
+            qWarning().noquote() << "=========pending bills not readable, the rest stays pending:" << error.message();
+            ok = false;
+            break;
+        }
+        Packed packed = co_await packOffThread(page, std::move(deleteTimes), limits);
         if (!guard)
             co_return false;
         // A session that ended or changed meanwhile sends nothing: the rows stay pending.
@@ -176,7 +191,7 @@ QCoro::Task<bool> DataSyncer::runOnce()
             continue;
         }
         int replaced = 0;
-        const Outcome outcome = co_await sendBatch(batch.set, packed.value, &replaced);
+        const Outcome outcome = co_await sendBatch(batch.set, packed.value, packed.deleteTimes, &replaced);
         if (!guard)
             co_return false;
         report.replaced += replaced;
@@ -190,25 +205,27 @@ QCoro::Task<bool> DataSyncer::runOnce()
             before = page.at(batch.rows - 1).id;
             continue;
         }
-        const bool tooBig = outcome == Outcome::TooLarge || outcome == Outcome::TimedOut;
-        if (tooBig && batch.bills > 1) {
+        if (outcome == Outcome::TooLarge && batch.bills > 1) {
             limits = limits.halved(batch.bills, batch.bytes);
-            qDebug().noquote() << QStringLiteral("=========upload of %1 bills (%2 bytes) %3, next: %4 bills")
+            qDebug().noquote() << QStringLiteral(
+                                      "=========upload of %1 bills (%2 bytes) refused as too large, next: %3 bills")
                                       .arg(batch.bills)
                                       .arg(batch.bytes)
-                                      .arg(outcome == Outcome::TooLarge ? QStringLiteral("refused as too large")
-                                                                       : QStringLiteral("timed out"))
                                       .arg(limits.bills);
             continue;
         }
         if (outcome == Outcome::TooLarge) {
-            // One bill the server does not take: it stays pending, the others go on.
+            // One bill the server does not take: it stays pending, and the others go on in
+            // full batches again.
             qWarning().noquote() << "=========a bill refused as too large stays pending:"
                                  << batch.set.changes.value(0).id.value_or(0);
             ok = false;
             before = page.at(batch.rows - 1).id;
+            limits = SyncBatchLimits{};
             continue;
         }
+        // A time-out (the deadline passed) or any other failure ends the run: halves of a batch
+        // that timed out would each wait for a deadline of their own.
         ok = false;
         break;
     }
@@ -237,29 +254,36 @@ DataSyncer::Pending DataSyncer::loadUnSyncData(const QString &userId, const Sync
         return {};
     qDebug().noquote() << "=========未同步数量 " << rows.size();
     SyncBatch batch = SyncBatch::take(rows, limits);
-    return {std::move(batch.set), batch.rows < rows.size()};
+    QHash<qint64, qint64> deleteTimes = BillDao().deleteTimes(batch.set.deletions, &local);
+    if (local.passTo(error))
+        return {};
+    const bool more = batch.rows < rows.size();
+    return {std::move(batch.set), more, std::move(deleteTimes)};
 }
 
-QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set, int *replaced)
+QCoro::Task<DataSyncer::Outcome> DataSyncer::_doSync(SyncSet<Bill> set, int *replaced,
+                                                     QHash<qint64, qint64> deleteTimes)
 {
     const QString value = BillAPI::syncAllValue(set.changes, set.deletions);
-    co_return co_await sendBatch(std::move(set), value, replaced);
+    QString times = BillAPI::deleteTimesText(set.deletions, deleteTimes);
+    co_return co_await sendBatch(std::move(set), value, std::move(times), replaced);
 }
 
-QCoro::Task<DataSyncer::Outcome> DataSyncer::sendBatch(SyncSet<Bill> set, QString value, int *replaced)
+QCoro::Task<DataSyncer::Outcome> DataSyncer::sendBatch(SyncSet<Bill> set, QString value, QString deleteTimes,
+                                                       int *replaced)
 {
     if (replaced)
         *replaced = 0;
     if (set.isEmpty())
         co_return Outcome::Sent;
-    // A batch of several bills can go again as smaller ones: its refusal as too large and
-    // its time-out are the run's to handle, without a toast.
+    // A batch of several bills can go again as smaller ones: its refusal as too large is the
+    // run's to handle, without a toast.
     AbsRequest::FailureCallback claim;
     if (set.changes.size() + set.deletions.size() > 1)
-        claim = [](const APIResult &failure) { return failure.timedOut || failure.httpStatus == kHttpTooLarge; };
+        claim = [](const APIResult &failure) { return failure.httpStatus == kHttpTooLarge; };
     QPointer guard(this);
     const APIResult result =
-        co_await BillAPI::syncAllPacked(AccountManager::instance().userId(), value, std::move(claim));
+        co_await BillAPI::syncAllPacked(AccountManager::instance().userId(), value, deleteTimes, std::move(claim));
     if (!guard)
         co_return Outcome::Failed;
     if (!result.isSuccess()) {

@@ -4,6 +4,7 @@
 #include "core/bean/sync_data.h"
 #include "core/sync/sync_batch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -21,12 +22,14 @@ class DbError;
 // A run reads the pending rows page by page, the newest made first, and uploads them in batches
 // bounded by count and size (SyncBatchLimits), each answer applied before the next batch goes,
 // so a backlog of any size catches up in one run. A page is read on the window's thread, so
-// that a batch holds what was pending when it began; the batch is taken from it and its text
-// made on a worker thread, and a run whose session ended or changed meanwhile, or whose
-// syncer is gone, sends nothing. A batch that the server refuses as too large
-// (HTTP 413) or that runs out of time is sent again as two smaller ones, and the rest of the
-// run keeps the smaller size; a single bill refused as too large stays pending and the run goes
-// on without it. Any other failure ends the run.
+// that a batch holds what was pending when it began (with the times of its deletions); the
+// batch is taken from it and its text made on a worker thread, and a run whose session ended
+// or changed meanwhile, or whose syncer is gone, sends nothing. A batch that the server refuses
+// as too large (HTTP 413) is sent again as two smaller ones, and the run keeps the smaller size
+// until it finds a single bill refused as too large: that one stays pending and the rest goes in
+// full batches again. A batch that runs out of time (silence or a trickle up to the deadline)
+// ends the run, as any other failure does: one run waits for one deadline at most, and the
+// next one starts afresh with everything still pending.
 //
 // One run at a time. A sync asked for while a run is under way does not start alongside it:
 // it runs once after it, and every ask made in the meantime shares that one run. Each batch
@@ -58,6 +61,7 @@ public:
     {
         SyncSet<Bill> set{{}, {}};
         bool more = false;
+        QHash<qint64, qint64> deleteTimes; // of the deletions that have one (BillDao::deleteTimes)
     };
     static Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {},
                                   DbError *error = nullptr);
@@ -69,11 +73,11 @@ public:
         TimedOut, // no answer in time
         Failed,   // any other failure
     };
-    // Uploads one set and applies the answer; a set of more than one bill claims a refusal as
-    // too large and a time-out (no toast), which the run answers with smaller batches. Sent at
-    // once for an empty set (nothing is sent). replaced counts the bills whose change another
-    // device's replaced.
-    QCoro::Task<Outcome> _doSync(SyncSet<Bill> set, int *replaced = nullptr);
+    // Uploads one set (with the times of its deletions) and applies the answer; a set of more
+    // than one bill claims a refusal as too large (no toast), which the run answers with
+    // smaller batches. Sent at once for an empty set (nothing is sent). replaced counts the
+    // versions of this device that another device's changes replaced.
+    QCoro::Task<Outcome> _doSync(SyncSet<Bill> set, int *replaced = nullptr, QHash<qint64, qint64> deleteTimes = {});
 
     // Tells the user, through "bill.replaced_elsewhere", that another device's changes replaced
     // count bills of this device (nothing for none). Once per sync: a run, or a month list
@@ -100,8 +104,9 @@ private:
     // Runs the current run, then the one asked for meanwhile, until none is left.
     QCoro::Task<void> runQueue();
     QCoro::Task<bool> runOnce();
-    // _doSync with the upload's text made beforehand (BillAPI::syncAllValue of the set).
-    QCoro::Task<Outcome> sendBatch(SyncSet<Bill> set, QString value, int *replaced);
+    // _doSync with the upload's texts made beforehand (BillAPI::syncAllValue and
+    // deleteTimesText of the set).
+    QCoro::Task<Outcome> sendBatch(SyncSet<Bill> set, QString value, QString deleteTimes, int *replaced);
 
     std::shared_ptr<Run> m_current; // the run under way
     std::shared_ptr<Run> m_next;    // asked for while the current one runs

@@ -190,17 +190,21 @@ private Q_SLOTS:
     void syncResultKeptVersions_data()
     {
         QTest::addColumn<QString>("json");
-        QTest::addColumn<QString>("kept"); // "id:remark,… | id,…"
-        QTest::newRow("both") << "{'bill':{'update_ids':[1,2],'kept_list':[{'id':1,'remark':'x','time':5}],"
-                                 "'kept_del_ids':[2]}}"
-                              << "1:x | 2";
+        QTest::addColumn<QString>("kept"); // "id:remark,… | id,… | reason:id:remark,…"
+        QTest::newRow("all") << "{'bill':{'update_ids':[1,2],'kept_list':[{'id':1,'remark':'x','time':5}],"
+                                "'kept_del_ids':[2],'replaced_list':[{'reason':2,'bill':{'id':8,'remark':'y',"
+                                "'userid':'u1','bookid':3}},{'reason':1,'bill':{'id':9}}]}}"
+                             << "1:x | 2 | 2:8:y:u1:3,1:9:::-1";
         QTest::newRow("none") << "{'update_ids':[1]}"
-                              << " | ";
+                              << " |  | ";
         QTest::newRow("unreadable items left out")
-            << "{'kept_list':[{'remark':'no id'},5,{'id':3},{'id':4,'money':'x'}],'kept_del_ids':[null,'4',7]}"
-            << "3: | 7";
-        QTest::newRow("not lists") << "{'kept_list':{'id':1},'kept_del_ids':'2'}"
-                                   << " | ";
+            << "{'kept_list':[{'remark':'no id'},5,{'id':3},{'id':4,'money':'x'}],'kept_del_ids':[null,'4',7],"
+               "'replaced_list':[5,{'bill':{'id':1}},{'reason':3,'bill':{'id':1}},{'reason':2},"
+               "{'reason':2,'bill':{'remark':'no id'}},{'reason':2,'bill':{'id':4,'money':'x'}},"
+               "{'reason':'2','bill':{'id':5}},{'reason':1,'bill':{'id':6}}]}"
+            << "3: | 7 | 1:6:::-1";
+        QTest::newRow("not lists") << "{'kept_list':{'id':1},'kept_del_ids':'2','replaced_list':{'reason':1}}"
+                                   << " |  | ";
     }
     void syncResultKeptVersions()
     {
@@ -215,12 +219,25 @@ private Q_SLOTS:
         QStringList ids;
         for (qint64 id : all->bill->keptDelIds)
             ids << QString::number(id);
-        QCOMPARE(bills.join(u',') + QStringLiteral(" | ") + ids.join(u','), kept);
+        auto replaced = [](const QList<ReplacedBill> &versions) {
+            QStringList out;
+            for (const ReplacedBill &version : versions)
+                out << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(version.reason)
+                           .arg(version.billId)
+                           .arg(version.bill.remark.value_or(QString()), version.userId)
+                           .arg(version.bookId);
+            return out.join(u',');
+        };
+        QCOMPARE(bills.join(u',') + QStringLiteral(" | ") + ids.join(u',') + QStringLiteral(" | ") +
+                     replaced(all->bill->replacedElsewhere),
+                 kept);
         // Written back, they read the same.
         const auto again = SyncDataSet::fromJson(all->bill->toJson().toJsonObject());
         QVERIFY(again);
         QCOMPARE(again->keptBills.size(), all->bill->keptBills.size());
         QCOMPARE(again->keptDelIds, all->bill->keptDelIds);
+        QCOMPARE(replaced(again->replacedElsewhere), replaced(all->bill->replacedElsewhere));
     }
 
     void syncSet()

@@ -854,7 +854,8 @@ private Q_SLOTS:
 
     // A change that the answer names as kept back (another device's version stands) is
     // replaced by that version, or removed when the bill was deleted elsewhere, and the version
-    // sent is kept aside; only while the row is still that version and only for a change.
+    // sent is kept aside; so is a deletion that a later edit elsewhere overrules (named with
+    // the bill as it stands). Only while the row is still that version.
     void saveSyncResultKeepsReplacedVersions_data()
     {
         QTest::addColumn<int>("storedStatus");
@@ -868,7 +869,9 @@ private Q_SLOTS:
         QTest::newRow("edited elsewhere, edited here since") << 2 << 150 << "change" << false << "2 10" << 0;
         QTest::newRow("deleted elsewhere, edited here since") << 2 << 150 << "change" << true << "2 10" << 0;
         QTest::newRow("edited elsewhere, not sent") << 2 << 100 << "none" << false << "2 10" << 0;
-        QTest::newRow("edited elsewhere, sent as a deletion") << 0 << 100 << "deletion" << false << "0 10" << 0;
+        QTest::newRow("a deletion overruled by a later edit elsewhere")
+            << 0 << 100 << "deletion" << false << "1 99" << 1;
+        QTest::newRow("a deletion named as deleted elsewhere") << 0 << 100 << "deletion" << true << "0 10" << 0;
     }
     void saveSyncResultKeepsReplacedVersions()
     {
@@ -918,6 +921,73 @@ private Q_SLOTS:
             QCOMPARE(kept.at(0).billId, 1);
             QCOMPARE(kept.at(0).replacedAt, Clock::nowSeconds());
             QCOMPARE(kept.at(0).bill.toDbRow(), sentBill.toDbRow());
+        }
+    }
+
+    // What another device's change took from this device without its upload (its change
+    // deleted unseen, its deletion undone by a later edit) is kept aside; the row of a bill
+    // deleted elsewhere goes while it is in step with the server and no newer than the version
+    // lost. A bill that this upload carried is its answer's to settle.
+    void saveSyncResultKeepsWhatOtherDevicesReplaced_data()
+    {
+        QTest::addColumn<int>("storedStatus"); // -1 no row
+        QTest::addColumn<int>("storedUpdate"); // 100: the version lost
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("sent");        // this upload carried the bill as a change
+        QTest::addColumn<QString>("expected"); // "status updatetime" after, "-" gone
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("deleted elsewhere") << 1 << 100 << 2 << false << "-" << true;
+        QTest::newRow("deleted elsewhere, no row here") << -1 << 0 << 2 << false << "-" << true;
+        QTest::newRow("deleted elsewhere, changed here since") << 2 << 150 << 2 << false << "2 150" << false;
+        QTest::newRow("deleted elsewhere, deleted here since") << 0 << 100 << 2 << false << "0 100" << false;
+        QTest::newRow("deleted elsewhere, a newer version here") << 1 << 150 << 2 << false << "1 150" << false;
+        QTest::newRow("deleted elsewhere, carried by this upload") << 2 << 100 << 2 << true << "1 100" << false;
+        QTest::newRow("a deletion undone elsewhere") << -1 << 0 << 1 << false << "-" << true;
+        QTest::newRow("a deletion undone elsewhere, the bill back here") << 1 << 200 << 1 << false << "1 200" << true;
+    }
+    void saveSyncResultKeepsWhatOtherDevicesReplaced()
+    {
+        QFETCH(int, storedStatus);
+        QFETCH(int, storedUpdate);
+        QFETCH(int, reason);
+        QFETCH(bool, sent);
+        QFETCH(QString, expected);
+        QFETCH(bool, kept);
+        Clock::setNowMs(at("2025-03-10 12:00:00") * 1000);
+        const auto resetClock = qScopeGuard([] { Clock::setNowMs(std::nullopt); });
+        Bill stored = bill(1, "u1", -1, std::max(storedStatus, 0), "2025-03-01 10:00:00");
+        stored.updatetime = storedUpdate;
+        if (storedStatus >= 0)
+            store({stored});
+        Bill lost = bill(1, "u1", -1, Bill::STATUS_SYNCED, "2025-03-01 10:00:00");
+        lost.updatetime = 100;
+        lost.remark = QStringLiteral("lost");
+        SyncDataSet result;
+        ReplacedBill notice;
+        notice.billId = 1;
+        notice.userId = QStringLiteral("u1");
+        notice.reason = reason;
+        notice.bill = lost;
+        result.replacedElsewhere = {notice};
+        QList<Bill> changes;
+        if (sent) {
+            changes << stored;
+            result.updateIds = QList<qint64>{1};
+        }
+        DbError error;
+        QList<ReplacedBill> replaced;
+        QVERIFY(dao.saveSyncResult(result, SyncSet<Bill>(changes, {}), &error, &replaced));
+        QVERIFY(!error);
+        const auto after = dao.findById(1);
+        QCOMPARE(after ? QStringLiteral("%1 %2").arg(*after->status).arg(*after->updatetime) : QStringLiteral("-"),
+                 expected);
+        const QList<ReplacedBill> keptNow = ReplacedBillDao().listRecent(QStringLiteral("u1"), Clock::nowSeconds());
+        QCOMPARE(keptNow.size(), kept ? 1 : 0);
+        QCOMPARE(replaced.size(), keptNow.size());
+        if (kept) {
+            QCOMPARE(keptNow.at(0).reason, reason);
+            QCOMPARE(keptNow.at(0).replacedAt, Clock::nowSeconds());
+            QCOMPARE(keptNow.at(0).bill.remark, QStringLiteral("lost"));
         }
     }
 

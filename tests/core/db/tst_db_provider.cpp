@@ -188,7 +188,7 @@ private Q_SLOTS:
                                               "bill_remark_fts_docsize",
                                               "bill_remark_fts_config",
                                               "bill_remark_pending"}));
-        QCOMPARE(userVersion(db), 318);
+        QCOMPARE(userVersion(db), 319);
     }
 
     void newFileColumns_data()
@@ -218,7 +218,8 @@ private Q_SLOTS:
                                                   "images TEXT",
                                                   "platform INTEGER DEFAULT 0",
                                                   "username TEXT",
-                                                  "bookname TEXT"};
+                                                  "bookname TEXT",
+                                                  "deletetime INTEGER"};
         QTest::newRow("category") << "category"
                                   << QStringList{"id INTEGER PK",
                                                  "name TEXT",
@@ -354,7 +355,7 @@ private Q_SLOTS:
         // Columns that a table made by an earlier step already has are not added again: not
         // one statement fails.
         QCOMPARE(log.messages, QStringList());
-        QCOMPARE(userVersion(db), 318);
+        QCOMPARE(userVersion(db), 319);
         QCOMPARE(schemaOf(db), expected);
 
         // The rows of the old file are kept; added columns hold their defaults.
@@ -393,8 +394,10 @@ private Q_SLOTS:
             << QStringList{"DROP TABLE currency3", "ALTER TABLE user_asset DROP COLUMN currency",
                            "ALTER TABLE bank DROP COLUMN name2", "ALTER TABLE bank DROP COLUMN name3"}
             << QStringList{};
-        QTest::newRow("314: only the last two steps run")
-            << 314 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname", "DROP TABLE currency3"}
+        QTest::newRow("314: only the later steps run")
+            << 314
+            << QStringList{"ALTER TABLE user_bill DROP COLUMN deletetime", "ALTER TABLE user_bill DROP COLUMN bookname",
+                           "DROP TABLE currency3"}
             << QStringList{"currency3"};
         const QStringList dropPending{"DROP TABLE bill_remark_pending", "DROP TRIGGER bill_remark_pending_insert",
                                       "DROP TRIGGER bill_remark_pending_update",
@@ -408,8 +411,10 @@ private Q_SLOTS:
             << QStringList{};
         QTest::newRow("317: the table of replaced versions is added")
             << 317 << QStringList{"DROP TABLE replaced_bill"} << QStringList{};
-        QTest::newRow("318: nothing runs")
-            << 318 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
+        QTest::newRow("318: the deletion time is added")
+            << 318 << QStringList{"ALTER TABLE user_bill DROP COLUMN deletetime"} << QStringList{};
+        QTest::newRow("319: nothing runs")
+            << 319 << QStringList{"ALTER TABLE user_bill DROP COLUMN bookname"} << QStringList{"user_bill.bookname"};
     }
     void upgradeStepsFollowTheStoredVersion()
     {
@@ -439,7 +444,7 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
         QCOMPARE(log.messages, QStringList());
         QCOMPARE(schemaOf(db), expected);
-        QCOMPARE(userVersion(db), 318);
+        QCOMPARE(userVersion(db), 319);
     }
 
     // A file written by a newer build is not opened and not changed, and the user is told.
@@ -461,7 +466,7 @@ private Q_SLOTS:
             QCOMPARE(told.last().storedVersion, 400);
             QCOMPARE(told.last().path, DBProvider::filePath());
             QVERIFY(told.last().message().startsWith(QStringLiteral(
-                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 318），本程序无法打开。")));
+                "这个数据文件由更新版本的 Pennora 写入（数据版本 400，本程序支持到 319），本程序无法打开。")));
             QCOMPARE(DBProvider::openFailure()->kind, DbOpenFailure::Kind::NewerVersion);
             QCOMPARE(bytesOf(DBProvider::filePath()), before);
         }
@@ -542,7 +547,7 @@ private Q_SLOTS:
 
         DBProvider::resetForTests(); // the next start
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 318);
+        QCOMPARE(userVersion(DBProvider::database()), 319);
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
         other = QSqlDatabase();
@@ -687,7 +692,7 @@ private Q_SLOTS:
 
         runOnFile(DBProvider::filePath(), {DBProvider::_createBookSql()});
         QVERIFY(DBProvider::database().isOpen());
-        QCOMPARE(userVersion(DBProvider::database()), 318);
+        QCOMPARE(userVersion(DBProvider::database()), 319);
         QVERIFY(userTables(DBProvider::database()).contains(QStringLiteral("user_budget")));
         QCOMPARE(told.size(), 1);
         DBProvider::setOpenFailureListener(nullptr);
@@ -848,7 +853,7 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toDouble(), 12.5);
-        QCOMPARE(userVersion(DBProvider::database()), 318);
+        QCOMPARE(userVersion(DBProvider::database()), 319);
     }
 
     // The reimbursement tabs read a book's type-5 bills through the index that holds only them.

@@ -594,7 +594,10 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
     deleted1.status = Bill::STATUS_DELETED;
     Bill deleted2 = deleted1;
     deleted2.id = 12;
+    deleted2.updatetime = 1750000000;
     const QString changelist = u'[' + pending.toJson().toJsonText() + u']';
+    // Deleted at 1751000000, the version deleted of 1750000000.
+    const QString deltime12 = QStringLiteral(R"({"12":{"deltime":1751000000,"updatetime":1750000000}})");
     const Reader monthList =
         valueOf<std::shared_ptr<MonthBillList>>([](const std::shared_ptr<MonthBillList> &list) -> QString {
             if (!list)
@@ -623,6 +626,20 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
               {"range", "m5"}},
          R"({"year":2025,"month":7,"list":[{"id":21}],"sync_result":{"bill":{"new_ids":[21],"del_ids":[11,12]}}})",
          monthList, "2025-7 sync yes", "7200"});
+    // The times of the deletions that have one go beside the list of their ids.
+    row("month list with a deletion's time", {[deleted1, deleted2] {
+                                                  return BillAPI::list(kUid, 5, 2025, 7, QString(), {},
+                                                                       {deleted1, deleted2}, false,
+                                                                       {{12, 1751000000}, {99, 1}});
+                                              },
+                                              "bill/list",
+                                              Form{{"uid", kUid},
+                                                   {"bookid", "5"},
+                                                   {"year", "2025"},
+                                                   {"month", "7"},
+                                                   {"dellist", "[11, 12]"},
+                                                   {"deltimes", deltime12}},
+                                              R"({"year":2025,"month":7})", monthList, "2025-7 sync no", "7200"});
     const Reader syncResult = valueOf<std::optional<SyncDataAll>>([](const std::optional<SyncDataAll> &r) -> QString {
         if (!r || !r->bill)
             return QStringLiteral("none");
@@ -640,6 +657,12 @@ void TstEndpoints::sendsItsRequestAndParsesTheReply_data()
         {[pending, deleted1] { return BillAPI::syncAll(QString(), {pending}, {deleted1}); }, "bill/syncall",
          Form{{"uid", ""}, {"v", R"({"bills":{"changelist":)" + quoted(changelist) + R"(,"dellist":[11]}})"}},
          R"({"sync_result":{"bill":{"update_ids":[21],"del_ids":[11]}}})", syncResult, "deleted 11"});
+    row("sync of deletions with a time",
+        {[deleted1, deleted2] {
+             return BillAPI::syncAll(kUid, {}, {deleted1, deleted2}, {{12, 1751000000}});
+         },
+         "bill/syncall", Form{{"uid", kUid}, {"v", R"({"bills":{"dellist":[11,12]}})"}, {"deltimes", deltime12}},
+         R"({"del_ids":[11,12]})", syncResult, "deleted 11,12"});
 
     const Book book5 = bookWithRange(5, QStringLiteral("m5"));
     const Book book6 = bookWithRange(6, QString());

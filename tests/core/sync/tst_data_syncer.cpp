@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include "core/account/account_manager.h"
+#include "core/bill/bill_handler_rules.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/eventbus/event_bus.h"
@@ -9,10 +10,13 @@
 #include "core/network/http_client.h"
 #include "core/sync/data_syncer.h"
 #include "core/sync/sync_batch.h"
+#include "core/utils/clock.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -230,6 +234,39 @@ private Q_SLOTS:
         QCOMPARE(sent.deletions, QList<qint64>{2});
     }
 
+    // A bill deleted here goes up with the time of its deletion and the update time of the
+    // version deleted ("deltimes"); a deletion stored without a time (by an older version of
+    // the program) goes up without one, as before.
+    void aDeletionGoesUpWithItsTime()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_SYNCED, 100), makeBill(2, kUid, Bill::STATUS_SYNCED, 200),
+               makeBill(3, kUid, Bill::STATUS_DELETED, 300)});
+        Clock::setNowMs(qint64(1700000000) * 1000);
+        const auto resetClock = qScopeGuard([] { Clock::setNowMs(std::nullopt); });
+        QVERIFY(BillHandlerRules::deleteBill(*BillDao().findById(1)));
+        Clock::setNowMs(qint64(1700000005) * 1000);
+        QVERIFY(BillHandlerRules::deleteBill(*BillDao().findById(2)));
+        Clock::setNowMs(std::nullopt);
+        // The row keeps the version deleted.
+        QCOMPARE(BillDao().findById(1)->updatetime, std::optional<qint64>(100));
+
+        QCOMPARE(sync(), true);
+
+        const RecordedRequest request = server->last();
+        QCOMPARE(request.formKeys(), (QStringList{"uid", "v", "deltimes", "fr"}));
+        QCOMPARE(sentSet(request).deletions, (QList<qint64>{3, 2, 1}));
+        QCOMPARE(QJsonDocument::fromJson(request.formValue(QStringLiteral("deltimes")).toUtf8()).object(),
+                 (QJsonObject{{"1", QJsonObject{{"deltime", 1700000000}, {"updatetime", 100}}},
+                              {"2", QJsonObject{{"deltime", 1700000005}, {"updatetime", 200}}}}));
+        for (qint64 id : {1, 2, 3})
+            QCOMPARE(statusOf(id), -1);
+
+        store({makeBill(4, kUid, Bill::STATUS_DELETED, 400)});
+        QCOMPARE(sync(), true);
+        QCOMPARE(server->last().formKeys(), (QStringList{"uid", "v", "fr"}));
+    }
+
     void aFailedUploadLeavesEveryRowPending_data()
     {
         QTest::addColumn<FakeReply>("reply");
@@ -376,13 +413,13 @@ private Q_SLOTS:
     }
 
     // A backlog goes up in batches of at most 500 bills and 1 MB, each answer applied before
-    // the next batch goes; a batch refused as too large or timed out goes again as smaller
-    // ones. The run ends with every bill synced, each accepted by the server exactly once.
+    // the next batch goes; a batch refused as too large goes again as smaller ones. The run
+    // ends with every bill synced, each accepted by the server exactly once.
     void aBacklogGoesUpInBoundedBatches_data()
     {
         QTest::addColumn<int>("backlog");
         QTest::addColumn<int>("remarkChars");
-        QTest::addColumn<QString>("fault");     // of the first request: "413", "timeout" or none
+        QTest::addColumn<QString>("fault");      // of the first request: "413" or none
         QTest::addColumn<QList<int>>("batches"); // bills of each request, the failed one included
         auto repeat = [](int times, int size) { return QList<int>(times, size); };
         QTest::newRow("1 bill") << 1 << 0 << QString() << QList<int>{1};
@@ -392,8 +429,6 @@ private Q_SLOTS:
         QTest::newRow("20,000 bills") << 20000 << 0 << QString() << repeat(40, 500);
         QTest::newRow("refused as too large once")
             << 1200 << 0 << QStringLiteral("413") << QList<int>{500, 250, 250, 250, 250, 200};
-        QTest::newRow("timed out once")
-            << 1200 << 0 << QStringLiteral("timeout") << QList<int>{500, 250, 250, 250, 250, 200};
         // Remarks of 2,000 characters make 1 MB the bound: 55 changes of about 19 KB each with
         // the deletions among them.
         QTest::newRow("long remarks and images") << 300 << 2000 << QString() << QList<int>{69, 69, 69, 69, 24};
@@ -404,7 +439,6 @@ private Q_SLOTS:
         QFETCH(int, remarkChars);
         QFETCH(QString, fault);
         QFETCH(QList<int>, batches);
-        HttpClient::setDeadlineForTests(fault == u"timeout" ? 3000 : 60000);
         logIn();
         QVERIFY(storeBacklog(backlog, remarkChars));
         QList<qint64> accepted;
@@ -418,8 +452,6 @@ private Q_SLOTS:
             pendingWhenSent << BillDao().count({QStringLiteral("status!=1")}, {}, false);
             if (sizes.size() == 1 && fault == u"413")
                 return FakeReply::json({{"ec", 413}, {"em", QStringLiteral("请求内容过大")}}, 413);
-            if (sizes.size() == 1 && fault == u"timeout")
-                return FakeReply::never();
             accepted << sent.changes << sent.deletions;
             return acceptAll(r);
         });
@@ -471,6 +503,69 @@ private Q_SLOTS:
         QCOMPARE(syncEvents, 1);
     }
 
+    // Once the one bill of a backlog that the server refuses as too large has been found (by
+    // halving the batch that held it), the rest goes up in full batches again.
+    void afterARefusedBillTheRestGoesInFullBatches()
+    {
+        logIn();
+        QVERIFY(storeBacklog(600));
+        const qint64 refused = kFirstBacklogId + 300; // a change, the 300th sent (newest first)
+        QList<int> sizes;
+        server->handle(kSyncAll, [&](const RecordedRequest &r) {
+            const SentSet sent = sentSet(r);
+            sizes << int(sent.changes.size() + sent.deletions.size());
+            if (sent.changes.contains(refused))
+                return FakeReply::json({{"ec", 413}, {"em", QStringLiteral("请求内容过大")}}, 413);
+            return acceptAll(r);
+        });
+
+        QCOMPARE(sync(), false);
+
+        // Halving down to the refused bill (the 299 before it go in the halves that hold no
+        // refused bill; the bytes bound one half to 30 bills), then the 300 after it in one batch.
+        QCOMPARE(sizes, (QList<int>{500, 250, 250, 125, 62, 31, 30, 15, 15, 7, 3, 3, 1, 300}));
+        QCOMPARE(BillDao().listUnSync(kUid).size(), 1);
+        QCOMPARE(statusOf(refused), int(Bill::STATUS_PENDING));
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: (type=bad response, HTTP 413)")});
+    }
+
+    // A server that stalls after its headers, or drips its answer, holds a run of 600 pending
+    // bills for one deadline: the batch that ran out of time is not sent again in halves, each
+    // with a deadline of its own. Nothing is lost, and the next run starts afresh.
+    void aStalledServerHoldsARunForOneDeadline_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        const FakeReply answer = FakeReply::envelope(
+            {{QStringLiteral("sync_result"), QJsonObject{{QStringLiteral("bill"), QJsonObject{}}}}});
+        QTest::newRow("silent after its headers") << FakeReply::drip(answer.body, 3600 * 1000);
+        QTest::newRow("a byte a second") << FakeReply::drip(answer.body, 1000);
+    }
+    void aStalledServerHoldsARunForOneDeadline()
+    {
+        QFETCH(FakeReply, reply);
+        constexpr int kDeadlineMs = 1500;
+        HttpClient::setDeadlineForTests(kDeadlineMs);
+        logIn();
+        QVERIFY(storeBacklog(600));
+        server->reply(kSyncAll, reply);
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(sync(), false);
+        const qint64 took = timer.elapsed();
+
+        QVERIFY2(took < 2 * kDeadlineMs, qPrintable(QStringLiteral("the run took %1 ms").arg(took)));
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败: 连接超时(type=totalTimeout)")});
+        QCOMPARE(BillDao().listUnSync(kUid).size(), 600);
+        QCOMPARE(syncEvents, 0);
+
+        server->handle(kSyncAll, [](const RecordedRequest &r) { return acceptAll(r); });
+        QCOMPARE(sync(), true);
+        QVERIFY(BillDao().listUnSync(kUid).isEmpty());
+        QCOMPARE(server->requests().size(), 3);
+    }
+
     // A server that drips its answer or never ends it fails the run at the deadline; the sync
     // asked for meanwhile runs next and succeeds, and nothing waiting for upload is lost.
     void aDrippingServerDoesNotHoldTheQueue_data()
@@ -487,10 +582,10 @@ private Q_SLOTS:
         HttpClient::setDeadlineForTests(800);
         logIn();
         store({makeBill(1, kUid, Bill::STATUS_PENDING, 100), makeBill(2, kUid, Bill::STATUS_DELETED, 200)});
-        // The first run's batch of both times out, and so does its half; the run then ends.
+        // The first run's batch of both times out, and the run ends there.
         int calls = 0;
         server->handle(kSyncAll,
-                       [&calls, reply](const RecordedRequest &r) { return ++calls <= 2 ? reply : acceptAll(r); });
+                       [&calls, reply](const RecordedRequest &r) { return ++calls <= 1 ? reply : acceptAll(r); });
 
         QCoro::Task<bool> first = dataSyncer().startSync();
         QCoro::Task<bool> second = dataSyncer().startSync();
@@ -500,7 +595,7 @@ private Q_SLOTS:
         QCOMPARE(statusOf(2), int(Bill::STATUS_DELETED));
 
         QCOMPARE(QCoro::waitFor(std::move(second)), true);
-        QCOMPARE(calls, 3);
+        QCOMPARE(calls, 2);
         QCOMPARE(sentSet(server->last()).changes, QList<qint64>{1});
         QCOMPARE(sentSet(server->last()).deletions, QList<qint64>{2});
         QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));

@@ -7,6 +7,7 @@
 
 #include "core/account/account_manager.h"
 #include "core/bill/calendar_hub_presenter.h"
+#include "core/bill/replaced_bill_restore.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/eventbus/event_bus.h"
@@ -24,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 namespace {
@@ -377,6 +379,41 @@ private Q_SLOTS:
         tap(again->refreshButton());
         QTRY_COMPARE(server->count(kList), 2);
         QTRY_VERIFY(!again->isBusy());
+    }
+
+    // The month's answer tells what another device took from this one without an upload (a
+    // bill of its deleted there unseen): the version is kept aside, the bill leaves the device,
+    // and the user is told once.
+    void aVersionLostElsewhereIsKeptAndTold()
+    {
+        start();
+        login();
+        storeMarch(QStringLiteral("u1"));
+        QList<int> told;
+        const EventBus::ListenerId listener = eventBus().addListener(
+            QLatin1String(Events::billReplacedElsewhere), [&told](const QVariant &count) { told << count.toInt(); });
+        const auto drop =
+            qScopeGuard([&] { eventBus().removeListener(QLatin1String(Events::billReplacedElsewhere), listener); });
+        QJsonObject month = monthJson(3, {bill(1, 12.5, at(3, 5, 9), 0, 1, "u1")});
+        month.insert(QStringLiteral("sync_result"),
+                     QJsonObject{{QStringLiteral("bill"),
+                                  QJsonObject{{QStringLiteral("replaced_list"),
+                                               QJsonArray{QJsonObject{
+                                                   {QStringLiteral("reason"), 2},
+                                                   {QStringLiteral("bill"), bill(3, 120, at(3, 8), 0, 1, "u1")
+                                                                                .toJson()
+                                                                                .toJsonObject()}}}}}}});
+        server->reply(kList, FakeReply::envelope(month));
+        CalendarHubPage *page = open(2024, 3);
+        QTRY_COMPARE(server->count(kList), 1);
+        QTRY_COMPARE(told, QList<int>{1});
+        QTRY_COMPARE(cellTexts(page, 3, 8), QStringList{"08"});
+        QCOMPARE(storedIds(), QStringLiteral("1/1"));
+        const QList<ReplacedBill> kept = ReplacedBills::list(QStringLiteral("u1"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.at(0).billId, 3);
+        QCOMPARE(kept.at(0).reason, int(ReplacedBill::DeletedElsewhere));
+        QCOMPARE(kept.at(0).bill.money, 120.0);
     }
 
     // A failed load ends the busy state and leaves the month as the device had it.

@@ -17,6 +17,18 @@ const QString kFlts = QStringLiteral("flts");
 const QString kRange = QStringLiteral("range");
 
 const QString kCtrl = QStringLiteral("bill");
+const QString kDeleteTimes = QStringLiteral("deltimes");
+// A time of seconds with as many digits as today's, for reckoning sizes.
+constexpr qint64 kTimeDigits = 1000000000;
+
+// A deletion's member of "deltimes".
+JsonMap deleteTimeEntry(qint64 deltime, const std::optional<qint64> &updatetime)
+{
+    JsonMap entry{{QStringLiteral("deltime"), deltime}};
+    if (updatetime)
+        entry.insert(QStringLiteral("updatetime"), *updatetime);
+    return entry;
+}
 
 QList<qint64> idsOf(const QList<Bill> &bills)
 {
@@ -61,10 +73,11 @@ QCoro::Task<APIResult> listByCategoryAction(const QString &act, const QString &u
 
 QCoro::Task<APIResult> BillAPI::list(const QString &uid, qint64 bookId, int year, int month,
                                      const std::optional<QString> &range, const QList<Bill> &changes,
-                                     const QList<Bill> &deletions, bool withBudget)
+                                     const QList<Bill> &deletions, bool withBudget,
+                                     const QHash<qint64, qint64> &deleteTimes)
 {
     return listPacked(uid, bookId, year, month, range, changes.isEmpty() ? QString() : listChanges(changes), deletions,
-                      withBudget);
+                      withBudget, deleteTimesText(deletions, deleteTimes));
 }
 
 QString BillAPI::listChanges(const QList<Bill> &changes)
@@ -74,7 +87,7 @@ QString BillAPI::listChanges(const QList<Bill> &changes)
 
 QCoro::Task<APIResult> BillAPI::listPacked(const QString &uid, qint64 bookId, int year, int month,
                                            const std::optional<QString> &range, const QString &changeList,
-                                           const QList<Bill> &deletions, bool withBudget)
+                                           const QList<Bill> &deletions, bool withBudget, const QString &deleteTimes)
 {
     CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("list"));
     request.userId(uid).bookId(bookId).param(QStringLiteral("year"), year).param(QStringLiteral("month"), month);
@@ -82,6 +95,8 @@ QCoro::Task<APIResult> BillAPI::listPacked(const QString &uid, qint64 bookId, in
         request.param(QStringLiteral("changelist"), changeList);
     if (!deletions.isEmpty())
         request.param(QStringLiteral("dellist"), idsOf(deletions));
+    if (!deletions.isEmpty() && !deleteTimes.isEmpty())
+        request.param(kDeleteTimes, deleteTimes);
     request.timeZone(year, month).dataParser(std::make_shared<MonthBillListParser>());
     if (withBudget)
         request.param(QStringLiteral("withbudget"), true);
@@ -91,9 +106,24 @@ QCoro::Task<APIResult> BillAPI::listPacked(const QString &uid, qint64 bookId, in
 }
 
 QCoro::Task<APIResult> BillAPI::syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
-                                        AbsRequest::FailureCallback onFailure)
+                                        const QHash<qint64, qint64> &deleteTimes, AbsRequest::FailureCallback onFailure)
 {
-    return syncAllPacked(uid, syncAllValue(changes, deletions), std::move(onFailure));
+    return syncAllPacked(uid, syncAllValue(changes, deletions), deleteTimesText(deletions, deleteTimes),
+                         std::move(onFailure));
+}
+
+QString BillAPI::deleteTimesText(const QList<Bill> &deletions, const QHash<qint64, qint64> &times)
+{
+    if (times.isEmpty())
+        return QString();
+    JsonMap out;
+    for (const Bill &bill : deletions) {
+        const auto time = bill.id ? times.constFind(*bill.id) : times.constEnd();
+        if (time == times.constEnd())
+            continue;
+        out.insert(QString::number(*bill.id), QVariant::fromValue(deleteTimeEntry(*time, bill.updatetime)));
+    }
+    return out.isEmpty() ? QString() : out.toJsonText();
 }
 
 QString BillAPI::syncAllValue(const QList<Bill> &changes, const QList<Bill> &deletions)
@@ -111,15 +141,14 @@ QString BillAPI::syncAllValue(const QList<Bill> &changes, const QList<Bill> &del
     return v.toJsonText();
 }
 
-QCoro::Task<APIResult> BillAPI::syncAllPacked(const QString &uid, const QString &value,
+QCoro::Task<APIResult> BillAPI::syncAllPacked(const QString &uid, const QString &value, const QString &deleteTimes,
                                               AbsRequest::FailureCallback onFailure)
 {
-    return ApiParams::request(kCtrl, QStringLiteral("syncall"))
-        .userId(uid)
-        .value(value)
-        .dataParser(std::make_shared<SyncResultParser>())
-        .onDeviceFailure(std::move(onFailure))
-        .post();
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("syncall"));
+    request.userId(uid).value(value);
+    if (!deleteTimes.isEmpty())
+        request.param(kDeleteTimes, deleteTimes);
+    return request.dataParser(std::make_shared<SyncResultParser>()).onDeviceFailure(std::move(onFailure)).post();
 }
 
 qsizetype BillAPI::syncAllChangeBytes(const Bill &bill)
@@ -132,8 +161,11 @@ qsizetype BillAPI::syncAllChangeBytes(const Bill &bill)
 
 qsizetype BillAPI::syncAllDeletionBytes(const Bill &bill)
 {
-    // The id and the encoded comma after it.
-    return QByteArray::number(bill.id.value_or(0)).size() + 3;
+    // The id and the encoded comma after it, and its member of "deltimes" with a time of as
+    // many digits as today's (counted with the braces around it, a little more than it adds).
+    const QString id = QString::number(bill.id.value_or(0));
+    const QString time = JsonMap{{id, QVariant::fromValue(deleteTimeEntry(kTimeDigits, bill.updatetime))}}.toJsonText();
+    return id.size() + 3 + FormEncoder::encodeComponent(time).size();
 }
 
 QCoro::Task<APIResult> BillAPI::listbyFee(const QString &uid, const DateFilter *date, const BookFilter *books, bool fee)

@@ -28,7 +28,10 @@ class TypesFilter;
 // Pending bills travel in two forms. bill/list carries "changelist", the JSON text of the
 // changed bills, and "dellist", the deleted bills' ids as "[11, 12]"; bill/syncall carries
 // them inside "v" = {"bills": {"changelist": that JSON text, "dellist": [11,12]}}. Either
-// list is left out when it is empty.
+// list is left out when it is empty. Both calls carry besides "deltimes", when a deletion
+// has its time: {"11": {"deltime": when the user deleted it, "updatetime": the update time of
+// the version deleted}} (seconds), by which the server weighs a deletion against the changes
+// of other devices.
 //
 // Calls scoped by a date filter carry the time-zone header of the filter's year and month.
 class BillAPI
@@ -40,29 +43,38 @@ public:
     // bill/list: one month of a book, uploading the pending changes and deletions; with
     // withBudget the month's budgets come too; range is the book's period setting (sent only
     // when not empty). Data MonthBillList, which carries the sync result.
+    // deleteTimes: when the deletions were made, by id (BillDao::deleteTimes).
     static QCoro::Task<APIResult> list(const QString &uid, qint64 bookId, int year, int month,
                                        const std::optional<QString> &range, const QList<Bill> &changes,
-                                       const QList<Bill> &deletions, bool withBudget);
-    // list with the "changelist" text made beforehand (listChanges of the changes; empty when
-    // there are none).
+                                       const QList<Bill> &deletions, bool withBudget,
+                                       const QHash<qint64, qint64> &deleteTimes = {});
+    // list with the "changelist" and "deltimes" texts made beforehand (listChanges of the
+    // changes, deleteTimesText of the deletions; empty when there are none).
     static QCoro::Task<APIResult> listPacked(const QString &uid, qint64 bookId, int year, int month,
                                              const std::optional<QString> &range, const QString &changeList,
-                                             const QList<Bill> &deletions, bool withBudget);
+                                             const QList<Bill> &deletions, bool withBudget,
+                                             const QString &deleteTimes = QString());
     // The "changelist" text of bill/list for the changes: the JSON array of their server forms.
     // It reads nothing but the bills, so any thread may make it.
     static QString listChanges(const QList<Bill> &changes);
     // bill/syncall: uploads the pending changes and deletions; data std::optional<SyncDataAll>.
     // onFailure may claim a failure on the device (see AbsRequest::onDeviceFailure).
     static QCoro::Task<APIResult> syncAll(const QString &uid, const QList<Bill> &changes, const QList<Bill> &deletions,
+                                          const QHash<qint64, qint64> &deleteTimes = {},
                                           AbsRequest::FailureCallback onFailure = {});
     // The "value" field of bill/syncall for the changes and deletions: what syncAll sends. It
     // reads nothing but the bills, so any thread may make it.
     static QString syncAllValue(const QList<Bill> &changes, const QList<Bill> &deletions);
-    // bill/syncall with a value that syncAllValue made.
+    // The "deltimes" field of either call: the deletions that have a time in times (by id);
+    // empty when none has. It reads nothing but its arguments, so any thread may make it.
+    static QString deleteTimesText(const QList<Bill> &deletions, const QHash<qint64, qint64> &times);
+    // bill/syncall with a value that syncAllValue made and the deleteTimesText of its deletions.
     static QCoro::Task<APIResult> syncAllPacked(const QString &uid, const QString &value,
+                                                const QString &deleteTimes = QString(),
                                                 AbsRequest::FailureCallback onFailure = {});
     // The bytes a changed bill adds to the body of bill/syncall (its JSON inside the text of
-    // "changelist", form-encoded, with a separator), and those a deleted bill adds.
+    // "changelist", form-encoded, with a separator), and those a deleted bill adds (its id,
+    // and its time in "deltimes").
     static qsizetype syncAllChangeBytes(const Bill &bill);
     static qsizetype syncAllDeletionBytes(const Bill &bill);
 
