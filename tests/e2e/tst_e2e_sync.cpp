@@ -4,11 +4,13 @@
 
 #include "cutting_proxy.h"
 #include "e2e_helpers.h"
+#include "server_store.h"
 #include "test_env.h"
 
 #include "core/account/login_completion.h"
 #include "core/bean/billlist/month_bill_list.h"
 #include "core/bean/filter/date_filter.h"
+#include "core/bill/bill_handler_rules.h"
 #include "core/bill/range_bill_list_presenter.h"
 #include "core/bill/replaced_bill_restore.h"
 #include "core/book/book_manager.h"
@@ -17,6 +19,7 @@
 #include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/kv/kv.h"
 #include "core/network/api/bill_api.h"
 #include "core/sync/data_syncer.h"
 #include "core/sync/sync_batch.h"
@@ -26,6 +29,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -104,6 +108,7 @@ class TstE2eSync : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ServerStore> store;
     std::unique_ptr<LocalServerProcess> server;
 
     // The rows with the id in the server's own database.
@@ -112,10 +117,8 @@ class TstE2eSync : public QObject
         const QString name = QStringLiteral("server-db-check");
         int count = -1;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QDir(server->dataDir()).filePath(QStringLiteral("pennora-local.db")));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
+            QSqlDatabase db = store->open(name, server->dataDir());
+            if (db.isOpen()) {
                 QSqlQuery query(db);
                 query.prepare(QStringLiteral("SELECT COUNT(*) FROM bills WHERE id=? AND deleted=0"));
                 query.addBindValue(id);
@@ -133,10 +136,8 @@ class TstE2eSync : public QObject
         const QString name = QStringLiteral("server-db-all");
         QHash<qint64, QString> out;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QDir(server->dataDir()).filePath(QStringLiteral("pennora-local.db")));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
+            QSqlDatabase db = store->open(name, server->dataDir());
+            if (db.isOpen()) {
                 QSqlQuery query(db);
                 if (query.exec(QStringLiteral("SELECT id, money, remark, images, deleted FROM bills"))) {
                     while (query.next())
@@ -162,13 +163,18 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        store = std::make_unique<ServerStore>();
         server = std::make_unique<LocalServerProcess>();
-        QVERIFY(server->start());
+        QVERIFY(server->start(store->serverArguments()));
+        // On PostgreSQL the data folder holds no database file.
+        QCOMPARE(QFile::exists(QDir(server->dataDir()).filePath(QStringLiteral("pennora-local.db"))),
+                 !ServerStore::isPostgres());
         QVERIFY(Configs::updateAPIHost(server->baseUrl()));
     }
     void cleanup()
     {
         server.reset();
+        store.reset();
         env.reset();
     }
 
@@ -326,58 +332,144 @@ private Q_SLOTS:
         QVERIFY(env->toasts().texts().isEmpty());
     }
 
-    // Ann's two devices hold the same synced bill. Offline, device A edits it and device B
-    // edits it later or deletes it; then they go up in either order, the second one either by
-    // the sync or with the month list. The server's rule stands (the later edit wins, a
-    // deletion beats any edit), but a change that goes up after the other device's has won
-    // is kept on its device, told once, and can be restored as a new edit that then stands
-    // on both devices.
+    // Ann's two devices A and B (two data folders, each with its own device id) hold the same
+    // synced bill. Offline, A edits it and B edits or deletes it, each at its own time; then
+    // they go up one after the other, the second one either by the sync or with the month list.
+    // Between two edits the later one stands (the later upload on a tie); between an edit and a
+    // deletion too, the deletion weighed by the time it was made. A device whose version loses
+    // keeps it aside and is told once: with its own upload when that is what loses, otherwise
+    // with its next month list (its edit deleted by a device that had not seen it, or its
+    // deletion undone by a later edit). After a refresh both devices show what the server
+    // holds, and the device that kept a version can restore it, which then stands everywhere.
     void twoDevicesChangeTheSameBill_data()
     {
-        QTest::addColumn<bool>("bDeletes");    // else B edits, later than A
-        QTest::addColumn<bool>("aGoesFirst");  // else B's change goes up first
-        QTest::addColumn<bool>("byMonthList"); // the second upload goes with the month list
-        QTest::addColumn<QString>("aAfterUpload");
-        QTest::addColumn<int>("replacedReason");  // of A's kept version; 0 none
-        QTest::addColumn<QString>("serverState"); // "remark" or "deleted"
+        QTest::addColumn<bool>("bDeletes");        // else B edits
+        QTest::addColumn<int>("aAt");              // seconds after the bill's time: A's edit
+        QTest::addColumn<int>("bAt");              // and B's edit or deletion
+        QTest::addColumn<QString>("first");        // the device that goes up first
+        QTest::addColumn<bool>("byMonthList");     // the second goes up with the month list
+        QTest::addColumn<QString>("stands");       // on the server: the remark, or "deleted"
+        QTest::addColumn<QString>("aAfterUpload"); // "remark status" on A after its upload, "-" none
+        QTest::addColumn<QString>("bAfterUpload");
+        QTest::addColumn<QString>("aKept"); // "reason:remark" kept on A, or empty
+        QTest::addColumn<QString>("bKept");
+        QTest::addColumn<QString>("aTold"); // when A was told: "upload", "refresh", or empty
+        QTest::addColumn<QString>("bTold");
+        const int edited = ReplacedBill::EditedElsewhere;
+        const int deleted = ReplacedBill::DeletedElsewhere;
+        auto kept = [](int reason, const char *remark) { return QStringLiteral("%1:%2").arg(reason).arg(remark); };
 
-        QTest::newRow("edit/edit, the later edit goes up first")
-            << false << false << false << "B改 1" << int(ReplacedBill::EditedElsewhere) << "B改";
+        QTest::newRow("edit/edit, the later edit goes up first") << false << 100 << 200 << "B" << false << "B改"
+                                                                 << "B改 1"
+                                                                 << "B改 1" << kept(edited, "A改") << ""
+                                                                 << "upload"
+                                                                 << "";
         QTest::newRow("edit/edit, the later edit goes up first, then the month list")
-            << false << false << true << "B改 1" << int(ReplacedBill::EditedElsewhere) << "B改";
-        QTest::newRow("edit/edit, the earlier edit goes up first") << false << true << false << "A改 1" << 0 << "B改";
-        QTest::newRow("edit/delete, the deletion goes up first")
-            << true << false << false << "-" << int(ReplacedBill::DeletedElsewhere) << "deleted";
+            << false << 100 << 200 << "B" << true << "B改"
+            << "B改 1"
+            << "B改 1" << kept(edited, "A改") << ""
+            << "upload"
+            << "";
+        QTest::newRow("edit/edit, the earlier edit goes up first") << false << 100 << 200 << "A" << false << "B改"
+                                                                   << "A改 1"
+                                                                   << "B改 1"
+                                                                   << ""
+                                                                   << ""
+                                                                   << ""
+                                                                   << "";
+        QTest::newRow("edit/edit in the same second, A goes up first") << false << 100 << 100 << "A" << false << "B改"
+                                                                       << "A改 1"
+                                                                       << "B改 1"
+                                                                       << ""
+                                                                       << ""
+                                                                       << ""
+                                                                       << "";
+        QTest::newRow("edit/edit in the same second, B goes up first") << false << 100 << 100 << "B" << false << "A改"
+                                                                       << "A改 1"
+                                                                       << "B改 1"
+                                                                       << ""
+                                                                       << ""
+                                                                       << ""
+                                                                       << "";
+
+        QTest::newRow("edit/delete, the edit goes up first") << true << 100 << 200 << "A" << false << "deleted"
+                                                             << "A改 1"
+                                                             << "-" << kept(deleted, "A改") << ""
+                                                             << "refresh"
+                                                             << "";
+        QTest::newRow("edit/delete, the deletion goes up first") << true << 100 << 200 << "B" << false << "deleted"
+                                                                 << "-"
+                                                                 << "-" << kept(deleted, "A改") << ""
+                                                                 << "upload"
+                                                                 << "";
         QTest::newRow("edit/delete, the deletion goes up first, then the month list")
-            << true << false << true << "-" << int(ReplacedBill::DeletedElsewhere) << "deleted";
-        QTest::newRow("edit/delete, the edit goes up first") << true << true << false << "A改 1" << 0 << "deleted";
+            << true << 100 << 200 << "B" << true << "deleted"
+            << "-"
+            << "-" << kept(deleted, "A改") << ""
+            << "upload"
+            << "";
+
+        QTest::newRow("delete/edit, the edit goes up first") << true << 100 << 50 << "A" << false << "A改"
+                                                             << "A改 1"
+                                                             << "A改 1"
+                                                             << "" << kept(edited, "原来") << ""
+                                                             << "upload";
+        QTest::newRow("delete/edit, the edit goes up first, then the month list")
+            << true << 100 << 50 << "A" << true << "A改"
+            << "A改 1"
+            << "A改 1"
+            << "" << kept(edited, "原来") << ""
+            << "upload";
+        QTest::newRow("delete/edit, the deletion goes up first") << true << 100 << 50 << "B" << false << "A改"
+                                                                 << "A改 1"
+                                                                 << "-"
+                                                                 << "" << kept(edited, "原来") << ""
+                                                                 << "refresh";
+        QTest::newRow("delete/edit, the deletion goes up first, then the month list")
+            << true << 100 << 50 << "B" << true << "A改"
+            << "A改 1"
+            << "-"
+            << "" << kept(edited, "原来") << ""
+            << "refresh";
     }
     void twoDevicesChangeTheSameBill()
     {
         QFETCH(bool, bDeletes);
-        QFETCH(bool, aGoesFirst);
+        QFETCH(int, aAt);
+        QFETCH(int, bAt);
+        QFETCH(QString, first);
         QFETCH(bool, byMonthList);
+        QFETCH(QString, stands);
         QFETCH(QString, aAfterUpload);
-        QFETCH(int, replacedReason);
-        QFETCH(QString, serverState);
+        QFETCH(QString, bAfterUpload);
+        QFETCH(QString, aKept);
+        QFETCH(QString, bKept);
+        QFETCH(QString, aTold);
+        QFETCH(QString, bTold);
 
         const E2eUser ann = logIn(E2e::registerUser(*server, QStringLiteral("ann@example.com")));
         BookManager::instance().init();
-        QDir(env->dataDir()).mkpath(QStringLiteral("a"));
-        QDir(env->dataDir()).mkpath(QStringLiteral("b"));
-        const QString deviceA = QDir(env->dataDir()).filePath(QStringLiteral("a"));
-        const QString deviceB = QDir(env->dataDir()).filePath(QStringLiteral("b"));
         QString current;
+        // Each device has a data folder and a device id of its own.
         auto use = [&](const QString &device) {
+            const QString folder = QDir(env->dataDir()).filePath(device);
+            QDir().mkpath(folder);
             DBProvider::resetForTests();
-            AppPaths::setDataDir(device);
+            AppPaths::setDataDir(folder);
+            Configs::resetForTests();
+            KV::saveSysString(QStringLiteral("local_device_id"), QStringLiteral("device-") + device);
+            QVERIFY(Configs::updateAPIHost(server->baseUrl()));
             current = device;
         };
-        // The notices of each device.
+        // The notices of each device, and when each came.
         QHash<QString, QList<int>> notices;
+        QHash<QString, QString> toldAt;
+        QString stage;
         const EventBus::ListenerId listener =
-            eventBus().addListener(QLatin1String(Events::billReplacedElsewhere),
-                                   [&](const QVariant &count) { notices[current] << count.toInt(); });
+            eventBus().addListener(QLatin1String(Events::billReplacedElsewhere), [&](const QVariant &count) {
+                notices[current] << count.toInt();
+                toldAt.insert(current, stage);
+            });
         const auto drop =
             qScopeGuard([&] { eventBus().removeListener(QLatin1String(Events::billReplacedElsewhere), listener); });
 
@@ -390,95 +482,111 @@ private Q_SLOTS:
         bill.updatetime = time - 1000;
         DateFilter month;
         month.setMonthFilter(today.year(), today.month());
+        // The home month as the device shows it, with the upload of what is pending.
         auto refresh = [&] {
-            const APIResult result =
-                QCoro::waitFor(BillAPI::list(ann.id(), -1, today.year(), today.month(), std::nullopt, {}, {}, false));
-            const auto *list = result.dataAs<std::shared_ptr<MonthBillList>>();
-            QVERIFY(list && *list);
-            QVERIFY(BillDao().saveMonthBillList(ann.id(), -1, (*list)->dayList.bills(), month, std::nullopt));
+            ListView view;
+            RangeBillListPresenterImpl presenter(&view);
+            QCoro::waitFor(presenter.startRefresh(DateFilter(month), true, false));
         };
-        use(deviceA);
+        auto kept = [&]() {
+            const QList<ReplacedBill> versions = ReplacedBills::list(ann.id());
+            QStringList out;
+            for (const ReplacedBill &version : versions)
+                out << QStringLiteral("%1:%2").arg(version.reason).arg(version.bill.remark.value_or(QString()));
+            return out.join(u',');
+        };
+        use(QStringLiteral("A"));
         QVERIFY(BillDao().insert(bill));
         QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
-        use(deviceB);
+        use(QStringLiteral("B"));
         refresh();
         QCOMPARE(localState(id), QStringLiteral("原来 1"));
 
-        // Offline: B deletes the bill before A edits it, or edits it after A.
-        use(deviceA);
+        // Offline: A edits the bill; B edits or deletes it.
+        use(QStringLiteral("A"));
         Bill mine = *BillDao().findById(id, false);
         mine.remark = QStringLiteral("A改");
         mine.money = 20;
-        mine.updatetime = time + 100;
+        mine.updatetime = time + aAt;
         mine.status = Bill::STATUS_PENDING;
         QVERIFY(BillDao().update(mine));
-        use(deviceB);
-        Bill theirs = *BillDao().findById(id, false);
-        theirs.remark = QStringLiteral("B改");
-        theirs.money = 30;
-        theirs.updatetime = bDeletes ? time + 50 : time + 200;
-        theirs.status = bDeletes ? Bill::STATUS_DELETED : Bill::STATUS_PENDING;
-        QVERIFY(BillDao().update(theirs));
+        use(QStringLiteral("B"));
+        if (bDeletes) {
+            Clock::setNowMs((time + bAt) * 1000);
+            const std::optional<Bill> gone = BillHandlerRules::deleteBill(*BillDao().findById(id, false));
+            Clock::setNowMs(std::nullopt);
+            QVERIFY(gone);
+        } else {
+            Bill theirs = *BillDao().findById(id, false);
+            theirs.remark = QStringLiteral("B改");
+            theirs.money = 30;
+            theirs.updatetime = time + bAt;
+            theirs.status = Bill::STATUS_PENDING;
+            QVERIFY(BillDao().update(theirs));
+        }
 
-        for (const QString &device : aGoesFirst ? QStringList{deviceA, deviceB} : QStringList{deviceB, deviceA}) {
+        stage = QStringLiteral("upload");
+        QHash<QString, QString> afterUpload;
+        const QString second = first == u"A" ? QStringLiteral("B") : QStringLiteral("A");
+        for (const QString &device : {first, second}) {
             use(device);
-            if (byMonthList && device != (aGoesFirst ? deviceA : deviceB)) {
-                ListView view;
-                RangeBillListPresenterImpl presenter(&view);
-                QCoro::waitFor(presenter.startRefresh(DateFilter(month), true, false));
-            } else {
+            if (byMonthList && device == second)
+                refresh();
+            else
                 QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
-            }
             QVERIFY(BillDao().listUnSync(ann.id()).isEmpty());
+            afterUpload.insert(device, localState(id));
         }
+        QCOMPARE(afterUpload.value(QStringLiteral("A")), aAfterUpload);
+        QCOMPARE(afterUpload.value(QStringLiteral("B")), bAfterUpload);
 
-        // The server's rule.
         const QString onServer = serverBills().value(id);
-        QCOMPARE(onServer.section(u'|', 3) == u"1" ? QStringLiteral("deleted") : onServer.section(u'|', 1, 1),
-                 serverState);
+        QCOMPARE(onServer.section(u'|', 3) == u"1" ? QStringLiteral("deleted") : onServer.section(u'|', 1, 1), stands);
 
-        // A: its change told once and kept, the bill as the server has it.
-        use(deviceA);
-        QCOMPARE(localState(id), aAfterUpload);
-        QCOMPARE(notices.value(deviceA), replacedReason ? QList<int>{1} : QList<int>());
-        QCOMPARE(notices.value(deviceB), QList<int>());
-        const QList<ReplacedBill> kept = ReplacedBills::list(ann.id());
-        QCOMPARE(kept.size(), replacedReason ? 1 : 0);
-        if (replacedReason) {
-            QCOMPARE(kept.at(0).billId, id);
-            QCOMPARE(kept.at(0).reason, replacedReason);
-            QCOMPARE(kept.at(0).bill.remark, QStringLiteral("A改"));
-            QCOMPARE(kept.at(0).bill.money, 20.0);
-        }
-        use(deviceB);
-        QCOMPARE(ReplacedBills::list(ann.id()).size(), 0);
-
-        // Both devices end with the server's version.
-        for (const QString &device : {deviceA, deviceB}) {
+        // After a refresh both devices show the server's version; each was told at most once.
+        stage = QStringLiteral("refresh");
+        for (const QString &device : {QStringLiteral("A"), QStringLiteral("B")}) {
             use(device);
             refresh();
-            QCOMPARE(localState(id), serverState == u"deleted" ? QStringLiteral("-") : serverState + u" 1");
+            QCOMPARE(localState(id), stands == u"deleted" ? QStringLiteral("-") : stands + u" 1");
         }
-        QCOMPARE(notices.value(deviceA).size(), replacedReason ? 1 : 0); // the refresh tells nothing more
-        if (!replacedReason)
+        for (const QString &device : {QStringLiteral("A"), QStringLiteral("B")}) {
+            use(device);
+            const QString told = device == u"A" ? aTold : bTold;
+            QCOMPARE(notices.value(device), told.isEmpty() ? QList<int>() : QList<int>{1});
+            QCOMPARE(toldAt.value(device), told);
+            QCOMPARE(kept(), device == u"A" ? aKept : bKept);
+        }
+        QCOMPARE(notices.value(QStringLiteral("A")).size() + notices.value(QStringLiteral("B")).size(),
+                 int(!aTold.isEmpty()) + int(!bTold.isEmpty()));
+        const QString keeper = !aKept.isEmpty()   ? QStringLiteral("A")
+                               : !bKept.isEmpty() ? QStringLiteral("B")
+                                                  : QString();
+        if (keeper.isEmpty()) {
+            QVERIFY(env->toasts().texts().isEmpty());
             return;
+        }
 
-        // A restores its version: a new edit that stands on the server and on B. A bill deleted
-        // elsewhere comes back under a new id.
-        use(deviceA);
+        // The keeper restores its version: a change that then stands on the server and on the
+        // other device. A bill gone from the keeper comes back under a new id.
+        stage = QStringLiteral("restore");
+        use(keeper);
+        const ReplacedBill version = ReplacedBills::list(ann.id()).value(0);
+        const bool gone = localState(id) == u"-";
         const std::optional<Bill> restored = ReplacedBills::restore(id);
         QVERIFY(restored);
-        QCOMPARE(restored->id == id, replacedReason == ReplacedBill::EditedElsewhere);
-        QCOMPARE(restored->remark, QStringLiteral("A改"));
+        QCOMPARE(restored->id == id, !gone);
+        QCOMPARE(restored->remark, version.bill.remark);
         QVERIFY(QCoro::waitFor(DataSyncer::instance().startSync()));
         QCOMPARE(ReplacedBills::list(ann.id()).size(), 0);
-        QCOMPARE(localState(*restored->id), QStringLiteral("A改 1"));
-        QCOMPARE(serverBills().value(*restored->id), QStringLiteral("20|A改||0"));
-        QCOMPARE(notices.value(deviceA).size(), 1);
-        use(deviceB);
+        const QString remark = version.bill.remark.value_or(QString());
+        QCOMPARE(localState(*restored->id), remark + u" 1");
+        QCOMPARE(serverBills().value(*restored->id).section(u'|', 1, 1), remark);
+        QCOMPARE(serverBills().value(*restored->id).section(u'|', 3), QStringLiteral("0"));
+        use(keeper == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
         refresh();
-        QCOMPARE(localState(*restored->id), QStringLiteral("A改 1"));
-        QCOMPARE(notices.value(deviceB), QList<int>());
+        QCOMPARE(localState(*restored->id), remark + u" 1");
+        QVERIFY(!toldAt.values().contains(QStringLiteral("restore")));
         QVERIFY(env->toasts().texts().isEmpty());
     }
 
