@@ -183,9 +183,9 @@ bool FakeServer::verifySignature(const RecordedRequest &r)
 FakeServer::FakeServer(QObject *parent) : QAbstractHttpServer(parent)
 {}
 
-bool FakeServer::start()
+bool FakeServer::start(quint16 port)
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 

@@ -80,8 +80,9 @@ public:
 
     explicit FakeServer(QObject *parent = nullptr);
 
-    // Listens on 127.0.0.1; false when no port could be bound.
-    bool start();
+    // Listens on 127.0.0.1, on the port given or one the system chooses; false when it could
+    // not be bound.
+    bool start(quint16 port = 0);
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>/"
     QString baseUrl() const;

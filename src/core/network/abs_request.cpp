@@ -187,12 +187,20 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
     std::unique_ptr<HttpClient> ownClient;
     if (timeOutInSec > 0)
         ownClient = std::make_unique<HttpClient>(QUrl(getHost()), timeOutInSec * 1000, timeOutInSec * 1000);
-    HttpClient &client = ownClient ? *ownClient : HttpClient::shared();
-
-    auto headers = request._buildHeader();
-    headers.append(
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded;charset=utf-8")});
-    const HttpOutcome outcome = co_await client.post(request.m_url, headers, FormEncoder::encode(request.m_params));
+    // The request is signed once its server may be sent to: the time in its id is when it goes.
+    HttpClient *client = ownClient ? ownClient.get() : &HttpClient::shared();
+    std::optional<HttpOutcome> refused = co_await client->clearToSend(request.m_url);
+    HttpOutcome outcome;
+    if (refused) {
+        outcome = std::move(*refused);
+    } else {
+        auto headers = request._buildHeader();
+        headers.append(
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded;charset=utf-8")});
+        // The shared client may have been made anew meanwhile (another server was chosen).
+        client = ownClient ? ownClient.get() : &HttpClient::shared();
+        outcome = co_await client->post(request.m_url, headers, FormEncoder::encode(request.m_params));
+    }
 
     if (outcome.kind == HttpOutcome::Kind::Ok)
         co_return request._parseAPIResponse(outcome.body);

@@ -217,6 +217,8 @@ void HttpClient::dropShared()
 
 void HttpClient::abortAll()
 {
+    // A call waiting for its server's proof ends unsent too.
+    LocalServerProof::abortChecks();
     // Aborting a reply finishes it at once, which resumes its call; a call may go on to another
     // request of this client meanwhile (after its server check), which is aborted in turn.
     constexpr int kRounds = 8;
@@ -236,6 +238,7 @@ void HttpClient::abortAll()
 
 void HttpClient::abortEvery()
 {
+    LocalServerProof::abortChecks();
     // A call resumed by an abort may end and take its own client with it, or go on to another
     // request: the replies are gathered from the clients alive at each round, then aborted.
     constexpr int kRounds = 8;
@@ -273,6 +276,27 @@ void HttpClient::setPostObserver(PostObserver observer)
     postObserver() = std::move(observer);
 }
 
+QCoro::Task<std::optional<HttpOutcome>> HttpClient::proveServer(QUrl target, int timeoutMs)
+{
+    const LocalServerProof::Result proof = co_await LocalServerProof::ensure(target, timeoutMs);
+    if (proof.mayGoOn())
+        co_return std::nullopt;
+    HttpOutcome refused;
+    if (proof.outcome == LocalServerProof::Outcome::Refused) {
+        refused.kind = HttpOutcome::Kind::Unproven;
+        refused.detail = proof.detail;
+    } else {
+        refused.kind = proof.timedOut ? HttpOutcome::Kind::Timeout : HttpOutcome::Kind::Failed;
+        refused.detail = proof.timedOut ? QStringLiteral("connectTimeout") : proof.detail;
+    }
+    co_return refused;
+}
+
+QCoro::Task<std::optional<HttpOutcome>> HttpClient::clearToSend(QString path)
+{
+    return proveServer(m_baseUrl.resolved(QUrl(path)), m_connectTimeoutMs);
+}
+
 QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body)
 {
     if (postObserver())
@@ -284,20 +308,18 @@ QCoro::Task<HttpOutcome> HttpClient::post(QString path, QList<QPair<QByteArray, 
         const int connectTimeoutMs = m_connectTimeoutMs;
         const int receiveTimeoutMs = m_receiveTimeoutMs;
         const int deadlineMs = m_deadlineMs;
-        const LocalServerProof::Result proof = co_await LocalServerProof::check(m_nam, target, connectTimeoutMs);
-        HttpOutcome refused;
-        if (proof.outcome == LocalServerProof::Outcome::Refused) {
-            refused.kind = HttpOutcome::Kind::Unproven;
-            refused.detail = proof.detail;
-            co_return refused;
-        }
-        if (proof.outcome == LocalServerProof::Outcome::Unreachable || !manager) {
-            refused.kind = proof.timedOut ? HttpOutcome::Kind::Timeout : HttpOutcome::Kind::Failed;
-            refused.detail = proof.timedOut ? QStringLiteral("connectTimeout") : proof.detail;
-            co_return refused;
-        }
-        co_return co_await exchange(manager, target, std::move(headers), std::move(body), connectTimeoutMs,
-                                    receiveTimeoutMs, deadlineMs);
+        // Once the server proved its key it is not asked again while it keeps the port.
+        if (std::optional<HttpOutcome> refused = co_await proveServer(target, connectTimeoutMs))
+            co_return *refused;
+        if (!manager)
+            co_return HttpOutcome{};
+        const QUrl proven = LocalServerProof::connectionUrl(target);
+        const HttpOutcome out = co_await exchange(manager, proven, std::move(headers), std::move(body),
+                                                  connectTimeoutMs, receiveTimeoutMs, deadlineMs);
+        // A connection that failed: the server proves its key again before the next call.
+        if (out.kind == HttpOutcome::Kind::Failed || out.kind == HttpOutcome::Kind::Timeout)
+            LocalServerProof::forget(target);
+        co_return out;
     }
     co_return co_await exchange(m_nam, target, std::move(headers), std::move(body), m_connectTimeoutMs,
                                 m_receiveTimeoutMs, m_deadlineMs);

@@ -93,9 +93,16 @@ public:
     using PostObserver = std::function<void(const HttpClient &client, const QString &path)>;
     static void setPostObserver(PostObserver observer);
 
+    // Makes sure that the server of the path may be sent to, before a request to it is made
+    // (and signed): a server on this machine that has not proved that it is the user's since its
+    // connection last failed is asked to (LocalServerProof::ensure) within the connect time-out.
+    // None when the call may go; else the outcome it ends with (Unproven, or the failure).
+    QCoro::Task<std::optional<HttpOutcome>> clearToSend(QString path);
+
     // POSTs body to path (relative to the base address) with the headers in their order. A
-    // server on this machine is first asked to prove that it is the user's (LocalServerProof)
-    // within the connect time-out; one that does not gets nothing (Unproven).
+    // server on this machine must have proved that it is the user's (LocalServerProof::ensure:
+    // once, then again after its connection failed) within the connect time-out; one that does
+    // not gets nothing (Unproven).
     // Redirects are not followed: a 3xx status is a bad response. The connect time-out runs
     // until the request starts going out and the receive time-out once it has gone; sending
     // has no time-out of its own, only an upload that stalls for the receive time-out is cut
@@ -104,6 +111,9 @@ public:
     QCoro::Task<HttpOutcome> post(QString path, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body);
 
 private:
+    // The outcome a call ends with when the server of the address may not be sent to; none when
+    // it may.
+    static QCoro::Task<std::optional<HttpOutcome>> proveServer(QUrl target, int timeoutMs);
     // One exchange through the manager; nothing of the client is used, which may go meanwhile.
     static QCoro::Task<HttpOutcome> exchange(QPointer<QNetworkAccessManager> manager, QUrl target,
                                              QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,

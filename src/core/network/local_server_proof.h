@@ -18,7 +18,8 @@ class QNetworkAccessManager;
 // only when the answer carries the proof of that secret for the address and port it asked.
 //
 // Every way the program reaches its server (the API calls, uploads, the API host file, the
-// version check) asks here first. Addresses this check does not cover (https, verified by
+// version check) asks here first: the API calls once per server (ensure), the others before each
+// exchange (check). Addresses this check does not cover (https, verified by
 // TLS) pass as not needing it.
 class LocalServerProof
 {
@@ -47,6 +48,28 @@ public:
     // Asks the server of the address for its proof (GET "/" with a new challenge) through the
     // manager, within timeoutMs. Redirects are not followed.
     static QCoro::Task<Result> check(QNetworkAccessManager *manager, QUrl url, int timeoutMs);
+
+    // The check of the request layer's calls, made once per server instead of before every call.
+    // The server of the address proves the key over a connection of the program's own (GET "/"
+    // with a new challenge, within timeoutMs), which then stays open: while it does, the process
+    // that proved the key is alive and holds the port, and calls go out without another
+    // exchange. Once that connection closes (the server stopped, or closed it after its idle
+    // time-out), after forget (a failed exchange) and for another address, the server proves
+    // the key again before the next call. Calls that come while a check is under way wait for
+    // its outcome. On systems where a closed connection cannot be told at once, every call
+    // proves the key anew.
+    static QCoro::Task<Result> ensure(QUrl url, int timeoutMs);
+    // The address a call that ensure cleared goes to: "localhost" is 127.0.0.1, the address the
+    // key was proved at (the name could lead to another address).
+    static QUrl connectionUrl(QUrl url);
+    // An exchange with the server of the address failed: it proves the key again before the
+    // next call.
+    static void forget(const QUrl &url);
+    // Ends the checks of ensure under way: their calls end unsent, as failed. For whoever
+    // aborts the calls.
+    static void abortChecks();
+    // Closes every connection kept by ensure (the tests' world ends).
+    static void resetForTests();
 
     // The proof a server with the key gives for a challenge when reached at the address
     // ("127.0.0.1:18725"): hex HMAC-SHA256 over "pennora-local-server\n" + address + "\n" +

@@ -603,6 +603,63 @@ private Q_SLOTS:
         QCOMPARE(env->toasts().texts(), sent ? QStringList() : QStringList{LocalServerProof::refusalText()});
     }
 
+    // A local server proves the user's key once, over a connection of the program's own that
+    // stays open: each call after it is one exchange, and calls that start together share the
+    // one check. When the server goes (that connection closes) and another account's server takes
+    // its port, the next call asks again, and the newcomer, which cannot prove the key, gets
+    // nothing; the user's server back on the port proves it once more. Another address is
+    // another server: it proves the key for itself.
+    void aLocalServerProvesItsKeyOnceWhileItHoldsThePort()
+    {
+        TestKeys::localServerKey();
+        server->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QCOMPARE(server->count(QStringLiteral("bill/list")), 5);
+        QCOMPARE(server->challenges(), 1);
+
+        FakeServer other;
+        QVERIFY(other.start());
+        other.reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QVERIFY(Configs::updateAPIHost(other.baseUrl()));
+        HttpClient::dropShared();
+        std::vector<QCoro::Task<APIResult>> together;
+        for (int i = 0; i < 4; ++i)
+            together.push_back(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")).post());
+        for (QCoro::Task<APIResult> &call : together)
+            QCOMPARE(QCoro::waitFor(std::move(call)).ec, 200);
+        QCOMPARE(other.count(QStringLiteral("bill/list")), 4);
+        QCOMPARE(other.challenges(), 1);
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QCOMPARE(other.challenges(), 1);
+
+        // The first server stops; a server without the key takes its port.
+        const quint16 port = server->port();
+        QVERIFY(Configs::updateAPIHost(server->baseUrl()));
+        HttpClient::dropShared();
+        server.reset();
+        QTest::qWait(50);
+        auto squatter = std::make_unique<FakeServer>();
+        squatter->setProof(FakeServer::Proof::None);
+        squatter->reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QVERIFY(squatter->start(port));
+        env->toasts().clear();
+        QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, -1);
+        QCOMPARE(squatter->challenges(), 1);
+        QVERIFY(squatter->requests().isEmpty());
+        QCOMPARE(env->toasts().texts(), QStringList{LocalServerProof::refusalText()});
+
+        // The user's server again on that port.
+        squatter.reset();
+        FakeServer again;
+        again.reply(QStringLiteral("bill/list"), FakeReply::envelope());
+        QVERIFY(again.start(port));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list"))).ec, 200);
+        QCOMPARE(again.challenges(), 1);
+        QCOMPARE(again.count(QStringLiteral("bill/list")), 3);
+    }
+
     // The calls of the shared client are aborted while one of them waits for the rest of its
     // server check, whose head (with a right proof) is in: the call ends unsent instead of
     // going on to its request after the abort.
