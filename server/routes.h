@@ -15,11 +15,19 @@ enum class Access {
 
 using Handler = ApiReply (*)(ApiCall &call);
 
+// What an action does to the store.
+enum class Effect {
+    Writes, // runs as a writer, one at a time
+    Reads,  // runs from a snapshot beside the writers; when it must write after all (a due
+            // repeat run, a session's last use) it runs again as a writer
+};
+
 struct Route
 {
     const char *path; // "controller/action"
     Access access;
     Handler handler;
+    Effect effect = Effect::Writes;
 };
 
 // The table of every action this server answers (routes.cpp).

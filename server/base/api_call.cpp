@@ -148,6 +148,7 @@ bool ApiCall::suspendTransaction()
                              << "does slow work after a change: it stays inside the transaction";
         return false;
     }
+    m_suspendedMode = database.mode();
     database.commit();
     return true;
 }
@@ -155,6 +156,6 @@ bool ApiCall::suspendTransaction()
 void ApiCall::resumeTransaction()
 {
     Database &database = db();
-    database.begin();
+    database.begin(m_suspendedMode);
     m_changesAtStart = database.changes();
 }

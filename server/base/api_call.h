@@ -106,4 +106,5 @@ private:
     QString m_userId;
     qint64 m_sessionId = 0;
     qint64 m_changesAtStart = -1;
+    Database::Mode m_suspendedMode = Database::Mode::Write;
 };

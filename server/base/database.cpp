@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -88,6 +89,7 @@ void Database::close()
     if (!m_db.isValid())
         return;
     rollback();
+    dropPrepared();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -132,53 +134,136 @@ bool Database::upgrade(QString *error)
     return true;
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+bool Database::writes(const QString &sql)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    static const QRegularExpression changing(
+        QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|REPLACE|UPSERT|CREATE|DROP|ALTER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return changing.match(sql).hasMatch();
+}
+
+void Database::finishLast()
+{
+    if (m_last) {
+        m_last->finish();
+        m_last = nullptr;
+    }
+}
+
+void Database::dropPrepared()
+{
+    m_last = nullptr;
+    m_prepared.clear();
+    m_plain.reset();
+}
+
+QSqlQuery &Database::prepared(const QString &sql)
+{
+    const auto found = m_prepared.find(sql);
+    if (found != m_prepared.end()) {
+        found->second.lastUse = ++m_uses;
+        return *found->second.query;
+    }
+    if (m_prepared.size() >= std::size_t(kMaxPrepared)) {
+        auto oldest = m_prepared.begin();
+        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        }
+        if (m_last == oldest->second.query.get())
+            m_last = nullptr;
+        m_prepared.erase(oldest);
+    }
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    query->setForwardOnly(true);
     // Sums of whole numbers are exact numbers on PostgreSQL: read as numbers, not texts.
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query->prepare(sql)) {
+        qWarning().noquote() << "database: statement not prepared:" << sql << "-" << query->lastError().text();
+        throw ApiError::internal();
+    }
+    QSqlQuery &out = *query;
+    m_prepared.emplace(sql, Prepared{std::move(query), ++m_uses});
+    return out;
+}
+
+QSqlQuery &Database::exec(const QString &sql, const QVariantList &values)
+{
+    if (m_inTransaction && m_mode == Mode::Read && writes(sql)) {
+        qDebug().noquote() << "database: a call that reads must write:" << sql.left(80);
+        throw NeedsWrite{};
+    }
+    finishLast();
     // A statement without values runs as it is: PostgreSQL prepares only reads and changes of
     // rows, not transactions, settings or the schema.
     if (values.isEmpty()) {
+        if (!m_plain) {
+            m_plain = std::make_unique<QSqlQuery>(m_db);
+            m_plain->setForwardOnly(true);
+            m_plain->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        }
+        QSqlQuery &query = *m_plain;
         if (!query.exec(sql)) {
             qWarning().noquote() << "database: statement failed:" << sql << "-" << query.lastError().text();
             throw ApiError::internal();
         }
-        if (!query.isSelect())
+        if (writes(sql))
             m_changes += qMax(0, query.numRowsAffected());
+        m_last = &query;
         return query;
     }
-    if (!query.prepare(sql)) {
-        qWarning().noquote() << "database: statement not prepared:" << sql << "-" << query.lastError().text();
-        throw ApiError::internal();
-    }
-    for (const QVariant &v : values)
-        query.addBindValue(m_dialect->bindable(v));
+    QSqlQuery &query = prepared(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), m_dialect->bindable(values.at(i)));
     if (!query.exec()) {
         qWarning().noquote() << "database: statement failed:" << sql << "-" << query.lastError().text();
         throw ApiError::internal();
     }
-    if (!query.isSelect())
+    if (writes(sql))
         m_changes += qMax(0, query.numRowsAffected());
+    m_last = &query;
     return query;
 }
 
+void Database::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    // Both stores take some tens of thousands of values in one statement; a few thousand make
+    // one round trip worth it.
+    constexpr qsizetype kValuesPerStatement = 4000;
+    const qsizetype perStatement = qMax<qsizetype>(1, kValuesPerStatement / columns.size());
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u", "));
+    const QString tuple = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+    for (qsizetype first = 0; first < rows.size(); first += perStatement) {
+        const qsizetype count = qMin(perStatement, rows.size() - first);
+        QVariantList values;
+        values.reserve(count * columns.size());
+        for (qsizetype i = first; i < first + count; ++i) {
+            if (rows.at(i).size() != columns.size()) {
+                qWarning().noquote() << "database: a row of" << table << "does not fit its columns";
+                throw ApiError::internal();
+            }
+            values += rows.at(i);
+        }
+        exec(head + QStringList(count, tuple).join(u','), values);
+    }
+}
 QVariant Database::value(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = exec(sql, values);
+    QSqlQuery &query = exec(sql, values);
     return query.next() ? query.value(0) : QVariant();
 }
 
 bool Database::exists(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = exec(sql, values);
+    QSqlQuery &query = exec(sql, values);
     return query.next();
 }
 
 QList<QJsonObject> Database::rows(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = exec(sql, values);
+    QSqlQuery &query = exec(sql, values);
     QList<QJsonObject> out;
     while (query.next())
         out.append(rowObject(query));
@@ -187,7 +272,7 @@ QList<QJsonObject> Database::rows(const QString &sql, const QVariantList &values
 
 std::optional<QJsonObject> Database::row(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = exec(sql, values);
+    QSqlQuery &query = exec(sql, values);
     if (!query.next())
         return std::nullopt;
     return rowObject(query);
@@ -195,7 +280,7 @@ std::optional<QJsonObject> Database::row(const QString &sql, const QVariantList 
 
 qint64 Database::insertId(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = exec(sql + QStringLiteral(" RETURNING id"), values);
+    QSqlQuery &query = exec(sql + QStringLiteral(" RETURNING id"), values);
     if (!query.next()) {
         qWarning().noquote() << "database: no id came back:" << sql;
         throw ApiError::internal();
@@ -204,43 +289,45 @@ qint64 Database::insertId(const QString &sql, const QVariantList &values)
     return query.value(0).toLongLong();
 }
 
-void Database::begin()
+void Database::begin(Mode mode)
 {
     if (m_inTransaction) {
         qWarning().noquote() << "database: a transaction was begun inside another";
         throw ApiError::internal();
     }
-    if (m_gate)
+    finishLast();
+    const bool gated = m_gate && mode == Mode::Write;
+    if (gated)
         m_gate->lock();
+    m_holdsGate = gated;
     try {
         // A PostgreSQL server that restarted (or ended the session) since the last call left
         // this connection closed: the call goes on with a new one.
-        if (!beginStatements() && !(m_dialect->isPostgres() && reconnect() && beginStatements()))
+        if (!beginStatements(mode) && !(m_dialect->isPostgres() && reconnect() && beginStatements(mode)))
             throw ApiError::internal();
     } catch (const ApiError &) {
         releaseGate();
         throw;
     }
+    m_mode = mode;
     m_inTransaction = true;
 }
 
-bool Database::beginStatements()
+bool Database::beginStatements(Mode mode)
 {
-    const QStringList statements = m_dialect->beginWrite();
-    for (const QString &statement : statements) {
-        QSqlQuery query(m_db);
-        if (!query.exec(statement)) {
-            qWarning().noquote() << "database: statement failed:" << statement << "-" << query.lastError().text();
-            if (statement != statements.first())
-                QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+    const QString statement = mode == Mode::Write ? m_dialect->beginWrite() : m_dialect->beginRead();
+    QSqlQuery query(m_db);
+    if (!query.exec(statement)) {
+        qWarning().noquote() << "database: statement failed:" << statement << "-" << query.lastError().text();
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        return false;
     }
     return true;
 }
 
 bool Database::reconnect()
 {
+    dropPrepared();
     m_db.close();
     if (!m_db.open()) {
         qWarning().noquote() << "database: the connection could not be opened again:" << m_db.lastError().text();
@@ -258,7 +345,9 @@ bool Database::reconnect()
 void Database::commit()
 {
     // A failed commit leaves the transaction open for the caller's rollback.
+    finishLast();
     exec(QStringLiteral("COMMIT"));
+    finishLast();
     m_inTransaction = false;
     releaseGate();
 }
@@ -267,6 +356,7 @@ void Database::rollback()
 {
     if (!m_inTransaction)
         return;
+    finishLast();
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("ROLLBACK")))
         qWarning().noquote() << "database: rollback failed:" << query.lastError().text();
@@ -276,8 +366,9 @@ void Database::rollback()
 
 void Database::releaseGate()
 {
-    if (m_gate)
+    if (m_holdsGate)
         m_gate->unlock();
+    m_holdsGate = false;
 }
 
 QJsonObject Database::rowObject(const QSqlQuery &query)

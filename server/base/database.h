@@ -11,6 +11,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+#include <unordered_map>
+
 // One connection to the server's store: its SQLite file (write-ahead log, foreign keys on) or
 // its PostgreSQL database (StoreTarget; what differs in the SQL is in SqlDialect). Every thread
 // that answers calls has its own connection to the one store (ServerContext::db()); the first,
@@ -18,16 +21,31 @@
 // parameters. A failing statement throws ApiError (internal): the dispatcher rolls the call's
 // transaction back. Failures are logged with the statement, never with its values.
 //
-// SQLite lets one writer in at a time, and a call's transaction writes (its session's last use
-// at least), so transactions take the write gate that all connections of the process share
-// before they begin: a waiting call queues on the gate instead of polling the file's lock, and
-// never fails for another call's write. A connection of another process (a backup) is waited
-// for by the busy time-out. On PostgreSQL the transactions of one process take the same gate,
-// and those of several processes on one database a lock of the database (SqlDialect), so a
-// call sees the same order of changes on both stores.
+// Transactions that may write take the write gate that all connections of the process share
+// before they begin: SQLite lets one writer in at a time, and a waiting call queues on the gate
+// instead of polling the file's lock, never failing for another call's write (a connection of
+// another process, a backup, is waited for by the busy time-out). On PostgreSQL the writers of
+// one process take the same gate, and those of several processes on one database a lock of the
+// database (SqlDialect), so a call sees the same order of changes on both stores. Transactions
+// that only read take neither: they read a snapshot of the store as the last writer left it
+// (SQLite's write-ahead log, PostgreSQL's repeatable read) and never wait for a writer. A
+// statement that would write in such a transaction is not run: it throws NeedsWrite, and the
+// call runs again as a writer.
+//
+// Statements with values are prepared once per connection and kept (the most used of them):
+// on PostgreSQL a statement is then one round trip, not three (prepare, run, release), and its
+// plan is made once. The result of a statement is read before the next statement runs.
 class Database
 {
 public:
+    // Thrown for a statement that would write inside a transaction that only reads.
+    struct NeedsWrite
+    {
+    };
+    enum class Mode { Write, Read };
+    // Statements kept prepared per connection.
+    static constexpr int kMaxPrepared = 256;
+
     // gate: shared by every connection of the process to the file; none for a connection alone.
     explicit Database(QMutex *writeGate = nullptr);
     ~Database();
@@ -46,7 +64,10 @@ public:
     const SqlDialect &dialect() const { return *m_dialect; }
 
     // Runs one statement. A null QString is bound as the empty text; NULL is an invalid QVariant.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // The query stays this connection's: it is read before the next statement runs.
+    QSqlQuery &exec(const QString &sql, const QVariantList &values = {});
+    // Inserts rows into the table, many in one statement (up to the stores' limits of values).
+    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
     // The first column of the first row; an invalid value when there is no row.
     QVariant value(const QString &sql, const QVariantList &values = {});
     bool exists(const QString &sql, const QVariantList &values = {});
@@ -56,12 +77,16 @@ public:
     // Runs an INSERT into a table whose "id" the store numbers, and returns the new row's id.
     qint64 insertId(const QString &sql, const QVariantList &values = {});
 
-    // One transaction at a time per connection: begin takes the write gate, commit and
-    // rollback give it back. rollback outside a transaction does nothing.
-    void begin();
+    // One transaction at a time per connection: begin of a writer takes the write gate, commit
+    // and rollback give it back. rollback outside a transaction does nothing.
+    void begin(Mode mode = Mode::Write);
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // The mode of the transaction under way, or of the last one.
+    Mode mode() const { return m_mode; }
+    // Whether the statement changes the store (or its schema).
+    static bool writes(const QString &sql);
     // Rows changed by this connection since it was opened (inserts, updates, deletes).
     qint64 changes() const { return m_changes; }
 
@@ -70,17 +95,34 @@ public:
 
 private:
     bool upgrade(QString *error);
-    // The statements that begin a transaction; false (and nothing begun) when one fails.
-    bool beginStatements();
+    // The statement that begins a transaction; false (and nothing begun) when it fails.
+    bool beginStatements(Mode mode);
     // Closes the connection and opens it again with the same settings.
     bool reconnect();
 
     void releaseGate();
+    // The connection's prepared statement of the text, prepared now when it is not kept.
+    QSqlQuery &prepared(const QString &sql);
+    // Ends the reading of the last statement's result (its rows are no longer wanted).
+    void finishLast();
+    void dropPrepared();
+
+    struct Prepared
+    {
+        std::unique_ptr<QSqlQuery> query;
+        quint64 lastUse = 0;
+    };
+    std::unordered_map<QString, Prepared> m_prepared;
+    quint64 m_uses = 0;
+    std::unique_ptr<QSqlQuery> m_plain; // statements without values
+    QSqlQuery *m_last = nullptr;
 
     QString m_name;
     QSqlDatabase m_db;
     QMutex *m_gate;
     const SqlDialect *m_dialect = &SqlDialect::of(SqlDialect::Kind::SQLite);
     bool m_inTransaction = false;
+    bool m_holdsGate = false;
+    Mode m_mode = Mode::Write;
     qint64 m_changes = 0;
 };

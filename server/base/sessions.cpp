@@ -34,7 +34,9 @@ std::optional<Sessions::Session> Sessions::find(Database &db, const QByteArray &
     if (!row || row->value(QStringLiteral("lastused")).toInteger() + kIdleLimitSec < nowSec)
         return std::nullopt;
     const qint64 id = row->value(QStringLiteral("id")).toInteger();
-    db.exec(QStringLiteral("UPDATE sessions SET lastused=? WHERE id=?"), {nowSec, id});
+    // Calls that only read write nothing: the last use moves once a while.
+    if (row->value(QStringLiteral("lastused")).toInteger() + kTouchIntervalSec <= nowSec)
+        db.exec(QStringLiteral("UPDATE sessions SET lastused=? WHERE id=?"), {nowSec, id});
     return Session{id, row->value(QStringLiteral("userid")).toString()};
 }
 

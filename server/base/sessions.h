@@ -15,6 +15,8 @@ class Database;
 namespace Sessions {
 inline constexpr qint64 kIdleLimitSec = 180LL * 24 * 3600;
 inline constexpr qint64 kRenewalGraceSec = 30LL * 24 * 3600;
+// A session's last use is moved when it is this much older than a call.
+inline constexpr qint64 kTouchIntervalSec = 60;
 
 struct Session
 {
@@ -24,7 +26,8 @@ struct Session
 
 // A new session of the user on the calling device (its "devid" and "Devname"); gives the token.
 QString start(ApiCall &call, const QString &userId);
-// The live session of a token, its last use moved to now; none for an unknown or idle one.
+// The live session of a token, its last use moved to now (when it lies kTouchIntervalSec or
+// more back); none for an unknown or idle one.
 std::optional<Session> find(Database &db, const QByteArray &token, qint64 nowSec);
 // A new token for an existing session; the old token stops working.
 QString renew(Database &db, qint64 sessionId, qint64 nowSec);

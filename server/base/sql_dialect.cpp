@@ -75,11 +75,18 @@ QString SqlDialect::writeVersion(int version) const
                         : QStringLiteral("PRAGMA user_version=%1").arg(version);
 }
 
-QStringList SqlDialect::beginWrite() const
+QString SqlDialect::beginWrite() const
 {
     if (isPostgres())
-        return {QStringLiteral("BEGIN"), QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey)};
-    return {QStringLiteral("BEGIN IMMEDIATE")};
+        return QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey);
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqlDialect::beginRead() const
+{
+    if (isPostgres())
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    return QStringLiteral("BEGIN DEFERRED");
 }
 
 QString SqlDialect::likeIgnoringCase() const

@@ -14,7 +14,9 @@
 //   table of one row.
 // - A transaction that writes: SQLite takes the file's write lock at its start; PostgreSQL
 //   takes a lock of the database that every server process on it shares, so that two
-//   processes on one database take turns as the threads of one do.
+//   processes on one database take turns as the threads of one do. A transaction that only
+//   reads takes neither: SQLite reads the last committed state of its write-ahead log,
+//   PostgreSQL a snapshot (repeatable read) of the committed state at its first statement.
 // - LIKE: SQLite ignores the case of ASCII letters, PostgreSQL's ILIKE does the same.
 // - ROUND: PostgreSQL rounds only exact numbers to a number of places.
 // - Values: a bound truth value is written as 1 or 0, as SQLite keeps it.
@@ -38,8 +40,10 @@ public:
     QStringList prepareVersion() const;
     QString readVersion() const;
     QString writeVersion(int version) const;
-    // The statements that begin a transaction that may write.
-    QStringList beginWrite() const;
+    // The statement that begins a transaction that may write (one round trip).
+    QString beginWrite() const;
+    // The statement that begins a transaction that only reads, from a snapshot of the store.
+    QString beginRead() const;
     // "LIKE" that ignores the case of ASCII letters.
     QString likeIgnoringCase() const;
     // The expression rounded to two places (money).

@@ -165,7 +165,7 @@ std::optional<Objects::Reply> Objects::serve(ServerContext &context, const QStri
         const std::optional<Sessions::Session> session = Sessions::find(db, token, context.nowSec());
         if (!session)
             return Reply{401, "text/plain", "a picture is shown to a signed-in user"};
-        QSqlQuery query = db.exec(
+        QSqlQuery &query = db.exec(
             QStringLiteral("SELECT o.content_type, o.data FROM objects o WHERE o.key=? AND o.kind<>? AND (o.userid=? OR "
                            "EXISTS (SELECT 1 FROM book_members mine JOIN book_members theirs ON theirs.bookid=mine.bookid "
                            "WHERE mine.userid=? AND theirs.userid=o.userid))"),

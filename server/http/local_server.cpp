@@ -265,36 +265,46 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
                                          const QString &act, FormFields form, const Finish &finish)
 {
     const QString routePath = ctrl + u'/' + act;
-    ApiCall call(*m_context, ctrl, act, std::move(form), request.headers);
-    call.setClientAddress(ListenSetup::clientOf(request.peer, headerOf(request.headers, "X-Forwarded-For"),
-                                                m_context->options().behindProxy)
-                              .toString());
-    Database &db = call.db();
-    try {
-        db.begin();
-    } catch (const ApiError &error) {
-        return finish(error.toReply(), QString());
-    }
-    try {
-        if (std::optional<ApiReply> refused = resolveSession(call, route.access, headerOf(request.headers, "utoken"))) {
-            db.rollback();
-            return finish(*refused, QString());
+    const QString client = ListenSetup::clientOf(request.peer, headerOf(request.headers, "X-Forwarded-For"),
+                                                 m_context->options().behindProxy)
+                               .toString();
+    // A list runs from a snapshot beside the writers; one that must write after all runs again,
+    // whole, as a writer.
+    Database::Mode mode = route.effect == Effect::Reads ? Database::Mode::Read : Database::Mode::Write;
+    while (true) {
+        ApiCall call(*m_context, ctrl, act, form, request.headers);
+        call.setClientAddress(client);
+        Database &db = call.db();
+        try {
+            db.begin(mode);
+        } catch (const ApiError &error) {
+            return finish(error.toReply(), QString());
         }
-        call.markHandlerStart();
-        if (call.hasUser() && RepeatTasks::listsUserData(routePath))
-            RepeatTasks::bookDueRuns(call, call.userId());
-        if (call.hasUser() && Installments::listsUserData(routePath))
-            Installments::bookDue(call, call.userId());
-        const ApiReply reply = route.handler(call);
-        db.commit();
-        return finish(reply, call.userId());
-    } catch (const ApiError &error) {
-        db.rollback();
-        return finish(error.toReply(), call.userId());
-    } catch (const std::exception &e) {
-        db.rollback();
-        qWarning().noquote() << "handler of" << routePath << "failed:" << e.what();
-        return finish(ApiError::internal().toReply(), call.userId());
+        try {
+            if (std::optional<ApiReply> refused =
+                    resolveSession(call, route.access, headerOf(request.headers, "utoken"))) {
+                db.rollback();
+                return finish(*refused, QString());
+            }
+            call.markHandlerStart();
+            if (call.hasUser() && RepeatTasks::listsUserData(routePath))
+                RepeatTasks::bookDueRuns(call, call.userId());
+            if (call.hasUser() && Installments::listsUserData(routePath))
+                Installments::bookDue(call, call.userId());
+            const ApiReply reply = route.handler(call);
+            db.commit();
+            return finish(reply, call.userId());
+        } catch (const Database::NeedsWrite &) {
+            db.rollback();
+            mode = Database::Mode::Write;
+        } catch (const ApiError &error) {
+            db.rollback();
+            return finish(error.toReply(), call.userId());
+        } catch (const std::exception &e) {
+            db.rollback();
+            qWarning().noquote() << "handler of" << routePath << "failed:" << e.what();
+            return finish(ApiError::internal().toReply(), call.userId());
+        }
     }
 }
 

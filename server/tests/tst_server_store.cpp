@@ -1,15 +1,22 @@
-// The server's store: the PostgreSQL URL and its password kept off the command line, and the
-// schema's version on either store (PENNORA_TEST_STORE picks the one the suite runs on).
+// The server's store: the PostgreSQL URL and its password kept off the command line, the
+// schema's version, calls that only read beside a writer, statements kept prepared and rows
+// inserted many at a time, on either store (PENNORA_TEST_STORE picks the one the suite runs on).
 
 #include "base/database.h"
 #include "base/schema.h"
+#include "base/sessions.h"
 #include "base/store_target.h"
 #include "server_fixture.h"
 #include "test_store.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 class TstServerStore : public QObject
 {
@@ -196,6 +203,147 @@ private Q_SLOTS:
         QCOMPARE(reply.ec, 200);
         QCOMPARE(fixture.db().value(QStringLiteral("SELECT name FROM users WHERE id=?"), {ann.id}).toString(),
                  QStringLiteral("Ann"));
+    }
+
+    // A call that only reads (a list) is answered while a writer holds the store, from what was
+    // committed before the writer began; a writer's change shows in the lists after its commit.
+    void aReadingCallDoesNotWaitForAWriter()
+    {
+        ServerFixture fixture;
+        const TestUser ann = fixture.registerUser(QStringLiteral("ann@example.com"));
+        const auto bookNames = [&] {
+            const TestReply reply = fixture.call(QStringLiteral("book/list"), {{QStringLiteral("uid"), ann.id}}, &ann);
+            QStringList names;
+            for (const QJsonValue &book : reply.data.value(QStringLiteral("list")).toArray())
+                names << book.toObject().value(QStringLiteral("name")).toString();
+            return reply.ec == 200 ? names : QStringList{QStringLiteral("ec %1").arg(reply.ec)};
+        };
+        const QStringList before = bookNames();
+        QVERIFY(!before.isEmpty());
+
+        // A long write, on a thread (and a connection) of its own.
+        QSemaphore begun;
+        QSemaphore release;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            Database &db = fixture.context().db();
+            db.begin();
+            db.exec(QStringLiteral("UPDATE books SET name=? WHERE userid=?"), {QStringLiteral("改名中"), ann.id});
+            begun.release();
+            release.acquire();
+            db.commit();
+        }));
+        writer->start();
+        QVERIFY(begun.tryAcquire(1, 10000));
+        QStringList during;
+        std::unique_ptr<QThread> reader(QThread::create([&] { during = bookNames(); }));
+        reader->start();
+        const bool answered = reader->wait(10000);
+        release.release();
+        QVERIFY(writer->wait(10000));
+        QVERIFY(reader->wait(10000));
+        QVERIFY2(answered, "the list waited for the writer");
+        QCOMPARE(during, before);
+        QCOMPARE(bookNames(), QStringList(before.size(), QStringLiteral("改名中")));
+    }
+
+    // A call that only reads writes nothing; when it must write after all (here the session's
+    // last use, which moves once a minute) it runs again, whole, as a writer.
+    void aReadingCallThatMustWriteRunsAgainAsAWriter()
+    {
+        ServerFixture fixture;
+        fixture.context().freezeClock();
+        const TestUser ann = fixture.registerUser(QStringLiteral("ann@example.com"));
+        Database &db = fixture.db(); // the connection calls made from this thread use
+        const auto lastUse = [&] {
+            return db.value(QStringLiteral("SELECT lastused FROM sessions WHERE userid=?"), {ann.id}).toLongLong();
+        };
+        const qint64 started = lastUse();
+        const auto list = [&] {
+            return fixture.call(QStringLiteral("book/list"), {{QStringLiteral("uid"), ann.id}}, &ann).ec;
+        };
+        QCOMPARE(list(), 200); // the first makes the user's default book
+        const qint64 changes = db.changes();
+        QCOMPARE(list(), 200);
+        QCOMPARE(db.changes(), changes);
+        fixture.context().shiftClock((Sessions::kTouchIntervalSec - 1) * 1000);
+        QCOMPARE(list(), 200);
+        QCOMPARE(db.changes(), changes);
+        QCOMPARE(lastUse(), started);
+        fixture.context().shiftClock(1000);
+        QCOMPARE(list(), 200);
+        QCOMPARE(db.changes(), changes + 1);
+        QCOMPARE(lastUse(), started + Sessions::kTouchIntervalSec);
+        QCOMPARE(db.mode(), Database::Mode::Write);
+        // A statement that writes is not run in a transaction that reads.
+        db.begin(Database::Mode::Read);
+        bool refused = false;
+        try {
+            db.exec(QStringLiteral("DELETE FROM sessions"));
+        } catch (const Database::NeedsWrite &) {
+            refused = true;
+        }
+        db.rollback();
+        QVERIFY(refused);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM sessions")).toInt(), 1);
+    }
+
+    // Statements with values are prepared once per connection and kept, the most used of them:
+    // many runs of one, and more texts than are kept, all answer right, and PostgreSQL holds no
+    // more prepared statements for the connection than are kept.
+    void statementsArePreparedOnceAndKept()
+    {
+        ServerFixture fixture;
+        Database &db = fixture.db();
+        db.exec(QStringLiteral("INSERT INTO users (id, time, platform) VALUES ('u1', 1, 1)"));
+        const auto held = [&] {
+            return db.dialect().isPostgres()
+                       ? db.value(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt()
+                       : 0;
+        };
+        const int before = held();
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(db.value(QStringLiteral("SELECT platform + ? FROM users WHERE id=?"), {i, QStringLiteral("u1")})
+                         .toInt(),
+                     1 + i);
+        QVERIFY2(held() <= before + 1, qPrintable(QString::number(held())));
+        for (int i = 0; i < Database::kMaxPrepared + 40; ++i)
+            QCOMPARE(db.value(QStringLiteral("SELECT platform + %1 + ? FROM users WHERE id=?").arg(i),
+                              {1, QStringLiteral("u1")})
+                         .toInt(),
+                     2 + i);
+        QVERIFY2(held() <= Database::kMaxPrepared, qPrintable(QString::number(held())));
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT platform + ? FROM users WHERE id=?"), {7, QStringLiteral("u1")}).toInt(),
+            8);
+    }
+
+    // Rows go in many at a time, beyond what one statement takes, each with its values.
+    void rowsAreInsertedManyAtATime()
+    {
+        ServerFixture fixture;
+        Database &db = fixture.db();
+        db.exec(QStringLiteral("INSERT INTO users (id, time, platform) VALUES ('u1', 1, 1)"));
+        QList<QVariantList> rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append({Q_INT64_C(800000000000000000) + i, QStringLiteral("u1"), -1, i % 2, i * 0.01,
+                         Q_INT64_C(1734000000) + i, i % 3 ? QVariant(QStringLiteral("备注 %1").arg(i)) : QVariant(),
+                         1});
+        const qint64 changes = db.changes();
+        db.begin();
+        db.insertRows(QStringLiteral("bills"),
+                      {QStringLiteral("id"), QStringLiteral("userid"), QStringLiteral("bookid"), QStringLiteral("type"),
+                       QStringLiteral("money"), QStringLiteral("time"), QStringLiteral("remark"),
+                       QStringLiteral("changed_ms")},
+                      rows);
+        db.commit();
+        QCOMPARE(db.changes(), changes + 5000);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM bills")).toInt(), 5000);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE remark IS NULL")).toInt(), 1667);
+        const QJsonObject last = *db.row(QStringLiteral("SELECT type, money, remark FROM bills WHERE id=?"),
+                                         {Q_INT64_C(800000000000000000) + 4999});
+        QCOMPARE(last.value(QStringLiteral("type")).toInt(), 1);
+        QCOMPARE(last.value(QStringLiteral("money")).toDouble(), 49.99);
+        QCOMPARE(last.value(QStringLiteral("remark")).toString(), QStringLiteral("备注 4999"));
     }
 
     // Values keep their kind through either store: 18-digit ids, amounts, texts, bytes, NULL.
