@@ -225,7 +225,8 @@ QSqlQuery &Database::exec(const QString &sql, const QVariantList &values)
     return query;
 }
 
-void Database::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+void Database::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                          const QString &tail)
 {
     if (rows.isEmpty())
         return;
@@ -246,7 +247,7 @@ void Database::insertRows(const QString &table, const QStringList &columns, cons
             }
             values += rows.at(i);
         }
-        exec(head + QStringList(count, tuple).join(u','), values);
+        exec(head + QStringList(count, tuple).join(u',') + tail, values);
     }
 }
 QVariant Database::value(const QString &sql, const QVariantList &values)

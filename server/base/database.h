@@ -66,8 +66,10 @@ public:
     // Runs one statement. A null QString is bound as the empty text; NULL is an invalid QVariant.
     // The query stays this connection's: it is read before the next statement runs.
     QSqlQuery &exec(const QString &sql, const QVariantList &values = {});
-    // Inserts rows into the table, many in one statement (up to the stores' limits of values).
-    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    // Inserts rows into the table, many in one statement (a few thousand values each), with the
+    // tail after each statement's values (" ON CONFLICT DO NOTHING").
+    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                    const QString &tail = QString());
     // The first column of the first row; an invalid value when there is no row.
     QVariant value(const QString &sql, const QVariantList &values = {});
     bool exists(const QString &sql, const QVariantList &values = {});

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
 
 QByteArray Ids::randomBytes(int count)
 {
@@ -50,4 +52,43 @@ qint64 Ids::newRecordId(Database &db, const char *table, const char *column, qin
             return id;
         ++ms;
     }
+}
+
+QList<qint64> Ids::newRecordIds(Database &db, const char *table, const char *column, qint64 nowMs, qsizetype count)
+{
+    constexpr qsizetype kPerMs = 1000;
+    constexpr qsizetype kPerCheck = 500;
+    QList<qint64> out;
+    out.reserve(count);
+    QSet<qint64> chosen;
+    qint64 ms = nowMs;
+    while (out.size() < count) {
+        // New candidates for what is missing, none twice.
+        QList<qint64> candidates;
+        const qsizetype wanted = qMin(kPerCheck, count - out.size());
+        while (candidates.size() < wanted) {
+            const qint64 id = ms * 100000 + 50000 + QRandomGenerator::system()->bounded(50000);
+            if (!chosen.contains(id)) {
+                chosen.insert(id);
+                candidates.append(id);
+                if ((out.size() + candidates.size()) % kPerMs == 0)
+                    ++ms;
+            }
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
+                                .arg(QLatin1String(column), QLatin1String(table),
+                                     QStringList(candidates.size(), QStringLiteral("?")).join(u','));
+        QSet<qint64> taken;
+        QVariantList values;
+        for (const qint64 id : std::as_const(candidates))
+            values.append(id);
+        QSqlQuery &query = db.exec(sql, values);
+        while (query.next())
+            taken.insert(query.value(0).toLongLong());
+        for (const qint64 id : std::as_const(candidates)) {
+            if (!taken.contains(id))
+                out.append(id);
+        }
+    }
+    return out;
 }

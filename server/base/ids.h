@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class Database;
@@ -20,4 +21,7 @@ QString newUserId(Database &db);
 // which the client never uses, so a server id cannot meet an id a device made in the same
 // millisecond. Table and column come from code only.
 qint64 newRecordId(Database &db, const char *table, const char *column, qint64 nowMs);
+// count new record ids of that form at once, distinct and not yet taken, from nowMs on (a
+// millisecond for every thousand), checked against the table a few hundred at a time.
+QList<qint64> newRecordIds(Database &db, const char *table, const char *column, qint64 nowMs, qsizetype count);
 } // namespace Ids

@@ -349,5 +349,10 @@ CREATE TABLE bill_notices (
 CREATE INDEX bill_notices_device ON bill_notices(userid, devid);
 CREATE INDEX bill_notices_created ON bill_notices(created_ms)
 )"),
+        // 12: the answer a kept import gave, for the same decision made again after its answer
+        // was lost.
+        QStringLiteral(R"(
+ALTER TABLE import_packs ADD COLUMN kept_answer TEXT
+)"),
     };
 }

@@ -804,7 +804,17 @@ ApiReply ImportController::confirmResult(ApiCall &call)
     if (keep != 0 && keep != 1)
         throw ApiError::badInput(QStringLiteral("参数 v 无效"));
     const QSet<int> keptDuplicates = keptIds(call.text(QStringLiteral("keep")));
-    const QJsonObject pack = requirePack(call, call.requireInt(QStringLiteral("did")), false);
+    const qint64 askedId = call.requireInt(QStringLiteral("did"));
+    if (keep == 1) {
+        // The same decision again (its answer was lost on the way, or the device stopped waiting
+        // while the bills were kept): the answer the pack was kept with.
+        const QVariant answer =
+            call.db().value(QStringLiteral("SELECT kept_answer FROM import_packs WHERE id=? AND userid=? AND kept=1"),
+                            {askedId, call.userId()});
+        if (answer.isValid() && !answer.isNull())
+            return ApiReply::ok(QJsonDocument::fromJson(answer.toString().toUtf8()).object());
+    }
+    const QJsonObject pack = requirePack(call, askedId, false);
     const qint64 packId = pack.value(QStringLiteral("id")).toInteger();
     if (keep == 0) {
         call.db().exec(QStringLiteral("DELETE FROM import_packs WHERE id=?"), {packId});
@@ -869,7 +879,13 @@ ApiReply ImportController::confirmResult(ApiCall &call)
         return accounts.value(name);
     };
     QHash<QString, qint64> categories;
-    for (const FileBill &bill : bills) {
+    // The bills go in many to a statement, with ids made for all of them at once.
+    const QList<qint64> ids = Ids::newRecordIds(call.db(), "bills", "id", call.nowMs(), bills.size());
+    QList<QVariantList> billRows;
+    QList<QVariantList> fitidRows;
+    billRows.reserve(bills.size());
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        const FileBill &bill = bills.at(i);
         const std::optional<int> cateType = categoryType(bill.type);
         qint64 cateid = 0;
         if (cateType && !isNoCategory(bill.category)) {
@@ -886,28 +902,36 @@ ApiReply ImportController::confirmResult(ApiCall &call)
             extra.insert(QStringLiteral("transfee"), bill.transfee);
         if (bill.flag != 0)
             extra.insert(QStringLiteral("flag"), bill.flag);
-        const QString descinfo =
-            transfer ? bill.account1 + QStringLiteral("->") + bill.account2 : bill.account1;
-        const qint64 id = Ids::newRecordId(call.db(), "bills", "id", call.nowMs());
-        call.db().exec(
-            QStringLiteral("INSERT INTO bills (id, userid, bookid, type, remark, money, cateid, time, createtime, "
-                           "updatetime, assetid, fromid, targetid, descinfo, extra, fromact, targetact, packid, "
-                           "changed_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, call.userId(), book.bookid, bill.type, bill.remark.isEmpty() ? QVariant() : QVariant(bill.remark),
-             bill.money, cateid, bill.time, call.nowSec(), call.nowSec(),
-             transfer || first.isNull() ? QVariant(-1) : first, transfer ? first : QVariant(),
+        const QString descinfo = transfer ? bill.account1 + QStringLiteral("->") + bill.account2 : bill.account1;
+        billRows.append(
+            {ids.at(i), call.userId(), book.bookid, bill.type,
+             bill.remark.isEmpty() ? QVariant() : QVariant(bill.remark), bill.money, cateid, bill.time, call.nowSec(),
+             call.nowSec(), transfer || first.isNull() ? QVariant(-1) : first, transfer ? first : QVariant(),
              transfer ? second : QVariant(), descinfo.isEmpty() || descinfo == u"->" ? QVariant() : QVariant(descinfo),
              extra.isEmpty() ? QVariant() : QVariant(Json::compact(extra)),
              bill.account1.isEmpty() ? QVariant() : QVariant(bill.account1),
              !transfer || bill.account2.isEmpty() ? QVariant() : QVariant(bill.account2), packId, call.nowMs()});
         if (!bill.fitid.isEmpty())
-            call.db().exec(QStringLiteral("INSERT INTO import_fitids (userid, account, fitid, packid) "
-                                          "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                           {call.userId(), bill.accountNumber, bill.fitid, packId});
+            fitidRows.append({call.userId(), bill.accountNumber, bill.fitid, packId});
     }
-    call.db().exec(QStringLiteral("UPDATE import_packs SET kept=1, count=?, data='' WHERE id=?"),
-                   {int(bills.size()), packId});
-    return ApiReply::ok({{QStringLiteral("cates"), cates}});
+    call.db().insertRows(QStringLiteral("bills"),
+                         {QStringLiteral("id"), QStringLiteral("userid"), QStringLiteral("bookid"),
+                          QStringLiteral("type"), QStringLiteral("remark"), QStringLiteral("money"),
+                          QStringLiteral("cateid"), QStringLiteral("time"), QStringLiteral("createtime"),
+                          QStringLiteral("updatetime"), QStringLiteral("assetid"), QStringLiteral("fromid"),
+                          QStringLiteral("targetid"), QStringLiteral("descinfo"), QStringLiteral("extra"),
+                          QStringLiteral("fromact"), QStringLiteral("targetact"), QStringLiteral("packid"),
+                          QStringLiteral("changed_ms")},
+                         billRows);
+    // A bank id the file names twice is remembered once.
+    call.db().insertRows(
+        QStringLiteral("import_fitids"),
+        {QStringLiteral("userid"), QStringLiteral("account"), QStringLiteral("fitid"), QStringLiteral("packid")},
+        fitidRows, QStringLiteral(" ON CONFLICT DO NOTHING"));
+    const QJsonObject answer{{QStringLiteral("cates"), cates}};
+    call.db().exec(QStringLiteral("UPDATE import_packs SET kept=1, count=?, data='', kept_answer=? WHERE id=?"),
+                   {int(bills.size()), Json::compact(answer), packId});
+    return ApiReply::ok(answer);
 }
 
 ApiReply ImportController::packs(ApiCall &call)

@@ -426,6 +426,70 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE type=1 AND money=3")), 1);
     }
 
+    // The same keep again, after its answer was lost (or while the first is still at work): the
+    // answer the pack was kept with, and nothing stored twice. A plain table of 2,500 bills goes
+    // in many to a statement, each with an id of its own.
+    void aKeepMadeAgainGetsTheFirstAnswer()
+    {
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.workers = 8; });
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+        QByteArray table = "date,amount,category,account,remark\n";
+        for (int i = 0; i < 2500; ++i)
+            table += "2026-03-0" + QByteArray::number(1 + i % 9) + ",-" + QByteArray::number(1 + i % 97) + ".5,分类" +
+                     QByteArray::number(i % 3) + ",账户" + QByteArray::number(i % 2) + ",第 " + QByteArray::number(i) +
+                     " 条\n";
+        const TestReply read = submit(ann, upload(ann, table), 2);
+        QCOMPARE(read.ec, 200);
+        const qint64 packId =
+            read.data.value(QStringLiteral("pack")).toObject().value(QStringLiteral("id")).toInteger();
+
+        // Two keeps at once over the socket: the second waits for the first and gets its answer.
+        const quint16 port = f->server().port();
+        const qint64 now = f->context().nowMs();
+        const ServerFixture::Fields fields{{QStringLiteral("uid"), ann.id},
+                                           {QStringLiteral("v"), QStringLiteral("1")},
+                                           {QStringLiteral("did"), QString::number(packId)}};
+        RawClient first(port);
+        first.send(
+            signedPost(QStringLiteral("import/confirmresult"), fields, now, port, "device-1", ann.token.toUtf8()));
+        RawClient second(port);
+        second.send(
+            signedPost(QStringLiteral("import/confirmresult"), fields, now + 1, port, "device-1", ann.token.toUtf8()));
+        QVERIFY(first.waitForAnswer(60000));
+        QVERIFY(second.waitForAnswer(60000));
+        QCOMPARE(first.ec(), 200);
+        QCOMPARE(second.ec(), 200);
+        QCOMPARE(second.body(), first.body());
+        const QJsonArray cates = QJsonDocument::fromJson(first.body())
+                                     .object()
+                                     .value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("cates"))
+                                     .toArray();
+        QCOMPARE(cates.size(), 3);
+        // And once more later, as the program's next try.
+        const TestReply later = confirm(ann, packId, true);
+        QCOMPARE(later.ec, 200);
+        QCOMPARE(later.data.value(QStringLiteral("cates")).toArray(), cates);
+
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE packid=?"), {packId}), 2500);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT id) FROM bills WHERE packid=?"), {packId}), 2500);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE packid=? AND remark=?"),
+                       {packId, QStringLiteral("第 2499 条")}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name LIKE '分类%'")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM assets WHERE name LIKE '账户%'")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE packid=? AND assetid<=0"), {packId}), 0);
+        // Another user learns nothing of the pack; a cancel after the keep finds no pending pack.
+        QCOMPARE(confirm(bob, packId, true).ec, 404);
+        QCOMPARE(confirm(ann, packId, false).ec, 404);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE packid=?"), {packId}), 2500);
+        // Deleted, the record is gone and so is its answer.
+        QCOMPARE(deletePack(ann, packId).ec, 200);
+        QCOMPARE(confirm(ann, packId, true).ec, 404);
+    }
+
     void cancelDropsThePack()
     {
         const TestReply read = submit(ann, upload(ann, exportCsv()));

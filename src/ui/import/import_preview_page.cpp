@@ -208,12 +208,25 @@ QWidget *ImportPreviewPage::buildBar()
 {
     auto *bar = new DecisionBar;
     bar->setObjectName(QStringLiteral("importPreviewBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 12, 12, DeviceUtils::isPCDevice() ? 12 : 0);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(12, 12, 12, DeviceUtils::isPCDevice() ? 12 : 0);
+    column->setSpacing(8);
+    // While a large import is kept: what the server is doing and how long it has been at it.
+    m_progress = new StyledLabel(QString(), [] { return buildHintTextStyle(); });
+    m_progress->setObjectName(QStringLiteral("importPreviewProgress"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setWordWrap(true);
+    m_progress->hide();
+    column->addWidget(m_progress);
+    m_progressTicks.setInterval(1000);
+    connect(&m_progressTicks, &QTimer::timeout, this, &ImportPreviewPage::showProgress);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_cancel = new ProcessButton(S::import_preview_btn_cancel(), [this] { confirmResult(false); },
-                                 {.bgColor = ThemeManager::current().cardColor,
-                                  .textColor = ThemeManager::current().hintColor});
+    column->addLayout(row);
+    m_cancel = new ProcessButton(
+        S::import_preview_btn_cancel(), [this] { confirmResult(false); },
+        {.bgColor = ThemeManager::current().cardColor, .textColor = ThemeManager::current().hintColor});
     m_cancel->setObjectName(QStringLiteral("importPreviewCancel"));
     m_confirm = new ProcessButton(S::import_preview_btn_confirm(), [this] { confirmResult(true); });
     m_confirm->setObjectName(QStringLiteral("importPreviewConfirm"));
@@ -283,9 +296,35 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     const QList<qint64> keptSent = keep ? kept : QList<qint64>();
     // The server stores every bill of the pack (the preview may show fewer) but those that look
     // stored already, unless the user switched them on.
-    const int billCount = m_pack->count.value_or(int(m_pack->billList.size())) - m_pack->dupCount.value_or(0) +
-                          int(keptSent.size());
-    const APIResult result = co_await ImportAPI::confirmResult(uid, packId, keep, keptSent);
+    const int billCount =
+        m_pack->count.value_or(int(m_pack->billList.size())) - m_pack->dupCount.value_or(0) + int(keptSent.size());
+    APIResult result;
+    if (keep) {
+        // A large file takes the server a while: the page tells how long it has waited, and
+        // waits on while the server works (a try that times out is made again and gets the
+        // answer the pack was kept with).
+        m_keepCount = billCount;
+        m_stillWaiting = false;
+        m_waited.start();
+        showProgress();
+        m_progress->show();
+        m_progressTicks.start();
+        // Named before the co_await, as every argument of one here: this compiler may destroy a
+        // temporary inside a co_await expression twice.
+        const std::function<void(int)> stillWaiting = [guard](int) {
+            if (guard) {
+                guard->m_stillWaiting = true;
+                guard->showProgress();
+            }
+        };
+        result = co_await ImportAPI::keep(uid, packId, keptSent, stillWaiting);
+        if (guard) {
+            m_progressTicks.stop();
+            m_progress->hide();
+        }
+    } else {
+        result = co_await ImportAPI::confirmResult(uid, packId, keep, keptSent);
+    }
     if (result.isSuccess()) {
         // The server has decided: its categories are saved and the lists reload, also when the
         // page was closed meanwhile.
@@ -311,4 +350,14 @@ QCoro::Task<> ImportPreviewPage::confirmResult(bool keep)
     m_decision = Idle;
     m_confirm->setLoading(false);
     m_cancel->setLoading(false);
+}
+
+void ImportPreviewPage::showProgress()
+{
+    const qint64 seconds = m_waited.isValid() ? m_waited.elapsed() / 1000 : 0;
+    QString text = m_stillWaiting ? QStringLiteral("服务器仍在导入 %1 条账单，请稍候").arg(m_keepCount)
+                                  : QStringLiteral("正在导入 %1 条账单").arg(m_keepCount);
+    if (seconds > 0)
+        text += QStringLiteral("（已等待 %1 秒）").arg(seconds);
+    m_progress->setText(text);
 }

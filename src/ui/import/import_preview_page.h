@@ -4,19 +4,24 @@
 #include "ui/base/base_state.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
 class ProcessButton;
+class StyledLabel;
 
 // What an import would bring, before the user keeps or cancels it: the new accounts and
 // categories (each list in a sheet), the numbers of spending, income and transfer bills and
 // the bills the server sent. Bills that look stored already are marked, counted and left out
 // unless the user switches them on. The decision goes to the server; on success the categories it
 // created are saved, a kept import makes the home list and the accounts reload from the
-// server, and the page closes. The device writes no bill here.
+// server, and the page closes. Keeping a large file may take the server longer than one call
+// waits: the page shows how long it has waited and waits on while the server works. The device
+// writes no bill here.
 class ImportPreviewPage : public QWidget, public BaseState
 {
     Q_OBJECT
@@ -29,6 +34,8 @@ public:
     int decision() const { return m_decision; }
     ProcessButton *confirmButton() const { return m_confirm; }
     ProcessButton *cancelButton() const { return m_cancel; }
+    // The line over the buttons while an import is kept: its bills and the time waited.
+    StyledLabel *progressLabel() const { return m_progress; }
     // The rows by object name ("importPreviewSummary", "importPreviewNewAssets",
     // "importPreviewNewSpendCates", "importPreviewNewIncomeCates", "importPreviewSpendCount",
     // "importPreviewIncomeCount", "importPreviewTransferCount", "importPreviewBillHeader"), or
@@ -52,10 +59,16 @@ private:
     void showNames(const QString &title, const QStringList &names);
 
     QWidget *duplicateRow(const ImportBill &bill);
+    void showProgress();
 
     std::optional<ImportPack> m_pack;
     QSet<qint64> m_keptDuplicates;
     int m_decision = Idle;
     ProcessButton *m_confirm = nullptr;
     ProcessButton *m_cancel = nullptr;
+    StyledLabel *m_progress = nullptr;
+    QTimer m_progressTicks;
+    QElapsedTimer m_waited;
+    int m_keepCount = 0;
+    bool m_stillWaiting = false;
 };

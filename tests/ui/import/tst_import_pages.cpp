@@ -5,6 +5,7 @@
 
 #include "../ui_fixture.h"
 #include "book_fixtures.h"
+#include "checked_build.h"
 #include "fake_server.h"
 
 #include "core/account/account_manager.h"
@@ -17,6 +18,7 @@
 #include "core/db/category_dao.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
+#include "core/network/http_client.h"
 #include "platform/gui/document_picker.h"
 #include "platform/gui/url_opener.h"
 #include "platform/object_store.h"
@@ -30,6 +32,7 @@
 #include "ui/widget/abs_list_sheet.h"
 #include "ui/widget/option_rows.h"
 #include "ui/widget/pn_buttons.h"
+#include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_switch.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/tips_sheets.h"
@@ -883,6 +886,61 @@ private Q_SLOTS:
         QCOMPARE(BillDao().count(), 0);
     }
 
+    // Keeping a large file takes the server longer than one call waits: the page tells what it
+    // waits for and how long, shows no time-out, asks again while the server works (the server
+    // answers a keep made again with its first answer) and closes with the count once the answer
+    // comes. A server that is gone ends the wait with the request layer's toast, both buttons
+    // usable again.
+    void keepingALargeImportWaitsWhileTheServerWorks()
+    {
+        start();
+        Sent sent;
+        HttpClient::setDeadlineForTests(CheckedBuild::waitMs(1200)); // each try gives up after this
+        int tries = 0;
+        const QJsonObject cate{{"id", 501},      {"name", "猫粮"}, {"type", 0}, {"bookid", -1}, {"userid", kMe},
+                               {"parentid", -1}, {"level", 1},     {"sort", 3}, {"editable", 1}};
+        server->handle(kConfirm, [&](const RecordedRequest &) {
+            return ++tries < 3 ? FakeReply::never() : FakeReply::envelope(QJsonObject{{"cates", QJsonArray{cate}}});
+        });
+        QPointer<ImportPreviewPage> p = openPreview(
+            packJson(9, 20000, {billJson(1, 0, 12.5, QStringLiteral("猫粮"), "")}, {{"spend_count", 20000}}));
+        QVERIFY(!p->progressLabel()->isVisible());
+        tap(p->confirmButton());
+        QTRY_VERIFY(p->progressLabel()->isVisible());
+        QVERIFY2(p->progressLabel()->text().startsWith(QStringLiteral("正在导入 20000 条账单")),
+                 qPrintable(p->progressLabel()->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            p->progressLabel()->text().startsWith(QStringLiteral("服务器仍在导入 20000 条账单，请稍候（已等待 ")),
+            CheckedBuild::waitMs(5000));
+        QVERIFY(p->confirmButton()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!p || !Route::of(p), CheckedBuild::waitMs(10000));
+        QCOMPARE(tries, 3);
+        for (const RecordedRequest &request : server->requestsTo(kConfirm)) {
+            QCOMPARE(request.formValue(QStringLiteral("v")), QStringLiteral("1"));
+            QCOMPARE(request.formValue(QStringLiteral("did")), QStringLiteral("9"));
+        }
+        QCOMPARE(toasts(), QStringList{QStringLiteral("已导入 20000 条账单")});
+        QCOMPARE(sent.events, (QStringList{"bill.main_refresh_force", "asset.refresh_force"}));
+        QVERIFY(CategoryDao().findById(501));
+
+        // The server goes away while the page waits.
+        ui->env.toasts().clear();
+        tries = 0;
+        server->handle(kConfirm, [&](const RecordedRequest &) {
+            ++tries;
+            return FakeReply::never();
+        });
+        QPointer<ImportPreviewPage> again = openPreview(packJson(10, 300, {}, {{"spend_count", 300}}));
+        tap(again->confirmButton());
+        QTRY_COMPARE(tries, 1);
+        server.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(again->decision(), int(ImportPreviewPage::Idle), CheckedBuild::waitMs(5000));
+        QVERIFY(!again->progressLabel()->isVisible());
+        QVERIFY(!again->confirmButton()->isLoading());
+        QCOMPARE(toasts(), QStringList{QStringLiteral("请求失败，请确保网络连接正常")});
+        QVERIFY(Route::of(again));
+    }
+
     // ---- records ---------------------------------------------------------------------------
 
     void recordsRows()
@@ -996,7 +1054,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scene");
         for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
             for (bool dark : {false, true}) {
-                for (const char *scene : {"file", "sources", "preview", "records", "dateorder", "duplicates"})
+                for (const char *scene :
+                     {"file", "sources", "preview", "records", "dateorder", "duplicates", "keeping"})
                     QTest::addRow("import_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
                         << size << dark << QString::fromLatin1(scene);
             }
@@ -1028,6 +1087,15 @@ private Q_SLOTS:
             QTRY_VERIFY(topModal<SimpleOptionListSheet>());
         } else if (scene == u"duplicates") {
             openPreview(duplicatesPack());
+        } else if (scene == u"keeping") {
+            // A large file that the server keeps for a while.
+            server->reply(kConfirm, FakeReply::never());
+            ImportPreviewPage *p =
+                openPreview(packJson(9, 20000, {billJson(1, 0, 12.5, QStringLiteral("午餐"), QStringLiteral("食堂"))},
+                                     {{"spend_count", 20000}}));
+            tap(p->confirmButton());
+            QTRY_VERIFY_WITH_TIMEOUT(p->progressLabel()->text().contains(QStringLiteral("已等待 ")),
+                                     CheckedBuild::waitMs(3000));
         } else if (scene == u"preview") {
             QJsonArray list;
             list.append(billJson(1, 0, 12.5, QStringLiteral("午餐"), QStringLiteral("食堂")));

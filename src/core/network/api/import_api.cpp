@@ -76,6 +76,32 @@ QCoro::Task<APIResult> ImportAPI::confirmResult(const QString &uid, qint64 packI
         .post(kTimeOutInSec);
 }
 
+QCoro::Task<APIResult> ImportAPI::keep(const QString &uid, qint64 packId, const QList<qint64> &keptDuplicates,
+                                       std::function<void(int tries)> onStillWaiting)
+{
+    QStringList kept;
+    for (const qint64 id : keptDuplicates)
+        kept << QString::number(id);
+    const std::optional<QString> keptParam = kept.isEmpty() ? std::nullopt : std::optional<QString>(kept.join(u','));
+    for (int tries = 1;; ++tries) {
+        if (tries > 1 && onStillWaiting)
+            onStillWaiting(tries);
+        const bool last = tries >= kKeepTries;
+        // A time-out of any but the last try is no failure: the server is at work.
+        const CommonRequest request =
+            ApiParams::request(kCtrl, QStringLiteral("confirmresult"))
+                .userId(uid)
+                .value(1)
+                .dataId(packId)
+                .param(QStringLiteral("keep"), keptParam)
+                .dataParser(std::make_shared<ImportResultParser>())
+                .onDeviceFailure([last](const APIResult &failure) { return failure.timedOut && !last; });
+        const APIResult result = co_await request.post(kTimeOutInSec);
+        if (!result.timedOut || last)
+            co_return result;
+    }
+}
+
 QCoro::Task<APIResult> ImportAPI::deletePack(const QString &uid, qint64 packId)
 {
     return ApiParams::request(kCtrl, QStringLiteral("deletepack"))

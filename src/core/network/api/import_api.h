@@ -37,6 +37,14 @@ public:
     // marked as stored already that the user keeps too (none sends no "keep"); data ImportResult.
     static QCoro::Task<APIResult> confirmResult(const QString &uid, qint64 packId, bool keep,
                                                 const QList<qint64> &keptDuplicates = {});
+    // import/confirmresult keeping the pack, waiting as long as the server works on it: a try
+    // that times out (the server still keeping a large file, or its answer lost) is made again,
+    // and the server answers a keep made again with the answer it kept the pack with, up to
+    // kKeepTries tries. onStillWaiting is told before each try after the first; the time-outs
+    // show no toast. Any other failure ends it as confirmResult does.
+    static constexpr int kKeepTries = 20;
+    static QCoro::Task<APIResult> keep(const QString &uid, qint64 packId, const QList<qint64> &keptDuplicates,
+                                       std::function<void(int tries)> onStillWaiting);
     // import/deletepack.
     static QCoro::Task<APIResult> deletePack(const QString &uid, qint64 packId);
 };
