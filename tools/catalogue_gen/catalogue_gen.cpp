@@ -71,6 +71,12 @@ QString requireString(const QJsonObject &object, const QString &field, const QSt
     const QString text = value.toString();
     if (text.contains(QChar(0)))
         fail(QStringLiteral("\"%1\": \"%2\" holds a NUL character").arg(key, field));
+    // Texts are fixed: a text around a value is split into keys the page joins (…_prefix,
+    // …_suffix), never a placeholder.
+    static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
+    if (placeholder.match(text).hasMatch())
+        fail(QStringLiteral("\"%1\": \"%2\" holds a placeholder; split it into _prefix and _suffix keys")
+                 .arg(key, field));
     return text;
 }
 

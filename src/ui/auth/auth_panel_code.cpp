@@ -212,10 +212,14 @@ void AuthPanelCode::_refresh()
 {
     const qint64 retryAt = m_entry.isUnlocked() ? 0 : pinRetryAtMs();
     if (retryAt > 0) {
+        // "错误次数过多，请 1 分 5 秒后重试": the counts joined to their words with blanks.
         const qint64 seconds = (retryAt - Clock::nowMs() + 999) / 1000;
-        const QString wait = seconds < 60 ? S::security_code_retry_seconds().arg(seconds)
-                                          : S::security_code_retry_minutes().arg(seconds / 60).arg(seconds % 60);
-        m_title->setText(S::security_code_retry_wait().arg(wait));
+        QString text = S::security_code_retry_prefix() + u' ';
+        if (seconds >= 60)
+            text += QString::number(seconds / 60) + u' ' + S::security_code_retry_minutes_suffix() + u' ';
+        text += QString::number(seconds % 60) + u' ' + S::security_code_retry_seconds_suffix() +
+                S::security_code_retry_suffix();
+        m_title->setText(text);
         if (!m_countdown.isActive())
             m_countdown.start();
     } else {

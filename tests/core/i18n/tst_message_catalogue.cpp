@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 using Accessor = QString (*)();
@@ -50,6 +51,15 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, preferred);
         QCOMPARE(S::chooseLocale(preferred), zh);
+    }
+
+    // Texts are fixed: a text around a value is split into keys the page joins.
+    void noTextHoldsAPlaceholder()
+    {
+        static const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
+        for (const auto &table : {MessageData::english(), MessageData::chinese()})
+            for (const MessageEntry &entry : table)
+                QVERIFY2(!placeholder.match(entry.text.toString()).hasMatch(), qPrintable(entry.key.toString()));
     }
 
     void loadMakesTheCanonicalNameCurrent_data()
