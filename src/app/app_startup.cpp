@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 
+#include "app/app_language.h"
 #include "app/app_window.h"
 #include "app/crash_catcher.h"
 #include "app/home_window_listener.h"
@@ -11,7 +12,6 @@
 #include "core/book/book_manager.h"
 #include "core/config/configs.h"
 #include "core/db/db_provider.h"
-#include "core/i18n/s.h"
 #include "core/kv/kv.h"
 #include "core/money/money_formatter.h"
 #include "core/network/abs_request.h"
@@ -22,11 +22,8 @@
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QScreen>
-#include <QTranslator>
 
 namespace {
 // The host's separators: a list of exactly two texts, group first.
@@ -41,26 +38,6 @@ bool takeHostSeparators(const QVariant &answer)
     return true;
 }
 } // namespace
-
-bool installQtTranslations(const QString &localeName)
-{
-    static QPointer<QTranslator> installed;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
-    auto translator = std::make_unique<QTranslator>();
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLocale(localeName), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-        qWarning().noquote() << "=========no Qt translations for" << localeName << "in" << folder
-                             << "- Qt's own dialogs speak English";
-        return false;
-    }
-    installed = translator.release();
-    installed->setParent(QCoreApplication::instance());
-    QCoreApplication::installTranslator(installed);
-    return true;
-}
 
 QCoro::Task<void> initMoneySeparators()
 {
@@ -111,8 +88,7 @@ QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options)
     applyServerChoice();
 
     step("catalogue");
-    S::load(S::chooseLocale(QLocale::system().uiLanguages()));
-    installQtTranslations(S::currentLocaleName());
+    AppLanguage::loadSystemLanguage();
 
     step("separators");
     co_await initMoneySeparators();

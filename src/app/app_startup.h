@@ -31,11 +31,6 @@ struct StartupOptions
 // window at its stored size; and the application shell in it, shown under the crash catcher.
 QCoro::Task<std::unique_ptr<MainApp>> startApp(StartupOptions options = {});
 
-// Installs Qt's own translations (its file dialogs, standard buttons and the text fields'
-// menus) for the locale of the catalogue, in place of any this function installed before. False,
-// with a warning, when the system has none for it (Debian: qt6-translations-l10n).
-bool installQtTranslations(const QString &localeName);
-
 // Reads the group and decimal separators of amounts: from the native host on phones and
 // tablets, else (or when the host fails) from the system locale.
 QCoro::Task<void> initMoneySeparators();

@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/app_language.h"
 #include "app/app_shortcuts.h"
 #include "app/app_window.h"
 #include "app/frame_rate_overlay.h"
@@ -26,6 +27,8 @@ MainApp::MainApp(std::unique_ptr<AppWindow> window, MainAppWidget::LockPageFacto
     m_root = new MainAppWidget(std::move(lockPage));
     m_window->navigator()->push(m_root);
     m_shortcuts = new AppShortcuts(m_window.get(), m_root);
+    // A change of the system's language while the program runs loads the new table.
+    new LanguageWatcher(this);
     if (showDebugInfo())
         m_frameRate = new FrameRateOverlay(m_window.get());
 

@@ -12,8 +12,9 @@ struct DbOpenFailure;
 class ThemeManager;
 
 // The application shell: the look (following the theme setting and the system's light or dark
-// mode), the window with the root of its content, the toasts, the frame-rate overlay for the
-// debug user, and the dialog that tells why the database file could not be opened.
+// mode), the language (following a change of the system's), the window with the root of its
+// content, the toasts, the frame-rate overlay for the debug user, and the dialog that tells why
+// the database file could not be opened.
 class MainApp : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "../ui/ui_fixture.h"
 #include "app_fixture.h"
 
+#include "app/app_language.h"
 #include "app/app_startup.h"
 #include "app/app_window.h"
 #include "app/frame_rate_overlay.h"
@@ -15,8 +16,10 @@
 #include "platform/credential_store.h"
 #include "platform/device_info.h"
 #include "platform/host_channel.h"
+#include "ui/base/base.h"
 #include "ui/base/navigator.h"
 #include "ui/base/pn_dialog_react.h"
+#include "ui/settings/settings_page.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +27,8 @@
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <tuple>
 
 class TstStartup : public QObject
 {
@@ -52,7 +57,11 @@ class TstStartup : public QObject
 
 private Q_SLOTS:
     void init() { f = std::make_unique<AppFixture>(); }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        AppLanguage::setSystemLanguagesForTests({});
+        f.reset();
+    }
 
     void startsInOrder_data()
     {
@@ -85,6 +94,51 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("PennoraHD"));
         QCOMPARE(window->navigator()->pages().size(), 1);
         QCOMPARE(window->navigator()->pages().first(), static_cast<QWidget *>(app->root()));
+    }
+
+    // The start takes the table of the system's languages, with Qt's own translations; a change
+    // of the system's language while the program runs loads the new table and translations:
+    // pages opened afterwards show it, an open page keeps the texts it was made with.
+    void theSystemLanguageAtTheStartAndOnAChange()
+    {
+        QStringList languages{QStringLiteral("zh-CN")};
+        AppLanguage::setSystemLanguagesForTests([&languages] { return languages; });
+        AppFixture::quietStartDuties();
+        const auto app = start();
+        AppWindow *window = app->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto themeTitleOfANewPage = [&app] {
+            auto *page = new SettingsPage;
+            gotoPage(app->root(), page);
+            QStringList texts;
+            if (QTest::qWaitFor([page] { return page->row(QStringLiteral("theme")) != nullptr; }, 5000))
+                for (QLabel *label : page->row(QStringLiteral("theme"))->findChildren<QLabel *>())
+                    texts << label->text();
+            return texts;
+        };
+        QCOMPARE(MessageCatalogue::currentLocaleName(), QStringLiteral("zh"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QVERIFY(themeTitleOfANewPage().contains(QStringLiteral("主题设置")));
+        QWidget *openedBefore = window->navigator()->pages().last();
+
+        for (const auto &[preferred, table, cancel, theme] :
+             {std::tuple{QStringList{"fr-FR", "en-GB"}, "en", "Cancel", "Theme"},
+              std::tuple{QStringList{"ja-JP"}, "en", "Cancel", "Theme"},
+              std::tuple{QStringList{"zh-Hant-TW", "en-US"}, "zh", "取消", "主题设置"}}) {
+            languages = preferred;
+            QEvent change(QEvent::LocaleChange);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+            QCOMPARE(MessageCatalogue::currentLocaleName(), QString::fromUtf8(table));
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(cancel));
+            QVERIFY(themeTitleOfANewPage().contains(QString::fromUtf8(theme)));
+        }
+        // The page opened before the changes kept its texts.
+        QStringList before;
+        for (QLabel *label : openedBefore->findChildren<QLabel *>())
+            before << label->text();
+        QVERIFY(before.contains(QStringLiteral("主题设置")));
+        QVERIFY(!before.contains(QStringLiteral("Theme")));
     }
 
     void windowOpensAtTheStoredSize_data()

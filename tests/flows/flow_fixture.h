@@ -786,11 +786,12 @@ private:
     Flow::TeeToastSink m_toasts;
 };
 
-// The test's main. The system's language is the test environment's ("C"): the program speaks
-// Chinese whatever it is.
+// The test's main: the program runs for a user whose system prefers Chinese, the language of
+// the texts the flows compare.
 #define FLOW_MAIN(TestObject)                                                                                          \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        qputenv("LANGUAGE", "zh_CN");                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject tc;                                                                                                 \

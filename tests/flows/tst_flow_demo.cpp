@@ -6,7 +6,6 @@
 
 #include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
-#include "core/i18n/message_catalogue.h"
 #include "core/utils/clock.h"
 #include "ui/asset/detail/asset_detail_pages.h"
 #include "ui/asset/submit/choose_asset_sheet.h"
@@ -20,20 +19,6 @@
 #include "ui/statistics/bill_stat_page.h"
 
 namespace {
-// The texts of the English table that are English indeed (the table's other texts are the
-// Chinese ones).
-QSet<QString> englishOnlyTexts()
-{
-    QHash<QString, QString> chinese;
-    for (const MessageEntry &entry : MessageData::chinese())
-        chinese.insert(entry.key.toString(), entry.text.toString());
-    QSet<QString> english;
-    for (const MessageEntry &entry : MessageData::english())
-        if (!entry.settingText && !entry.text.isEmpty() && chinese.value(entry.key.toString()) != entry.text)
-            english.insert(entry.text.toString());
-    return english;
-}
-
 bool anyContains(const QStringList &texts, const QString &part)
 {
     for (const QString &text : texts)
@@ -193,41 +178,6 @@ private Q_SLOTS:
                           line.contains(QStringLiteral("转出 → 股票")) || line.contains(QStringLiteral("转出 → 现金"))),
                      qPrintable(line));
         f->shot(QStringLiteral("demo-card-transfers"));
-    }
-
-    // A system that names no language the program has ("C", as in this test's environment):
-    // every text of a page is Chinese; the account detail page once showed "Edit" and "More"
-    // beside its Chinese texts.
-    void aSystemOfNoLanguageGetsChineseOnly()
-    {
-        QCOMPARE(QLocale::system().language(), QLocale::C);
-        QVERIFY(f->logInInWindow(QStringLiteral("demo@example.com"), QStringLiteral("demo1234")));
-        const QString uid = AccountManager::instance().userId();
-        // The accounts reach the device with the account chooser of bill entry.
-        SubmitBillPage *entry = f->openEntry();
-        QVERIFY(entry);
-        tap(entry->assetChip());
-        QTRY_VERIFY_WITH_TIMEOUT(!AssetDao().listAllAssets(uid, true).isEmpty(), Flow::kNetMs);
-        const Asset account = AssetDao().listAllAssets(uid, true).first();
-        while (f->nav()->topModal())
-            f->nav()->topModal()->close();
-        while (f->nav()->pages().size() > 1)
-            f->nav()->pop();
-        auto *detail = new CommonAssetDetailPage(account);
-        gotoPage(f->home(), detail);
-        QTRY_VERIFY_WITH_TIMEOUT(detail->isLoadedFromServer(), Flow::kNetMs);
-        QTest::qWait(100);
-
-        QStringList texts = Flow::shownTexts(detail);
-        for (QAbstractButton *button : Flow::visibleChildren<QAbstractButton>(detail))
-            texts << button->text();
-        QVERIFY(texts.contains(QStringLiteral("修改")));
-        QVERIFY(texts.contains(QStringLiteral("更多")));
-        const QSet<QString> english = englishOnlyTexts();
-        QVERIFY(english.contains(QStringLiteral("Edit")));
-        for (const QString &text : std::as_const(texts))
-            QVERIFY2(!english.contains(text), qPrintable(text));
-        f->shot(QStringLiteral("language-account-detail"));
     }
 };
 

@@ -97,9 +97,18 @@ const MessageTable *tableForCurrentLocale()
 
 PN_REGISTER_TEST_RESET(MessageCatalogue, [] { MessageCatalogue::resetForTests(); })
 
-QString MessageCatalogue::chooseLocale(const QStringList &)
+QString MessageCatalogue::chooseLocale(const QStringList &preferredLanguages)
 {
-    return QStringLiteral("zh");
+    const QStringList supported = supportedLocales();
+    for (const QString &tag : preferredLanguages) {
+        qsizetype end = 0;
+        while (end < tag.size() && tag.at(end) != u'-' && tag.at(end) != u'_')
+            ++end;
+        const QString language = tag.left(end).toLower();
+        if (supported.contains(language))
+            return language;
+    }
+    return supported.first();
 }
 
 void MessageCatalogue::load(const QString &languageCode, const QString &scriptCode,

@@ -19,14 +19,14 @@
 class MessageCatalogue
 {
 public:
-    // The locales that have a table.
+    // The locales that have a table; the first is taken when the system names neither.
     static QStringList supportedLocales() { return {QStringLiteral("en"), QStringLiteral("zh")}; }
 
     // Picks the table for the system's preferred languages (QLocale::uiLanguages() style
-    // names such as "zh-Hant-HK" or "en_US"). The program speaks Chinese: the English table
-    // holds English for a few texts only and Chinese for the others, so a page shown from it
-    // would mix the two languages. Every system language, English and "C" included, gets the
-    // Chinese table.
+    // names such as "zh-Hant-HK" or "en_US"): the first entry whose language is Chinese or
+    // English decides, whatever its script and region; without one ("fr", "ja", "C", no entry
+    // at all), English. The English table holds English for the common words and Chinese for
+    // the other texts, so such a system sees pages of both languages.
     static QString chooseLocale(const QStringList &preferredLanguages);
 
     // Loads the table of a locale and makes its canonical name current, whether or not a table

@@ -34,23 +34,67 @@ private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup() { env.reset(); }
 
-    // Every system language gets the Chinese table: the English one is Chinese for most of its
-    // texts, and a page shown from it mixed the two languages ("Edit" beside "账户详情").
+    // The first of the system's languages that is Chinese or English decides, whatever its
+    // region and script; without one, English. Shown by one text of each group of the English
+    // table: English, empty, other Chinese, English-only keys, and the Chinese table's own.
     void chooseLocale_data()
     {
         QTest::addColumn<QStringList>("preferred");
-        QTest::newRow("zh_CN") << QStringList{"zh_CN"};
-        QTest::newRow("zh-Hant-HK") << QStringList{"zh-Hant-HK"};
-        QTest::newRow("en_US") << QStringList{"en_US"};
-        QTest::newRow("fr-FR, en-GB, zh-CN") << QStringList{"fr-FR", "en-GB", "zh-CN"};
-        QTest::newRow("ja_JP") << QStringList{"ja_JP"};
-        QTest::newRow("C") << QStringList{"C"};
-        QTest::newRow("empty list") << QStringList{};
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zh_CN") << QStringList{"zh_CN"} << zh;
+        QTest::newRow("zh_TW") << QStringList{"zh_TW"} << zh;
+        QTest::newRow("zh_Hant_HK") << QStringList{"zh_Hant_HK"} << zh;
+        QTest::newRow("zh-Hant-HK") << QStringList{"zh-Hant-HK"} << zh;
+        QTest::newRow("upper-case tag") << QStringList{"ZH-tw"} << zh;
+        QTest::newRow("en_US") << QStringList{"en_US"} << en;
+        QTest::newRow("fr_FR") << QStringList{"fr_FR"} << en;
+        QTest::newRow("ja_JP") << QStringList{"ja_JP"} << en;
+        QTest::newRow("C") << QStringList{"C"} << en;
+        QTest::newRow("empty list") << QStringList{} << en;
+        QTest::newRow("fr then zh") << QStringList{"fr-FR", "zh-CN"} << zh;
+        QTest::newRow("fr, en, zh") << QStringList{"fr-FR", "en-GB", "zh-CN"} << en;
     }
     void chooseLocale()
     {
         QFETCH(QStringList, preferred);
-        QCOMPARE(S::chooseLocale(preferred), zh);
+        QFETCH(QString, expected);
+        const QString chosen = S::chooseLocale(preferred);
+        QCOMPARE(chosen, expected);
+
+        S::load(chosen);
+        const bool chinese = expected == zh;
+        QCOMPARE(S::average_per_day(), chinese ? u"平均每天"_s : u"Ave daily"_s);
+        QCOMPARE(S::currency_price(), chinese ? u"汇率"_s : u"Rate"_s);
+        QCOMPARE(S::common_year(), chinese ? u"年"_s : QString());
+        QCOMPARE(S::installment_status_count_2(), chinese ? u"期，剩余"_s : u" 期，剩余 "_s);
+        QCOMPARE(S::title_book_detail(), u"账本设置"_s);
+        QCOMPARE(S::currency_list_switch_hint(), u"选中的币种将会在记账时启用"_s);
+    }
+
+    // The English table: English for 162 texts (two of them the store links, which are build
+    // settings), five empty texts, Chinese for every other text.
+    void theEnglishTableIsChineseButForItsEnglishTexts()
+    {
+        static const QRegularExpression han(QStringLiteral("[\\x{3400}-\\x{9fff}\\x{f900}-\\x{faff}]"));
+        int empty = 0;
+        int settings = 0;
+        QStringList englishKeys;
+        for (const MessageEntry &entry : MessageData::english()) {
+            if (entry.settingText) {
+                ++settings;
+                continue;
+            }
+            if (entry.text.isEmpty())
+                ++empty;
+            else if (!han.match(entry.text.toString()).hasMatch())
+                englishKeys << entry.key.toString();
+        }
+        const int english = int(englishKeys.size());
+        QVERIFY2(english == 160, qPrintable(QString::number(english) + u' ' + englishKeys.join(u',')));
+        QCOMPARE(settings, 3); // the two store links and the messenger's support message
+        QCOMPARE(empty, 5);
+        QVERIFY(englishKeys.contains(u"average_per_day"_s));
+        QVERIFY(englishKeys.contains(u"category_move_to_level1_msg"_s));
     }
 
     // Texts are fixed: a text around a value is split into keys the page joins.

@@ -80,7 +80,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("os");
         QTest::addColumn<Fields>("expected");
         const QString version = QStringLiteral("1.2.3-123");
-        const QString locale = QStringLiteral(";code=null;lang=null;country=null");
+        // The tests' system prefers Chinese (LANGUAGE=zh_CN, tests/CMakeLists.txt).
+        const QString locale = QStringLiteral(";code=zh_CN;lang=zh;country=CN");
         const QString package = QStringLiteral("package_com.example.pennora/market_");
         QTest::newRow("Android") << int(OsKind::Android)
                                  << Fields{{"clientInfo", "Xiaomi 2211133C"},
