@@ -6,7 +6,8 @@
 //     within half a cent;
 //   - a Decimal result has at most its 2 (quotients 8) decimals;
 //   - whatever is typed, an amount field keeps a text of at most 12 characters with at most
-//     one separator and two decimals, that reads as a finite amount.
+//     one separator and two decimals, that reads as a finite amount; a longer amount stored
+//     elsewhere is never lengthened, only shortened.
 
 #include "core/money/money_formatter.h"
 #include "core/utils/decimal.h"
@@ -131,18 +132,26 @@ void arithmetic(FuzzedDataProvider &in)
 // The amount field's rules, applied to every edit as the text field applies them.
 void amountField(FuzzedDataProvider &in)
 {
-    const TextInputFormatters rules = getInputFormatterForMoney(2);
+    const TextInputFormatters rules = getInputFormatterForMoney(2, 12);
     const QString sep = PNMoneyFormatter::decimalSeparator();
+    // Empty, or an amount stored elsewhere as a form shows it (maybe longer than 12).
     TextEditingValue last{QString(), 0};
+    if (in.ConsumeBool()) {
+        const double stored = anyDouble(in);
+        if (std::isfinite(stored))
+            last.text = PNMoneyFormatter::format(stored, true, false);
+        last.cursor = int(last.text.size());
+    }
     while (in.remaining_bytes() > 0) {
         const TextEditingValue edited{text(in), -1};
         TextEditingValue kept = edited;
         for (const auto &rule : rules)
             kept = rule->formatEditUpdate(last, kept);
+        const qsizetype before = last.text.size();
         last = kept;
 
         const QString &t = kept.text;
-        FUZZ_CHECK(t.size() <= 12, t);
+        FUZZ_CHECK(t.size() <= (before > 12 ? before : 12), t);
         QString body = t.startsWith(u'-') ? t.mid(1) : t;
         if (body.isEmpty())
             continue;

@@ -4,7 +4,6 @@
 #include "core/config/vibrate.h"
 #include "core/i18n/s.h"
 #include "core/money/money_formatter.h"
-#include "core/money/money_limits.h"
 #include "core/utils/clock.h"
 #include "core/utils/toast.h"
 
@@ -13,8 +12,9 @@
 
 namespace {
 
-constexpr int kMaxIntDigits = MoneyLimits::kIntegerDigits;
-constexpr int kMaxFractionDigits = MoneyLimits::kFractionDigits;
+// The keypad's own limit of an operand: 8 digits before the separator, 2 after it.
+constexpr int kMaxIntDigits = 8;
+constexpr int kMaxFractionDigits = 2;
 
 QString sep()
 {

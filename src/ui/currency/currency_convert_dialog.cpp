@@ -206,9 +206,7 @@ void CurrencyConvertDialog::buildUi()
         addRow(m_feeTitle, m_fee, m_feeChoose);
     }
 
-    m_rate = amountField(QStringLiteral("convertRateField"),
-                         {std::make_shared<AmountCharactersFormatter>(), std::make_shared<PrecisionLimitFormatter>(8),
-                          std::make_shared<LengthLimitingTextInputFormatter>(20)});
+    m_rate = amountField(QStringLiteral("convertRateField"), getInputFormatterForMoney(8, 20));
     auto *refresh = new PNButtonBase;
     refresh->setObjectName(QStringLiteral("convertRateRefresh"));
     refresh->setSurface({}, 4);

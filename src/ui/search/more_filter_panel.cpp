@@ -9,7 +9,6 @@
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/pn_icons.h"
 #include "ui/widget/pn_ink_well.h"
-#include "ui/widget/precision_limit_formatter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,9 +43,6 @@ QLineEdit *moneyField(const QString &hint, const QString &text)
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(36);
-    // The money limit of every amount field; other characters stay allowed here (they read 0).
-    applyInputFormatters(field, {std::make_shared<PrecisionLimitFormatter>(MoneyLimits::kFractionDigits),
-                                 std::make_shared<IntegerDigitsFormatter>(MoneyLimits::kIntegerDigits)});
     onThemeChanged(field, [field] {
         const ThemeData &t = ThemeManager::current();
         field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 6px; %2 }")

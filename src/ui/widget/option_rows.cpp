@@ -96,7 +96,7 @@ OptionEditItem::OptionEditItem(const QString &title, PNTextField *controller, Op
         m_field->setKeyboardType(options.isMoney ? KeyboardType::Decimal : KeyboardType::Text);
     TextInputFormatters rules;
     if (options.isMoney) {
-        rules << getInputFormatterForMoney();
+        rules << std::make_shared<AmountCharactersFormatter>() << std::make_shared<PrecisionLimitFormatter>(2);
     }
     if (options.lengthLimit > 0)
         rules << std::make_shared<LengthLimitingTextInputFormatter>(options.lengthLimit);

@@ -2,9 +2,6 @@
 
 #include "core/money/money_formatter.h"
 
-#include <QLineEdit>
-#include <QValidator>
-
 #include <memory>
 
 TextEditingValue PrecisionLimitFormatter::formatEditUpdate(const TextEditingValue &oldValue,
@@ -60,72 +57,24 @@ TextEditingValue AmountCharactersFormatter::formatEditUpdate(const TextEditingVa
     return newValue;
 }
 
-TextEditingValue IntegerDigitsFormatter::formatEditUpdate(const TextEditingValue &oldValue,
-                                                          const TextEditingValue &newValue) const
-{
-    const QString sep = PNMoneyFormatter::decimalSeparator();
-    QStringView t(newValue.text);
-    if (t.startsWith(QLatin1Char('-')))
-        t = t.mid(1);
-    const qsizetype at = sep.isEmpty() ? -1 : t.indexOf(sep);
-    const QStringView integer = at < 0 ? t : t.left(at);
-    qsizetype digits = 0;
-    for (const QChar c : integer)
-        digits += c.isDigit() ? 1 : 0;
-    return digits > m_maxDigits ? oldValue : newValue;
-}
-
-TextEditingValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEditingValue &,
+TextEditingValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEditingValue &oldValue,
                                                                     const TextEditingValue &newValue) const
 {
     if (m_maxLength <= 0 || newValue.text.size() <= m_maxLength)
         return newValue;
+    // Over the limit already: Backspace and cuts shorten it, nothing lengthens it.
+    if (oldValue.text.size() > m_maxLength)
+        return newValue.text.size() < oldValue.text.size() ? newValue : oldValue;
     TextEditingValue cut{newValue.text.left(m_maxLength), newValue.cursor};
     if (cut.cursor > m_maxLength)
         cut.cursor = m_maxLength;
     return cut;
 }
 
-TextInputFormatters getInputFormatterForMoney(int decimal)
+TextInputFormatters getInputFormatterForMoney(int decimal, int length)
 {
     return {std::make_shared<AmountCharactersFormatter>(), std::make_shared<PrecisionLimitFormatter>(decimal),
-            std::make_shared<IntegerDigitsFormatter>(MoneyLimits::kIntegerDigits)};
-}
-
-namespace {
-// The rules as a line edit's validator: an edit they refuse is invalid, one they change is
-// taken changed.
-class FormattersValidator : public QValidator
-{
-public:
-    FormattersValidator(TextInputFormatters formatters, QObject *parent)
-        : QValidator(parent), m_formatters(std::move(formatters))
-    {}
-
-    State validate(QString &input, int &pos) const override
-    {
-        // What the rules give back when they refuse the edit.
-        const TextEditingValue refused{QStringLiteral("\uFFFF"), -2};
-        TextEditingValue kept{input, pos};
-        for (const auto &formatter : m_formatters) {
-            kept = formatter->formatEditUpdate(refused, kept);
-            if (kept == refused)
-                return Invalid;
-        }
-        input = kept.text;
-        pos = kept.cursor < 0 ? int(input.size()) : qMin(kept.cursor, int(input.size()));
-        return Acceptable;
-    }
-
-private:
-    TextInputFormatters m_formatters;
-};
-} // namespace
-
-void applyInputFormatters(QLineEdit *field, TextInputFormatters formatters)
-{
-    if (field)
-        field->setValidator(new FormattersValidator(std::move(formatters), field));
+            std::make_shared<LengthLimitingTextInputFormatter>(length)};
 }
 
 TextEditingValue DigitsOnlyFormatter::formatEditUpdate(const TextEditingValue &,

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/money/money_limits.h"
 #include "ui/widget/text_input_formatter.h"
-
-class QLineEdit;
 
 // The input rule of amount fields: at most `decimal` digits after the decimal separator, at
 // most one separator, an optional leading minus, no leading separator and no leading "00";
@@ -34,21 +31,10 @@ public:
                                       const TextEditingValue &newValue) const override;
 };
 
-// Refuses an edit that gives the amount more than maxDigits digits before the decimal
-// separator (a leading minus is not counted).
-class IntegerDigitsFormatter : public TextInputFormatter
-{
-public:
-    explicit IntegerDigitsFormatter(int maxDigits) : m_maxDigits(maxDigits) {}
-    TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
-                                      const TextEditingValue &newValue) const override;
-
-private:
-    int m_maxDigits;
-};
-
-// Cuts the text to at most maxLength characters (counted in UTF-16 units); 0 or less means
-// no limit.
+// Keeps the text to at most maxLength characters (counted in UTF-16 units); 0 or less means
+// no limit. A longer text that an edit brings in is cut to the limit; a text that was longer
+// already (an amount stored elsewhere) may still be shortened, and an edit that would make it
+// longer again is refused.
 class LengthLimitingTextInputFormatter : public TextInputFormatter
 {
 public:
@@ -60,13 +46,9 @@ private:
     int m_maxLength;
 };
 
-// The rules of the amount fields, the one money limit of the program: the allowed characters,
-// at most MoneyLimits::kIntegerDigits digits before the separator and `decimal` after it.
-TextInputFormatters getInputFormatterForMoney(int decimal = MoneyLimits::kFractionDigits);
-
-// Puts the input rules on a one-line field: an edit the rules refuse is undone, one they change
-// is shown changed.
-void applyInputFormatters(QLineEdit *field, TextInputFormatters formatters);
+// The rules of the amount fields: the allowed characters, the precision limit with `decimal`
+// decimals, then a limit of `length` characters.
+TextInputFormatters getInputFormatterForMoney(int decimal = 2, int length = 12);
 
 // Keeps only the ASCII digits of an edit: anything else typed or pasted is dropped (a pasted
 // " 1234 5678 " gives "12345678"), the cursor staying after what was kept before it.

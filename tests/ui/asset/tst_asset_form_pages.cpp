@@ -277,27 +277,53 @@ private Q_SLOTS:
         }
     }
 
-    // A balance stops at the bill's 8 digits before the separator and 2 after it, negative
-    // balances too; the credit limit alike.
-    void balancesStopAtTheBillsDigits_data()
+    // A balance takes 12 characters and 2 decimals, negative balances too: 100,000,000 and
+    // more (ordinary in some currencies) is typed and saved.
+    void balancesTakeTwelveCharacters_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
+        QTest::addColumn<double>("saved");
         QTest::newRow("eleven digits, negative") << "-99999999999"
-                                                 << "-99999999";
-        QTest::newRow("eight digits") << "12345678"
-                                      << "12345678";
-        QTest::newRow("a ninth digit") << "123456789"
-                                       << "12345678";
+                                                 << "-99999999999" << -99999999999.0;
+        QTest::newRow("a hundred million") << "100000000"
+                                           << "100000000" << 100000000.0;
+        QTest::newRow("twelve digits") << "123456789012"
+                                       << "123456789012" << 123456789012.0;
+        QTest::newRow("a thirteenth") << "1234567890123"
+                                      << "123456789012" << 123456789012.0;
         QTest::newRow("decimals") << "-12345678.999"
-                                  << "-12345678.99";
+                                  << "-12345678.99" << -12345678.99;
     }
-    void balancesStopAtTheBillsDigits()
+    void balancesTakeTwelveCharacters()
     {
         QFETCH(QString, typed);
+        QFETCH(double, saved);
         auto *form = openForm(SubmitAssetCommonWidget::newAsset(cashType(), std::nullopt));
+        enter(form->nameField(), QStringLiteral("越南盾"));
         enter(form->balanceField(), typed);
         QTEST(form->balanceField()->text(), "kept");
+        tap(form->saveButton());
+        QTRY_COMPARE(server->count(kSubmit), 1);
+        QCOMPARE(sentAccount(server->requestsTo(kSubmit).first()).value(QStringLiteral("money")).toDouble(), saved);
+    }
+
+    // An account whose stored balance is longer than the field takes: it shows whole, and
+    // Backspace shortens it.
+    void aLongStoredBalanceCanBeShortened()
+    {
+        auto *form = openForm(SubmitAssetCommonWidget::editAsset(storedFunds(1234567890123.45)));
+        PNTextField *balance = form->balanceField();
+        QCOMPARE(balance->text(), QStringLiteral("1234567890123.45"));
+        balance->setFocus();
+        QTest::keyClick(balance, Qt::Key_End);
+        QTest::keyClick(balance, Qt::Key_Backspace);
+        QCOMPARE(balance->text(), QStringLiteral("1234567890123.4"));
+        QTest::keyClick(balance, Qt::Key_Backspace);
+        QTest::keyClick(balance, Qt::Key_Backspace);
+        QCOMPARE(balance->text(), QStringLiteral("1234567890123"));
+        QTest::keyClicks(balance, QStringLiteral("9"));
+        QCOMPARE(balance->text(), QStringLiteral("1234567890123"));
     }
 
     // On a wide window the form is a centred column, not label and value at the window's ends.

@@ -474,21 +474,21 @@ private Q_SLOTS:
         QCOMPARE(shown(page), QStringLiteral("full:900 10:300 11:100 20:200"));
     }
 
-    // The limit fields take at most the bill's 8 digits before the separator and 2 after it.
-    void limitsStopAtTheBillsDigits_data()
+    // The limit fields take 12 characters and 2 decimals.
+    void limitsTakeTwelveCharacters_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("eight digits") << "12345678"
-                                      << "12345678";
-        QTest::newRow("a ninth digit") << "123456789"
-                                       << "12345678";
-        QTest::newRow("eleven digits") << "99999999999"
-                                       << "99999999";
+        QTest::newRow("a hundred million") << "100000000"
+                                           << "100000000";
+        QTest::newRow("twelve digits") << "123456789012"
+                                       << "123456789012";
+        QTest::newRow("a thirteenth") << "1234567890123"
+                                      << "123456789012";
         QTest::newRow("decimals") << "99999999.999"
                                   << "99999999.99";
     }
-    void limitsStopAtTheBillsDigits()
+    void limitsTakeTwelveCharacters()
     {
         QFETCH(QString, typed);
         start();

@@ -523,9 +523,10 @@ private Q_SLOTS:
         QCOMPARE(panel->minField()->text(), QString());
         QCOMPARE(panel->money(), MoneyFilter(-1, -1));
         QVERIFY(panel->clearIcon()->isHidden());
-        // The bill's money limit: 8 digits before the separator, 2 after it.
-        typeText(panel->minField(), QStringLiteral("123456789.999"));
-        QCOMPARE(panel->minField()->text(), QStringLiteral("12345678.99"));
+        // No limit of its own: a large amount is taken whole, a text that is no number reads 0.
+        typeText(panel->minField(), QStringLiteral("1234567890123.5"));
+        QCOMPARE(panel->minField()->text(), QStringLiteral("1234567890123.5"));
+        QCOMPARE(panel->money(), MoneyFilter(1234567890123.5, -1));
         tap(panel->clearIcon());
         QCOMPARE(panel->money(), MoneyFilter(-1, -1));
         // A minimum alone: reported, yet no highlight and no narrowing.

@@ -140,8 +140,42 @@ private Q_SLOTS:
                  accepted ? newText : QStringLiteral("9"));
     }
 
-    // Typed into a field with the amount rules: the rules run on every keystroke, the money
-    // limit (the bill's 8 digits before the separator) last.
+    // The length limit: a text an edit makes too long is cut; a text stored longer than the
+    // limit (an amount from elsewhere) can still be shortened, never lengthened.
+    void lengthLimit_data()
+    {
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("within") << "12345678901"
+                                << "123456789012"
+                                << "123456789012";
+        QTest::newRow("one more at the limit") << "123456789012"
+                                               << "1234567890123"
+                                               << "123456789012";
+        QTest::newRow("a long paste is cut") << "1"
+                                             << "12345678901234567"
+                                             << "123456789012";
+        QTest::newRow("a stored long text shortened") << "12345678901234.5"
+                                                      << "12345678901234."
+                                                      << "12345678901234.";
+        QTest::newRow("a stored long text lengthened") << "12345678901234.5"
+                                                       << "12345678901234.56"
+                                                       << "12345678901234.5";
+        QTest::newRow("a stored long text replaced") << "12345678901234.5"
+                                                     << "7"
+                                                     << "7";
+    }
+    void lengthLimit()
+    {
+        QFETCH(QString, oldText);
+        QFETCH(QString, newText);
+        const LengthLimitingTextInputFormatter formatter(12);
+        QTEST(formatter.formatEditUpdate({oldText, int(oldText.size())}, {newText, int(newText.size())}).text, "kept");
+    }
+
+    // Typed into a field with the amount rules: the rules run on every keystroke, the limit of
+    // 12 characters last.
     void fieldAppliesTheRules()
     {
         UiFixture ui;
@@ -153,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("12.34"));
         field->setText(QString());
         QTest::keyClicks(field, QStringLiteral("12345678901234"));
-        QCOMPARE(field->text(), QStringLiteral("12345678"));
+        QCOMPARE(field->text(), QStringLiteral("123456789012"));
         field->setText(QString());
         QTest::keyClicks(field, QStringLiteral("."));
         QCOMPARE(field->text(), QStringLiteral("0."));
@@ -163,6 +197,9 @@ private Q_SLOTS:
         item.show();
         QTest::keyClicks(item.field(), QStringLiteral("-3.999x"));
         QCOMPARE(item.field()->text(), QStringLiteral("-3.99"));
+        item.field()->setText(QString());
+        QTest::keyClicks(item.field(), QStringLiteral("12345678901234"));
+        QCOMPARE(item.field()->text(), QStringLiteral("12345678901234"));
     }
 
     // "edited" reports the user's changes as the rules kept them: not setText, not a refused
