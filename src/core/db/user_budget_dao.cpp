@@ -152,8 +152,11 @@ QList<UserBudget> UserBudgetDao::listRows(const QString &userId, const Book &boo
 {
     const auto [wheres, args] = periodScope(userId, book.bookid.value_or(Book::DEFAULT_BOOK_ID), date);
     ListOptions options;
-    options.orderCols = {
-        {QStringLiteral("flag"), true}, {QStringLiteral("sort"), true}, {QStringLiteral("createtime"), true}};
+    // The server's order: budgets saved together (one creation time) by their ids.
+    options.orderCols = {{QStringLiteral("flag"), true},
+                         {QStringLiteral("sort"), true},
+                         {QStringLiteral("createtime"), true},
+                         {QStringLiteral("budgetid"), true}};
     return listAll(wheres, args, options, error);
 }
 

@@ -105,15 +105,14 @@ private Q_SLOTS:
             << u"nocat:50 odd:60 flag3:70 20:10"_s << u"month"_s << u"full 1 2025,3:10 20:10"_s;
         QTest::newRow("a later budget of a parent takes the group's place")
             << u"20:100 30:50 20:70 21/20:10"_s << u"month"_s << u"full 1 2025,3:120 20:70+ 21:10. 30:50"_s;
-        QTest::newRow("groups and children in the tree's order")
+        // The categories' places in the tree do not reorder the budgets ("#n" sort numbers).
+        QTest::newRow("groups and children in the order they come")
             << u"30#1:50 21/20#1:10 20#0:100 22/20#0:20"_s << u"month"_s
-            << u"full 1 2025,3:150 20:100+ 22:20 21:10. 30:50"_s;
-        QTest::newRow("the same sort number: the smaller id first")
-            << u"31#0:5 30#0:6 20#2:7"_s << u"month"_s << u"full 1 2025,3:18 30:6 31:5 20:7"_s;
-        QTest::newRow("children without their parent's budget: siblings together in the tree's order")
-            << u"23/99#1:5 31/98#0:6 24/99#0:7 20#0:1"_s << u"month"_s << u"full 1 2025,3:19 20:1 31:6 24:7 23:5"_s;
-        QTest::newRow("categories without a place keep their order, after those with one")
-            << u"30:5 20:6 40#3:7"_s << u"month"_s << u"full 1 2025,3:18 40:7 30:5 20:6"_s;
+            << u"full 1 2025,3:150 30:50 20:100+ 21:10 22:20."_s;
+        QTest::newRow("the same sort number: in the order they come")
+            << u"31#0:5 30#0:6 20#2:7"_s << u"month"_s << u"full 1 2025,3:18 31:5 30:6 20:7"_s;
+        QTest::newRow("children without their parent's budget in the order they come")
+            << u"23/99#1:5 31/98#0:6 24/99#0:7 20#0:1"_s << u"month"_s << u"full 1 2025,3:19 20:1 23:5 31:6 24:7"_s;
         QTest::newRow("whole book alone") << u"full:300"_s << u"month"_s << u"full 1 2025,3:300"_s;
         QTest::newRow("nothing") << u""_s << u"month"_s << u""_s;
         QTest::newRow("made for a year") << u"20:10"_s << u"year"_s << u"full 2 2025:10 20:10"_s;

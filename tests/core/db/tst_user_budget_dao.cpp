@@ -3,6 +3,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
 #include "core/db/local_month_bill_list.h"
 #include "core/db/user_budget_dao.h"
 #include "core/utils/clock.h"
@@ -10,6 +11,8 @@
 
 #include <QTest>
 #include <QTimeZone>
+
+#include <tuple>
 
 using namespace BillFixtures;
 
@@ -222,6 +225,29 @@ private Q_SLOTS:
         byId.orderCols = {{QStringLiteral("budgetid"), true}};
         QCOMPARE(idsOf(dao.listAll({}, {}, byId)), remaining);
         QCOMPARE(CategoryDao().exist(Q), !none);
+    }
+
+    // Budgets saved in one call share their creation time: the listing orders them by id after
+    // it, as the server's does, so every read gives the same order, after a restart too.
+    void budgetsSavedTogetherKeepTheirOrder()
+    {
+        QVERIFY(CategoryDao().saveAll({category(P), category(C, P), category(Q)}));
+        QList<UserBudget> saved;
+        for (const auto &[id, flag, cateid] : {std::tuple{qint64(90), 2, Q}, std::tuple{qint64(40), 2, C},
+                                               std::tuple{qint64(70), 2, P}, std::tuple{qint64(95), 1, qint64(0)}}) {
+            UserBudget b = budget(id, "u1", -1, flag, cateid, 10);
+            b.createtimeInSec = 1700000000;
+            saved << b;
+        }
+        QVERIFY(dao.saveBudgetList(QStringLiteral("u1"), -1, march(), saved));
+        Book book;
+        book.bookid = -1;
+        const QList<qint64> expected{95, 40, 70, 90};
+        for (int read = 0; read < 10; ++read)
+            QCOMPARE(idsOf(dao.listRows(QStringLiteral("u1"), book, march())), expected);
+        DBProvider::resetForTests();
+        QCOMPARE(idsOf(dao.listRows(QStringLiteral("u1"), book, march())), expected);
+        QCOMPARE(idsOf(dao.listByDateFilter(QStringLiteral("u1"), book, march()).list), expected);
     }
 
     // A list that cannot be stored leaves the period's budgets as they were.

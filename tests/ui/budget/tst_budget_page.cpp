@@ -7,6 +7,7 @@
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
 #include "core/db/category_dao.h"
+#include "core/db/db_provider.h"
 #include "core/db/user_budget_dao.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
@@ -434,22 +435,24 @@ private Q_SLOTS:
         QTEST(stored, "stored");
     }
 
-    // The category budgets keep the category tree's order (餐饮 with its 午餐, then 交通) when the
-    // page opens, after a save and when the page is left and opened again, whatever order the
-    // server sends them in and the device stores them in.
-    void theOrderIsTheCategoryTreesAndStays()
+    // The budgets show in the order they come: the whole book, then each parent's group in the
+    // order of its budget, its children after it, whatever the categories' places in the tree.
+    // Budgets saved in one call share their creation time; the device lists them by id after
+    // it, as the server does, so their order stays over ten openings of the page (the stored
+    // budgets), a restart, and a save.
+    void theOrderIsTheBudgetsAndStays()
     {
         start();
         login();
-        const QString tree = QStringLiteral("full:600 10:300 11:100 20:200");
         const auto full = [](double money) { return budgetJson(1, 1, money); };
-        const QJsonObject food = budgetJson(9, 2, 300, 10, "餐饮", 0);
-        const QJsonObject lunch = budgetJson(7, 2, 100, 11, "午餐", 0, 10);
         const QJsonObject transport = budgetJson(4, 2, 200, 20, "交通", 1);
-        server->reply(kList, stat({full(600), food, transport, lunch}));
+        const QJsonObject lunch = budgetJson(7, 2, 100, 11, "午餐", 0, 10);
+        const QJsonObject food = budgetJson(9, 2, 300, 10, "餐饮", 0);
+        const QString order = QStringLiteral("full:600 20:200 10:300 11:100");
+        server->reply(kList, stat({full(600), transport, lunch, food}));
         QPointer<BudgetManagePage> page = open();
         QTRY_COMPARE(server->count(kList), 1);
-        QTRY_COMPARE(shown(page), tree);
+        QTRY_COMPARE(shown(page), order);
         const auto leave = [&] {
             for (QWidget *button : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack")))
                 if (button->isVisible())
@@ -458,20 +461,27 @@ private Q_SLOTS:
         };
         leave();
 
-        // Opened again: the stored budgets show first.
+        // Opened again: the stored budgets, ten times, then after a restart.
+        for (int i = 0; i < 10; ++i) {
+            page = open();
+            QCOMPARE(shown(page), order);
+            QCOMPARE(rows(page).size(), 3);
+            leave();
+        }
+        DBProvider::resetForTests();
         page = open();
-        QCOMPARE(shown(page), tree);
-        QCOMPARE(rows(page).size(), 3);
+        QCOMPARE(shown(page), order);
+        QCOMPARE(server->count(kList), 1);
 
         tap(child(page, "fullBudgetInk"));
         enterLimit("输入总预算额度", "900");
         server->reply(kSubmit, stat({full(900), transport, lunch, food}));
         tap(page->saveButton());
         QTRY_VERIFY(!page->isEditing());
-        QCOMPARE(shown(page), QStringLiteral("full:900 10:300 11:100 20:200"));
+        QCOMPARE(shown(page), QStringLiteral("full:900 20:200 10:300 11:100"));
         leave();
         page = open();
-        QCOMPARE(shown(page), QStringLiteral("full:900 10:300 11:100 20:200"));
+        QCOMPARE(shown(page), QStringLiteral("full:900 20:200 10:300 11:100"));
     }
 
     // The limit fields take 12 characters and 2 decimals.

@@ -3,7 +3,6 @@
 #include "core/bean/filter/date_filter.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -37,18 +36,6 @@ public:
         return true;
     }
 };
-
-// Whether budget a's category comes before b's in the category tree: a category with a place
-// (its sort number, then its id) before one without; categories without a place keep the order
-// they came in, as the budgets of the sample set do.
-bool beforeInTree(const UserBudget &a, const UserBudget &b)
-{
-    const Category &x = *a.category;
-    const Category &y = *b.category;
-    if (!x.sort || !y.sort)
-        return x.sort.has_value() && !y.sort.has_value();
-    return std::pair(*x.sort, x.id.value_or(0)) < std::pair(*y.sort, y.id.value_or(0));
-}
 
 double sumOfMoney(const QList<UserBudget> &list)
 {
@@ -173,20 +160,6 @@ void BudgetSetV2::setup(const DateFilter *filter)
         else
             orphans.append(child);
     }
-    // The tree's order, whatever order the budgets came in: the local store and the server
-    // list budgets saved together in different orders.
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const BudgetGroup &a, const BudgetGroup &b) { return beforeInTree(a.parent, b.parent); });
-    for (BudgetGroup &group : groups)
-        std::stable_sort(group.subs.begin(), group.subs.end(), beforeInTree);
-    // Children without their parent's budget: siblings together.
-    std::stable_sort(orphans.begin(), orphans.end(), [](const UserBudget &a, const UserBudget &b) {
-        const qint64 pa = a.category->parentid.value_or(0);
-        const qint64 pb = b.category->parentid.value_or(0);
-        if (pa == pb || !a.category->sort || !b.category->sort)
-            return beforeInTree(a, b);
-        return pa < pb;
-    });
     if (!full && (!groups.empty() || !orphans.isEmpty()))
         full = UserBudget::newFullBudget(filter);
 
