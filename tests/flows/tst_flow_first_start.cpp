@@ -42,9 +42,9 @@ private Q_SLOTS:
 
     void registerAndMeetTheEmptyMonth()
     {
-        // A new installation has no news to tell: no what-is-new sheet at its first start.
+        // The what-is-new sheet of this build shows at the first start of a new installation.
         QVERIFY(f->startApp(true));
-        QVERIFY(!f->closeWhatIsNew());
+        QVERIFY(f->closeWhatIsNew());
         QVERIFY(!AccountManager::instance().isLogin());
         QTRY_VERIFY(f->home()->mainView() && f->home()->side());
         QCOMPARE(child<QLabel>(f->home()->side(), "mainLeftSideName")->text(), QStringLiteral("未登录"));

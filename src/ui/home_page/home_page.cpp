@@ -20,8 +20,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <algorithm>
-
 HomeArrangement homeArrangement(const QSizeF &window)
 {
     if (window.width() >= Responsive::kDesktopMinWidth)
@@ -97,17 +95,12 @@ void HomePage::_handleUpgradeLog()
     (void)refresh_api_host();
     (void)refresh_client_configs(true);
     (void)checkUpgrade();
-    // The what-is-new sheet follows the package information, after the duties above started.
-    // Only after an upgrade: a device that never ran a build before (no build's key is stored)
-    // has nothing new to be told; the key is set all the same.
+    // The what-is-new sheet follows the package information, after the duties above started:
+    // once per build on this device, the first start of a new installation included. The key is
+    // set at once, not when the sheet closes.
     const QString shownKey = kUpgradeLogKeyPrefix + PackageUtils::getPackageInfoCompat().buildNumber;
     if (!KV::getSysBool(shownKey)) {
-        const QStringList keys = KV::allKeys();
-        const bool upgraded = std::any_of(keys.begin(), keys.end(), [&shownKey](const QString &key) {
-            return key.startsWith(kUpgradeLogKeyPrefix) && key != shownKey;
-        });
-        if (upgraded)
-            showSheet(this, new UpgradeInfoDialog);
+        showSheet(this, new UpgradeInfoDialog);
         KV::saveSysBool(shownKey, true);
     }
 }

@@ -38,16 +38,16 @@ private Q_SLOTS:
         HomePage::setStartDutiesDelayForTests(0);
     }
 
-    // The what-is-new sheet shows once per build, and only after an upgrade: a device on which
-    // no build ran before (no build's key stored) gets no sheet at its first start.
-    void whatIsNewOncePerBuildAfterAnUpgrade_data()
+    // The what-is-new sheet shows once per build on a device: after an upgrade, and at the
+    // first start of a new installation (no build's key stored) too.
+    void whatIsNewOncePerBuild_data()
     {
         QTest::addColumn<QString>("earlierBuild"); // the key of a build that ran before, or none
         QTest::addColumn<bool>("shown");
         QTest::newRow("after an upgrade") << QStringLiteral("an-earlier-build") << true;
-        QTest::newRow("first start of a new installation") << QString() << false;
+        QTest::newRow("first start of a new installation") << QString() << true;
     }
-    void whatIsNewOncePerBuildAfterAnUpgrade()
+    void whatIsNewOncePerBuild()
     {
         QFETCH(QString, earlierBuild);
         QFETCH(bool, shown);
