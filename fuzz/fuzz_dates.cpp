@@ -94,7 +94,7 @@ void bookMonths(FuzzedDataProvider &in)
                              .arg(month)
                              .arg(config ? config->range() : QStringLiteral("calendar"), Clock::zone().id());
     if (config)
-        FUZZ_CHECK(config->startDay() == -1 || (config->startDay() >= 1 && config->startDay() <= 28), what);
+        FUZZ_CHECK(config->startDay() == -1 || (config->startDay() >= 1 && config->startDay() <= 31), what);
 
     const TimeRangeInSec r = BookConfig::getTimeRangeInSec(year, month, config);
     FUZZ_CHECK(r.start <= r.end, what + describe(r));

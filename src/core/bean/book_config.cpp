@@ -8,9 +8,11 @@
 
 namespace {
 
-// The start days that the book form offers; any other "m" text reads as the calendar month.
+// The start days of a custom month: 2 to 31 (the book form offers 2 to 28; another device or the
+// server may hold 29 to 31). A larger number reads as the calendar month: m400 would move the
+// month by a year, and a day beyond every calendar would give a period without a second.
 constexpr qint64 kFirstStartDay = 2;
-constexpr qint64 kLastStartDay = 28;
+constexpr qint64 kLastStartDay = 31;
 
 qint64 monthStartDay(const std::optional<BookConfig> &config)
 {

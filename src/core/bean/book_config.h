@@ -17,8 +17,8 @@ struct TimeRangeInSec
 };
 
 // A book's period setting: the calendar month (no setting), a month that starts on day d of 2
-// to 28 ("m" followed by d, the days the book form offers), or the yearly setting "y" that
-// only the server writes. A book without a config counts calendar months.
+// to 31 ("m" followed by d; the book form offers 2 to 28), or the yearly setting "y" that only
+// the server writes. A book without a config counts calendar months.
 class BookConfig
 {
 public:
@@ -32,14 +32,14 @@ public:
     QJsonValue toJson() const;
 
     // Parses a setting text: null or empty is the calendar month; "y" the yearly setting;
-    // "m" + d with d from 2 to 28 a month from day d ("m" with any other number keeps the
+    // "m" + d with d from 2 to 31 a month from day d ("m" with any other number keeps the
     // current values, "m" with no number is logged and keeps them too); any other text is an
     // unknown setting.
     void setRangeValue(const QString &text);
 
     // The stored setting: null for the calendar month.
     const QString &range() const { return m_range; }
-    // 1 for the calendar month, d (2 to 28) for a month from day d, -1 for "y" and unknown
+    // 1 for the calendar month, d (2 to 31) for a month from day d, -1 for "y" and unknown
     // settings.
     qint64 startDay() const { return m_startDay; }
     bool isCustomMonth() const;
@@ -47,8 +47,10 @@ public:
     // "m" + d for d > 1, else a null text.
     static QString buildRangeValue(qint64 startDay);
 
-    // First and last second of the book's month (year, month). Books without a custom month
-    // (no config, the yearly setting, unknown settings) count calendar months.
+    // First and last second of the book's month (year, month): from day d of the month to the
+    // day before day d of the next, days beyond a month's end carried into the following month
+    // (day 31 of February 2025 is 3 March). Books without a custom month (no config, the yearly
+    // setting, unknown settings) count calendar months.
     static TimeRangeInSec getTimeRangeInSec(int year, int month, const std::optional<BookConfig> &config);
 
     // First and last second of what the filter selects. Only a month filter follows the

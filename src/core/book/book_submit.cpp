@@ -25,7 +25,8 @@ qint64 BookSubmit::initialStartDay(const std::optional<Book> &book)
     const BookConfig &config = *book->config;
     if (config.range() == QLatin1String("y"))
         return -1;
-    if (config.startDay() >= 2 && config.startDay() <= kMaxStartDay)
+    // A start day the form does not offer (29 to 31, set elsewhere) is kept as it is.
+    if (config.isCustomMonth())
         return config.startDay();
     return 1;
 }

@@ -22,12 +22,12 @@ inline constexpr int kCoverHeight = 435;
 // "名称不能超过20个字符" for a longer one); a null text for a good one.
 QString nameError(const QString &trimmedName);
 
-// The start day the form opens with: the book's (2 to 28 for a custom month, -1 for a yearly
-// book), else 1; an unknown period setting counts as the calendar month, as the book's
-// months do.
+// The start day the form opens with: the book's (2 to 31 for a custom month, a day past 28
+// kept although the form offers none, -1 for a yearly book), else 1; an unknown period
+// setting counts as the calendar month, as the book's months do.
 qint64 initialStartDay(const std::optional<Book> &book);
 
-// The period text a start day saves: "y" for -1, "m" and the day for 2 to 28, else none.
+// The period text a start day saves: "y" for -1, "m" and the day for 2 and more, else none.
 QString periodText(qint64 startDay);
 
 // The start-day row's text: the day in two digits and "号", or "全年" for a yearly book.

@@ -47,8 +47,12 @@ private Q_SLOTS:
         QTest::newRow("month from the 10th") << u"m10"_s << u"m10"_s << qint64(10) << true;
         QTest::newRow("month from the 2nd") << u"m2"_s << u"m2"_s << qint64(2) << true;
         QTest::newRow("month from the 28th") << u"m28"_s << u"m28"_s << qint64(28) << true;
-        // Only the start days that the book form offers (2 to 28) make a custom month.
-        QTest::newRow("m29 stays calendar") << u"m29"_s << QString() << qint64(1) << false;
+        // Days the book form does not offer, which another device or the server may hold.
+        QTest::newRow("month from the 29th") << u"m29"_s << u"m29"_s << qint64(29) << true;
+        QTest::newRow("month from the 30th") << u"m30"_s << u"m30"_s << qint64(30) << true;
+        QTest::newRow("month from the 31st") << u"m31"_s << u"m31"_s << qint64(31) << true;
+        // Beyond any month's days: the calendar month.
+        QTest::newRow("m32 stays calendar") << u"m32"_s << QString() << qint64(1) << false;
         QTest::newRow("m40 stays calendar") << u"m40"_s << QString() << qint64(1) << false;
         QTest::newRow("m400 stays calendar") << u"m400"_s << QString() << qint64(1) << false;
         QTest::newRow("m107000000000 stays calendar") << u"m107000000000"_s << QString() << qint64(1) << false;
@@ -136,8 +140,21 @@ private Q_SLOTS:
             << sh << u"m10"_s << 2026 << 1 << u"2026-01-10T00:00:00+08:00"_s << u"2026-02-09T23:59:59+08:00"_s;
         QTest::newRow("from the 28th in February")
             << sh << u"m28"_s << 2025 << 2 << u"2025-02-28T00:00:00+08:00"_s << u"2025-03-27T23:59:59+08:00"_s;
-        QTest::newRow("m31 counts calendar months")
-            << sh << u"m31"_s << 2025 << 2 << u"2025-02-01T00:00:00+08:00"_s << u"2025-02-28T23:59:59+08:00"_s;
+        // A start day the month lacks runs into the next month: day 31 of February is 3 March.
+        QTest::newRow("from the 31st in January")
+            << sh << u"m31"_s << 2025 << 1 << u"2025-01-31T00:00:00+08:00"_s << u"2025-03-02T23:59:59+08:00"_s;
+        QTest::newRow("day 31 of February runs into March")
+            << sh << u"m31"_s << 2025 << 2 << u"2025-03-03T00:00:00+08:00"_s << u"2025-03-30T23:59:59+08:00"_s;
+        QTest::newRow("from the 31st in March")
+            << sh << u"m31"_s << 2025 << 3 << u"2025-03-31T00:00:00+08:00"_s << u"2025-04-30T23:59:59+08:00"_s;
+        QTest::newRow("day 31 of April runs into May")
+            << sh << u"m31"_s << 2025 << 4 << u"2025-05-01T00:00:00+08:00"_s << u"2025-05-30T23:59:59+08:00"_s;
+        QTest::newRow("day 30 of February in a leap year")
+            << sh << u"m30"_s << 2024 << 2 << u"2024-03-01T00:00:00+08:00"_s << u"2024-03-29T23:59:59+08:00"_s;
+        QTest::newRow("from the 29th in a leap February")
+            << sh << u"m29"_s << 2024 << 2 << u"2024-02-29T00:00:00+08:00"_s << u"2024-03-28T23:59:59+08:00"_s;
+        QTest::newRow("m32 counts calendar months")
+            << sh << u"m32"_s << 2025 << 2 << u"2025-02-01T00:00:00+08:00"_s << u"2025-02-28T23:59:59+08:00"_s;
         QTest::newRow("m400 counts calendar months")
             << sh << u"m400"_s << 2025 << 3 << u"2025-03-01T00:00:00+08:00"_s << u"2025-03-31T23:59:59+08:00"_s;
         QTest::newRow("m107000000000 counts calendar months")
@@ -153,6 +170,8 @@ private Q_SLOTS:
             << be << QString() << 2025 << 3 << u"2025-03-01T00:00:00+01:00"_s << u"2025-03-31T23:59:59+02:00"_s;
         QTest::newRow("starting on the spring change day")
             << be << u"m28"_s << 2021 << 3 << u"2021-03-28T00:00:00+01:00"_s << u"2021-04-27T23:59:59+02:00"_s;
+        QTest::newRow("from the 30th on the spring change day")
+            << be << u"m30"_s << 2025 << 3 << u"2025-03-30T00:00:00+01:00"_s << u"2025-04-29T23:59:59+02:00"_s;
         QTest::newRow("starting on the autumn change day")
             << be << u"m26"_s << 2025 << 10 << u"2025-10-26T00:00:00+02:00"_s << u"2025-11-25T23:59:59+01:00"_s;
         QTest::newRow("across the year end in Berlin")
@@ -183,6 +202,26 @@ private Q_SLOTS:
         QCOMPARE(r.end, at(end));
     }
 
+    // For every start day from 2 to 31, over two years: each book month begins one second after
+    // the one before ends and lasts as many days as its calendar month.
+    void everyStartDaysMonthsFollowOneAnother()
+    {
+        Clock::setZone(QTimeZone("UTC"));
+        for (int day = 2; day <= 31; ++day) {
+            const auto config = configOf(u"m"_s + QString::number(day));
+            QVERIFY(config && config->isCustomMonth());
+            TimeRangeInSec previous = BookConfig::getTimeRangeInSec(2023, 12, config);
+            for (int month = 1; month <= 24; ++month) {
+                const TimeRangeInSec r = BookConfig::getTimeRangeInSec(2024, month, config);
+                const QString what = QStringLiteral("m%1, month %2").arg(day).arg(month);
+                QVERIFY2(r.start == previous.end + 1, qPrintable(what));
+                const int calendarDays = QDate(2024, 1, 1).addMonths(month - 1).daysInMonth();
+                QVERIFY2((r.end + 1 - r.start) == qint64(calendarDays) * 86400, qPrintable(what));
+                previous = r;
+            }
+        }
+    }
+
     void earlyDaysBelongToThePreviousBookMonth()
     {
         Clock::setZone(QTimeZone("Asia/Shanghai"));
@@ -205,7 +244,17 @@ private Q_SLOTS:
         QTest::newRow("calendar month") << QString() << u"2025-06-01T12:00:00+08:00"_s << QString();
         QTest::newRow("yearly setting") << u"y"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
         QTest::newRow("m400") << u"m400"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
+        QTest::newRow("from the 31st") << u"m31"_s << u"2025-06-01T12:00:00+08:00"_s << u"12-31 ~ 01-30"_s;
     }
+    // A start day that February lacks runs into March, on the page's line too.
+    void rangeDisplayOfACarriedDay()
+    {
+        Clock::setZone(QTimeZone("Asia/Shanghai"));
+        Clock::setNowMs(at(u"2025-06-01T12:00:00+08:00"_s) * 1000);
+        QCOMPARE(BookConfig::getRangDisplay(configOf(u"m31"_s), 2025, 2), u"03-03 ~ 03-30"_s);
+        QCOMPARE(BookConfig::getRangDisplay(configOf(u"m31"_s), 2025, 1), u"01-31 ~ 03-02"_s);
+    }
+
     void rangeDisplay()
     {
         QFETCH(QString, range);

@@ -137,6 +137,10 @@ private Q_SLOTS:
         QTest::newRow("calendar month") << "" << 1 << "01号";
         QTest::newRow("day 10") << "m10" << 10 << "10号";
         QTest::newRow("day 28") << "m28" << 28 << "28号";
+        // Set on another device or the server: kept, so a save of the name keeps the period.
+        QTest::newRow("day 30") << "m30" << 30 << "30号";
+        QTest::newRow("day 31") << "m31" << 31 << "31号";
+        QTest::newRow("day 32: the calendar month") << "m32" << 1 << "01号";
         QTest::newRow("yearly") << "y" << -1 << "全年";
         QTest::newRow("unknown setting") << "w3" << 1 << "01号";
     }

@@ -96,6 +96,18 @@ private Q_SLOTS:
                                              << "2025-03-28T09:00:00" << 2025 << 3;
         QTest::newRow("yearly setting") << "y"
                                         << "2025-01-01T08:00:00" << 2025 << 1;
+        // Day 31: January's month runs from 31 January to 2 March (February lacks the 31st, so
+        // February's month starts on 3 March).
+        QTest::newRow("day 31, on 1 March: January") << "m31"
+                                                     << "2025-03-01T12:00:00" << 2025 << 1;
+        QTest::newRow("day 31, on 3 March: February") << "m31"
+                                                      << "2025-03-03T00:00:00" << 2025 << 2;
+        QTest::newRow("day 31, on 31 March") << "m31"
+                                             << "2025-03-31T00:00:00" << 2025 << 3;
+        QTest::newRow("day 31, on 1 March of a leap year: January") << "m31"
+                                                                    << "2024-03-01T12:00:00" << 2024 << 1;
+        QTest::newRow("day 30, on 1 March of a leap year: February") << "m30"
+                                                                     << "2024-03-01T12:00:00" << 2024 << 2;
     }
     void checkMonth()
     {
