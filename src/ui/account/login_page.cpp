@@ -19,6 +19,7 @@
 #include "ui/account/register_verify_page.h"
 #include "ui/account/server_address_sheet.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/account_input_field.h"
@@ -127,6 +128,16 @@ LoginPage::LoginPage(QWidget *parent)
     m_socialRow->setObjectName(QStringLiteral("loginSocialRow"));
     m_socialButtons->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_socialRow);
+    // Where no social login can complete: how a phone's account reaches this computer, in place
+    // of the row.
+    m_desktopHint = new QLabel(S::login_by_third_hint_for_pc());
+    m_desktopHint->setObjectName(QStringLiteral("loginThirdHintForPc"));
+    m_desktopHint->setTextFormat(Qt::PlainText);
+    m_desktopHint->setWordWrap(true);
+    m_desktopHint->setAlignment(Qt::AlignHCenter);
+    m_desktopHint->hide();
+    applyTextStyle(m_desktopHint, [] { return buildHintTextStyle(); });
+    column->addWidget(m_desktopHint);
     // Where the calls go: the build's server unless the household runs its own.
     auto *server = new PNTextLinkButton(QStringLiteral("服务器"), [this] {
         auto *sheet = new ServerAddressSheet;
@@ -243,10 +254,12 @@ void LoginPage::buildSocialButtons()
         {m_qqEnabled, "assets/icons/ic_login_qq.png", "loginQQ", [this] { _loginByQQ(); }},
         {true, "assets/icons/ic_login_weibo.png", "loginWeibo", [this] { _loginByWeiBo(); }},
     };
-    // Where no social login can complete (desktops), the page offers none.
+    // Where no social login can complete (desktops), the page offers none and says how to come
+    // in with an account of the phone instead.
     const bool completes = SocialLogin::instance().canComplete();
     m_thirdCaption->setVisible(completes);
     m_socialRow->setVisible(completes);
+    m_desktopHint->setVisible(!completes);
     m_socialButtons->addStretch();
     for (const Way &way : ways) {
         if (!way.offered || !completes)

@@ -16,6 +16,7 @@
 class AccountInputField;
 class ProcessButton;
 class QHBoxLayout;
+class QLabel;
 class SocialLoginButton;
 struct QQLoginResponse;
 struct WeChatAuthResponse;
@@ -40,6 +41,9 @@ public:
     bool isQQOffered() const { return m_qqEnabled; }
     // The social-login buttons shown, in order (their object names say the way).
     QList<SocialLoginButton *> socialButtons() const;
+    // The quiet line that stands where the social logins would be when none can complete here
+    // (login_by_third_hint_for_pc); hidden where they are offered.
+    QLabel *desktopHint() const { return m_desktopHint; }
 
     // Puts the account into the account field (a registration that did not log in comes back
     // with its account).
@@ -79,6 +83,7 @@ private:
     QWidget *m_thirdCaption = nullptr;
     QWidget *m_socialRow;
     QHBoxLayout *m_socialButtons;
+    QLabel *m_desktopHint = nullptr;
     bool m_loading = false;
     bool m_weChatEnabled = false;
     bool m_qqEnabled = false;

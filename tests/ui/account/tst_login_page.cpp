@@ -15,6 +15,7 @@
 #include "ui/account/login_page.h"
 #include "ui/account/register_verify_page.h"
 #include "ui/base/base.h"
+#include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_button.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/widget/loading_dialog.h"
@@ -330,7 +331,8 @@ private Q_SLOTS:
     }
 
     // Where no social login can complete (this desktop's services), the page shows no button
-    // and no "第三方登录" caption: a tap could only fail.
+    // and no "第三方登录" caption (a tap could only fail); the hint for computers reads as a quiet
+    // line where the row was, under the links and above the server's link.
     void noSocialButtonsWhereNoneCompletes()
     {
         useOs(OsKind::Linux);
@@ -343,6 +345,27 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("loginByThirdCaption"))->isVisibleTo(page));
         QVERIFY(!visibleTexts(page).contains(QStringLiteral("第三方登录")));
         QVERIFY(page->loginButton()->isVisibleTo(page));
+
+        QLabel *hint = page->desktopHint();
+        QVERIFY(hint && hint->isVisibleTo(page));
+        QCOMPARE(hint->text(), QStringLiteral("电脑端暂不支持第三方登录，可以在Pennora手机端，进入资料页，绑定邮箱后，"
+                                              "再在电脑端通过邮箱登录"));
+        QCOMPARE(hint->palette().color(QPalette::WindowText), buildHintTextStyle().color);
+        const auto top = [page](const QWidget *w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+        QVERIFY(top(hint) > top(page->findChild<QWidget *>(QStringLiteral("loginRegister"))));
+        QVERIFY(top(hint) < top(page->findChild<QWidget *>(QStringLiteral("loginServer"))));
+        QVERIFY(hint->wordWrap());
+        QVERIFY(hint->width() <= page->width());
+    }
+
+    // Where the services complete a login, the row shows and the hint does not.
+    void noHintWhereTheServicesComplete()
+    {
+        useOs(OsKind::Android);
+        LoginPage *page = openLogin();
+        QTest::qWait(50);
+        QVERIFY(!page->socialButtons().isEmpty());
+        QVERIFY(!page->desktopHint()->isVisibleTo(page));
     }
 
     void registrationWithTheServicesUsesTheBuildSettings()
