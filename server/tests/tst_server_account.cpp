@@ -2,10 +2,12 @@
 
 #include "server_fixture.h"
 
+#include "base/passwords.h"
 #include "base/verify_codes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPasswordDigestor>
 #include <QTest>
 
 namespace {
@@ -64,6 +66,54 @@ class TstServerAccount : public QObject
 private Q_SLOTS:
     void init() { f = std::make_unique<ServerFixture>(); }
     void cleanup() { f.reset(); }
+
+    // Password hashes are PBKDF2-HMAC-SHA256: the published test values, and what Qt's own
+    // derivation (with which hashes were stored before) gives for keys and salts of every length;
+    // a hash stored that way is verified.
+    void passwordHashesAreStandardPbkdf2_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("expected"); // hex; empty: Qt's derivation
+        QTest::newRow("published, one iteration")
+            << QByteArray("passwd") << QByteArray("salt") << 1 << 64
+            << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+        QTest::newRow("published, 80000 iterations")
+            << QByteArray("Password") << QByteArray("NaCl") << 80000 << 64
+            << QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+        QTest::newRow("the server's form") << QByteArray("0123456789abcdef0123456789abcdef")
+                                           << QByteArray::fromHex("00112233445566778899aabbccddeeff") << 1000 << 32
+                                           << QByteArray();
+        QTest::newRow("a key longer than a block") << QByteArray(100, 'k') << QByteArray("pepper") << 3 << 32 << QByteArray();
+        QTest::newRow("a key of a block") << QByteArray(64, 'k') << QByteArray() << 2 << 32 << QByteArray();
+        QTest::newRow("a long salt, several blocks out") << QByteArray("x") << QByteArray(150, 's') << 5 << 70
+                                                         << QByteArray();
+    }
+    void passwordHashesAreStandardPbkdf2()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, iterations);
+        QFETCH(int, length);
+        QFETCH(QByteArray, expected);
+        const QByteArray made = Passwords::pbkdf2Sha256(password, salt, iterations, length);
+        if (expected.isEmpty())
+            expected = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, length)
+                           .toHex();
+        QCOMPARE(made.toHex(), expected);
+        // A hash stored by the earlier server checks out.
+        const QString digest = ServerFixture::digest(QStringLiteral("secret1"));
+        const QByteArray storedSalt = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+        const QString stored =
+            QStringLiteral("pbkdf2-sha256$1000$") + QString::fromLatin1(storedSalt.toHex()) + u'$' +
+            QString::fromLatin1(
+                QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, digest.toUtf8(), storedSalt, 1000, 32)
+                    .toHex());
+        QVERIFY(Passwords::verify(digest, stored));
+        QVERIFY(!Passwords::verify(ServerFixture::digest(QStringLiteral("secret2")), stored));
+    }
 
     void registrationWithTheCodeFromTheConsoleLogsIn_data()
     {
