@@ -15,8 +15,21 @@ Starts build/bin/pennora-local-server with the demo data in a folder of its own 
                listing the month (bill/list), one after another: answers, latencies, failures,
                time-outs, and whether every bill the server confirmed is in the store afterwards.
 
+  mix          for each number of clients (16, 64 and 256) and each store, a server of its own:
+               every client registers (a verification code from the server's console, then the
+               account), logs in, then uploads a bill and lists its month, one call after another,
+               for the duration; halfway the server is stopped for 3 s (SIGSTOP, then SIGCONT).
+               Each client has a source address of its own on 127.0.0.0/8. One row each: calls,
+               calls a second, the median and 99th percentile of a call, errors by code, time-outs
+               (15 s, the program's receive time-out) and confirmed bills missing from the store.
+
+  import       a table of 20,000 bills uploaded, read (import/submitfile) and kept
+               (import/confirmresult) on each store: how long the reading and the keeping take.
+
     python3 bench/server_load.py [--build build] [--port 18799] [--request-timeout 30]
     python3 bench/server_load.py --scenario upload-list [--store sqlite|postgresql] [--duration 20]
+    python3 bench/server_load.py --scenario mix [--stores sqlite,postgresql] [--counts 16,64,256] [--duration 20]
+    python3 bench/server_load.py --scenario import [--stores sqlite,postgresql] [--bills 20000]
 
 With --store postgresql the server runs on a throw-away PostgreSQL cluster of its own
 (scripts/test-postgres), reached through a unix socket.
@@ -338,6 +351,324 @@ async def half_sent(port: int, settings: dict, pid: int, held: int, timeout: int
         writer.close()
 
 
+# ---- the mix: registration, login, uploads and lists through a stall --------------------------
+
+class Codes:
+    """The verification codes the server prints on its console, by account."""
+
+    def __init__(self, stream):
+        import threading
+        self.codes = {}
+        self.thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream):
+        import re
+        line_form = re.compile(r"验证码 (\S+) \[[^\]]+\]: (\d{6})")
+        for raw in stream:
+            match = line_form.search(raw.decode("utf-8", "replace"))
+            if match:
+                self.codes[match.group(1)] = match.group(2)
+
+    async def code_for(self, account: str, wait: float = 15.0) -> str:
+        deadline = time.monotonic() + wait
+        while time.monotonic() < deadline:
+            if account in self.codes:
+                return self.codes.pop(account)
+            await asyncio.sleep(0.02)
+        return ""
+
+
+class Tally:
+    """Every call of a run: its kind, how long it took, and how it ended."""
+
+    def __init__(self):
+        self.latencies = {}
+        self.errors = {}
+        self.timeouts = 0
+
+    def add(self, kind: str, seconds: float, outcome: str):
+        self.latencies.setdefault(kind, []).append(seconds)
+        if outcome == "time-out":
+            self.timeouts += 1
+        elif outcome != "ok":
+            self.errors[outcome] = self.errors.get(outcome, 0) + 1
+
+    def all(self) -> list:
+        return sorted(v for values in self.latencies.values() for v in values)
+
+
+def pick(values: list, q: float) -> float:
+    return values[min(len(values) - 1, int(q * len(values)))] * 1000 if values else 0.0
+
+
+async def mix_client(n: int, port: int, settings: dict, codes: Codes, tally: Tally, deadline: float,
+                     confirmed: set, today) -> None:
+    client = Client(port, Signer(settings), f"mix-{n}".encode(), f"127.0.{1 + n // 250}.{1 + n % 250}")
+
+    async def timed(kind: str, route: str, fields: dict):
+        started = time.monotonic()
+        try:
+            if client.writer is None:
+                await client.open()
+            status, envelope = await client.call(route, fields)
+        except asyncio.TimeoutError:
+            tally.add(kind, time.monotonic() - started, "time-out")
+            await client.close()
+            client.writer = None
+            return None
+        except (OSError, asyncio.IncompleteReadError, json.JSONDecodeError) as error:
+            tally.add(kind, time.monotonic() - started, f"connection: {type(error).__name__}")
+            await client.close()
+            client.writer = None
+            return None
+        if status != 200:
+            tally.add(kind, time.monotonic() - started, f"HTTP {status}")
+            return None
+        ec = envelope.get("ec")
+        tally.add(kind, time.monotonic() - started, "ok" if ec == 200 else f"ec {ec}")
+        return envelope if ec == 200 else None
+
+    account = f"mix{n}@example.com"
+    password = hashlib.md5(b"secret1").hexdigest()
+    if not await timed("register", "account/getverifycode", {"v": account, "t": "1"}):
+        return
+    code = await codes.code_for(account)
+    profile = {"name": f"mix{n}", "gender": "1", "pwd": password, "code": code, "account": account, "avatar": ""}
+    if not await timed("register", "account/register", {"v": json.dumps(profile)}):
+        return
+    envelope = await timed("login", "account/login", {"v": account, "pwd": password})
+    if not envelope:
+        return
+    client.token = envelope["data"]["token"].encode()
+    client.uid = envelope["data"]["user"]["id"]
+    serial = 0
+    while time.monotonic() < deadline:
+        serial += 1
+        bill_id = 700000000000000000 + n * 1000000 + serial
+        now = int(time.time())
+        bill = {"id": bill_id, "bookid": -1, "type": 0, "money": round(1 + serial * 0.01, 2), "cateid": 0,
+                "time": now, "createtime": now, "updatetime": now, "remark": f"mix {n}/{serial}"}
+        envelope = await timed("upload", "bill/syncall",
+                               {"v": json.dumps({"bills": {"changelist": [bill], "dellist": []}})})
+        if envelope:
+            result = envelope.get("data", {}).get("sync_result", {}).get("bill", {})
+            if bill_id in result.get("new_ids", []) + result.get("update_ids", []):
+                confirmed.add(bill_id)
+            elif result.get("has_failed"):
+                tally.errors["upload not confirmed"] = tally.errors.get("upload not confirmed", 0) + 1
+        await timed("list", "bill/list", {"bookid": "-1", "year": str(today.tm_year), "month": str(today.tm_mon)})
+    await client.close()
+
+
+async def mix_run(port: int, settings: dict, codes: Codes, pid: int, clients: int, duration: float,
+                  stall: float) -> tuple:
+    tally, confirmed = Tally(), set()
+    today = time.localtime()
+    started = time.monotonic()
+    deadline = started + duration
+
+    async def stop_for_a_while():
+        await asyncio.sleep(duration / 2)
+        os.kill(pid, signal.SIGSTOP)
+        await asyncio.sleep(stall)
+        os.kill(pid, signal.SIGCONT)
+
+    staller = asyncio.ensure_future(stop_for_a_while())
+    await asyncio.gather(*(mix_client(n, port, settings, codes, tally, deadline, confirmed, today)
+                           for n in range(clients)))
+    await staller
+    return tally, confirmed, time.monotonic() - started
+
+
+def start_server(build: str, folder: str, port: int, store_args: list, capture: bool, extra=()) -> subprocess.Popen:
+    return subprocess.Popen(
+        [os.path.join(build, "bin", "pennora-local-server"), "--port", str(port), "--data-dir",
+         os.path.join(folder, "data"), "--key-file", os.path.join(folder, "local-server.key"),
+         "--code-resend-seconds", "0"] + list(extra) + store_args,
+        stdout=subprocess.PIPE if capture else subprocess.DEVNULL, stderr=subprocess.STDOUT if capture else
+        subprocess.DEVNULL)
+
+
+def wait_listening(port: int) -> None:
+    for _ in range(300):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.1).close()
+            return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("the server did not start")
+
+
+class Stores:
+    """SQLite folders, and one throw-away PostgreSQL cluster with a database per run."""
+
+    def __init__(self, root: str, folder: str, wanted: list):
+        self.root, self.folder, self.socket_dir, self.bindir, self.runs = root, folder, "", "", 0
+        if "postgresql" in wanted:
+            self.bindir = postgres_bindir()
+            state = os.path.join(folder, "pg-state")
+            subprocess.run(["bash", os.path.join(root, "scripts", "test-postgres"), "start", state], check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(state, "cluster")) as cluster:
+                self.socket_dir = cluster.read().strip()
+
+    def new(self, store: str) -> tuple:
+        """A fresh store: (run folder, server arguments, database name)."""
+        self.runs += 1
+        run = os.path.join(self.folder, f"run{self.runs}")
+        os.makedirs(run)
+        if store != "postgresql":
+            return run, [], ""
+        name = f"pennora_bench_{self.runs}"
+        subprocess.run([os.path.join(self.bindir, "psql"), "-h", self.socket_dir, "-U", "pennora_test", "-d",
+                        "postgres", "-q", "-c", f"CREATE DATABASE {name}"], check=True)
+        return run, ["--database", "postgresql://pennora_test@" + urllib.parse.quote(self.socket_dir, safe="") +
+                     f":5432/{name}"], name
+
+    def stored(self, store: str, run: str, name: str, query: str) -> list:
+        if store == "postgresql":
+            out = subprocess.run([os.path.join(self.bindir, "psql"), "-h", self.socket_dir, "-U", "pennora_test",
+                                  "-d", name, "-At", "-c", query], check=True, capture_output=True, text=True)
+            return out.stdout.split()
+        import sqlite3
+        with sqlite3.connect(os.path.join(run, "data", "pennora-local.db")) as db:
+            return [str(row[0]) for row in db.execute(query)]
+
+    def close(self):
+        if self.socket_dir:
+            subprocess.run(["bash", os.path.join(self.root, "scripts", "test-postgres"), "stop",
+                            os.path.join(self.folder, "pg-state")], check=False)
+
+
+def mix(args, settings: dict, root: str, folder: str) -> int:
+    wanted = args.stores.split(",")
+    stores = Stores(root, folder, wanted)
+    rows, bad = [], False
+    try:
+        for store in wanted:
+            for clients in [int(c) for c in args.counts.split(",")]:
+                run, store_args, name = stores.new(store)
+                port = free_port()
+                server = start_server(args.build, run, port, store_args, capture=True)
+                try:
+                    wait_listening(port)
+                    codes = Codes(server.stdout)
+                    load = os.getloadavg()[0]
+                    tally, confirmed, wall = asyncio.run(
+                        mix_run(port, settings, codes, server.pid, clients, args.duration, args.stall))
+                finally:
+                    server.send_signal(signal.SIGCONT)
+                    server.send_signal(signal.SIGTERM)
+                    server.wait(60)
+                stored = {int(i) for i in stores.stored(store, run, name,
+                                                         "SELECT id FROM bills WHERE id >= 700000000000000000")}
+                missing = len(confirmed - stored)
+                latencies = tally.all()
+                errors = ", ".join(f"{k}: {v}" for k, v in sorted(tally.errors.items())) or "none"
+                bad = bad or bool(tally.errors) or tally.timeouts > 0 or missing > 0
+                rows.append((store, clients, load, len(latencies), len(latencies) / wall, pick(latencies, 0.5),
+                             pick(latencies, 0.99), errors, tally.timeouts, missing, len(confirmed)))
+                kinds = "; ".join(f"{k} {len(v)}: p50 {pick(sorted(v), 0.5):.0f} ms, p99 {pick(sorted(v), 0.99):.0f} ms"
+                                  for k, v in tally.latencies.items())
+                print(f"{store} {clients} clients (load {load:.1f}): {len(latencies)} calls in {wall:.1f} s; {kinds}",
+                      flush=True)
+    finally:
+        stores.close()
+    print()
+    print("| store | clients | load average | calls | calls a second | p50 / p99 of a call | errors by code | "
+          "time-outs | confirmed bills missing |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for store, clients, load, calls, rate, p50, p99, errors, timeouts, missing, confirmed in rows:
+        print(f"| {'SQLite' if store == 'sqlite' else 'PostgreSQL'} | {clients} | {load:.1f} | {calls:,} | {rate:.0f} | "
+              f"{p50:,.0f} / {p99:,.0f} ms | {errors} | {timeouts} | {missing} of {confirmed:,} |")
+    return 1 if bad else 0
+
+
+# ---- the import of a large table -----------------------------------------------------------
+
+def import_table(bills: int) -> bytes:
+    lines = ["date,amount,category,account,remark"]
+    for i in range(bills):
+        lines.append(f"2025-{1 + i % 12:02d}-{1 + i % 28:02d},-{1 + i % 500}.25,分类{i % 40},账户{i % 5},第 {i} 条")
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+async def import_run(port: int, settings: dict, codes: Codes, bills: int) -> tuple:
+    client = Client(port, Signer(settings), b"import-device")
+    await client.open()
+    account = "importer@example.com"
+    password = hashlib.md5(b"secret1").hexdigest()
+    await client.call("account/getverifycode", {"v": account, "t": "1"})
+    profile = {"name": "importer", "gender": "1", "pwd": password, "code": await codes.code_for(account),
+               "account": account, "avatar": ""}
+    await client.call("account/register", {"v": json.dumps(profile)})
+    _, envelope = await client.call("account/login", {"v": account, "pwd": password})
+    client.token = envelope["data"]["token"].encode()
+    client.uid = envelope["data"]["user"]["id"]
+    _, envelope = await client.call("common/uploadtoken", {"uid": client.uid, "dt": "3"})
+    key = f"importfile/{client.uid}_" + os.urandom(16).hex()
+    boundary = b"----pennora-bench-boundary"
+    body = b""
+    for name, value in ((b"key", key.encode()), (b"token", envelope["data"]["v"].encode())):
+        body += b"--" + boundary + b"\r\nContent-Disposition: form-data; name=\"" + name + b"\"\r\n\r\n" + value + b"\r\n"
+    body += (b"--" + boundary + b"\r\nContent-Disposition: form-data; name=\"file\"; filename=\"bills.csv\"\r\n"
+             b"Content-Type: text/csv\r\n\r\n" + import_table(bills) + b"\r\n--" + boundary + b"--\r\n")
+    client.writer.write(f"POST /upload HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode() +
+                        b"Content-Type: multipart/form-data; boundary=" + boundary + b"\r\n" +
+                        b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+    await client.writer.drain()
+    status, _ = await read_answer(client.reader)
+    if status != 200:
+        raise RuntimeError(f"the import file was not taken: HTTP {status}")
+    started = time.monotonic()
+    _, envelope = await client.call("import/submitfile", {"uid": client.uid, "bookid": "-1", "v": key, "pt": "2",
+                                                          "filename": "bills.csv"})
+    read = time.monotonic() - started
+    if envelope.get("ec") != 200:
+        raise RuntimeError(f"the import file was not read: {envelope}")
+    pack = envelope["data"]["pack"]["id"]
+    started = time.monotonic()
+    _, envelope = await client.call("import/confirmresult", {"uid": client.uid, "v": "1", "did": str(pack)})
+    kept = time.monotonic() - started
+    if envelope.get("ec") != 200:
+        raise RuntimeError(f"the import was not kept: {envelope}")
+    await client.close()
+    return read, kept, pack
+
+
+def import_scenario(args, settings: dict, root: str, folder: str) -> int:
+    global RECEIVE_TIMEOUT
+    RECEIVE_TIMEOUT = 600.0  # measured, not cut off (the program waits on while the server works)
+    wanted = args.stores.split(",")
+    stores = Stores(root, folder, wanted)
+    rows = []
+    try:
+        for store in wanted:
+            run, store_args, name = stores.new(store)
+            port = free_port()
+            server = start_server(args.build, run, port, store_args, capture=True)
+            try:
+                wait_listening(port)
+                load = os.getloadavg()[0]
+                read, kept, pack = asyncio.run(import_run(port, settings, Codes(server.stdout), args.bills))
+            finally:
+                server.send_signal(signal.SIGTERM)
+                server.wait(60)
+            count = int(stores.stored(store, run, name, f"SELECT COUNT(*) FROM bills WHERE packid={pack}")[0])
+            rows.append((store, load, read, kept, count))
+            print(f"{store}: read in {read:.1f} s, kept in {kept:.1f} s, {count} bills stored", flush=True)
+    finally:
+        stores.close()
+    print()
+    print("| store | load average | bills | read (submitfile) | kept (confirmresult) | bills stored |")
+    print("|---|---|---|---|---|---|")
+    for store, load, read, kept, count in rows:
+        print(f"| {'SQLite' if store == 'sqlite' else 'PostgreSQL'} | {load:.1f} | {args.bills:,} | {read:.1f} s | "
+              f"{kept:.1f} s | {count:,} |")
+    return 0 if all(row[4] == args.bills for row in rows) else 1
+
+
 def free_port() -> int:
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -353,10 +684,27 @@ def main() -> int:
     parser.add_argument("--logging-in", type=int, default=8)
     parser.add_argument("--held", type=int, default=960)
     parser.add_argument("--request-timeout", type=int, default=30)
-    parser.add_argument("--scenario", choices=("clients", "upload-list"), default="clients")
+    parser.add_argument("--scenario", choices=("clients", "upload-list", "mix", "import"), default="clients")
     parser.add_argument("--store", choices=("sqlite", "postgresql"), default="sqlite")
+    parser.add_argument("--stores", default="sqlite,postgresql")
+    parser.add_argument("--counts", default="16,64,256")
+    parser.add_argument("--stall", type=float, default=3.0)
+    parser.add_argument("--bills", type=int, default=20000)
     parser.add_argument("--duration", type=float, default=20)
     args = parser.parse_args()
+    if args.scenario in ("mix", "import"):
+        settings = build_settings(args.build)
+        folder = tempfile.mkdtemp(prefix="pennora-load-")
+        root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        load = os.getloadavg()
+        print(f"machine: {os.cpu_count()} processors, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}")
+        try:
+            return (mix if args.scenario == "mix" else import_scenario)(args, settings, root, folder)
+        finally:
+            if os.environ.get("PENNORA_BENCH_KEEP"):
+                print(f"kept: {folder}")
+            else:
+                shutil.rmtree(folder, ignore_errors=True)
 
     settings = build_settings(args.build)
     port = args.port or free_port()
