@@ -459,40 +459,48 @@ QString remarkOf(const ImportStatements::Entry &entry)
     return entry.payee + u' ' + entry.memo;
 }
 
-// The name of the user's account whose name ends in the last four digits of a statement's
-// account number ("招商银行 6789", "工资卡（尾号6789）"); none when no account or several digits fit.
-std::optional<QString> accountByDigits(ApiCall &call, const QString &number)
+// The digits of an account number, in their order.
+QString digitsOf(const QString &number)
 {
     QString digits;
     for (const QChar c : number)
         if (c.isDigit())
             digits += c;
+    return digits;
+}
+
+// The names of the user's accounts whose names end in the last four digits of a statement's
+// account number ("招商银行 6789", "工资卡（尾号6789）"), in the order of the user's accounts; none
+// for a number of fewer than four digits.
+QStringList accountsByDigits(ApiCall &call, const QString &number)
+{
+    const QString digits = digitsOf(number);
     if (digits.size() < 4)
-        return std::nullopt;
+        return {};
     const QString last = digits.right(4);
     static const QRegularExpression trailingDigits(QStringLiteral("(\\d{4,})\\D*$"));
+    QStringList out;
     for (const QJsonObject &row :
          call.db().rows(QStringLiteral("SELECT name FROM assets WHERE userid=? ORDER BY status, sort, id"), {call.userId()})) {
         const QString name = row.value(QStringLiteral("name")).toString();
         const QRegularExpressionMatch m = trailingDigits.match(name);
         if (m.hasMatch() && m.captured(1).endsWith(last))
-            return name;
+            out << name;
     }
-    return std::nullopt;
+    return out;
 }
 
-// The account a statement's number stands for: the user's account of the same last digits,
-// else the one chosen on the page, else a new one named by them.
+// The account a statement's number stands for: the user's account of the same last digits (of
+// several, the one chosen on the page when it is one of them, else the first), else the one
+// chosen on the page, else a new one named by them.
 QString accountForNumber(ApiCall &call, const QString &number, const QString &chosen)
 {
-    if (const std::optional<QString> found = accountByDigits(call, number))
-        return *found;
+    const QStringList found = accountsByDigits(call, number);
+    if (!found.isEmpty())
+        return !chosen.isEmpty() && found.contains(chosen) ? chosen : found.first();
     if (!chosen.isEmpty())
         return chosen;
-    QString digits;
-    for (const QChar c : number)
-        if (c.isDigit())
-            digits += c;
+    const QString digits = digitsOf(number);
     if (digits.size() >= 4)
         return QStringLiteral("尾号") + digits.right(4);
     return number.trimmed().left(50);

@@ -450,6 +450,38 @@ private Q_SLOTS:
             QVERIFY2(pack.value(QLatin1String(key)).toInt(-1) == leftOut.value(QLatin1String(key)).toInt(), key);
     }
 
+    // Two of the user's accounts end in a statement's last four digits: the one chosen on the
+    // page when it is one of them; otherwise the first of them, as for a single match.
+    void digitsThatFitTwoAccounts_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the account chosen on the page; none when empty
+        QTest::addColumn<QString>("account");
+        QTest::newRow("the chosen one is one of them")
+            << QStringLiteral("工资卡（尾号6789）") << QStringLiteral("工资卡（尾号6789）");
+        QTest::newRow("none chosen") << QString() << QStringLiteral("招商银行 6789");
+        QTest::newRow("another account chosen") << QStringLiteral("现金") << QStringLiteral("招商银行 6789");
+    }
+    void digitsThatFitTwoAccounts()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, account);
+        // In the order of the user's accounts (their sort numbers).
+        QHash<QString, qint64> ids;
+        for (const QString &name :
+             {QStringLiteral("招商银行 6789"), QStringLiteral("工资卡（尾号6789）"), QStringLiteral("现金")}) {
+            ids.insert(name, addAccount(name));
+            f->db().exec(QStringLiteral("UPDATE assets SET sort=? WHERE id=?"), {ids.size(), ids.value(name)});
+        }
+        ServerFixture::Fields fields;
+        if (!chosen.isEmpty())
+            fields.append({QStringLiteral("assetid"), QString::number(ids.value(chosen))});
+        const TestReply read =
+            submit(ofxSgml(sgmlTransaction("20250201", "-10", "M1", "Rent"), "000111106789"), 4, fields);
+        QCOMPARE(read.ec, 200);
+        QCOMPARE(pending(packOf(read).value(QStringLiteral("id")).toInteger()),
+                 QStringList{QStringLiteral("0|10.00|2025-02-01 00:00||") + account + QStringLiteral("||Rent")});
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
