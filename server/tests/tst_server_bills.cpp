@@ -66,22 +66,7 @@ class TstServerBills : public QObject
     // bill/syncall with the changes and deletions; the sync result's "bill" object.
     QJsonObject syncAll(const TestUser &as, const QJsonArray &changes, const QList<qint64> &deletions = {})
     {
-        QJsonObject set;
-        if (!changes.isEmpty())
-            set.insert(QStringLiteral("changelist"), ServerFixture::json(changes));
-        if (!deletions.isEmpty()) {
-            QJsonArray dellist;
-            for (qint64 id : deletions)
-                dellist.append(id);
-            set.insert(QStringLiteral("dellist"), dellist);
-        }
-        const TestReply reply =
-            f->call(QStringLiteral("bill/syncall"),
-                    {{QStringLiteral("uid"), as.id},
-                     {QStringLiteral("v"), ServerFixture::json(QJsonObject{{QStringLiteral("bills"), set}})}},
-                    as);
-        [&] { QCOMPARE(reply.ec, 200); }();
-        return reply.data.value(QStringLiteral("sync_result")).toObject().value(QStringLiteral("bill")).toObject();
+        return syncFrom(as, CallOptions().deviceId, changes, deletions);
     }
     // bill/syncall from one of the user's devices, the deletions with their times ("deltimes"
     // when not empty).
