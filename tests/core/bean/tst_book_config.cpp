@@ -234,35 +234,36 @@ private Q_SLOTS:
         QCOMPARE(january.start, december.end + 1);
     }
 
+    // The period line of a book month of 2025 (of its month column); its dates carry their
+    // years when today lies in another year.
     void rangeDisplay_data()
     {
         QTest::addColumn<QString>("range");
         QTest::addColumn<QString>("today");
+        QTest::addColumn<int>("month");
         QTest::addColumn<QString>("expected"); // null: no display
-        QTest::newRow("this year") << u"m10"_s << u"2025-06-01T12:00:00+08:00"_s << u"12-10 ~ 01-09"_s;
-        QTest::newRow("another year") << u"m10"_s << u"2026-02-01T12:00:00+08:00"_s << u"2025-12-10 ~ 2026-01-09"_s;
-        QTest::newRow("calendar month") << QString() << u"2025-06-01T12:00:00+08:00"_s << QString();
-        QTest::newRow("yearly setting") << u"y"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
-        QTest::newRow("m400") << u"m400"_s << u"2025-06-01T12:00:00+08:00"_s << QString();
-        QTest::newRow("from the 31st") << u"m31"_s << u"2025-06-01T12:00:00+08:00"_s << u"12-31 ~ 01-30"_s;
+        QTest::newRow("this year") << u"m10"_s << u"2025-06-01T12:00:00+08:00"_s << 12 << u"12-10 ~ 01-09"_s;
+        QTest::newRow("another year") << u"m10"_s << u"2026-02-01T12:00:00+08:00"_s << 12
+                                      << u"2025-12-10 ~ 2026-01-09"_s;
+        QTest::newRow("calendar month") << QString() << u"2025-06-01T12:00:00+08:00"_s << 12 << QString();
+        QTest::newRow("yearly setting") << u"y"_s << u"2025-06-01T12:00:00+08:00"_s << 12 << QString();
+        QTest::newRow("m400") << u"m400"_s << u"2025-06-01T12:00:00+08:00"_s << 12 << QString();
+        QTest::newRow("from the 31st") << u"m31"_s << u"2025-06-01T12:00:00+08:00"_s << 12 << u"12-31 ~ 01-30"_s;
+        // A start day that February lacks runs into March, on the page's line too.
+        QTest::newRow("from the 31st in January")
+            << u"m31"_s << u"2025-06-01T12:00:00+08:00"_s << 1 << u"01-31 ~ 03-02"_s;
+        QTest::newRow("day 31 of February runs into March")
+            << u"m31"_s << u"2025-06-01T12:00:00+08:00"_s << 2 << u"03-03 ~ 03-30"_s;
     }
-    // A start day that February lacks runs into March, on the page's line too.
-    void rangeDisplayOfACarriedDay()
-    {
-        Clock::setZone(QTimeZone("Asia/Shanghai"));
-        Clock::setNowMs(at(u"2025-06-01T12:00:00+08:00"_s) * 1000);
-        QCOMPARE(BookConfig::getRangDisplay(configOf(u"m31"_s), 2025, 2), u"03-03 ~ 03-30"_s);
-        QCOMPARE(BookConfig::getRangDisplay(configOf(u"m31"_s), 2025, 1), u"01-31 ~ 03-02"_s);
-    }
-
     void rangeDisplay()
     {
         QFETCH(QString, range);
         QFETCH(QString, today);
+        QFETCH(int, month);
         QFETCH(QString, expected);
         Clock::setZone(QTimeZone("Asia/Shanghai"));
         Clock::setNowMs(at(today) * 1000);
-        const QString text = BookConfig::getRangDisplay(configOf(range), 2025, 12);
+        const QString text = BookConfig::getRangDisplay(configOf(range), 2025, month);
         QCOMPARE(text, expected);
         QCOMPARE(text.isNull(), expected.isNull());
     }
