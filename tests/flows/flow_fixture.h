@@ -607,6 +607,26 @@ public:
         }
         return nullptr;
     }
+    // Opens the bill with this remark on its edit page as a person does (its preview sheet's
+    // 修改), Backspaces its amount away, taps the keypad's keys for the new one, then 保存.
+    // Whether each was there to tap and the edit page closed.
+    bool changeAmount(const QString &remark, const QString &keys)
+    {
+        BillPreviewSheet *sheet = openBill(remark);
+        QWidget *edit = nullptr;
+        if (!sheet ||
+            !QTest::qWaitFor([&] { return (edit = Flow::visibleChild(sheet, QStringLiteral("previewEdit"))); },
+                             Flow::kUiMs))
+            return false;
+        tap(edit);
+        QPointer<SubmitBillPage> page = waitEntry();
+        if (!page)
+            return false;
+        for (int i = 0; i < 8 && page->amountLabel()->text() != u"0" && page->amountLabel()->text() != u"0.00"; ++i)
+            QTest::keyClick(page, Qt::Key_Backspace);
+        return tapKeys(page, keys) && tapKeys(page, QStringLiteral("保存")) &&
+               QTest::qWaitFor([&] { return !page; }, Flow::kUiMs);
+    }
     // Deletes the bill with this remark as a person does: its preview sheet's 删除, then the
     // confirmation. Whether each was there to tap.
     bool deleteBill(const QString &remark)

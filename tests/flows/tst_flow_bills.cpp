@@ -169,17 +169,7 @@ private Q_SLOTS:
         QVERIFY2(shown().contains(QStringLiteral("day ")) && shown().contains(QStringLiteral("32")), qPrintable(shown()));
         QVERIFY2(shown().contains(QStringLiteral("cell -32")), qPrintable(shown()));
 
-        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
-        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
-        QPointer<SubmitBillPage> edit = f->waitEntry();
-        QVERIFY(edit);
-        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
-        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
+        QVERIFY(f->changeAmount(QStringLiteral("午饭"), QStringLiteral("35")));
         QTRY_VERIFY2_WITH_TIMEOUT(settled(QStringLiteral("cell -55")), qPrintable(shown()), Flow::kNetMs);
 
         QVERIFY(f->deleteBill(QStringLiteral("早餐")));
@@ -219,17 +209,7 @@ private Q_SLOTS:
         QVERIFY(listed && listed->remark == QStringLiteral("午饭"));
         QVERIFY2(listed->lean && !listed->createtime, "the month was read with its rows' columns");
 
-        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
-        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
-        QPointer<SubmitBillPage> edit = f->waitEntry();
-        QVERIFY(edit);
-        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
-        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
+        QVERIFY(f->changeAmount(QStringLiteral("午饭"), QStringLiteral("35")));
         QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
 
         const std::optional<Bill> after = storedLunch();

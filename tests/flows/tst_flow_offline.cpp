@@ -129,17 +129,7 @@ private Q_SLOTS:
         QVERIFY(f->server.restart());
         QVERIFY(f->startDevice(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(f->shownRemarks(), QStringList{QStringLiteral("午饭")}, Flow::kNetMs);
-        BillPreviewSheet *sheet = f->openBill(QStringLiteral("午饭"));
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(Flow::visibleChild(sheet, QStringLiteral("previewEdit")), Flow::kUiMs);
-        tap(Flow::visibleChild(sheet, QStringLiteral("previewEdit")));
-        QPointer<SubmitBillPage> edit = f->waitEntry();
-        QVERIFY(edit);
-        for (int i = 0; i < 8 && edit->amountLabel()->text() != u"0" && edit->amountLabel()->text() != u"0.00"; ++i)
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("35")));
-        QVERIFY(FlowFixture::tapKeys(edit, QStringLiteral("保存")));
-        QTRY_VERIFY_WITH_TIMEOUT(!edit, Flow::kUiMs);
+        QVERIFY(f->changeAmount(QStringLiteral("午饭"), QStringLiteral("35")));
         QTRY_VERIFY_WITH_TIMEOUT(BillDao().listUnSync(uid).isEmpty(), Flow::kNetMs);
 
         // The second device again: its start uploads the deletion, which the later edit outweighs.
