@@ -35,8 +35,7 @@
 //   static bool storeTable(const QList<Item> &, DbError *);
 //   static QCoro::Task<APIResult> fetchList(const QString &userId, const SortFilter &);
 // and View has onGetList(std::optional<QList<Item>>).
-template<typename Presenter, typename Item, typename View>
-class PlanListPresenterBase : public IPresenter<View>
+template <typename Presenter, typename Item, typename View> class PlanListPresenterBase : public IPresenter<View>
 {
 public:
     // The order codes share creation time as their first.
@@ -64,7 +63,7 @@ protected:
         if (!m_localLoaded) {
             const std::optional<QList<Item>> local = readLocal();
             const bool hasRows = local && !local->isEmpty();
-            emitList(local);
+            emitRead(local);
             m_localLoaded = true;
             if (hasRows && !isExpired(Presenter::throttleKey(), Presenter::throttleInterval()))
                 co_return;
@@ -77,7 +76,7 @@ protected:
     {
         ++m_generation;
         m_sortFilter = SortFilter(code, asc);
-        emitList(readLocal());
+        emitRead(readLocal());
         KV::saveUserString(Presenter::kSortKey, m_sortFilter.getValue());
     }
 
@@ -119,12 +118,12 @@ private:
             co_return;
         if (generation != m_generation) {
             // Overtaken by a newer load: only the spinner stops.
-            emitList(std::nullopt);
+            emitNoList();
             co_return;
         }
         const auto *rows = result.isSuccess() ? result.dataAs<QList<Item>>() : nullptr;
         if (!rows) {
-            emitList(std::nullopt);
+            emitNoList();
             co_return;
         }
         DbError error;
@@ -135,10 +134,24 @@ private:
         emitList(*rows);
     }
 
-    void emitList(std::optional<QList<Item>> list)
+    void emitList(QList<Item> list)
     {
         if (View *v = this->view())
             v->onGetList(std::move(list));
+    }
+    // What the device gave: its rows, or none when the table could not be read.
+    void emitRead(const std::optional<QList<Item>> &read)
+    {
+        if (read)
+            emitList(*read);
+        else
+            emitNoList();
+    }
+    // No list: the spinner stops and the rows stay.
+    void emitNoList()
+    {
+        if (View *v = this->view())
+            v->onGetList(std::nullopt);
     }
 
     SortFilter m_sortFilter;

@@ -215,8 +215,10 @@ void MoreFilterPanel::showBookChooser()
 {
     QPointer<MoreFilterPanel> self(this);
     auto sheet = std::make_shared<QPointer<QWidget>>();
-    const std::optional<qint64> selected =
-        m_books->books().isEmpty() ? std::nullopt : m_books->books().first().bookid;
+    // The book chosen so far, else the default one.
+    qint64 selected = Book::DEFAULT_BOOK_ID;
+    if (!m_books->books().isEmpty() && m_books->books().first().bookid)
+        selected = *m_books->books().first().bookid;
     auto *chooser = new ChooseBookSheet(
         [self, sheet](const Book &book) {
             if (*sheet)
@@ -224,7 +226,7 @@ void MoreFilterPanel::showBookChooser()
             if (self)
                 self->onBookChosen(book);
         },
-        S::title_choose_book(), -1, selected.value_or(Book::DEFAULT_BOOK_ID));
+        S::title_choose_book(), -1, selected);
     chooser->setObjectName(QStringLiteral("searchBookSheet"));
     *sheet = chooser;
     showSheet(this, chooser);

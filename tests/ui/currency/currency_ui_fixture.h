@@ -53,7 +53,7 @@ struct CurrencyWorld
         QList<Currency> currencies;
         for (const QJsonValue &v : list) {
             Currency c = *Currency::fromJson(v.toObject());
-            if (ticked.contains(*c.symbol))
+            if (c.symbol && ticked.contains(*c.symbol))
                 c.iscommon = 1;
             currencies << c;
         }
