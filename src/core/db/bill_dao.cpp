@@ -930,6 +930,13 @@ QHash<qint64, qint64> BillDao::deleteTimes(const QList<Bill> &deletions, DbError
     return read ? out : QHash<qint64, qint64>();
 }
 
+int BillDao::countUnSync(const QString &userId, DbError *error) const
+{
+    Condition c;
+    c.add(QStringLiteral("(userid=? OR userid='')"), userId).add(QStringLiteral("status!=1"));
+    return count(c.parts, c.args, false, error);
+}
+
 std::optional<Bill> BillDao::findById(const QVariant &key, bool withCategory, DbError *error) const
 {
     auto bill = findById(key, error);

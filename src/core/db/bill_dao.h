@@ -143,6 +143,8 @@ public:
     // The deletion times of those deleted bills (status 0) that have one, by id: a bill deleted
     // by an older version of the program has none.
     QHash<qint64, qint64> deleteTimes(const QList<Bill> &deletions, DbError *error = nullptr) const;
+    // How many bills listUnSync gives: the user's and those of no user waiting for upload.
+    int countUnSync(const QString &userId, DbError *error = nullptr) const;
     // The bills of the first chosen book whose remark holds the keyword as it is typed (a
     // percent sign or an apostrophe is matched literally), whose amount is the number the
     // keyword reads as, or whose category's name holds it; narrowed by the date range (unless

@@ -3,6 +3,7 @@
 #include "core/account/account_manager.h"
 #include "core/bean/json_map.h"
 #include "core/config/configs.h"
+#include "core/db/bill_dao.h"
 #include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
 #include "core/network/api/account_api.h"
@@ -443,11 +444,22 @@ QCoro::Task<> AccountInfoPage::_onWeChatAuth(WeChatAuthResponse response)
         co_await AccountManager::instance().updateInfo(*user);
 }
 
+QString AccountInfoPage::logoutQuestion()
+{
+    // Bills waiting for upload stay on the device and go up with the sync of the next login:
+    // the question says so, so that nobody fears to lose them.
+    const int unsent = BillDao().countUnSync(AccountManager::instance().userId());
+    if (unsent <= 0)
+        return S::logout_confirm_msg();
+    return S::logout_confirm_msg() + QStringLiteral("\n\n") + S::logout_unsent_prefix() + QLatin1Char(' ') +
+           QString::number(unsent) + QLatin1Char(' ') + S::logout_unsent_suffix();
+}
+
 void AccountInfoPage::_logout()
 {
-    showDialogReact(this, S::logout(), S::logout_confirm_msg(),
-                    {.confirmCallback = [] { logoutEverywhere(AccountManager::instance().userId()); },
-                     .themeColor = errorColor()});
+    showDialogReact(
+        this, S::logout(), logoutQuestion(),
+        {.confirmCallback = [] { logoutEverywhere(AccountManager::instance().userId()); }, .themeColor = errorColor()});
 }
 
 void AccountInfoPage::_startDelete()

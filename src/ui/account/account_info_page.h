@@ -48,6 +48,8 @@ public:
     void _onEmailTap();
     void _onWeChatTap();
     void _logout();
+    // The logout's question, with the number of bills not yet sent when there are any.
+    static QString logoutQuestion();
     void _startDelete();
 
     // Sends the new avatar of the user: stored in the session first, then "user/update"; a

@@ -5,6 +5,7 @@
 #include "account_page_fixture.h"
 
 #include "core/account/login_completion.h"
+#include "core/db/bill_dao.h"
 #include "core/utils/digest.h"
 #include "ui/account/account_info_page.h"
 #include "ui/account/avatar/avatar_change_widget.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 
 using namespace AccountPageTest;
+using namespace Qt::StringLiterals;
 
 class TstAccountInfoPage : public QObject
 {
@@ -345,6 +347,60 @@ private Q_SLOTS:
         QTRY_VERIFY(!AccountManager::instance().isLogin());
         QTRY_VERIFY(!isOpen(guard));
         QCOMPARE(changes.payloads, QList<QVariant>{false});
+    }
+
+    // The question tells how many bills are not yet sent and that they stay on the device; the
+    // logout keeps them, waiting for upload, for the next login.
+    void theLogoutQuestionCountsTheBillsNotSent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("logout-all-sent-1280x800") << QSize(1280, 800) << 0 << u"确定要退出登录吗？"_s;
+        QTest::newRow("logout-unsent-bills-1280x800")
+            << QSize(1280, 800) << 3
+            << u"确定要退出登录吗？\n\n还有 3 笔账单尚未上传到服务器。它们会留在这台设备上，下次登录时自动上传。"_s;
+        QTest::newRow("logout-unsent-bills-760x560")
+            << QSize(760, 560) << 1
+            << u"确定要退出登录吗？\n\n还有 1 笔账单尚未上传到服务器。它们会留在这台设备上，下次登录时自动上传。"_s;
+    }
+    void theLogoutQuestionCountsTheBillsNotSent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pending);
+        QFETCH(QString, question);
+        ui->window.resize(size);
+        AccountInfoPage *page = open({.platform = 6, .email = QStringLiteral("ann@example.com")});
+        // Waiting bills of the user (a change and a deletion) and of nobody; a synced one and
+        // another user's waiting one are not counted.
+        const auto store = [](qint64 id, const QString &user, int status) {
+            Bill b;
+            b.id = id;
+            b.userid = user;
+            b.type = Bill::SPEND;
+            b.money = 12.5;
+            b.time = 1765000000;
+            b.status = status;
+            QVERIFY(BillDao().insertOrReplace(b));
+        };
+        store(1, u"u1"_s, Bill::STATUS_SYNCED);
+        store(2, u"u2"_s, Bill::STATUS_PENDING);
+        const QList<int> kinds{Bill::STATUS_PENDING, Bill::STATUS_DELETED};
+        for (int i = 0; i < pending; ++i)
+            store(10 + i, i == 2 ? QString() : u"u1"_s, kinds.at(i % 2));
+        QPointer<AccountInfoPage> guard(page);
+        tap(page->row("accountLogoutRow"));
+        QTRY_VERIFY(topModal(ui->navigator()));
+        QVERIFY2(labelTexts(topModal(ui->navigator())).contains(question),
+                 qPrintable(labelTexts(topModal(ui->navigator())).join(u'|')));
+        QTest::qWait(300);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+
+        confirmDialog(ui->navigator());
+        QTRY_VERIFY(!AccountManager::instance().isLogin());
+        QTRY_VERIFY(!isOpen(guard));
+        // Nothing waiting was dropped: the bills go up with the sync of the next login.
+        QCOMPARE(BillDao().countUnSync(u"u1"_s), pending);
     }
 
     void aLogoutElsewhereClosesThePage()
