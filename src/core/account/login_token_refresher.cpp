@@ -13,7 +13,10 @@ bool LoginTokenRefresher::hasToken() const
 
 bool LoginTokenRefresher::needRefresh() const
 {
-    return AccountManager::instance().isLogin() && !hasToken();
+    // A session that is ending (the server refused it, or the user logged out) needs no token:
+    // it is over once the keyring has let go of its entry, however long that takes.
+    const AccountManager &account = AccountManager::instance();
+    return account.isLogin() && !account.isLoggingOut() && !hasToken();
 }
 
 QCoro::Task<void> LoginTokenRefresher::startRefreshToken()

@@ -37,7 +37,7 @@ public:
     bool failed = false;     // the last attempt gave no token
 
     bool hasToken() const;
-    // A user is logged in and holds no token.
+    // A user is logged in and holds no token, and the session is not being logged out.
     bool needRefresh() const;
     // One renewal attempt; a call while one runs returns at once.
     QCoro::Task<void> startRefreshToken();

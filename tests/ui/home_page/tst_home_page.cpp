@@ -7,13 +7,17 @@
 #include "core/kv/kv.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
+#include "platform/credential_store.h"
 #include "ui/base/base.h"
 #include "ui/home_page/home_page.h"
 #include "ui/home_page/token_renewal_view.h"
 
+#include <QCoroSignal>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 const QString kRenewal = QStringLiteral("account/refreshtoken");
@@ -29,6 +33,32 @@ QStringList labelTexts(const QWidget *panel)
     return texts;
 }
 } // namespace
+
+// A keyring whose removals can be held until release(), as a prompt of its own holds them.
+class HeldCredentialStore : public MemoryCredentialStore
+{
+public:
+    bool holdRemovals = false;
+    QStringList removed;
+
+    QCoro::Task<bool> remove(QString key) override
+    {
+        removed << key;
+        if (holdRemovals) {
+            co_await qCoro(&m_gate, &QTimer::timeout);
+        }
+        co_return co_await MemoryCredentialStore::remove(key);
+    }
+    void release()
+    {
+        m_gate.setSingleShot(true);
+        m_gate.start(0);
+        QTest::qWait(20);
+    }
+
+private:
+    QTimer m_gate;
+};
 
 class TstHomePage : public QObject
 {
@@ -129,6 +159,49 @@ private Q_SLOTS:
         QTRY_VERIFY(home->mainView());
         QVERIFY(!AccountManager::instance().isLogin());
         QVERIFY(!home->renewalView());
+    }
+
+    // The desktop's keyring did not keep the login (its own password prompt was cancelled): the
+    // next start finds the user without a token, the server refuses a renewal by the ids alone
+    // and the session ends. The keyring answers the removal of the token only later (it asks the
+    // user again, or the service is slow): meanwhile and afterwards the home page shows the
+    // ordinary page of nobody logged in, as it does when no keyring answers at all, and never
+    // the renewal's failure.
+    void aSessionTheServerEndsDuringTheRenewalShowsTheHome_data()
+    {
+        QTest::addColumn<bool>("keyringAnswers");
+        QTest::newRow("the keyring answers at once") << true;
+        QTest::newRow("the keyring answers later") << false;
+    }
+    void aSessionTheServerEndsDuringTheRenewalShowsTheHome()
+    {
+        QFETCH(bool, keyringAnswers);
+        restoreUserWithoutToken();
+        auto store = std::make_unique<HeldCredentialStore>();
+        HeldCredentialStore *keyring = store.get();
+        keyring->holdRemovals = !keyringAnswers;
+        CredentialStore::setInstance(std::move(store));
+        // The server's answer to a renewal by ids alone: the login is no longer valid.
+        const QJsonObject invalid{{QStringLiteral("code"), 40005},
+                                  {QStringLiteral("msg"), QStringLiteral("登录已失效，请重新登录")}};
+        const QJsonObject envelope{
+            {QStringLiteral("ec"), 8888},
+            {QStringLiteral("em"), QString::fromUtf8(QJsonDocument(invalid).toJson(QJsonDocument::Compact))}};
+        server->reply(kRenewal, FakeReply::text(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
+        HomePage *home = openHome();
+        QTRY_COMPARE(server->count(kRenewal), 1);
+        QTRY_VERIFY(ui->env.toasts().texts().contains(QStringLiteral("登录已失效，请重新登录")));
+        QTest::qWait(100);
+        QVERIFY(!home->renewalView());
+        QVERIFY(home->mainView() && home->mainView()->isVisible());
+        QVERIFY(!labelTexts(home).contains(QStringLiteral("升级失败，请重试，或者选择下方 重新登录 即可")));
+        // The token's entry goes when the keyring answers, and the session ends with it.
+        QVERIFY(keyring->removed.contains(AccountManager::kTokenKeyPrefix + QStringLiteral("u1")));
+        keyring->release();
+        QTRY_VERIFY(!AccountManager::instance().isLogin());
+        QVERIFY(!home->renewalView());
+        QVERIFY(home->mainView()->isVisible());
+        QVERIFY(!labelTexts(home).contains(QStringLiteral("升级失败，请重试，或者选择下方 重新登录 即可")));
     }
 
     void refreshesTheHostAndTheConfigurationOneSecondAfterStart()
