@@ -1,5 +1,6 @@
 #include "core/bill/replaced_bill_restore.h"
 
+#include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
 #include "core/db/replaced_bill_dao.h"
 #include "core/eventbus/event_bus.h"
@@ -16,7 +17,39 @@ namespace ReplacedBills {
 
 QList<ReplacedBill> list(const QString &userId, DbError *error)
 {
-    return ReplacedBillDao().listRecent(userId, Clock::nowSeconds(), error);
+    QList<ReplacedBill> versions = ReplacedBillDao().listRecent(userId, Clock::nowSeconds(), error);
+    // The kept bill carries its category as the sync kept it, often without: it is read again.
+    QList<Bill> bills;
+    for (const ReplacedBill &version : std::as_const(versions))
+        bills << version.bill;
+    DbError local;
+    if (BillDao().attachCategories(bills, &local)) {
+        for (qsizetype i = 0; i < versions.size() && i < bills.size(); ++i) {
+            if (bills[i].category)
+                versions[i].bill.category = bills[i].category;
+        }
+    }
+    return versions;
+}
+
+std::optional<Bill> standing(qint64 billId, DbError *error)
+{
+    std::optional<Bill> bill = BillDao().findById(billId, true, error);
+    if (!bill || bill->status == Bill::STATUS_DELETED)
+        return std::nullopt;
+    return bill;
+}
+
+QString accountOf(const Bill &bill)
+{
+    const QString text = bill.descinfo.value_or(QString()).trimmed();
+    if (!text.isEmpty())
+        return text;
+    const qint64 assetId = bill.assetid.value_or(-1);
+    if (assetId <= 0)
+        return QString();
+    const std::optional<Asset> asset = AssetDao().findById(QVariant(assetId));
+    return asset ? asset->name.value_or(QString()) : QString();
 }
 
 std::optional<Bill> restore(qint64 billId, DbError *error)

@@ -13,8 +13,17 @@
 // replaced bills lists and restores them.
 namespace ReplacedBills {
 // The versions kept for the user (and for bills recorded without a login), the latest replaced
-// first; those kept longer than ReplacedBillDao::kKeepDays are dropped.
+// first, each bill with its category; those kept longer than ReplacedBillDao::kKeepDays are
+// dropped.
 QList<ReplacedBill> list(const QString &userId, DbError *error = nullptr);
+
+// The bill as it stands on the device now (another device's version), with its category; none
+// when it is gone or deleted.
+std::optional<Bill> standing(qint64 billId, DbError *error = nullptr);
+
+// The account a bill names, as its rows show it: its account text, else the name of its
+// account; empty for a bill without an account.
+QString accountOf(const Bill &bill);
 
 // Restores a kept version as a new change of this device, dated now (and after the version on
 // the device) so that it stands over the other device's: under its own id while the bill is

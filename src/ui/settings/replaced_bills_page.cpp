@@ -8,6 +8,7 @@
 #include "core/utils/date_utils.h"
 #include "core/utils/toast.h"
 #include "ui/base/base.h"
+#include "ui/category/category_item.h"
 #include "ui/responsive/responsive_simple.h"
 #include "ui/theme/theme_manager.h"
 #include "ui/widget/content_scroll_area.h"
@@ -23,14 +24,93 @@
 #include <QVBoxLayout>
 
 namespace {
-// What a row names the bill by: its remark, else its category's name.
-QString titleOf(const Bill &bill)
+TextStyle captionStyle()
 {
-    const QString remark = bill.remark.value_or(QString()).trimmed();
-    if (!remark.isEmpty())
-        return remark;
-    return bill.category ? bill.category->name.value_or(QString()) : QString();
+    const ThemeData &t = ThemeManager::current();
+    return t.textTheme.bodySmall.withColor(t.hintColor);
 }
+
+StyledLabel *plainLabel(const QString &text, std::function<TextStyle()> style, const char *name)
+{
+    auto *label = new StyledLabel(text, std::move(style));
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// One version of a bill as its bill row shows it: the category's icon, the title (the
+// category's name) over the remark, the account and the date, the amount at the end; a
+// caption above tells which version it is.
+QWidget *versionView(const QString &caption, const Bill *bill, const char *name)
+{
+    auto *view = new QWidget;
+    view->setObjectName(QString::fromLatin1(name));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(plainLabel(caption, captionStyle, "replacedBillCaption"));
+    if (!bill) {
+        column->addStretch(1);
+        return view;
+    }
+    auto *line = new QHBoxLayout;
+    line->setSpacing(12);
+    const QString title = bill->getTitle();
+    const QString icon = bill->category ? bill->category->icon.value_or(QString()) : QString();
+    line->addWidget(buildCategoryIconView(title, icon), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = plainLabel(
+        title, [] { return ThemeManager::current().textTheme.bodyMedium; }, "replacedBillTitle");
+    texts->addWidget(titleLabel);
+    QStringList parts;
+    const QString remark = bill->remark.value_or(QString()).trimmed();
+    if (!remark.isEmpty())
+        parts << remark;
+    const QString account = ReplacedBills::accountOf(*bill);
+    if (!account.isEmpty())
+        parts << account;
+    if (bill->time)
+        parts << time2Date(*bill->time);
+    auto *detail = plainLabel(parts.join(QStringLiteral(" · ")), captionStyle, "replacedBillDetail");
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+    auto *money = plainLabel(
+        BillDataHelper::getDisplayMoney(*bill).rowMoneyText,
+        [] { return ThemeManager::current().textTheme.bodyMedium; }, "replacedBillMoney");
+    money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(money, 0, Qt::AlignVCenter);
+    column->addLayout(line);
+    column->addStretch(1);
+    return view;
+}
+
+// The card of one replaced bill: this device's version over the one that stands now, "恢复"
+// under them.
+class ReplacedBillRow : public QWidget
+{
+public:
+    ReplacedBillRow(QWidget *mine, QWidget *standing, QWidget *restore)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 16, 12);
+        column->setSpacing(10);
+        column->addWidget(mine);
+        column->addWidget(standing);
+        column->addWidget(restore, 0, Qt::AlignRight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ThemeManager::current().cardColor);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
 } // namespace
 
 ReplacedBillsPage::ReplacedBillsPage(QWidget *parent)
@@ -107,50 +187,28 @@ void ReplacedBillsPage::redraw()
     m_rows.clear();
     m_empty->setVisible(m_versions.isEmpty());
     for (const ReplacedBill &version : std::as_const(m_versions)) {
-        const Bill &bill = version.bill;
-        // At the end: the amount over the bill's date, then the restore button.
-        auto *trailing = new QWidget;
-        auto *trailingLayout = new QHBoxLayout(trailing);
-        trailingLayout->setContentsMargins(0, 0, 0, 0);
-        trailingLayout->setSpacing(12);
-        auto *figures = new QVBoxLayout;
-        figures->setSpacing(2);
-        auto *money = new StyledLabel(BillDataHelper::getDisplayMoney(bill).rowMoneyText,
-                                      [] { return ThemeManager::current().textTheme.bodyMedium; });
-        money->setObjectName(QStringLiteral("replacedBillMoney"));
-        money->setTextFormat(Qt::PlainText);
-        money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        figures->addWidget(money);
-        if (bill.time) {
-            auto *date =
-                new StyledLabel(time2Date(*bill.time), [] { return ThemeManager::current().textTheme.bodySmall; });
-            date->setObjectName(QStringLiteral("replacedBillDate"));
-            date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            figures->addWidget(date);
-        }
-        trailingLayout->addLayout(figures);
-        QPointer<ReplacedBillsPage> self(this);
         const qint64 billId = version.billId;
+        QWidget *mine = versionView(S::replaced_bills_mine(), &version.bill, "replacedBillMine");
+        const std::optional<Bill> now = ReplacedBills::standing(billId);
+        // Another device's edit shows as the bill stands now (only its caption when the device
+        // holds no copy of it); a deletion has nothing to show.
+        const bool deleted = version.reason == ReplacedBill::DeletedElsewhere;
+        QWidget *standing = versionView(deleted ? S::replaced_bills_deleted() : S::replaced_bills_edited(),
+                                        !deleted && now ? &*now : nullptr, "replacedBillStanding");
+        QPointer<ReplacedBillsPage> self(this);
         auto *restoreButton =
             new PNSecondaryButton({.text = S::replaced_bills_restore(), .isSmall = true, .onPressed = [self, billId] {
                                        if (self)
                                            self->restore(billId);
                                    }});
         restoreButton->setObjectName(QStringLiteral("replacedBillRestore"));
-        trailingLayout->addWidget(restoreButton);
-
-        auto *tile =
-            new PNListTile({.title = titleOf(bill),
-                            .subtitle = version.reason == ReplacedBill::DeletedElsewhere ? S::replaced_bills_deleted()
-                                                                                         : S::replaced_bills_edited(),
-                            .trailing = trailing,
-                            .shape = buildOptionBg()});
+        auto *card = new ReplacedBillRow(mine, standing, restoreButton);
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("replacedBillRow"));
         box->setProperty("billId", billId);
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 12, 12, 0);
-        boxLayout->addWidget(tile);
+        boxLayout->addWidget(card);
         m_listLayout->addWidget(box);
         m_rows << box;
     }

@@ -12,10 +12,10 @@ class QVBoxLayout;
 
 // The bills whose change on this device a sync replaced by another device's change (a later
 // edit, or a deletion), as the device kept them for 30 days, the latest replaced first: each row
-// this device's version (its remark or category, amount and date), how it was replaced, and
-// "恢复", which restores that version as a new edit
-// (it then goes up and stands on every device). Opened from the notice after a sync and from
-// the settings page.
+// shows this device's version as a bill row (category icon and name, remark, account, date,
+// amount), under it the version that stands now (or that it was deleted elsewhere), and "恢复",
+// which restores this device's version as a new edit (it then goes up and stands on every
+// device). Opened from the notice after a sync and from the settings page.
 class ReplacedBillsPage : public QWidget, public BaseState
 {
     Q_OBJECT

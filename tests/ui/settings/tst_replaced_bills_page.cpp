@@ -4,7 +4,9 @@
 
 #include "settings_fixture.h"
 
+#include "core/db/asset_dao.h"
 #include "core/db/bill_dao.h"
+#include "core/db/category_dao.h"
 #include "core/db/replaced_bill_dao.h"
 #include "core/sync/data_syncer.h"
 #include "core/utils/clock.h"
@@ -118,9 +120,11 @@ private Q_SLOTS:
         QTRY_VERIFY((page = topPage(w->ui.navigator())));
         QTRY_VERIFY(!topModal(w->ui.navigator()));
         QCOMPARE(page->rows().size(), 1);
-        QStringList texts = labelsOf(page->rows().at(0));
-        texts.sort();
-        QCOMPARE(texts, (QStringList{"-35.50", "2025-03-09", "午饭", "已在其他设备上修改", "恢复"}));
+        // This device's version, and the other device's that stands now.
+        QCOMPARE(labelsOf(child(page->rows().at(0), "replacedBillMine")),
+                 (QStringList{"本机的版本", "支出", "午饭 · 2025-03-09", "-35.50"}));
+        QCOMPARE(labelsOf(child(page->rows().at(0), "replacedBillStanding")),
+                 (QStringList{"已在其他设备上修改", "支出", "另一台设备的午饭 · 2025-03-09", "-40.00"}));
         QVERIFY(!saveWindowShot(w->ui.window).isNull());
 
         tap(child(page->rows().at(0), "replacedBillRestore"));
@@ -171,9 +175,9 @@ private Q_SLOTS:
         for (QWidget *row : page->rows())
             ids << row->property("billId").toLongLong();
         QCOMPARE(ids, (QList<qint64>{12, 11, 13}));
-        QVERIFY(labelsOf(page->rows().at(0)).contains(QStringLiteral("咖啡")));
-        QVERIFY(labelsOf(page->rows().at(1)).contains(QStringLiteral("打车")));
-        QVERIFY(labelsOf(page->rows().at(2)).contains(QStringLiteral("早餐")));
+        QVERIFY(labelsOf(page->rows().at(0)).join(u'|').contains(QStringLiteral("咖啡")));
+        QVERIFY(labelsOf(page->rows().at(1)).join(u'|').contains(QStringLiteral("打车")));
+        QVERIFY(labelsOf(page->rows().at(2)).join(u'|').contains(QStringLiteral("早餐")));
         QVERIFY(labelsOf(page->rows().at(0)).contains(QStringLiteral("已在其他设备上删除")));
         QVERIFY(labelsOf(page->rows().at(1)).contains(QStringLiteral("已在其他设备上修改")));
         QVERIFY(labelsOf(page->rows().at(2)).contains(QStringLiteral("已在其他设备上修改")));
@@ -199,6 +203,81 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(ReplacedBillDao().count(), 3); // the other user's, the edited, the logged-out one
+    }
+
+    // Each row shows this device's version as a bill row (category icon and name, remark,
+    // account, date, amount) and with it the version that stands now, so that with several
+    // rows each bill can be told apart.
+    void eachRowIsABillBesideTheVersionThatStands_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("replaced-bills-1280x800") << QSize(1280, 800);
+        QTest::newRow("replaced-bills-375x812") << QSize(375, 812);
+    }
+    void eachRowIsABillBesideTheVersionThatStands()
+    {
+        QFETCH(QSize, size);
+        w = std::make_unique<World>(size, false);
+        w->logIn();
+        w->server.reply(QStringLiteral("bill/syncall"), FakeReply::envelope());
+        Category food;
+        food.id = 501;
+        food.name = QStringLiteral("餐饮");
+        food.type = 0;
+        food.userid = QStringLiteral("u1");
+        Category taxi = food;
+        taxi.id = 502;
+        taxi.name = QStringLiteral("交通");
+        QVERIFY(CategoryDao().insert(food));
+        QVERIFY(CategoryDao().insert(taxi));
+        Asset card;
+        card.assetId = 701;
+        card.name = QStringLiteral("招商银行");
+        card.userId = QStringLiteral("u1");
+        card.icon = QString();
+        card.money = 1000;
+        card.type = 1;
+        card.stype = 11;
+        card.createtime = 1700000000;
+        QVERIFY(AssetDao().insert(card));
+
+        // The kept versions come without their category, as the sync keeps them.
+        const qint64 now = Clock::nowSeconds();
+        ReplacedBill lunch = version(21, "u1", ReplacedBill::EditedElsewhere, now - 60, "", 77);
+        lunch.bill.cateid = 501;
+        lunch.bill.assetid = 701;
+        ReplacedBill ride = version(22, "u1", ReplacedBill::DeletedElsewhere, now - 120, "机场", 77);
+        ride.bill.cateid = 502;
+        ride.bill.descinfo = QStringLiteral("现金");
+        QVERIFY(ReplacedBillDao().keep({lunch, ride}, now));
+        Bill standing = pendingBill(21, QStringLiteral("和同事"), 88, now - 60);
+        standing.cateid = 501;
+        standing.assetid = 701;
+        standing.status = Bill::STATUS_SYNCED;
+        QVERIFY(BillDao().insert(standing));
+
+        SettingsPage *settings = w->openSettings();
+        QVERIFY(settings);
+        tapRow(settings, QStringLiteral("replacedBills"));
+        ReplacedBillsPage *page = nullptr;
+        QTRY_VERIFY((page = topPage(w->ui.navigator())));
+        QTRY_COMPARE(page->rows().size(), 2);
+
+        QWidget *mine = child(page->rows().at(0), "replacedBillMine");
+        QWidget *now21 = child(page->rows().at(0), "replacedBillStanding");
+        QCOMPARE(labelsOf(mine), (QStringList{"本机的版本", "餐饮", "招商银行 · 2025-03-09", "-77.00"}));
+        QCOMPARE(labelsOf(now21),
+                 (QStringList{"已在其他设备上修改", "餐饮", "和同事 · 招商银行 · 2025-03-09", "-88.00"}));
+        QCOMPARE(labelsOf(child(page->rows().at(1), "replacedBillMine")),
+                 (QStringList{"本机的版本", "交通", "机场 · 现金 · 2025-03-09", "-77.00"}));
+        QCOMPARE(labelsOf(child(page->rows().at(1), "replacedBillStanding")), QStringList{"已在其他设备上删除"});
+        // The category's icon leads each version.
+        QVERIFY(mine->findChildren<QWidget *>().size() > 4);
+        // The version that stands now right under this device's, in the same card.
+        QTest::qWait(100);
+        QVERIFY(!saveWindowShot(w->ui.window).isNull());
+        QVERIFY(now21->geometry().top() >= mine->geometry().bottom());
+        QCOMPARE(now21->parentWidget(), mine->parentWidget());
     }
 };
 
