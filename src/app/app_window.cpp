@@ -1,10 +1,13 @@
 #include "app/app_window.h"
 
+#include "ui/base/leave_guard.h"
 #include "ui/base/navigator.h"
 #include "ui/widget/toast_overlay.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
 AppWindow::AppWindow(QWidget *parent)
     : QMainWindow(parent), m_navigator(new Navigator(this)), m_toasts(new ToastOverlay)
@@ -28,4 +31,22 @@ void AppWindow::keyPressEvent(QKeyEvent *event)
             return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void AppWindow::closeEvent(QCloseEvent *event)
+{
+    const QList<QWidget *> pages = m_navigator->pages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        LeaveGuard *guard = unsavedGuardIn(*it);
+        if (!guard)
+            continue;
+        event->ignore();
+        QPointer<AppWindow> self(this);
+        guard->askBeforeLeaving([self] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

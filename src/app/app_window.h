@@ -20,6 +20,9 @@ protected:
     // A key that reaches the window itself: no widget has the keyboard (the one that had it was
     // made anew, say). Esc still goes to the navigator, which closes the top sheet or page.
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing the window (its close button, Ctrl+Q) asks first when a page holds changes not
+    // saved, the top page's first; the window closes once each question let it.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     Navigator *m_navigator;

@@ -14,16 +14,23 @@
 #include "ui/auth/local_auth_page.h"
 #include "ui/auth/pin_dots.h"
 #include "ui/auth/security_protect_option_sheet.h"
+#include "ui/base/leave_guard.h"
+#include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/budget/budget_manage_page.h"
 #include "ui/home_page/main_left_side.h"
+#include "ui/home_page/main_right_content.h"
 #include "ui/search/search_page.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/shortcuts_sheet.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/widget/filter_panel.h"
 #include "ui/widget/option_rows.h"
+#include "ui/widget/pn_app_bar.h"
+#include "ui/widget/pn_text_field.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -68,6 +75,14 @@ bool choose(QMenu *menu, const QString &text)
     return false;
 }
 } // namespace
+
+// Where the screenshots of the tests are kept (build/tests/screenshots).
+QString screenshotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".png");
+}
 
 class TstFlowKeyboard : public QObject
 {
@@ -493,6 +508,152 @@ private Q_SLOTS:
         f->shot(QStringLiteral("statistics-keys-last-month"));
         press(Qt::Key_Escape);
         QTRY_COMPARE(f->topPage(), f->app->root());
+    }
+
+    // Every page of the side navigation, shown on the right of the home page, is a first page:
+    // no back arrow shows on it, and neither its arrow, Esc nor a pop of the navigator leaves
+    // an empty window. The budget page's arrow emptied it.
+    void everySidePageKeepsTheWindow()
+    {
+        startWithTwoBills();
+        QWidget *root = f->app->root();
+        const QStringList keys = f->home()->side()->itemKeys();
+        QVERIFY(keys.contains(NavKeys::budgets));
+        for (const QString &key : keys) {
+            if (key == NavKeys::feedback)
+                continue; // opens a page of its own
+            f->tapSideItem(key);
+            QTRY_VERIFY(f->home()->rightContent() && f->home()->rightContent()->key() == key);
+            QWidget *page = f->home()->rightContent()->page();
+            QTest::qWait(200);
+            if (key == NavKeys::budgets)
+                QVERIFY(f->window()->grab().save(screenshotPath(QStringLiteral("budget-page-1280x800"))));
+            for (QWidget *back : page->findChildren<QWidget *>(QStringLiteral("pnAppBarBack"))) {
+                QVERIFY2(!back->isVisible(), qPrintable(key));
+                if (back->isVisible())
+                    tap(back);
+            }
+            for (auto *bar : page->findChildren<PNAppBar *>()) {
+                if (bar->isVisible() && bar->leadingWidget() && bar->leadingWidget()->isVisible())
+                    tap(bar->leadingWidget());
+            }
+            activate();
+            press(Qt::Key_Escape);
+            QVERIFY(!f->nav()->pop());
+            closeRoute(page);
+            QTest::qWait(100);
+            QCOMPARE(f->nav()->pages(), QList<QWidget *>{root});
+            QVERIFY2(root->isVisible() && f->home()->side()->isVisible(), qPrintable(key));
+            QVERIFY2(f->home()->rightContent() && f->home()->rightContent()->isVisible(), qPrintable(key));
+        }
+        // The window still answers: the side takes the user home.
+        f->tapSideItem(NavKeys::bills);
+        QTRY_COMPARE(f->home()->rightContent()->key(), NavKeys::bills);
+    }
+
+    // A budget change not saved is not dropped on the way out: the side's items, their
+    // shortcuts, Ctrl+Q and closing the window ask "保存修改？" as the back arrow does; staying
+    // keeps the page and the change, leaving without them goes on. The same for a new bill.
+    void everyWayOutAsksForUnsavedChanges_data()
+    {
+        QTest::addColumn<QString>("what"); // "budget" or "bill"
+        QTest::addColumn<QString>("way");
+        QTest::newRow("budget: the side's 主页") << "budget"
+                                                 << "side";
+        QTest::newRow("budget: Ctrl+1") << "budget"
+                                        << "ctrl1";
+        QTest::newRow("budget: Ctrl+,") << "budget"
+                                        << "settings";
+        QTest::newRow("budget: closing the window") << "budget"
+                                                    << "close";
+        QTest::newRow("budget: Ctrl+Q") << "budget"
+                                        << "quit";
+        QTest::newRow("new bill: closing the window") << "bill"
+                                                      << "close";
+        QTest::newRow("new bill: Ctrl+Q") << "bill"
+                                          << "quit";
+        QTest::newRow("new bill: Esc") << "bill"
+                                       << "esc";
+    }
+    void everyWayOutAsksForUnsavedChanges()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, way);
+        startWithTwoBills();
+        QPointer<QWidget> page;
+        if (what == u"budget") {
+            f->tapSideItem(NavKeys::budgets);
+            QTRY_VERIFY(f->home()->rightContent() && f->home()->rightContent()->key() == NavKeys::budgets);
+            auto *budgets = qobject_cast<BudgetManagePage *>(f->home()->rightContent()->page());
+            QVERIFY(budgets);
+            page = budgets;
+            QWidget *ink = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((ink = Flow::visibleChild<QWidget>(budgets, QStringLiteral("fullBudgetInk"))),
+                                     Flow::kNetMs);
+            tap(ink);
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = f->nav()->topModal() ? f->nav()->topModal()->widget() : nullptr));
+            auto *field = dialog->findChild<PNTextField *>();
+            QVERIFY(field);
+            QTest::keyClicks(field, QStringLiteral("900"));
+            tap(dialog->findChild<QWidget *>(QStringLiteral("pnDialogConfirm")));
+            QTRY_VERIFY(!f->nav()->topModal());
+            QVERIFY(budgets->hasUnsavedChanges());
+        } else {
+            press(Qt::Key_N, Qt::ControlModifier);
+            SubmitBillPage *entry = nullptr;
+            QVERIFY((entry = f->waitEntry()));
+            page = entry;
+            QVERIFY(FlowFixture::tapKeys(entry, QStringLiteral("18")));
+            QVERIFY(entry->hasUnsavedChanges());
+        }
+        activate();
+        const auto leave = [&] {
+            if (way == u"side")
+                f->tapSideItem(NavKeys::bills);
+            else if (way == u"ctrl1")
+                press(Qt::Key_1, Qt::ControlModifier);
+            else if (way == u"settings")
+                press(Qt::Key_Comma, Qt::ControlModifier);
+            else if (way == u"close")
+                f->window()->close();
+            else if (way == u"quit")
+                press(Qt::Key_Q, Qt::ControlModifier);
+            else
+                press(Qt::Key_Escape);
+        };
+        const QString prefix = what == u"budget" ? QStringLiteral("budgetLeave") : QStringLiteral("submitBillLeave");
+
+        // The question comes; staying keeps everything as it was.
+        leave();
+        QWidget *question = nullptr;
+        QTRY_VERIFY2((question = f->nav()->topModal() ? f->nav()->topModal()->widget() : nullptr), qPrintable(way));
+        const QString title = what == u"budget" ? QStringLiteral("保存修改？") : QStringLiteral("保存账单？");
+        QVERIFY2(Flow::visibleText(question, title), qPrintable(way));
+        tap(question->findChild<QWidget *>(prefix + QStringLiteral("Stay")));
+        QTRY_VERIFY(!f->nav()->topModal());
+        QTest::qWait(100);
+        QVERIFY(page && page->isVisible());
+        QVERIFY(f->window()->isVisible());
+        QVERIFY(dynamic_cast<LeaveGuard *>(page.data())->hasUnsavedChanges());
+        if (what == u"budget")
+            QCOMPARE(f->home()->rightContent()->key(), NavKeys::budgets);
+
+        // Asked again, leaving without the changes goes on where the user was going.
+        activate();
+        leave();
+        QTRY_VERIFY((question = f->nav()->topModal() ? f->nav()->topModal()->widget() : nullptr));
+        tap(question->findChild<QWidget *>(prefix + QStringLiteral("Discard")));
+        if (way == u"close" || way == u"quit") {
+            QTRY_VERIFY(!f->window()->isVisible());
+        } else if (what == u"budget") {
+            const QString to = way == u"settings" ? NavKeys::settings : NavKeys::bills;
+            QTRY_COMPARE(f->home()->rightContent()->key(), to);
+            QCOMPARE(f->home()->side()->selectedKey(), to);
+        } else {
+            QTRY_VERIFY(!page);
+            QCOMPARE(f->topPage(), f->app->root());
+        }
     }
 
     // The PIN setter takes the digits from the keyboard as the unlock pad does.

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,6 +255,12 @@ void Navigator::closeRoute(Route *route, bool widgetGone)
 {
     if (!route || !route->m_open || m_destroying)
         return;
+    // The first page stays: without it the window would be empty, with nothing to go back to.
+    if (!widgetGone && route->kind() == Route::Kind::Page && pages().size() == 1 &&
+        pages().first() == route->widget()) {
+        qWarning() << "========= the last page of the window is not closed";
+        return;
+    }
     route->m_open = false;
     for (const auto &state : route->m_states)
         endStateOf(state.data());

@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 bool isTransferType(int type)
@@ -620,11 +622,18 @@ void SubmitBillPage::_showDatePicker()
 void SubmitBillPage::closePage()
 {
     m_state->close();
+    // A save asked for by the leave question leads on to what the user was doing (closing the
+    // window, say); the page goes first.
+    const std::function<void()> after = std::exchange(m_afterSave, {});
     closeRoute(this);
+    if (after)
+        after();
 }
 
 bool SubmitBillPage::hasUnsavedChanges() const
 {
+    if (m_letGo)
+        return false;
     SubmitBillForm &values = m_state->form();
     return CalculatePanelState::calculateValue(values.moneyProvider.value()) != m_startMoney ||
            values.remark.value().trimmed() != m_startRemark.trimmed();
@@ -632,10 +641,15 @@ bool SubmitBillPage::hasUnsavedChanges() const
 
 void SubmitBillPage::requestLeave()
 {
-    if (!hasUnsavedChanges()) {
-        closeRoute(this);
-        return;
-    }
+    QPointer<SubmitBillPage> self(this);
+    leaveAfterAsking(this, [self] {
+        if (self)
+            closeRoute(self);
+    });
+}
+
+void SubmitBillPage::askBeforeLeaving(std::function<void()> proceed)
+{
     if (m_leaveDialog.isOpen())
         return;
     QPointer<SubmitBillPage> self(this);
@@ -646,15 +660,20 @@ void SubmitBillPage::requestLeave()
                                                  : QStringLiteral("这笔账单还没有保存，离开后将不会保留。"),
                                  .namePrefix = QStringLiteral("submitBillLeave"),
                                  .onDiscard =
-                                     [self] {
-                                         if (self)
-                                             closeRoute(self);
+                                     [self, proceed] {
+                                         if (!self)
+                                             return;
+                                         self->m_letGo = true;
+                                         if (proceed)
+                                             proceed();
                                      },
                                  // The keypad's save key: its checks run, and a refused save keeps the page open.
                                  .onSave =
-                                     [self] {
-                                         if (self)
-                                             self->m_state->keypad().onCellTap(CalculatePanelState::KEY_SAVE);
+                                     [self, proceed] {
+                                         if (!self)
+                                             return;
+                                         self->m_afterSave = proceed;
+                                         self->m_state->keypad().onCellTap(CalculatePanelState::KEY_SAVE);
                                      }});
 }
 

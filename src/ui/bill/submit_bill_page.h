@@ -4,6 +4,7 @@
 #include "core/bill/submit_bill_state.h"
 #include "ui/base/base.h"
 #include "ui/base/base_state.h"
+#include "ui/base/leave_guard.h"
 #include "ui/common/upload/file_item.h"
 
 #include <QAbstractButton>
@@ -63,7 +64,7 @@ private:
 // over it), the chip row and the keypad. Hardware keys reach the keypad unless the remark
 // field holds the focus; Space opens a focused chip; the focus comes back to the page when a
 // sheet it opened closes.
-class SubmitBillPage : public QWidget, public BaseState, public SubmitBillView
+class SubmitBillPage : public QWidget, public BaseState, public SubmitBillView, public LeaveGuard
 {
     Q_OBJECT
 public:
@@ -125,7 +126,10 @@ public:
     // The close button and Esc: leaves at once when nothing was typed; with an amount or a
     // remark not yet saved, asks first (继续编辑, 不保存, 保存; Enter saves).
     void requestLeave();
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
+    // Asks first (继续编辑, 不保存, 保存); proceed runs after "不保存" (the typed input is let go)
+    // or once the save went through and the page closed.
+    void askBeforeLeaving(std::function<void()> proceed) override;
 
     // SubmitBillView
     void closePage() override;
@@ -182,6 +186,8 @@ private:
     double m_startMoney = 0;
     QString m_startRemark;
     RouteHandle m_leaveDialog;
+    bool m_letGo = false;              // "不保存" was chosen: nothing is held any more
+    std::function<void()> m_afterSave; // what a save asked for by the question leads on to
     QList<FileItemPtr> m_imageItems;
     QLineEdit *m_remark = nullptr;
     CalculatePanel *m_keypad = nullptr;

@@ -108,8 +108,9 @@ BudgetManagePage::BudgetManagePage(int year, int month, QWidget *parent)
         m_refreshButton->setObjectName(QStringLiteral("budgetRefreshButton"));
         actions << m_refreshButton;
     }
-    // Its back button asks first when there are changes that were not saved.
-    m_appBar = new PNAppBar({.onBack = [this] { requestLeave(); },
+    // Where the page can be closed (opened over another page), its back button asks first; shown
+    // in the home page's right side it has nothing to go back to and no back button.
+    m_appBar = new PNAppBar({.onImpliedBack = [this] { requestLeave(); },
                              .title = S::budget_manage_title(),
                              .titleWidget = m_monthTitle,
                              .actions = actions,
@@ -413,10 +414,15 @@ bool BudgetManagePage::hasUnsavedChanges() const
 
 void BudgetManagePage::requestLeave()
 {
-    if (!hasUnsavedChanges()) {
-        closeRoute(this);
-        return;
-    }
+    QPointer<BudgetManagePage> self(this);
+    leaveAfterAsking(this, [self] {
+        if (self)
+            closeRoute(self);
+    });
+}
+
+void BudgetManagePage::askBeforeLeaving(std::function<void()> proceed)
+{
     if (m_leaveDialog.isOpen())
         return;
     QPointer<BudgetManagePage> self(this);
@@ -424,31 +430,29 @@ void BudgetManagePage::requestLeave()
                                              .message = QStringLiteral("预算的修改还没有保存，离开后将不会保留。"),
                                              .namePrefix = QStringLiteral("budgetLeave"),
                                              .onDiscard =
-                                                 [self] {
-                                                     if (self)
-                                                         self->leaveWithoutSaving();
+                                                 [self, proceed] {
+                                                     if (!self)
+                                                         return;
+                                                     self->m_editing = false;
+                                                     if (proceed)
+                                                         proceed();
                                                  },
                                              .onSave =
-                                                 [self] {
+                                                 [self, proceed] {
                                                      if (self)
-                                                         (void)self->saveAndLeave();
+                                                         (void)self->saveAndLeave(proceed);
                                                  }});
 }
 
-void BudgetManagePage::leaveWithoutSaving()
-{
-    m_editing = false;
-    closeRoute(this);
-}
-
-QCoro::Task<> BudgetManagePage::saveAndLeave()
+QCoro::Task<> BudgetManagePage::saveAndLeave(std::function<void()> proceed)
 {
     QPointer<BudgetManagePage> guard(this);
     co_await _startSave();
     // A save the server refused keeps the page and its changes (the reason was shown).
     if (!guard || hasUnsavedChanges())
         co_return;
-    closeRoute(this);
+    if (proceed)
+        proceed();
 }
 
 qreal BudgetManagePage::actionExtentRatio() const

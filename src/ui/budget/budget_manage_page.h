@@ -4,6 +4,7 @@
 #include "core/bean/filter/date_filter.h"
 #include "core/budget/budget_manage_presenter.h"
 #include "ui/base/base_state.h"
+#include "ui/base/leave_guard.h"
 #include "ui/base/navigator.h"
 
 #include <QPointer>
@@ -27,7 +28,7 @@ class QStackedWidget;
 // of spending categories, each with what was spent against it. The stored budgets show first,
 // the server's follow at most once a day per period; changes are collected on the page and sent
 // with one Save. Nobody logged in: a fixed sample that cannot be changed.
-class BudgetManagePage : public QWidget, public BaseState, public BudgetManageView
+class BudgetManagePage : public QWidget, public BaseState, public BudgetManageView, public LeaveGuard
 {
     Q_OBJECT
 public:
@@ -61,10 +62,12 @@ public:
     void _onClickCategoryBudget(const UserBudget &budget);
     QCoro::Task<> _startSave();
     // Whether the page holds changes that were not saved.
-    bool hasUnsavedChanges() const;
-    // The back button: leaves at once without unsaved changes; with some, asks "保存修改？"
-    // with saving (then leaving once the save went through), leaving without them, and
-    // staying on the page.
+    bool hasUnsavedChanges() const override;
+    // Asks "保存修改？" with saving (proceed runs once the save went through), leaving without
+    // the changes (they are let go, then proceed runs), and staying on the page.
+    void askBeforeLeaving(std::function<void()> proceed) override;
+    // The back button (shown where the page can be closed) and Esc: leaves at once without
+    // unsaved changes, else after the question.
     void requestLeave();
 
     // What a limit dialog's text means: none when nothing readable was typed.
@@ -82,8 +85,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void leaveWithoutSaving();
-    QCoro::Task<> saveAndLeave();
+    QCoro::Task<> saveAndLeave(std::function<void()> proceed);
     void rebuild();
     void markEdited();
     void placeSaveButton();

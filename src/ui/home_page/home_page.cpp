@@ -7,6 +7,7 @@
 #include "core/kv/kv.h"
 #include "core/utils/package_utils.h"
 #include "ui/base/base.h"
+#include "ui/base/leave_guard.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/home_page/home_page_for_mobile.h"
 #include "ui/home_page/main_left_side.h"
@@ -38,6 +39,9 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent), m_currentKey(QStringLiter
     m_main->setObjectName(QStringLiteral("homeMainView"));
     m_main->hide();
     m_side = new MainLeftSide([this](const QString &key) { switchPage(key); }, m_main);
+    // Leaving the page on the right through the side (or its shortcuts) asks first when it
+    // holds changes not saved.
+    m_side->setLeaveCheck([this](std::function<void()> proceed) { leaveAfterAsking(m_right, std::move(proceed)); });
     m_right = new MainRightContentDelegate(m_currentKey, m_main);
 }
 

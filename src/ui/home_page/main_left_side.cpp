@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -305,10 +306,19 @@ void MainLeftSide::_onTabIndex(const QString &key)
     }
     if (key == m_selected && !Responsive::isMobile(this))
         return;
-    m_selected = key;
-    if (m_callback)
-        m_callback(key);
-    rebuild();
+    QPointer<MainLeftSide> self(this);
+    const auto select = [self, key] {
+        if (!self)
+            return;
+        self->m_selected = key;
+        if (self->m_callback)
+            self->m_callback(key);
+        self->rebuild();
+    };
+    if (m_leaveCheck)
+        m_leaveCheck(select);
+    else
+        select();
 }
 
 void MainLeftSide::_onTabHeader()

@@ -56,6 +56,10 @@ public:
     ~MainLeftSide() override;
 
     void setCallback(Callback callback) { m_callback = std::move(callback); }
+    // Asked before another key is selected: it runs proceed when the page shown may be left
+    // (after its question, when it holds unsaved changes), else nothing and the item stays.
+    using LeaveCheck = std::function<void(std::function<void()> proceed)>;
+    void setLeaveCheck(LeaveCheck check) { m_leaveCheck = std::move(check); }
     const QString &selectedKey() const { return m_selected; }
     // The keys of the items shown now.
     const QStringList &itemKeys() const { return m_keys; }
@@ -69,7 +73,8 @@ public:
     bool isHighlighted(const QString &key) const;
 
     // A picked item or a switch event: "feedback" opens the feedback page; the selected item
-    // again does nothing outside a mobile screen; otherwise the key is selected and reported.
+    // again does nothing outside a mobile screen; otherwise, once the page shown may be left,
+    // the key is selected and reported.
     void _onTabIndex(const QString &key);
     // A tap on the header: the login page for nobody logged in, the account page otherwise.
     void _onTabHeader();
@@ -88,6 +93,7 @@ private:
     SideItemContext context() const;
 
     Callback m_callback;
+    LeaveCheck m_leaveCheck;
     QString m_selected;
     QStringList m_keys;
     bool m_mobile = false;

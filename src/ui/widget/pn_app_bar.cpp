@@ -151,10 +151,17 @@ void PNAppBar::addImpliedBackButton()
         return;
     auto *back = barIconButton(PNIcons::back(), leadingIconColor());
     back->setObjectName(QStringLiteral("pnAppBarBack"));
-    back->setOnPressed([this] { closeRoute(this); });
+    back->setOnPressed([this] {
+        if (m_options.onImpliedBack)
+            m_options.onImpliedBack();
+        else
+            closeRoute(this);
+    });
     // In place of the spacing that stands where no leading view is.
     delete m_row->takeAt(0);
     m_row->insertWidget(0, back);
+    // Shown with the bar at once (a layout would show it only once the events have run).
+    back->show();
     m_leading = back;
     // Made after its page, the button came last in the window's Tab chain: the page's stops
     // follow it, so Tab starts at the top left, where it stands.

@@ -25,6 +25,9 @@ struct PNAppBarOptions
     // When set (and no leading view is given), a back button that runs it instead of closing
     // the page, shown whether the page can be closed or not.
     std::function<void()> onBack;
+    // When set, the back button implied where the page can be closed runs it instead of
+    // closing the page (a page that asks first).
+    std::function<void()> onImpliedBack;
     QString title;
     QWidget *titleWidget = nullptr; // instead of the title text
     QList<QWidget *> actions;
