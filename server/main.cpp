@@ -243,6 +243,11 @@ int main(int argc, char *argv[])
                            .arg(server.baseUrl(), options.dataDir,
                                 options.store.isPostgres() ? QStringLiteral(", database: ") + options.store.describe()
                                                            : QString()));
+    // The program asks whoever trusts a certificate no authority vouches for to compare its
+    // fingerprint with the one the server shows: here it is.
+    if (parser.isSet(certOption))
+        ServerLog::console(QStringLiteral("pennora-local-server certificate SHA-256 fingerprint: %1")
+                               .arg(ListenSetup::certificateFingerprint(options.tls)));
     const int code = app.exec();
     qInfo().noquote() << "pennora-local-server stopped";
     ServerLog::close();

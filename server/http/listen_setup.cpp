@@ -1,9 +1,11 @@
 #include "http/listen_setup.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStringList>
 #include <QUrl>
 
 namespace ListenSetup {
@@ -64,6 +66,18 @@ std::optional<Address> parseAddress(const QString &text, QString *error)
     }
     address.port = quint16(number);
     return address;
+}
+
+QString certificateFingerprint(const QSslConfiguration &tls)
+{
+    const QSslCertificate certificate = tls.localCertificate();
+    if (certificate.isNull())
+        return QString();
+    const QByteArray hex = certificate.digest(QCryptographicHash::Sha256).toHex().toUpper();
+    QStringList pairs;
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
+        pairs << QString::fromLatin1(hex.mid(i, 2));
+    return pairs.join(u':');
 }
 
 std::optional<QSslConfiguration> loadTls(const QString &certFile, const QString &keyFile, QString *error)

@@ -27,6 +27,10 @@ std::optional<Address> parseAddress(const QString &text, QString *error);
 // configuration; nothing with an error naming the fault.
 std::optional<QSslConfiguration> loadTls(const QString &certFile, const QString &keyFile, QString *error);
 
+// The SHA-256 fingerprint of the configuration's certificate as the program shows it to the
+// user who is to trust it: upper-case hex pairs joined by colons. Empty without a certificate.
+QString certificateFingerprint(const QSslConfiguration &tls);
+
 // "https://books.example.org:8443/" from what the command line gave: an http or https address
 // with a host, no user, query or fragment; its path ends in "/". Nothing with an error.
 std::optional<QString> normalizePublicUrl(const QString &text, QString *error);

@@ -66,6 +66,9 @@ class TstFlowHouseholdServer : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(sheet->trustButton()->isVisible(), Flow::kNetMs);
         QCOMPARE(sheet->fingerprint(), fingerprint);
         QVERIFY2(sheet->message().contains(fingerprint), qPrintable(sheet->message()));
+        // The server printed the same fingerprint at its start, for the user to compare.
+        QVERIFY2(f->server.console().contains(QStringLiteral("certificate SHA-256 fingerprint: ") + fingerprint),
+                 qPrintable(f->server.console()));
         // Nothing is chosen, pinned or sent before the user trusts it.
         QCOMPARE(ServerAddress::current(), ServerAddress::builtIn());
         QCOMPARE(ServerAddress::pinnedFingerprint(ServerAddress::pinKey(f->server.baseUrl())), QString());
@@ -79,6 +82,9 @@ class TstFlowHouseholdServer : public QObject
         QCOMPARE(ServerAddress::pinnedFingerprint(ServerAddress::pinKey(f->server.baseUrl())), fingerprint);
         QVERIFY(f->toasts().contains(QStringLiteral("已使用服务器 ") + f->server.baseUrl()));
         QVERIFY(f->top<LoginPage>());
+        // The login page tells which server the login goes to now.
+        QTRY_VERIFY(f->top<LoginPage>()->serverInUse()->isVisible());
+        QCOMPARE(f->top<LoginPage>()->serverInUse()->text(), QStringLiteral("当前服务器：") + f->server.baseUrl());
     }
 
     // The book list's add button and the option of the index (0 new, 2 join).

@@ -3,6 +3,7 @@
 #include "core/account/account_manager.h"
 #include "core/account/login_completion.h"
 #include "core/config/configs.h"
+#include "core/config/server_address.h"
 #include "core/eventbus/event_names.h"
 #include "core/i18n/s.h"
 #include "core/kv/kv.h"
@@ -142,12 +143,24 @@ LoginPage::LoginPage(QWidget *parent)
     auto *server = new PNTextLinkButton(QStringLiteral("服务器"), [this] {
         auto *sheet = new ServerAddressSheet;
         // The address is what one comes to change: it takes the keys at once.
-        if (showSheet(this, sheet, {.compatForPC = true, .isFullHeight = true}).isOpen())
+        const RouteHandle shown = showSheet(this, sheet, {.compatForPC = true, .isFullHeight = true});
+        if (shown.isOpen())
             sheet->addressField()->setFocus(Qt::OtherFocusReason);
+        if (Route *route = shown.route())
+            connect(route, &Route::closed, this, [this] { showServerInUse(); });
     });
     server->setObjectName(QStringLiteral("loginServer"));
     column->addSpacing(8);
     column->addWidget(server, 0, Qt::AlignHCenter);
+    // Another server than the build's: which one the login goes to.
+    m_serverInUse = new QLabel;
+    m_serverInUse->setObjectName(QStringLiteral("loginServerInUse"));
+    m_serverInUse->setTextFormat(Qt::PlainText);
+    m_serverInUse->setWordWrap(true);
+    m_serverInUse->setAlignment(Qt::AlignHCenter);
+    applyTextStyle(m_serverInUse, [] { return buildHintTextStyle(); });
+    column->addWidget(m_serverInUse);
+    showServerInUse();
 
     auto *appBar = new PNAppBar({.leadingIcon = PNIcons::close(), .title = S::login()});
     appBar->setObjectName(QStringLiteral("loginAppBar"));
@@ -156,6 +169,13 @@ LoginPage::LoginPage(QWidget *parent)
 }
 
 LoginPage::~LoginPage() = default;
+
+void LoginPage::showServerInUse()
+{
+    const bool other = !ServerAddress::isBuiltIn();
+    m_serverInUse->setText(other ? QStringLiteral("当前服务器：") + ServerAddress::current() : QString());
+    m_serverInUse->setVisible(other);
+}
 
 QList<SocialLoginButton *> LoginPage::socialButtons() const
 {

@@ -44,6 +44,8 @@ public:
     // The quiet line that stands where the social logins would be when none can complete here
     // (login_by_third_hint_for_pc); hidden where they are offered.
     QLabel *desktopHint() const { return m_desktopHint; }
+    // "当前服务器：…" under the server link once another server than the build's is chosen.
+    QLabel *serverInUse() const { return m_serverInUse; }
 
     // Puts the account into the account field (a registration that did not log in comes back
     // with its account).
@@ -56,6 +58,7 @@ protected:
 
 private:
     void buildSocialButtons();
+    void showServerInUse();
     bool validateForm();
 
     QCoro::Task<> _gotoLogin();
@@ -84,6 +87,7 @@ private:
     QWidget *m_socialRow;
     QHBoxLayout *m_socialButtons;
     QLabel *m_desktopHint = nullptr;
+    QLabel *m_serverInUse = nullptr;
     bool m_loading = false;
     bool m_weChatEnabled = false;
     bool m_qqEnabled = false;
