@@ -655,8 +655,10 @@ private Q_SLOTS:
         QVERIFY(form->errorOf(form->numberField())->isVisible());
     }
 
-    // A message goes as soon as its field is typed into, and the save button comes back to
-    // where it stood before the messages pushed it down.
+    // A message goes as soon as its field is typed into; its line keeps its room while the user
+    // types, so the fields under it stay where they are (a click aimed at the card number after
+    // typing the bank name lands on it, and the digits go there). The next save lays the form
+    // out again: the save button comes back to where it stood before the messages.
     void aMessageGoesWhenItsFieldIsFilled()
     {
         CardSubmit *form = new CardSubmit;
@@ -668,16 +670,31 @@ private Q_SLOTS:
         QVERIFY(form->errorOf(form->nameField())->isVisible());
         QVERIFY(form->errorOf(form->numberField())->isVisible());
         QTRY_VERIFY(form->saveButton()->mapTo(form, QPoint(0, 0)).y() > buttonAt);
+        QTest::qWait(50);
+        const QPoint numberAt = form->numberField()->mapTo(form, QPoint(0, 0));
+        const int buttonWithMessages = form->saveButton()->mapTo(form, QPoint(0, 0)).y();
 
         form->nameField()->setFocus();
         typeText(form->nameField(), QStringLiteral("招商银行"));
         QVERIFY(!form->errorOf(form->nameField())->isVisible());
         QVERIFY(form->errorOf(form->numberField())->isVisible());
-        form->numberField()->setFocus();
-        typeText(form->numberField(), QStringLiteral("1234"));
+        QTest::qWait(50); // a layout would have run
+        QCOMPARE(form->numberField()->mapTo(form, QPoint(0, 0)), numberAt);
+        // The click where the card number stood reaches it; the digits go there.
+        QTest::mouseClick(form->window()->windowHandle(), Qt::LeftButton, {},
+                          form->numberField()->mapTo(form->window(), QPoint(40, form->numberField()->height() / 2)));
+        QTRY_VERIFY(form->numberField()->hasFocus());
+        typeText(form->numberField(), QStringLiteral("622202"));
+        QCOMPARE(form->nameField()->toPlainText(), QStringLiteral("招商银行"));
+        QVERIFY(form->numberField()->toPlainText().remove(u' ').startsWith(QStringLiteral("622202")));
         QVERIFY(!form->errorOf(form->numberField())->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(form->saveButton()->mapTo(form, QPoint(0, 0)).y(), buttonWithMessages);
+
+        // The next save lays the form out again.
+        server->reply(kSubmit, FakeReply::never());
+        tap(form->saveButton());
         QTRY_COMPARE(form->saveButton()->mapTo(form, QPoint(0, 0)).y(), buttonAt);
-        QCOMPARE(server->count(kSubmit), 0);
     }
 
     void choosingASecuritiesAccount()

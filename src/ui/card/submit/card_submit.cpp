@@ -104,10 +104,16 @@ CardSubmit::CardSubmit(std::optional<Card> card, QWidget *parent)
         fieldColumn->addWidget(error);
         fieldColumn->addSpacing(12);
         m_errors.append({field, error});
-        // Typing into a field takes its message away at once (the next save checks again).
+        // Typing into a field takes its message away at once (the next save checks again). Its
+        // line keeps its room until then: the fields below stay where they are while the user
+        // types, so a click aimed at the next field lands on it.
         connect(field, &PNTextField::edited, error, [field, error] {
             if (!error->isVisible())
                 return;
+            QSizePolicy keep = error->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            error->setSizePolicy(keep);
+            error->setMinimumHeight(error->height());
             error->hide();
             error->clear();
             field->setProperty("pnError", false);
@@ -232,6 +238,11 @@ void CardSubmit::showErrors(const CardFormErrors &errors)
     bool focused = false;
     for (const auto &[field, message] : messages) {
         QLabel *error = errorOf(field);
+        // The room a message gone while typing kept closes now, with the save.
+        QSizePolicy policy = error->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        error->setSizePolicy(policy);
+        error->setMinimumHeight(0);
         error->setText(message);
         error->setVisible(!message.isEmpty());
         field->setProperty("pnError", !message.isEmpty());
