@@ -80,11 +80,23 @@ void ToastOverlay::hideToast()
     hide();
 }
 
+int ToastOverlay::textFlags() const
+{
+    // Between words where the text has room for them; a word longer than the line (an address,
+    // a long number) breaks anywhere rather than grow past the window.
+    const QFontMetrics fm(toastFont(font()));
+    const int maxTextWidth = qMax(40, int(width() * 0.8) - 2 * kPadding);
+    const int words = Qt::AlignCenter | Qt::TextWordWrap;
+    if (fm.boundingRect(QRect(0, 0, maxTextWidth, 10000), words, m_text).width() <= maxTextWidth)
+        return words;
+    return Qt::AlignCenter | Qt::TextWrapAnywhere;
+}
+
 QRect ToastOverlay::toastRect() const
 {
     const QFontMetrics fm(toastFont(font()));
     const int maxTextWidth = qMax(40, int(width() * 0.8) - 2 * kPadding);
-    const QRect textBox = fm.boundingRect(QRect(0, 0, maxTextWidth, 10000), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    const QRect textBox = fm.boundingRect(QRect(0, 0, maxTextWidth, 10000), textFlags(), m_text);
     const QSize box(textBox.width() + 2 * kPadding, textBox.height() + 2 * kPadding);
     int top = (height() - box.height()) / 2;
     const int edge = m_position.edgeOffset >= 0 ? m_position.edgeOffset : kEdgeMargin;
@@ -107,5 +119,5 @@ void ToastOverlay::paintEvent(QPaintEvent *)
     paintShape(p, box, buildOptionBg(error ? 16 : 12), background);
     p.setPen(Qt::white);
     p.setFont(toastFont(font()));
-    p.drawText(box.adjusted(kPadding, kPadding, -kPadding, -kPadding), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    p.drawText(box.adjusted(kPadding, kPadding, -kPadding, -kPadding), textFlags(), m_text);
 }

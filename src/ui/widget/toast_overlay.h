@@ -26,6 +26,8 @@ public:
     ToastKind kind() const { return m_kind; }
     ToastGravity gravity() const { return m_position.gravity; }
     ToastPosition position() const { return m_position; }
+    // How the text breaks into lines: between words, or anywhere when a word is longer than a line.
+    int textFlags() const;
     // The toast's box inside the overlay.
     QRect toastRect() const;
 

@@ -62,6 +62,29 @@ private Q_SLOTS:
         ui.window.grab(); // paints it
     }
 
+    // A text without spaces (an address, a long number) wraps within the window instead of
+    // growing past it; a text with spaces still breaks between its words.
+    void aTextWithoutSpacesWrapsWithinTheWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no spaces") << QStringLiteral("https://pennora.example.org/").repeated(12);
+        QTest::newRow("digits") << QStringLiteral("1234567890").repeated(30);
+        QTest::newRow("words") << QStringLiteral("server error ").repeated(20);
+    }
+    void aTextWithoutSpacesWrapsWithinTheWindow()
+    {
+        QFETCH(QString, text);
+        UiFixture ui(QSize(760, 560));
+        ToastOverlay *overlay = ui.window.toastOverlay();
+        Toasts::setSink(overlay);
+        toast(text);
+        QVERIFY(overlay->isShowing());
+        const QRect box = overlay->toastRect();
+        QVERIFY2(box.width() <= int(ui.navigator()->width() * 0.8) && ui.navigator()->rect().contains(box),
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+        QVERIFY(box.height() > 2 * QFontMetrics(overlay->font()).height()); // several lines
+    }
+
     // A new toast replaces the one shown and starts its own time.
     void newToastReplaces()
     {
