@@ -34,12 +34,14 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 // ---- the source sheet ------------------------------------------------------------------------------
@@ -108,6 +110,24 @@ QStringList ImportPage::fileExtensions(const QList<ImportPlatform> &sources)
             if (!extensions.contains(extension))
                 extensions << extension;
     return extensions;
+}
+
+std::optional<ImportPlatform> ImportPage::sourceForFile(const QList<ImportPlatform> &sources, const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty())
+        return std::nullopt;
+    std::optional<ImportPlatform> found;
+    for (const ImportPlatform &source : sources) {
+        const bool reads = std::any_of(source.extensions.begin(), source.extensions.end(),
+                                       [&suffix](const QString &extension) { return extension.toLower() == suffix; });
+        if (!reads)
+            continue;
+        if (found)
+            return std::nullopt; // several read it: the user chooses
+        found = source;
+    }
+    return found;
 }
 
 std::optional<int> ImportPage::linkSubType(qint64 sourceId)
@@ -322,7 +342,10 @@ QCoro::Task<> ImportPage::_chooseFile()
         break;
     }
     m_file = picked.path;
-    m_source.reset(); // a new file needs its source chosen again
+    // A new file needs its source again: the one its ending names, where only one reads it (the
+    // user can still change it), else chosen by hand.
+    m_source = sources ? sourceForFile(*sources, m_file) : std::nullopt;
+    m_account.reset();
     rebuildRows();
 }
 

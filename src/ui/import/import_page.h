@@ -59,6 +59,9 @@ public:
     // The file kinds offered by the picker: those the server's sources read, each once, in the
     // sources' order.
     static QStringList fileExtensions(const QList<ImportPlatform> &sources);
+    // The one source that reads files of the path's ending (".qif", ".ofx"…, in any case); none
+    // when no source or several name it (a ".csv" of any bank or app).
+    static std::optional<ImportPlatform> sourceForFile(const QList<ImportPlatform> &sources, const QString &path);
     // The account sub-type offered for linking the source's bills (-1: any account); none for
     // other sources.
     static std::optional<int> linkSubType(qint64 sourceId);

@@ -305,6 +305,38 @@ private Q_SLOTS:
         UrlOpener::setInstance(nullptr);
     }
 
+    // A file whose ending only one source reads gets that source at once (the user can still
+    // change it); an ending several sources read (a ".csv" of any app) is left to the user.
+    void theSourceFollowsTheFileEnding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("qif") << "家庭.qif"
+                             << "QIF 文件";
+        QTest::newRow("QIF in capitals") << "BANK.QIF"
+                                         << "QIF 文件";
+        QTest::newRow("ofx") << "statement.ofx"
+                             << "OFX / QFX 文件";
+        QTest::newRow("qfx") << "statement.qfx"
+                             << "OFX / QFX 文件";
+        QTest::newRow("csv, read by two") << "账单.csv"
+                                          << "未选择";
+        QTest::newRow("xlsx, read by two") << "账单.xlsx"
+                                           << "未选择";
+    }
+    void theSourceFollowsTheFileEnding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        start();
+        ImportPage *p = open();
+        pickFile(p, file(name));
+        QTRY_COMPARE(p->rowValue("importSourceRow"), source);
+        // Another choice by hand still counts.
+        chooseSource(p, 0);
+        QCOMPARE(p->rowValue("importSourceRow"), QStringLiteral("Pennora 导出的账单（CSV）"));
+    }
+
     // No file: the guide, the records and the file row only. A file brings the source row, the
     // note and the start button; one book shows no book row; the guide opens its address.
     void rowsByState()
