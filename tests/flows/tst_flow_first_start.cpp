@@ -126,6 +126,7 @@ private Q_SLOTS:
 
         // The server is away: the stored user, book, bills and categories show, and a refresh
         // tells why nothing came.
+        const QUrl address(f->server.baseUrl());
         f->server.stop();
         QVERIFY(f->startApp());
         QCOMPARE(AccountManager::instance().userId(), uid);
@@ -135,7 +136,11 @@ private Q_SLOTS:
         QCOMPARE(bookName->text(), QStringLiteral("默认账本"));
         QTRY_COMPARE(f->shownRemarks(), QStringList{QStringLiteral("早餐")});
         f->tapRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(f->toasts().contains(QStringLiteral("请求失败，请确保网络连接正常")), Flow::kNetMs);
+        // The server on this machine is named as the one that does not answer.
+        QTRY_VERIFY_WITH_TIMEOUT(f->toasts().contains(QStringLiteral("本机的服务器 %1:%2 没有应答，请确认它正在运行")
+                                                          .arg(address.host())
+                                                          .arg(address.port())),
+                                 Flow::kNetMs);
         QCOMPARE(f->shownRemarks(), QStringList{QStringLiteral("早餐")});
         entry = f->openEntry();
         QVERIFY(entry);

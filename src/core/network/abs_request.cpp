@@ -12,6 +12,7 @@
 #include "platform/device_info.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -23,6 +24,21 @@ namespace {
 
 const QString kFailedRetryLater = QStringLiteral("请求失败，请稍后重试");
 const QString kFailedCheckNetwork = QStringLiteral("请求失败，请确保网络连接正常");
+
+// No answer: from a server on this machine it is the server that is not running (the network
+// is not in the way), and the user is told which one; from any other, the network is checked.
+QString failedText(const QUrl &server)
+{
+    const QString host = server.host();
+    const QHostAddress address(host);
+    const bool here = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+                      (!address.isNull() && address.isLoopback());
+    if (!here)
+        return kFailedCheckNetwork;
+    const int port = server.port(server.scheme() == u"https" ? 443 : 80);
+    return QStringLiteral("本机的服务器 ") + host + u':' + QString::number(port) +
+           QStringLiteral(" 没有应答，请确认它正在运行");
+}
 const QString kFailedPrefix = QStringLiteral("请求失败: ");
 
 constexpr int kCodeLoginInvalid = 40005;
@@ -222,7 +238,7 @@ QCoro::Task<APIResult> AbsRequest::_doPost(AbsRequest request, int timeOutInSec)
         toast(QStringLiteral("请求失败: (type=") + outcome.detail + u')');
         break;
     case HttpOutcome::Kind::Failed:
-        toast(kFailedCheckNetwork);
+        toast(failedText(client->baseUrl()));
         break;
     case HttpOutcome::Kind::Unproven:
         toast(LocalServerProof::refusalText());

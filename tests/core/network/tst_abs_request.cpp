@@ -709,16 +709,26 @@ private Q_SLOTS:
         QCOMPARE(received, QList<QByteArray>{QByteArrayLiteral("GET /")});
     }
 
-    void aClosedPortFailsAsNoNetwork()
+    // A server on this machine that does not run (its port closed): the user is told that this
+    // server does not answer, and which, not to check the network.
+    void aClosedPortOnThisMachineSaysItsServerDoesNotAnswer_data()
     {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost";
+    }
+    void aClosedPortOnThisMachineSaysItsServerDoesNotAnswer()
+    {
+        QFETCH(QString, host);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QVERIFY(Configs::updateAPIHost(QStringLiteral("http://%1:%2/").arg(host).arg(port)));
         const APIResult result = run(CommonRequest().path(QStringLiteral("bill"), QStringLiteral("list")));
         QCOMPARE(result.ec, -1);
-        QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("请求失败，请确保网络连接正常")});
+        QCOMPARE(env->toasts().texts(),
+                 QStringList{QStringLiteral("本机的服务器 %1:%2 没有应答，请确认它正在运行").arg(host).arg(port)});
     }
 
     void aSilentServerTimesOut()

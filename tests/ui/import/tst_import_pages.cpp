@@ -965,11 +965,14 @@ private Q_SLOTS:
         QPointer<ImportPreviewPage> again = openPreview(packJson(10, 300, {}, {{"spend_count", 300}}));
         tap(again->confirmButton());
         QTRY_COMPARE(tries, 1);
+        const QUrl address(server->baseUrl());
         server.reset();
         QTRY_COMPARE_WITH_TIMEOUT(again->decision(), int(ImportPreviewPage::Idle), CheckedBuild::waitMs(5000));
         QVERIFY(!again->progressLabel()->isVisible());
         QVERIFY(!again->confirmButton()->isLoading());
-        QCOMPARE(toasts(), QStringList{QStringLiteral("请求失败，请确保网络连接正常")});
+        QCOMPARE(
+            toasts(),
+            QStringList{QStringLiteral("本机的服务器 127.0.0.1:%1 没有应答，请确认它正在运行").arg(address.port())});
         QVERIFY(Route::of(again));
     }
 
