@@ -1,6 +1,7 @@
 #include "base/local_key.h"
 
 #include "base/ids.h"
+#include "core/utils/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,8 @@ constexpr int kReadAttempts = 20;
 constexpr int kReadPauseMs = 50;
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kOthers =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 bool isLowerHex(const QByteArray &text, int length)
 {
@@ -85,7 +86,10 @@ QString LocalKey::defaultFile()
 
 std::optional<QByteArray> LocalKey::loadOrCreate(const QString &file, QString *error)
 {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+    // A folder made for the key is this user's alone, whatever the umask; one that exists is the
+    // operator's and keeps its mode.
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir() && !PrivateFiles::ensureDir(folder)) {
         *error = QStringLiteral("the folder of the key file %1 cannot be made").arg(file);
         return std::nullopt;
     }

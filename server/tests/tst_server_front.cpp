@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 // The mode bits of a file as the system keeps them (owner, group, others).
 QFile::Permissions modeOf(const QString &file)
@@ -191,6 +193,31 @@ private Q_SLOTS:
         const QString folder = QDir(f->dir()).filePath(QStringLiteral("taken.key"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!restartWith(folder).isEmpty());
+    }
+
+    // A key file in folders that do not exist yet: each folder made for it is this user's alone,
+    // whatever the umask; a folder that exists keeps its mode.
+    void theKeyFilesNewFoldersArePrivate()
+    {
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const mode_t before = ::umask(022);
+        const QString existing = QDir(f->dir()).filePath(QStringLiteral("shared"));
+        QVERIFY(
+            QDir().mkdir(existing, owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QString file = existing + QStringLiteral("/new/keys/local-server.key");
+        ServerOptions options;
+        options.dataDir = QDir(f->dir()).filePath(QStringLiteral("second"));
+        options.keyFile = file;
+        LocalServer again(options);
+        QString error;
+        const bool started = again.start(&error);
+        ::umask(before);
+        QVERIFY2(started, qPrintable(error));
+        QCOMPARE(int(modeOf(file)), int(QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(int(modeOf(existing + QStringLiteral("/new/keys"))), int(owner));
+        QCOMPARE(int(modeOf(existing + QStringLiteral("/new"))), int(owner));
+        QCOMPARE(int(modeOf(existing)),
+                 int(owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     }
 
     // A request caught on its way comes again, byte for byte (a replay, or the client's HTTP
