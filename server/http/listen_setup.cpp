@@ -186,17 +186,37 @@ QString publicUrl(const ServerOptions &options, quint16 port)
         .arg(port);
 }
 
+QString hostName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (const QHostAddress address(trimmed); !address.isNull())
+        return address.toString();
+    // An internationalized name reaches the server in its "xn--" form, whatever the address
+    // the operator wrote.
+    const QByteArray ace = QUrl::toAce(trimmed);
+    return QString::fromLatin1(ace).toLower();
+}
+
 QStringList hostNames(const ServerOptions &options)
 {
-    QStringList names = options.hostNames;
-    const auto add = [&names](const QString &name) {
-        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+    QStringList names;
+    const auto add = [&names](const QString &written) {
+        const QString name = hostName(written);
+        if (!name.isEmpty() && !names.contains(name))
             names << name;
     };
+    for (const QString &name : options.hostNames)
+        add(name);
     if (!isEveryAddress(options.listenAddress))
         add(options.listenAddress.toString());
-    if (!options.publicUrl.isEmpty())
-        add(QUrl(options.publicUrl).host());
+    if (!options.publicUrl.isEmpty()) {
+        // The address as it is handed out (trimmed), its host as clients send it.
+        QString ignored;
+        if (const std::optional<QString> url = normalizePublicUrl(options.publicUrl, &ignored))
+            add(QUrl(*url).host(QUrl::EncodeUnicode));
+    }
     return names;
 }
 

@@ -45,8 +45,13 @@ bool check(const ServerOptions &options, QString *error);
 QString publicUrl(const ServerOptions &options, quint16 port);
 
 // The host names the server answers for: loopback's names, the address listened on and the
-// public address's host.
+// public address's host, each in the form hostName() gives.
 QStringList hostNames(const ServerOptions &options);
+
+// A host name as the server compares it: an address in its usual form ("::1", "127.0.0.1"), a
+// name in the ASCII form clients send ("xn--bcher-kva.de" for "bücher.de"), in lower case and
+// without surrounding spaces. Empty for what is no host name.
+QString hostName(const QString &name);
 
 // The client a request came from: the peer, or, behind a proxy, for a request the proxy passed
 // on (its peer is loopback), the last address of "X-Forwarded-For" (the one the proxy added).

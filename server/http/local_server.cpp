@@ -353,7 +353,8 @@ LocalServer::Answer LocalServer::serveStatic(const Request &request) const
 
 bool LocalServer::acceptsHost(const QByteArray &host) const
 {
-    QString name = QString::fromLatin1(host).trimmed();
+    // Clients send a name's ASCII ("xn--") form; one that sends its characters sends them in UTF-8.
+    QString name = QString::fromUtf8(host).trimmed();
     QString port;
     if (name.startsWith(u'[')) { // an IPv6 address: "[::1]:18725"
         const qsizetype end = name.indexOf(u']');
@@ -374,7 +375,9 @@ bool LocalServer::acceptsHost(const QByteArray &host) const
     bool portOk = true;
     if (!port.isEmpty() && (port.toUInt(&portOk) > 65535 || !portOk))
         return false;
-    return (m_hostNames.isEmpty() ? m_context->options().hostNames : m_hostNames).contains(name, Qt::CaseInsensitive);
+    const QString normal = ListenSetup::hostName(name);
+    return !normal.isEmpty() &&
+           (m_hostNames.isEmpty() ? ListenSetup::hostNames(m_context->options()) : m_hostNames).contains(normal);
 }
 
 LocalServer::Answer LocalServer::serve(const Request &request)

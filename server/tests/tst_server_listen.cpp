@@ -163,6 +163,15 @@ private Q_SLOTS:
         QTest::newRow("a public address, its path closed")
             << "0.0.0.0" << true << "https://books.example.org/pennora" << "https://books.example.org/pennora/"
             << QStringList{"books.example.org"};
+        // Names as clients send them: ASCII, lower case, without the spaces an operator wrote.
+        QTest::newRow("an internationalized name") << "0.0.0.0" << true << "https://bücher.de/"
+                                                   << "https://xn--bcher-kva.de/" << QStringList{"xn--bcher-kva.de"};
+        QTest::newRow("a Chinese name") << "0.0.0.0" << true << "https://例子.cn:8443/"
+                                        << "https://xn--fsqu00a.cn:8443/" << QStringList{"xn--fsqu00a.cn"};
+        QTest::newRow("spaces and capitals") << "0.0.0.0" << true << " \tHTTPS://Books.Example.org:8443 "
+                                             << "https://books.example.org:8443/" << QStringList{"books.example.org"};
+        QTest::newRow("an IPv6 public address") << "0.0.0.0" << true << "https://[2001:DB8::1]/"
+                                                << "https://[2001:db8::1]/" << QStringList{"2001:db8::1"};
     }
     void theAddressHandedOut()
     {
@@ -182,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(ListenSetup::publicUrl(options, 9000), expected);
         const QStringList hostNames = ListenSetup::hostNames(options);
         for (const QString &name : names + QStringList{"127.0.0.1", "localhost"})
-            QVERIFY2(hostNames.contains(name), qPrintable(name));
+            QVERIFY2(hostNames.contains(name), qPrintable(hostNames.join(u' ')));
+        QCOMPARE(hostNames.size(), names.size() + 2);
         QVERIFY(!hostNames.contains(QStringLiteral("0.0.0.0")));
     }
 

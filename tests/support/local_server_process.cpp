@@ -63,6 +63,21 @@ bool LocalServerProcess::startTls(const QString &address, const QString &certFil
     return false;
 }
 
+bool LocalServerProcess::startListening(const QString &address, const QStringList &extraArguments)
+{
+    m_listen = address;
+    m_arguments = extraArguments;
+    QString bare = address;
+    if (bare.startsWith(u'[') && bare.endsWith(u']'))
+        bare = bare.mid(1, bare.size() - 2);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freePort(bare);
+        if (launch())
+            return true;
+    }
+    return false;
+}
+
 bool LocalServerProcess::restartTls(const QString &certFile, const QString &keyFile)
 {
     m_certFile = certFile;
@@ -121,6 +136,8 @@ void LocalServerProcess::stop()
 
 QStringList LocalServerProcess::listenArguments() const
 {
+    if (!m_listen.isEmpty())
+        return {QStringLiteral("--listen"), QStringLiteral("%1:%2").arg(m_listen).arg(m_port)};
     if (m_certFile.isEmpty())
         return {QStringLiteral("--port"), QString::number(m_port)};
     return {QStringLiteral("--listen"),   QStringLiteral("%1:%2").arg(m_address).arg(m_port),

@@ -23,6 +23,9 @@ public:
     // until it listens, as start() does.
     bool startTls(const QString &address, const QString &certFile, const QString &keyFile,
                   const QStringList &extraArguments = {});
+    // Starts the server in plain HTTP with "--listen <address>:<a free port>" (the address as the
+    // option writes it: "127.0.0.2", "[::1]", "[::]") and the arguments; waits as start() does.
+    bool startListening(const QString &address, const QStringList &extraArguments = {});
     // Starts the stopped server again on the same port and data folder, with the same arguments.
     bool restart();
     // The same with a TLS server's certificate and key replaced (its address and port kept).
@@ -58,6 +61,7 @@ private:
     quint16 m_port = 0;
     QStringList m_arguments;
     QString m_address = QStringLiteral("127.0.0.1");
+    QString m_listen;   // the address of startListening()
     QString m_certFile; // with TLS
     QString m_keyFile;
 };
