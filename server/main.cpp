@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
         QStringLiteral("seconds"), QStringLiteral("30"));
     const QCommandLineOption listenOption(
         QStringLiteral("listen"),
-        QStringLiteral("Address and port to listen on, such as 0.0.0.0:8443 or [::]:8443 (default 127.0.0.1:%1). Any "
+        QStringLiteral("Address and port to listen on, such as [::]:8443 (every address, IPv4 and IPv6), "
+                       "0.0.0.0:8443 (every IPv4 address) or 192.168.1.20:8443 (default 127.0.0.1:%1). Any "
                        "address other than loopback needs --tls-cert and --tls-key, or --behind-proxy.")
             .arg(PENNORA_SERVER_DEFAULT_PORT),
         QStringLiteral("address:port"));

@@ -58,6 +58,10 @@ std::optional<Address> parseAddress(const QString &text, QString *error)
                      .arg(text, host);
         return std::nullopt;
     }
+    // Every IPv6 address is every address of both kinds (one dual-stack socket): "[::]" is the
+    // form an operator writes for all of a machine's addresses.
+    if (address.host == QHostAddress(QHostAddress::AnyIPv6))
+        address.host = QHostAddress(QHostAddress::Any);
     bool ok = false;
     const uint number = port.toUInt(&ok);
     if (!ok || number > 65535) {

@@ -20,7 +20,8 @@ struct Address
 };
 
 // "127.0.0.1:18725", "0.0.0.0:8443", "[::]:8443", "[::1]:18725"; the port may be 0 (the system
-// chooses, tests). Nothing with an error naming the fault.
+// chooses, tests). "[::]" is every address, IPv4 and IPv6 (QHostAddress::Any); "0.0.0.0" every
+// IPv4 address. Nothing with an error naming the fault.
 std::optional<Address> parseAddress(const QString &text, QString *error);
 
 // The certificate chain and private key of PEM files (the key unencrypted), as the server's TLS

@@ -419,8 +419,15 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     incoming.path = request.url().path();
     incoming.headers = request.headers();
     incoming.body = request.body();
-    incoming.peer = socket->peerAddress();
-    const QHostAddress local = socket->localAddress();
+    // On a socket of every address, IPv4 clients come as IPv4-mapped IPv6 addresses
+    // (::ffff:127.0.0.1): each is kept as the IPv4 address it is, as the client wrote it.
+    const auto plain = [](const QHostAddress &address) {
+        bool ipv4 = false;
+        const quint32 v4 = address.toIPv4Address(&ipv4);
+        return address.protocol() == QAbstractSocket::IPv6Protocol && ipv4 ? QHostAddress(v4) : address;
+    };
+    incoming.peer = plain(socket->peerAddress());
+    const QHostAddress local = plain(socket->localAddress());
     incoming.local =
         (local.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + local.toString() + u']' : local.toString()) + u':' +
         QString::number(socket->localPort());

@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("loopback") << "127.0.0.1:18725" << "127.0.0.1" << 18725;
         QTest::newRow("every IPv4 address") << "0.0.0.0:8443" << "0.0.0.0" << 8443;
         QTest::newRow("IPv6 in brackets") << "[::1]:8443" << "::1" << 8443;
-        QTest::newRow("every IPv6 address") << "[::]:443" << "::" << 443;
+        QTest::newRow("every address, IPv4 and IPv6") << "[::]:443"
+                                                      << "any" << 443;
         QTest::newRow("port 0: the system's choice") << "127.0.0.2:0" << "127.0.0.2" << 0;
         QTest::newRow("no port") << "127.0.0.1" << "" << 0;
         QTest::newRow("a name") << "localhost:8443" << "" << 0;
@@ -96,7 +97,9 @@ private Q_SLOTS:
             QVERIFY(!error.isEmpty());
             return;
         }
-        QCOMPARE(address->host, QHostAddress(host));
+        QCOMPARE(address->host, host == u"any" ? QHostAddress(QHostAddress::Any) : QHostAddress(host));
+        QCOMPARE(address->host.protocol(),
+                 host == u"any" ? QAbstractSocket::AnyIPProtocol : QHostAddress(host).protocol());
         QCOMPARE(int(address->port), port);
     }
 

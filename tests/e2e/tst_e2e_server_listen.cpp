@@ -2,8 +2,11 @@
 // told to hand out: which clients reach it, and which host names it answers for.
 
 #include "local_server_process.h"
+#include "test_keys.h"
 
 #include <QHostAddress>
+#include <QMessageAuthenticationCode>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -16,12 +19,22 @@ struct Exchange
     QByteArray answer;
 
     int status() const { return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0; }
+    QByteArray header(const QByteArray &name) const
+    {
+        const QList<QByteArray> lines = answer.left(answer.indexOf("\r\n\r\n")).split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.toLower().startsWith(QByteArray(name.toLower() + ':')))
+                return line.mid(name.size() + 1).trimmed();
+        }
+        return QByteArray();
+    }
     QByteArray body() const { return answer.mid(answer.indexOf("\r\n\r\n") + 4); }
 };
 
 // One GET over a new connection to the address, with the Host header as given; the whole
 // answer (the server closes the connection after it).
-Exchange get(const QHostAddress &address, quint16 port, const QByteArray &path, const QByteArray &host)
+Exchange get(const QHostAddress &address, quint16 port, const QByteArray &path, const QByteArray &host,
+             const QByteArray &moreHeaders = QByteArray())
 {
     Exchange exchange;
     QTcpSocket socket;
@@ -29,7 +42,7 @@ Exchange get(const QHostAddress &address, quint16 port, const QByteArray &path, 
     exchange.connected = socket.waitForConnected(5000);
     if (!exchange.connected)
         return exchange;
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + moreHeaders + "\r\n");
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
         exchange.answer += socket.readAll();
     exchange.answer += socket.readAll();
@@ -88,6 +101,44 @@ private Q_SLOTS:
         QCOMPARE(exchange.status(), status);
         if (!handedOut.isEmpty())
             QCOMPARE(exchange.body().trimmed(), handedOut);
+    }
+
+    // "--listen [::]:PORT" is every address of both kinds: IPv4 clients reach it as IPv6 ones do,
+    // and each is told apart by its own address (the proof of the key names the address the
+    // client reached, in the form the client wrote it).
+    void everyAddressServesIPv4AndIPv6Clients_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QByteArray>("reached"); // the address the proof is made over, without the port
+        QTest::newRow("IPv4 loopback") << "127.0.0.1" << QByteArray("127.0.0.1");
+        QTest::newRow("a second IPv4 loopback address") << "127.0.0.2" << QByteArray("127.0.0.2");
+        QTest::newRow("IPv6 loopback") << "::1" << QByteArray("[::1]");
+    }
+    void everyAddressServesIPv4AndIPv6Clients()
+    {
+        QFETCH(QString, client);
+        QFETCH(QByteArray, reached);
+        if (client.contains(u':')) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
+                QSKIP("this machine has no IPv6 loopback");
+        }
+        LocalServerProcess server;
+        QVERIFY(server.startListening(QStringLiteral("[::]"),
+                                      {QStringLiteral("--behind-proxy"), QStringLiteral("--public-url"),
+                                       QStringLiteral("https://books.example.org/")}));
+        const QByteArray challenge = "0123456789abcdef0123456789abcdef";
+        const Exchange exchange = get(QHostAddress(client), server.port(), "/apihost.txt", "books.example.org",
+                                      "Pennora-Challenge: " + challenge + "\r\n");
+        QVERIFY2(exchange.connected, "the connection was refused");
+        QCOMPARE(exchange.status(), 200);
+        QCOMPARE(exchange.body().trimmed(), QByteArray("https://books.example.org/"));
+        const QByteArray proof =
+            QMessageAuthenticationCode::hash("pennora-local-server\n" + reached + ':' +
+                                                 QByteArray::number(server.port()) + '\n' + challenge,
+                                             TestKeys::localServerKey(), QCryptographicHash::Sha256)
+                .toHex();
+        QCOMPARE(exchange.header("Pennora-Proof"), proof);
     }
 };
 
