@@ -14,6 +14,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QToolTip>
+#include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
@@ -115,18 +116,26 @@ bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees
 {
     if (outerRadius <= 0 || sliceDegrees <= 0)
         return false;
-    double alongArc = textWidth;
-    double acrossRing = textHeight;
-    if (!pieLabelAlongArc(middleDegrees)) {
-        const double angle = middleDegrees * M_PI / 180.0;
-        const double along = std::abs(std::cos(angle));
-        const double across = std::abs(std::sin(angle));
-        alongArc = textWidth * along + textHeight * across;
-        acrossRing = textWidth * across + textHeight * along;
-    }
     const double middle = std::max(0.0, outerRadius - ringWidth / 2);
+    const double angle = middleDegrees * M_PI / 180.0;
+    // The text's box in its own frame (turned with it along the arc, else level), around its
+    // centre in the middle of the ring; the ring's centre is the origin.
+    QPointF at(0, -middle);
+    double alongArc = textWidth;
+    if (!pieLabelAlongArc(middleDegrees)) {
+        at = QPointF(middle * std::sin(angle), -middle * std::cos(angle));
+        alongArc = textWidth * std::abs(std::cos(angle)) + textHeight * std::abs(std::sin(angle));
+    }
+    // The text is straight and the ring curves away from it: a corner is its farthest point from
+    // the centre, and its nearest lies on an edge (or is the centre itself, inside the box). The
+    // box holds the font's whole height, more than the ink: its corners may pass the edge by a pixel.
+    const double halfWidth = textWidth / 2;
+    const double halfHeight = textHeight / 2;
+    const double farthest = std::hypot(std::abs(at.x()) + halfWidth, std::abs(at.y()) + halfHeight);
+    const double nearest =
+        std::hypot(std::max(0.0, std::abs(at.x()) - halfWidth), std::max(0.0, std::abs(at.y()) - halfHeight));
     const double arc = middle * sliceDegrees * M_PI / 180.0;
-    return acrossRing <= ringWidth && alongArc + 4 <= arc;
+    return farthest <= outerRadius + 1 && nearest >= outerRadius - ringWidth - 1 && alongArc + 4 <= arc;
 }
 
 // ---- PNPieChart
@@ -193,6 +202,18 @@ bool PNPieChart::labelInside(int i) const
 QRectF PNPieChart::outsideLabelRect(int i) const
 {
     return labelShown(i) && !m_labels[i].inside ? m_labels[i].rect : QRectF();
+}
+
+QPolygonF PNPieChart::labelArea(int i) const
+{
+    if (!labelShown(i))
+        return {};
+    const PlacedLabel &label = m_labels[i];
+    QTransform turn;
+    turn.translate(label.rect.center().x(), label.rect.center().y());
+    turn.rotate(label.rotation);
+    const QSizeF size = label.rect.size();
+    return turn.map(QPolygonF(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size)));
 }
 
 void PNPieChart::paintEvent(QPaintEvent *event)
@@ -273,6 +294,9 @@ void PNPieChart::placeLabels(const QList<QPieSlice *> &slices)
     const double ring = std::min(m_data.ringWidth, outer);
     m_series->setPieSize(kPieSize);
     m_series->setHoleSize(kPieSize * (outer - ring) / outer);
+    m_ringCentre = box.center();
+    m_outerRadius = outer;
+    m_ringWidth = ring;
     double sum = 0;
     for (const PieSliceData &d : std::as_const(m_data.slices))
         sum += std::max(0.0, d.value);

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QColor>
 #include <QList>
+#include <QPolygonF>
 #include <QString>
 
 class QLabel;
@@ -69,8 +70,9 @@ PieChartData categoryPieData(const QList<CategoryStat> &rows, double total, int 
 // Where a slice's label goes: inside the ring when the text fits there, else outside with a
 // leader line. middleDegrees is the slice's middle, clockwise from the top. In the upper part of
 // the ring (see pieLabelAlongArc) the text runs along the arc; lower down it is drawn level, which
-// lies along the arc at the bottom and across the ring at the sides, so its extent along the arc
-// (at the ring's middle) and across the ring is measured at that angle.
+// lies along the arc at the bottom and across the ring at the sides. The whole text box, centred in
+// the middle of the ring, must lie within the ring (the text is straight, the ring curves away from
+// its ends), and its extent along the arc at that angle within the slice.
 bool pieLabelFitsInside(double textWidth, double textHeight, double sliceDegrees, double middleDegrees,
                         double outerRadius, double ringWidth);
 // True where an inside label runs along the arc: turned at most 110 degrees either way, never
@@ -97,6 +99,13 @@ public:
     // Where label i stands outside the ring (after the last layout); empty when it is inside or
     // left out.
     QRectF outsideLabelRect(int i) const;
+    // The area label i's text covers as drawn, turned with it inside the ring (after the last
+    // layout); empty when it is left out.
+    QPolygonF labelArea(int i) const;
+    // The ring as last laid out, in the view's coordinates.
+    QPointF ringCentre() const { return m_ringCentre; }
+    double outerRadius() const { return m_outerRadius; }
+    double ringWidth() const { return m_ringWidth; }
     QLabel *centreLabel() const { return m_centre; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -131,6 +140,9 @@ private:
     QPieSeries *m_series;
     QLabel *m_centre;
     QList<PlacedLabel> m_labels;
+    QPointF m_ringCentre;
+    double m_outerRadius = 0;
+    double m_ringWidth = 0;
 };
 
 // The category ring with its options for a window (the context): the shared builder of the

@@ -515,6 +515,10 @@ private Q_SLOTS:
         QTest::newRow("level, wide text across the ring low on the side") << 40.0 << 12.0 << 60.0 << 150.0 << false;
         QTest::newRow("level, short text low on the side") << 16.0 << 12.0 << 60.0 << 150.0 << true;
         QTest::newRow("empty slice") << 0.0 << 12.0 << 0.0 << 0.0 << false;
+        // A straight label's ends leave the curved ring: "日用品 100.00%" of a single category
+        // ran out of the ring at the left.
+        QTest::newRow("whole ring, a label wider than the ring's curve") << 100.0 << 12.0 << 360.0 << 180.0 << false;
+        QTest::newRow("half ring, along the arc, too wide for the curve") << 100.0 << 12.0 << 180.0 << 0.0 << false;
     }
     void labelPlacement()
     {

@@ -38,7 +38,13 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace BillFixtures;
 
@@ -570,6 +576,91 @@ private Q_SLOTS:
         QCOMPARE(sheetTitle(sheet), QStringLiteral("甲的账单"));
         QTRY_COMPARE(server->count(kByMember), 1);
         QCOMPARE(server->requestsTo(kByMember)[0].formValue(QStringLiteral("memberid")), QStringLiteral("a"));
+    }
+
+    // A pie's labels stay whole where they are drawn: inside the ring only when all of the text
+    // lies within it, else outside with the leader, within the chart. "日用品 100.00%" of a category
+    // alone ran out of the ring (its level text is straight, the ring curves away from its ends).
+    void aPieLabelStaysWithinItsRing_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QSize>("size");
+        for (const QString &scene : {QStringLiteral("category"), QStringLiteral("statistics")})
+            for (const QSize size : {QSize(1280, 800), QSize(760, 560), QSize(375, 812)})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("pie-label-%1-%2x%3").arg(scene).arg(size.width()).arg(size.height())))
+                    << scene << size;
+    }
+    void aPieLabelStaysWithinItsRing()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QSize, size);
+        world(true, size);
+        Category daily = cate(90, QStringLiteral("日用品"));
+        daily.userid = g_user;
+        QVERIFY(CategoryDao().saveAll({daily}));
+        QVERIFY(
+            BillDao().saveAll({stored(21, 35, QDate(2025, 3, 2), daily), stored(22, 12.5, QDate(2025, 3, 9), daily)}));
+        // The pie as it stands (a page builds it again as its figures come).
+        std::function<PNPieChart *()> currentPie;
+        QScrollArea *scroll = nullptr;
+        if (scene == "category") {
+            recordExpire(ThrottleKeys::categoryStatistics(90, QStringLiteral("2025")));
+            CategoryStatPage *page = openLoaded(daily, 0);
+            currentPie = [page] { return page->pie(); };
+        } else {
+            QJsonObject reply{
+                {"totalspend", 47.5},
+                {"totalincome", 0},
+                {"catebills",
+                 QJsonArray{QJsonObject{{"category", daily.toJson().toJsonObject()}, {"spend", 47.5}, {"count", 2}}}},
+                {"incatebills", QJsonArray{}},
+                {"memberdata", QJsonArray{}}};
+            server->reply(QStringLiteral("stat/full2"), FakeReply::envelope(reply));
+            auto *page = new BillStatPage(2025, 3);
+            gotoPage(ui->context(), page);
+            QTRY_VERIFY(page->categoryPie());
+            currentPie = [page] { return page->categoryPie() ? page->categoryPie()->pie() : nullptr; };
+            scroll = page->scrollArea();
+        }
+        QTest::qWait(300);
+        PNPieChart *pie = currentPie();
+        QVERIFY(pie);
+        // In sight for the picture (on the statistics page it is at the foot).
+        if (scroll) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(100);
+        }
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+        QCOMPARE(sliceLabels(pie), QStringList{QStringLiteral("日用品 100.00%")});
+        QVERIFY2(pie->labelShown(0), "the label is drawn");
+        const QPolygonF area = pie->labelArea(0);
+        QCOMPARE(area.size(), 4 + 1);
+        if (pie->labelInside(0)) {
+            // Its corners are its farthest points from the centre, a point of its edges the nearest
+            // (the text box may pass the ring by a pixel: it is higher than the ink).
+            const QPointF centre = pie->ringCentre();
+            const double inner = pie->outerRadius() - pie->ringWidth();
+            double farthest = 0;
+            double nearest = pie->outerRadius();
+            for (int i = 0; i + 1 < area.size(); ++i) {
+                const QPointF a = area[i] - centre;
+                const QPointF edge = area[i + 1] - area[i];
+                const double t = std::clamp(-QPointF::dotProduct(a, edge) / QPointF::dotProduct(edge, edge), 0.0, 1.0);
+                const QPointF closest = a + t * edge;
+                farthest = std::max(farthest, std::hypot(a.x(), a.y()));
+                nearest = std::min(nearest, std::hypot(closest.x(), closest.y()));
+            }
+            QVERIFY2(
+                farthest <= pie->outerRadius() + 1 && nearest >= inner - 1,
+                qPrintable(QStringLiteral("the label reaches from %1 to %2 from the centre; the ring from %3 to %4")
+                               .arg(nearest)
+                               .arg(farthest)
+                               .arg(inner)
+                               .arg(pie->outerRadius())));
+        } else {
+            QVERIFY(QRectF(pie->viewport()->rect()).contains(pie->outsideLabelRect(0)));
+        }
     }
 
     // A category row with sub-category rows opens their sheet, whose rows open the bills.
