@@ -73,6 +73,7 @@ void PNBarChart::setData(const BarChartData &data)
     }
     m_data = data;
     m_bottomTexts.reset();
+    m_laidOut.reset();
     if (m_touchedGroup >= m_data.groups.size())
         m_touchedGroup = -1;
     if (m_animation)
@@ -99,14 +100,25 @@ void PNBarChart::setData(const BarChartData &data)
     update();
 }
 
-PNBarChart::Layout PNBarChart::layoutFor(const QRectF &area) const
+const PNBarChart::Layout &PNBarChart::layout() const
 {
-    return layoutChartPlot(m_data, font(), area);
+    if (!m_laidOut || m_laidOut->size != size()) {
+        m_laidOut = LaidOut{size(), layoutChartPlot(m_data, font(), QRectF(rect())), std::nullopt};
+        ++m_layouts;
+    }
+    return m_laidOut->layout;
+}
+
+void PNBarChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_laidOut.reset();
 }
 
 QRectF PNBarChart::plotRect() const
 {
-    return layoutFor(QRectF(rect())).plot;
+    return layout().plot;
 }
 
 double PNBarChart::yToPixel(const QRectF &plot, double y) const
@@ -129,6 +141,9 @@ QList<QRectF> PNBarChart::bottomLabelRects() const
     QList<QRectF> boxes;
     if (!m_data.bottom.text)
         return boxes;
+    (void)layout();
+    if (m_laidOut->bottomBoxes)
+        return *m_laidOut->bottomBoxes;
     const QFontMetricsF fm(chartFont(font(), m_data.bottom.fontSize, m_data.bottom.bold));
     const QRectF plot = plotRect();
     const QStringList &texts = bottomTexts();
@@ -144,6 +159,7 @@ QList<QRectF> PNBarChart::bottomLabelRects() const
     for (int i = 0; i < boxes.size(); ++i)
         if (!shown[i])
             boxes[i] = QRectF();
+    m_laidOut->bottomBoxes = boxes;
     return boxes;
 }
 
@@ -289,7 +305,7 @@ void PNBarChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Layout layout = layoutFor(QRectF(rect()));
+    const Layout &layout = this->layout();
     const QRectF plot = layout.plot;
 
     // Grid lines, horizontal only.

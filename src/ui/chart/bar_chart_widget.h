@@ -43,6 +43,10 @@ public:
     // The group and bar at a point, {-1, -1} when none.
     std::pair<int, int> hitTest(const QPointF &pos) const;
 
+    // How many times the chart worked out its layout (the plot beside the measured left labels,
+    // the bottom labels that stand apart): once per data, size or font, not per paint or touch.
+    int layoutCount() const { return m_layouts; }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return chartHeightForWidth(m_data, this, width); }
     QSize sizeHint() const override { return {kChartHintWidth, heightForWidth(kChartHintWidth)}; }
@@ -54,10 +58,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     using Layout = ChartPlotLayout;
-    Layout layoutFor(const QRectF &area) const;
+    // The layout at the chart's current size, worked out when the data, the size or the font
+    // changed since the last one.
+    const Layout &layout() const;
     double yToPixel(const QRectF &plot, double y) const;
     // The data's bottom labels, written once per data (a chart of years of days paints often
     // while it animates, and each label is a date worked out in the time zone).
@@ -67,6 +74,14 @@ private:
 
     BarChartData m_data;
     mutable std::optional<QStringList> m_bottomTexts;
+    struct LaidOut
+    {
+        QSize size;
+        Layout layout;
+        std::optional<QList<QRectF>> bottomBoxes;
+    };
+    mutable std::optional<LaidOut> m_laidOut;
+    mutable int m_layouts = 0;
     QList<BarGroup> m_previous; // the groups the animation starts from
     double m_progress = 1;
     QPointer<QVariantAnimation> m_animation;

@@ -221,6 +221,45 @@ private Q_SLOTS:
         QCOMPARE(chart->tooltipText(), QString());
     }
 
+    // The bar chart works its layout out (plot beside the measured left labels, the bottom labels
+    // that stand apart) once per change of its data, size or font: paints and the look-ups of
+    // where a bar or a point lies reuse it.
+    void theBarChartIsLaidOutOncePerChange()
+    {
+        start();
+        auto *card = show(new DailyChartWrapper(0, monthFilter(2024, 12), nullptr, days({{5, 1000}, {6, 300}})));
+        auto *view = qobject_cast<DailyChartBarWrapper *>(card->chart());
+        QVERIFY(view);
+        PNBarChart *chart = view->chart();
+        chart->repaint();
+        const int laidOut = chart->layoutCount();
+        QVERIFY(laidOut >= 1);
+        const QList<QRectF> labels = chart->bottomLabelRects();
+        for (int i = 0; i < 5; ++i)
+            chart->repaint();
+        for (int day = 0; day < 31; ++day)
+            QCOMPARE(chart->hitTest(chart->rodRect(day, 0).center()).first, day);
+        chart->repaint();
+        QCOMPARE(chart->layoutCount(), laidOut);
+        QCOMPARE(chart->bottomLabelRects(), labels);
+
+        // New values: laid out once more, whatever the paints after them.
+        tap(card->switchButton()->item(1));
+        QCOMPARE(card->type(), 1);
+        QCOMPARE(qobject_cast<DailyChartBarWrapper *>(card->chart()), view);
+        for (int i = 0; i < 3; ++i)
+            chart->repaint();
+        QCOMPARE(chart->layoutCount(), laidOut + 1);
+
+        // Another size: once more, and the plot fills the new width.
+        const QRectF plot = chart->plotRect();
+        chart->resize(chart->width() - 100, chart->height());
+        for (int i = 0; i < 3; ++i)
+            chart->repaint();
+        QCOMPARE(chart->layoutCount(), laidOut + 2);
+        QCOMPARE(chart->plotRect().right(), plot.right() - 100);
+    }
+
     // The pointer over a line chart marks the nearest day and shows one box for all series.
     void hoveringALineShowsOneBox()
     {
