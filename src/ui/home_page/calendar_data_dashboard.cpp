@@ -132,6 +132,7 @@ CalendarDayGrid::CalendarDayGrid(QWidget *parent) : QWidget(parent)
 void CalendarDayGrid::setMonth(int year, int month, int selectedDay, QHash<int, const AbsBillGroup *> groups)
 {
     const QDate first(year, month, 1);
+    const int height = heightForWidth(width());
     m_offset = first.isValid() ? first.dayOfWeek() - 1 : 0;
     m_days = first.isValid() ? first.daysInMonth() : 0;
     m_selected = selectedDay;
@@ -141,7 +142,9 @@ void CalendarDayGrid::setMonth(int year, int month, int selectedDay, QHash<int, 
         if (it.value())
             m_totals.insert(it.key(), {it.value()->getTotalSpend(), it.value()->getTotalIncome()});
     }
-    updateGeometry();
+    // New figures that keep the grid's height are painted without laying out the card again.
+    if (width() <= 0 || heightForWidth(width()) != height)
+        updateGeometry();
     update();
 }
 
@@ -404,17 +407,21 @@ void CalendarDataDashBoard::_callbackMonthChanged(int year, int month)
 void CalendarDataDashBoard::rebuild()
 {
     const DateFilter &shown = homeTimeProvider();
-    delete m_title;
-    m_title = new AppBarChoseMonthWidget(
-        {.year = shown.year(),
-         .month = shown.month(),
-         .onChanged = [](const DateFilter &, const DateFilter &picked) {
-             _callbackMonthChanged(picked.year(), picked.month());
-         },
-         .withYear = false,
-         .disableLatterMonth = true,
-         .showRangeConfig = true});
-    m_titleHolder->layout()->addWidget(m_title);
+    // The title is made once and only its text follows the month: a new one on every change of
+    // the list (a saved bill, a reload) would style and lay out the card again each time.
+    if (!m_title) {
+        m_title = new AppBarChoseMonthWidget(
+            {.year = shown.year(),
+             .month = shown.month(),
+             .onChanged = [](const DateFilter &,
+                             const DateFilter &picked) { _callbackMonthChanged(picked.year(), picked.month()); },
+             .withYear = false,
+             .disableLatterMonth = true,
+             .showRangeConfig = true});
+        m_titleHolder->layout()->addWidget(m_title);
+    } else {
+        m_title->setMonth(shown.year(), shown.month());
+    }
 
     QHash<int, const AbsBillGroup *> groups;
     const RangeBillListDay &days = m_data->list().dayList;

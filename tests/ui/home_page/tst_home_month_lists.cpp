@@ -14,9 +14,11 @@
 #include "ui/home_page/home_time_provider.h"
 #include "ui/home_page/main_bill_list.h"
 #include "ui/home_page/main_right_content.h"
+#include "ui/widget/app_bar_chose_month.h"
 #include "ui/widget/refresh_buttons.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -218,13 +220,23 @@ private Q_SLOTS:
         auto *pc = desktop();
         MainBillListForPC *list = pc->billList();
         QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("500"));
+        // The calendar's title follows the month in place: the card is not made and laid out
+        // again for each month or each new list.
+        const QPointer<AppBarChoseMonthWidget> title = list->calendar()->monthTitle();
+        QVERIFY(title);
+        QCOMPARE(title->titleLabel()->text(), QStringLiteral("2024-05"));
         tap(list->calendar()->previousButton());
         QCOMPARE(homeTimeProvider().month(), 4);
         QTRY_COMPARE(shownIds(list->listView()->billModel()), QStringLiteral("400"));
         QCOMPARE(world->server.requestsTo(kList).last().formValue("month"), QStringLiteral("4"));
         QCOMPARE(list->calendar()->grid()->days(), 30);
+        QCOMPARE(list->calendar()->monthTitle(), title.data());
+        QCOMPARE(title->titleLabel()->text(), QStringLiteral("2024-04"));
+        QVERIFY(title->isVisible());
         tap(list->calendar()->nextButton());
         QCOMPARE(homeTimeProvider().month(), 5);
+        QCOMPARE(list->calendar()->monthTitle(), title.data());
+        QCOMPARE(title->titleLabel()->text(), QStringLiteral("2024-05"));
     }
 
     // The refresh button forces a server load even with a fresh month key; bill events patch
