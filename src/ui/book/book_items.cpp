@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr QRgb kPlainGrey = 0xFFE0E0E0;
 constexpr QRgb kImageTint = 0x50000000;
@@ -334,9 +336,9 @@ BookMemberForChoose::BookMemberForChoose(BookMember member, bool selected, std::
     m_avatar->setFixedSize(64, 64);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_selected) {
-        auto *veil = new MemberSelectedVeil(m_avatar);
-        veil->setObjectName(QStringLiteral("memberSelectedVeil"));
-        veil->setGeometry(0, 0, 64, 64);
+        m_veil = new MemberSelectedVeil(m_avatar);
+        m_veil->setObjectName(QStringLiteral("memberSelectedVeil"));
+        m_veil->setGeometry(0, 0, 64, 64);
     }
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
     column->addSpacing(2);
@@ -346,7 +348,22 @@ BookMemberForChoose::BookMemberForChoose(BookMember member, bool selected, std::
     name->setObjectName(QStringLiteral("memberName"));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(name);
+    // A tall cell (the grid's cells are twice as high as wide) keeps the name under its avatar.
+    column->addStretch(1);
     setCursor(Qt::PointingHandCursor);
+}
+
+void BookMemberForChoose::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Five cells a row in a side column or on a phone are narrower than the avatar: it shrinks
+    // with the cell, still round and centred, instead of being cut on its right side.
+    const int side = std::clamp(width(), 1, 64);
+    if (m_avatar->width() == side)
+        return;
+    m_avatar->setFixedSize(side, side);
+    if (m_veil)
+        m_veil->setGeometry(0, 0, side, side);
 }
 
 void BookMemberForChoose::mousePressEvent(QMouseEvent *event)

@@ -99,8 +99,9 @@ private:
     bool m_pressed = false;
 };
 
-// A member of a shared book as a cell of the member filter: the round avatar (64), darkened
-// with a white check when selected, and the name under it. A tap anywhere calls onTap.
+// A member of a shared book as a cell of the member filter: the round avatar (64, smaller in a
+// narrower cell so that it stays whole), darkened with a white check when selected, and the name
+// under it. A tap anywhere calls onTap.
 class BookMemberForChoose : public QWidget
 {
     Q_OBJECT
@@ -114,11 +115,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     BookMember m_member;
     bool m_selected;
     std::function<void()> m_onTap;
     CircleImage *m_avatar;
+    QWidget *m_veil = nullptr;
     bool m_pressed = false;
 };

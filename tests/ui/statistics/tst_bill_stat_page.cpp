@@ -11,8 +11,8 @@
 #include "core/db/category_dao.h"
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
-#include "ui/base/base.h"
 #include "ui/baoxiao/bx_manage_page.h"
+#include "ui/base/base.h"
 #include "ui/book/book_items.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/statistics/category/category_date_filter_panel.h"
@@ -22,6 +22,7 @@
 #include "ui/statistics/widget/stat_rows.h"
 #include "ui/statistics/widget/stat_title_widget.h"
 #include "ui/statistics/widget/stat_top_items_widget.h"
+#include "ui/widget/decoration_widgets.h"
 #include "ui/widget/filter_panel.h"
 #include "ui/widget/month_chooser.h"
 #include "ui/widget/pn_app_bar.h"
@@ -31,8 +32,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 using namespace BillFixtures;
 
@@ -382,6 +386,75 @@ private Q_SLOTS:
             QJsonDocument::fromJson(server->last().formValue("flts").toUtf8()).object();
         QCOMPARE(flts.value("members").toString(), QStringLiteral("u2"));
         QCOMPARE(flts.value("books").toString(), QStringLiteral("-1,7"));
+    }
+
+    // The member cells of the filter show each avatar whole and round, centred over the name, in
+    // the side column and on the phone filter page: five cells a row leave less than the avatar's
+    // 64 pixels, and the avatars were cut on their right side.
+    void theMemberAvatarsAreWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 800), QSize(760, 560), QSize(375, 812)})
+            QTest::newRow(qPrintable(QStringLiteral("stat-members-%1x%2").arg(size.width()).arg(size.height())))
+                << size;
+    }
+    void theMemberAvatarsAreWhole()
+    {
+        QFETCH(QSize, size);
+        start(size);
+        login();
+        server->reply(kFull, FakeReply::envelope(QJsonObject{{"totalspend", 7}}));
+        BookMember a;
+        a.id = QStringLiteral("u1");
+        a.name = QStringLiteral("小明");
+        a.bookid = -1;
+        BookMember b = a;
+        b.id = QStringLiteral("u2");
+        b.name = QStringLiteral("小红");
+        QVERIFY(BookMemberDao().saveAll({a, b}));
+        BillStatPage *page = open(2024, 12);
+        BillStatFilterList *list = page->filterList();
+        if (!list) {
+            QVERIFY(page->filterButton());
+            tap(page->filterButton()->button());
+            StatFilterPageForMobile *filters = nullptr;
+            QTRY_VERIFY((filters = qobject_cast<StatFilterPageForMobile *>(ui->navigator()->pages().last())));
+            list = filters->list();
+        }
+        QTRY_COMPARE(list->memberList()->cells().size(), 2);
+        QTRY_VERIFY(list->memberList()->cells().first()->isVisible());
+        QTest::qWait(300);
+        // In sight for the picture: the members are the list's last part.
+        if (auto *area = list->findChild<QScrollArea *>())
+            area->ensureWidgetVisible(list->memberList());
+        // A chosen member's dark veil covers its avatar exactly.
+        tap(list->memberList()->cells().first());
+        QTRY_VERIFY(list->memberList()->cells().first()->isSelected());
+        QTRY_VERIFY(list->memberList()->cells().first()->isVisible());
+        QTest::qWait(100);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+        for (BookMemberForChoose *cell : list->memberList()->cells()) {
+            const QRect avatar = cell->avatar()->geometry();
+            const QString where = QStringLiteral("%1: avatar %2,%3 %4x%5 in a cell %6x%7")
+                                      .arg(cell->member().name.value_or(QString()))
+                                      .arg(avatar.x())
+                                      .arg(avatar.y())
+                                      .arg(avatar.width())
+                                      .arg(avatar.height())
+                                      .arg(cell->width())
+                                      .arg(cell->height());
+            QVERIFY2(cell->rect().contains(avatar), qPrintable(where));
+            QVERIFY2(avatar.width() == avatar.height() && avatar.width() >= 32, qPrintable(where));
+            QVERIFY2(std::abs(avatar.left() - (cell->width() - avatar.right() - 1)) <= 1, qPrintable(where));
+            auto *name = cell->findChild<QWidget *>(QStringLiteral("memberName"));
+            QVERIFY(name);
+            QVERIFY2(cell->rect().contains(name->geometry()) && name->geometry().top() >= avatar.bottom(),
+                     qPrintable(where));
+            if (auto *veil = cell->findChild<QWidget *>(QStringLiteral("memberSelectedVeil")))
+                QCOMPARE(veil->geometry(), cell->avatar()->rect());
+            else
+                QVERIFY(!cell->isSelected());
+        }
     }
 
     // The phone filter page: a custom range and "确定" hand the filters to the page, which
