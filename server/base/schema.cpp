@@ -354,5 +354,9 @@ CREATE INDEX bill_notices_created ON bill_notices(created_ms)
         QStringLiteral(R"(
 ALTER TABLE import_packs ADD COLUMN kept_answer TEXT
 )"),
+        // 13: the bytes an upload token has carried so far (a token carries so many in its hour).
+        QStringLiteral(R"(
+ALTER TABLE upload_tokens ADD COLUMN bytes_used INTEGER NOT NULL DEFAULT 0
+)"),
     };
 }

@@ -60,6 +60,10 @@ struct ServerOptions
     // What one user may keep in the object store (pictures and import files): files and bytes.
     int uploadFilesPerUser = 20000;
     qint64 uploadBytesPerUser = qint64(2) * 1024 * 1024 * 1024;
+    // The bytes of uploads one upload token carries in its hour: a token that leaks fills no more
+    // than that of its user's room. The program uses one token for all its bill pictures of an
+    // hour (at most 10 MB each).
+    qint64 uploadBytesPerToken = qint64(256) * 1024 * 1024;
     // The file of the secret that proves to the program that this server runs as its user
     // (LocalKey); made at the first start.
     QString keyFile;

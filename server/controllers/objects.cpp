@@ -139,6 +139,17 @@ Objects::Reply Objects::upload(ServerContext &context, const QByteArray &content
                                    .arg(options.uploadFilesPerUser)
                                    .arg(options.uploadBytesPerUser));
         }
+        // What the token has carried, counted in one statement (uploads of one token at once
+        // add up); undone with the upload when it fails after all.
+        const QSqlQuery &carried = db.exec(
+            QStringLiteral("UPDATE upload_tokens SET bytes_used=bytes_used+? WHERE token_hash=? AND bytes_used+?<=?"),
+            {qint64(file->data.size()), Ids::sha256Hex(QString::fromUtf8(token->data)), qint64(file->data.size()),
+             options.uploadBytesPerToken});
+        if (carried.numRowsAffected() != 1) {
+            db.rollback();
+            return refuse(401, QStringLiteral("the upload token is used up: it carries %1 bytes at most")
+                                   .arg(options.uploadBytesPerToken));
+        }
         db.exec(QStringLiteral(
                     "INSERT INTO objects (key, userid, kind, content_type, data, created_ms) VALUES (?, ?, ?, ?, ?, ?)"),
                 {objectKey, userId, kind, QString::fromLatin1(type), file->data, context.nowMs()});

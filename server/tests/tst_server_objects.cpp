@@ -316,6 +316,35 @@ private Q_SLOTS:
         QCOMPARE(upload(keyOf(bob.id), token(bob), picture).status, 200);
     }
 
+    // A token carries so many bytes of uploads, then is used up (a token that leaked fills no
+    // more of its user's room than that); a refused upload uses none of it, and a new token
+    // uploads again.
+    void aTokenCarriesSoManyBytes()
+    {
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.uploadBytesPerToken = 50; });
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        const QByteArray picture = kPng + QByteArray(20 - kPng.size(), 'x');
+        const QString t = token(ann);
+        const QString first = keyOf(ann.id);
+        QCOMPARE(upload(first, t, picture).status, 200);
+        QCOMPARE(upload(first, t, picture).status, 409); // refused: uses nothing
+        QCOMPARE(upload(keyOf(ann.id), t, picture).status, 200);
+        const LocalServer::Answer spent = upload(keyOf(ann.id), t, picture);
+        QCOMPARE(spent.status, 401);
+        QVERIFY(QJsonDocument::fromJson(spent.body)
+                    .object()
+                    .value(QStringLiteral("error"))
+                    .toString()
+                    .contains(QStringLiteral("used up")));
+        QCOMPARE(objectCount(), 2);
+        // A smaller file still fits what is left.
+        QCOMPARE(upload(keyOf(ann.id), t, kPng.left(10)).status, 200);
+        const QString fresh = token(ann);
+        QCOMPARE(upload(keyOf(ann.id), fresh, picture + QByteArray(40, 'x')).status, 401); // more than a token carries
+        QCOMPARE(upload(keyOf(ann.id), fresh, picture).status, 200);
+        QCOMPARE(objectCount(), 4);
+    }
+
     // A key is written once; another user's token cannot overwrite it either.
     void aTakenKeyStays()
     {
