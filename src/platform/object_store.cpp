@@ -119,6 +119,8 @@ QCoro::Task<ObjectUploadResult> HttpObjectStore::upload(QString filePath, QStrin
     if (status != 200) {
         if (status == 0)
             co_return ObjectUploadResult::failed(QStringLiteral("no answer (%1)").arg(int(reply->error())));
+        if (status == 401)
+            co_return ObjectUploadResult::refusedToken(QStringLiteral("refused, HTTP 401"));
         co_return ObjectUploadResult::failed(QStringLiteral("refused, HTTP %1").arg(status));
     }
     if (reply->error() != QNetworkReply::NoError)

@@ -20,10 +20,13 @@ struct ObjectUploadResult
 {
     std::optional<QString> key;
     QString error;
+    // The store refused the upload token (unknown, expired or used up): another token may do.
+    bool tokenRefused = false;
 
     bool isSuccess() const { return key.has_value(); }
-    static ObjectUploadResult stored(const QString &key) { return {key, QString()}; }
-    static ObjectUploadResult failed(const QString &error) { return {std::nullopt, error}; }
+    static ObjectUploadResult stored(const QString &key) { return {key, QString(), false}; }
+    static ObjectUploadResult failed(const QString &error) { return {std::nullopt, error, false}; }
+    static ObjectUploadResult refusedToken(const QString &error) { return {std::nullopt, error, true}; }
 };
 
 // Progress of an upload: bytes sent of the total (0 while the total is not known).

@@ -155,6 +155,7 @@ private Q_SLOTS:
             QCoro::waitFor(store.upload(path, QStringLiteral("u1_abc"), QStringLiteral("tok-1")));
         QVERIFY(!result.isSuccess());
         QCOMPARE(result.error, error);
+        QCOMPARE(result.tokenRefused, status == 401); // the program asks for another token then
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(!result.error.contains(QStringLiteral("tok-1")));
     }

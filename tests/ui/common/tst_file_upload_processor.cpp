@@ -189,6 +189,36 @@ private Q_SLOTS:
         }
     }
 
+    // The store refuses the kept token (it carries so many bytes, or the server forgot it): the
+    // upload is tried once more with a new token, which is kept from then on; a new token that
+    // is refused too fails the picture without asking again.
+    void aRefusedTokenIsReplacedOnce_data()
+    {
+        QTest::addColumn<bool>("newTokenRefused");
+        QTest::newRow("the new token is taken") << false;
+        QTest::newRow("the new token is refused too") << true;
+    }
+    void aRefusedTokenIsReplacedOnce()
+    {
+        QFETCH(bool, newTokenRefused);
+        QueueWorld world;
+        QVERIFY(QCoro::waitFor(UploadTokenCache::store(QStringLiteral("u1"), QStringLiteral("used-up-token"))));
+        world.store->handler = [&](const FakeObjectStore::Call &call) -> QCoro::Task<ObjectUploadResult> {
+            if (call.token == u"used-up-token" || newTokenRefused)
+                co_return ObjectUploadResult::refusedToken(QStringLiteral("refused, HTTP 401"));
+            co_return ObjectUploadResult::stored(call.key);
+        };
+        const FileItemPtr item = FileItem::picked(world.picture(QStringLiteral("a.png")));
+        FileUploadProcessor::instance().addUploadFiles({item});
+        QTRY_COMPARE(item->status, int(newTokenRefused ? FileItem::Failed : FileItem::Done));
+        QCOMPARE(world.tokenRequests(), 1);
+        QCOMPARE(world.store->calls.size(), 2);
+        QCOMPARE(world.store->calls[0].token, QStringLiteral("used-up-token"));
+        QCOMPARE(world.store->calls[1].token, UploadWorld::kToken);
+        QCOMPARE(QCoro::waitFor(UploadTokenCache::cached(QStringLiteral("u1"))),
+                 std::optional<QString>(UploadWorld::kToken));
+    }
+
     // A token kept for another user, or none since a logout, is not used: a new one is
     // requested for the logged-in user.
     void tokenOfAnotherUser()

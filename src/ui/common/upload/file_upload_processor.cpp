@@ -125,6 +125,7 @@ QCoro::Task<bool> QiniuFileUploader::startUpload(QString token, UploadProgressLi
             onProgress(target, total > 0 ? qBound(0.0, double(sent) / double(total), 1.0) : 0.0);
     };
     const ObjectUploadResult result = co_await ObjectStore::instance().upload(target->path, key, token, progress);
+    setTokenRefused(result.tokenRefused);
     if (!result.isSuccess()) {
         qWarning().noquote() << "========= upload failed:" << result.error;
         co_return false;
@@ -272,9 +273,20 @@ QCoro::Task<void> FileUploadProcessor::runSingleTask(QString token, std::shared_
         reported->percent = value;
         guard->notify(reported);
     };
-    const bool success = co_await uploader->startUpload(token, onProgress);
+    bool success = co_await uploader->startUpload(token, onProgress);
     if (!guard)
         co_return;
+    if (!success && uploader->tokenRefused()) {
+        // The kept token is used up or gone on the server: a new one, once.
+        qDebug().noquote() << "========= upload token refused: asking for a new one";
+        const std::optional<QString> fresh = co_await requestUploadToken();
+        if (!guard)
+            co_return;
+        if (fresh)
+            success = co_await uploader->startUpload(*fresh, onProgress);
+        if (!guard)
+            co_return;
+    }
     item->status = success ? FileItem::Done : FileItem::Failed;
     qDebug().noquote() << "========= upload" << (success ? "done" : "failed") << "in" << timer.elapsed() << "ms";
     notify(item);

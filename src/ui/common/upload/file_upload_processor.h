@@ -35,9 +35,15 @@ public:
     virtual ~AbsFileUploader() = default;
     const FileItemPtr &item() const { return m_item; }
     virtual QCoro::Task<bool> startUpload(QString token, UploadProgressListener onProgress) = 0;
+    // Whether the last upload failed because the store refused its token.
+    bool tokenRefused() const { return m_tokenRefused; }
+
+protected:
+    void setTokenRefused(bool refused) { m_tokenRefused = refused; }
 
 private:
     FileItemPtr m_item;
+    bool m_tokenRefused = false;
 };
 
 // What runs after a successful upload, before the temporary file goes.
@@ -93,8 +99,9 @@ public:
 // The one upload queue of bill images: every picked image is queued at once; at most 6 upload
 // at the same time, each image is started once, and each task that ends starts the next. One
 // upload token serves all uploads for an hour (UploadTokenCache); a failed token request is
-// asked once more. The queue lives as long as the program; tasks go on after the panel that
-// queued them has closed. Status listeners hear every change of an item.
+// asked once more, and an upload whose token the store refuses (a token carries so many bytes)
+// is tried once more with a new token, which replaces the kept one. The queue lives as long as the program; tasks go on
+// after the panel that queued them has closed. Status listeners hear every change of an item.
 class FileUploadProcessor : public QObject
 {
     Q_OBJECT
