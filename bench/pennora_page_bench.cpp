@@ -1,17 +1,28 @@
-// The page benchmark: the program's own window, offscreen, over the data set of the benchmarks
-// (1,000,000 bills by default), driven as a person drives it (taps and keys). Each step is timed
-// from the tap or key to its result on screen, and the longest time the window's thread was
-// held meanwhile is taken by an event-loop probe: a timer due every millisecond, whose longest
-// wait is the longest hold (the tap or key's own handling counts as a hold too). Beside each
-// step, where one exists, the same figures or rows read with plain SQL on the window's
-// connection. One table closes the run; the machine's load is printed with it.
+// The page benchmark: the program's own window over the data set of the benchmarks (1,000,000
+// bills by default), driven as a person drives it (taps and keys). Each step is timed from the
+// tap or key to its result, and the longest time the window's thread was held meanwhile is taken
+// by a probe. Beside each step, where one exists, the same figures or rows read with plain SQL on
+// the window's connection. One table closes the run; the machine's load is printed with it.
+//
+// Offscreen (the default): the result is the page's own state (its rows, its figures), and the
+// probe is a timer due every millisecond, whose longest wait is the longest hold (the tap or
+// key's own handling counts as a hold too).
+//
+// Real window (--real-window): the window on an X display (the xcb platform; run it under
+// xvfb-run or on a desktop). Beside the page's state, each frame the window paints is compared
+// with the one before, which gives the first change on screen after the input, the first change
+// once the result is there ("shown") and the last change before the window stays still; the
+// hold is the longest wait of a ping posted to the window's thread every 3 ms from a thread of
+// its own. A step ends when its result is there, the page has finished its work and nothing
+// changed on screen for a while.
 //
 //   pennora_page_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--steps=month,bills,...]
-//                      [--all-synced]
+//                      [--all-synced] [--real-window] [--broad-keyword=TEXT]
 //
 // --steps runs only some groups of steps (month, bills, statistics, category, account, search);
 // --all-synced marks every bill as in step with the server before the start (the data set has
-// some waiting for upload, which every month's request carries).
+// some waiting for upload, which every month's request carries); --broad-keyword is the
+// keyword that many bills hold, searched after the rare one ("e" by default).
 //
 // The program runs for the data set's user, logged in, with no server to answer (requests fail
 // at once), at a pinned "now" in the data set's middle year.
@@ -40,18 +51,26 @@
 #include "ui/widget/date_filter_panel.h"
 #include "ui/widget/filter_panel.h"
 
+#include <QBackingStore>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using BenchText::number;
 
@@ -67,6 +86,11 @@ struct Options
     QStringList steps;
     // Every bill in step with the server first (none waits for upload).
     bool allSynced = false;
+    // The window on an X display, timed to its frames, the hold taken by a ping.
+    bool realWindow = false;
+    // The keyword that many bills hold, searched beside the rare one (one character of many
+    // remarks of the data set).
+    QString broadKeyword = QStringLiteral("e");
 };
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
@@ -77,6 +101,8 @@ bool parseOptions(const QStringList &args, Options &options, QString *error)
         .number(QStringLiteral("--repetitions"), &options.repetitions, 1)
         .list(QStringLiteral("--steps"), &options.steps)
         .flag(QStringLiteral("--all-synced"), &options.allSynced)
+        .flag(QStringLiteral("--real-window"), &options.realWindow)
+        .text(QStringLiteral("--broad-keyword"), &options.broadKeyword)
         .parse(args, error);
 }
 
@@ -96,21 +122,215 @@ QString ms(double value)
     return QString::number(value, 'f', value < 10 ? 2 : (value < 100 ? 1 : 0));
 }
 
+// The frames of the real window: every time the window's thread has painted (a turn that sent
+// paint events, its frame then handed to the display), the window's frame is compared with the
+// one before; the times of the frames that differ are kept, and the time of the first frame
+// painted while the step's result is there (the result on screen, even where its pixels are
+// those of the frame before). Painting that leaves every pixel as it was is no change.
+class FrameWatch
+{
+public:
+    void watch(QWidget *window) { m_window = window; }
+
+    // Times from now on are taken from the clock; result tells whether the step's result is
+    // there.
+    void restart(const QElapsedTimer *clock, std::function<bool()> result)
+    {
+        check();
+        m_clock = clock;
+        m_result = std::move(result);
+        m_changes.clear();
+        m_shown = -1;
+    }
+    void stop()
+    {
+        m_clock = nullptr;
+        m_result = {};
+    }
+    const QList<double> &changes() const { return m_changes; }
+    double shown() const { return m_shown; }
+
+    // After the window's thread has handled an event: a paint marks the frame as to be looked
+    // at, and the end of a turn of painting looks at it.
+    void afterEvent(QEvent::Type type)
+    {
+        if (type == QEvent::Paint)
+            m_painted = true;
+        else if (type == QEvent::UpdateRequest)
+            check();
+    }
+
+    // Compares the window's frame with the last one, if it was painted since.
+    void check()
+    {
+        if (!m_painted || !m_window)
+            return;
+        m_painted = false;
+        QBackingStore *store = m_window->backingStore();
+        const auto *frame = store ? dynamic_cast<const QImage *>(store->paintDevice()) : nullptr;
+        if (!frame || frame->isNull())
+            return;
+        const double now = m_clock ? m_clock->nsecsElapsed() / 1e6 : -1;
+        if (m_clock && m_shown < 0 && m_result && m_result())
+            m_shown = now;
+        const bool same = frame->size() == m_last.size() && frame->format() == m_last.format() &&
+                          frame->bytesPerLine() == m_last.bytesPerLine() &&
+                          std::memcmp(frame->constBits(), m_last.constBits(), size_t(frame->sizeInBytes())) == 0;
+        if (same)
+            return;
+        m_last = frame->copy();
+        if (m_clock)
+            m_changes << now;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QImage m_last;
+    bool m_painted = false;
+    const QElapsedTimer *m_clock = nullptr;
+    std::function<bool()> m_result;
+    QList<double> m_changes;
+    double m_shown = -1;
+};
+
+// The program's application with the frame watch after every event it handles.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    FrameWatch *frames = nullptr;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool handled = QApplication::notify(receiver, event);
+        if (frames && (type == QEvent::Paint || type == QEvent::UpdateRequest))
+            frames->afterEvent(type);
+        return handled;
+    }
+};
+
+// A thread of its own posts a call to the window's thread every 3 ms (after the last one was
+// answered) and keeps the longest wait for an answer: the longest time an input would have
+// waited for the window.
+class PingProbe
+{
+public:
+    static constexpr auto kEvery = std::chrono::milliseconds(3);
+
+    // Made on the window's thread.
+    PingProbe()
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~PingProbe()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        // A ping still on its way is dropped with m_target.
+    }
+
+    // From now on: the waits counted from now (a ping sent before waits only from now).
+    void restart()
+    {
+        std::lock_guard lock(m_mutex);
+        m_longest = 0;
+        m_since = Clock::now();
+    }
+
+    // The longest wait of a ping since the restart (the one waiting now too), in ms.
+    double longest()
+    {
+        std::lock_guard lock(m_mutex);
+        double longest = m_longest;
+        if (m_waiting)
+            longest = std::max(longest, msSince(std::max(m_sent, m_since)));
+        return longest;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double msSince(Clock::time_point t)
+    {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_sent = Clock::now();
+            m_waiting = true;
+            const Clock::time_point sent = m_sent;
+            QMetaObject::invokeMethod(
+                &m_target,
+                [this, sent] {
+                    {
+                        std::lock_guard answered(m_mutex);
+                        m_longest = std::max(m_longest, msSince(std::max(sent, m_since)));
+                        m_waiting = false;
+                    }
+                    m_wake.notify_all();
+                },
+                Qt::QueuedConnection);
+            m_wake.wait(lock, [this] { return m_stop || !m_waiting; });
+            m_wake.wait_for(lock, kEvery, [this] { return m_stop; });
+        }
+    }
+
+    QObject m_target; // lives on the window's thread: the pings are answered there
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_waiting = false;
+    Clock::time_point m_sent;
+    Clock::time_point m_since;
+    double m_longest = 0;
+};
+
+// The real window's watches, when the run has one.
+struct RealWindow
+{
+    FrameWatch *frames = nullptr;
+    PingProbe *ping = nullptr;
+};
+RealWindow g_real;
+
 // One timed run of a step: from the action to its result, and the longest hold of the window's
-// thread from the action to the end of the settling time after the result.
+// thread from the action to the end of the settling time after the result. In the real window,
+// the first change on screen, the first one once the result was there and the last one too.
 struct Run
 {
     double resultMs = -1; // none: the result did not come in time
     double holdMs = 0;
+    double firstMs = -1; // the real window's changes; none: no change seen
+    double shownMs = -1;
+    double lastMs = -1;
+    double settledMs = -1; // the page's work done (the settled check of the step)
 };
 
+// The real window stays still this long after a step's result before the step ends.
+constexpr int kQuietMs = 400;
+
 // Runs the action, then turns the event loop until done answers true (checked at every turn of
-// the probe) and for settleMs more; the times of the run.
+// the probe) and for settleMs more; the times of the run. In the real window the run goes on
+// until settled answers true too (the page's work after its first result) and the window has
+// not changed for kQuietMs.
 Run measure(const std::function<void()> &act, const std::function<bool()> &done, int settleMs = 150,
-            int timeoutMs = 60000)
+            int timeoutMs = 60000, const std::function<bool()> &settled = {})
 {
     Run run;
     QElapsedTimer clock;
+    FrameWatch *frames = g_real.frames;
+    if (frames)
+        frames->restart(&clock, done);
+    if (g_real.ping)
+        g_real.ping->restart();
     clock.start();
     act();
     run.holdMs = clock.nsecsElapsed() / 1e6;
@@ -127,14 +347,35 @@ Run measure(const std::function<void()> &act, const std::function<bool()> &done,
         const double now = clock.nsecsElapsed() / 1e6;
         if (run.resultMs < 0 && done())
             run.resultMs = now;
+        bool finished = false;
+        if (!frames) {
+            finished = run.resultMs >= 0 && now >= run.resultMs + settleMs;
+        } else if (run.resultMs >= 0) {
+            if (run.settledMs < 0 && (!settled || settled()))
+                run.settledMs = now;
+            frames->check();
+            const double lastChange = frames->changes().isEmpty() ? 0 : frames->changes().constLast();
+            finished = run.settledMs >= 0 && now >= std::max({run.resultMs, run.settledMs, lastChange}) + kQuietMs;
+        }
         // The probe's own look at the page (some read every shown row) is no hold of the
         // program's: the next wait starts after it.
         sinceTurn.restart();
-        if ((run.resultMs >= 0 && now >= run.resultMs + settleMs) || now > timeoutMs)
+        if (finished || now > timeoutMs)
             loop.quit();
     });
     probe.start();
     loop.exec();
+    if (frames) {
+        frames->check();
+        const QList<double> &changes = frames->changes();
+        frames->stop();
+        if (!changes.isEmpty()) {
+            run.firstMs = changes.constFirst();
+            run.lastMs = changes.constLast();
+        }
+        run.shownMs = frames->shown();
+        run.holdMs = g_real.ping->longest();
+    }
     return run;
 }
 
@@ -155,6 +396,11 @@ struct Row
     double resultGoal = -1; // ms; none: no goal on the time to the result
     double ratioGoal = -1;  // times the plain time; none: no such goal
     double holdGoal = 50;
+    // The real window's goal: the time to the result shown or to the last change (ms; none: no
+    // such goal).
+    enum class On { Shown, Last };
+    double windowGoal = -1;
+    On windowOn = On::Last;
 };
 
 // The plain side: runs a statement with its values n times on the window's connection, every
@@ -217,6 +463,10 @@ public:
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("bench_setup"));
         }
+        if (m_options.realWindow) {
+            // A blinking text cursor would be a change on screen every half second.
+            QGuiApplication::styleHints()->setCursorFlashTime(0);
+        }
         // "Now" in the middle of the data set; nobody answers requests.
         Clock::setNowMs(Clock::toSeconds(QDate(kYear, 7, 20), QTime(12, 0)) * 1000);
         if (!f.startApp()) {
@@ -235,6 +485,15 @@ public:
             std::cerr << "the home month did not show\n";
             return 1;
         }
+        if (m_options.realWindow) {
+            f.window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(f.window(), 2000))
+                std::cerr << "the window did not become active (no window manager?); keys go to its fields directly\n";
+            m_frames.watch(f.window());
+            static_cast<BenchApplication *>(qApp)->frames = &m_frames;
+            m_ping = std::make_unique<PingProbe>();
+            g_real = {&m_frames, m_ping.get()};
+        }
         std::cerr << "load before: " << loadText().toStdString() << '\n';
         const auto wanted = [this](const char *group) {
             return m_options.steps.isEmpty() || m_options.steps.contains(QLatin1String(group));
@@ -252,6 +511,11 @@ public:
         if (wanted("search"))
             search();
         printTable();
+        if (m_options.realWindow) {
+            g_real = {};
+            static_cast<BenchApplication *>(qApp)->frames = nullptr;
+            m_ping.reset();
+        }
         return 0;
     }
 
@@ -291,6 +555,8 @@ private:
     void monthSwitches()
     {
         Row row{QStringLiteral("month switch"), QString(), {}, -1, QStringLiteral("result <= 100 ms"), 100, -1, 50};
+        row.windowGoal = 100;
+        row.windowOn = Row::On::Last;
         QWidget *previous = Flow::visibleChild(f.home(), QStringLiteral("calendarPreviousMonth"));
         QWidget *next = Flow::visibleChild(f.home(), QStringLiteral("calendarNextMonth"));
         if (!previous || !next) {
@@ -315,6 +581,8 @@ private:
     {
         Row save{QStringLiteral("save a bill, shown in the list"), QStringLiteral("1 bill"), {}, -1,
                  QStringLiteral("result <= 50 ms"), 50, -1, 50};
+        save.windowGoal = 50;
+        save.windowOn = Row::On::Shown;
         Row edit{QStringLiteral("edit a bill, shown in the list"), QStringLiteral("1 bill"), {}, -1, QString(), -1, -1, 50};
         Row remove{QStringLiteral("delete a bill, gone from the list"), QStringLiteral("1 bill"), {}, -1, QString(), -1,
                    -1, 50};
@@ -384,6 +652,8 @@ private:
         Row open{QStringLiteral("open statistics (a month)"), QStringLiteral("1 book"), {}, -1, QString(), -1, -1, 50};
         Row year{QStringLiteral("statistics of a year"), QStringLiteral("1 book"), {}, -1,
                  QStringLiteral("result <= 300 ms and <= 2x plain"), 300, 2, 50};
+        year.windowGoal = 300;
+        year.windowOn = Row::On::Last;
         Row all{QStringLiteral("statistics of all time (the page's presenter)"), QStringLiteral("1 book"), {}, -1,
                 QString(), -1, -1, 50};
         Row back{QStringLiteral("back to home"), QString(), {}, -1, QString(), -1, -1, 50};
@@ -486,6 +756,8 @@ private:
     {
         Row first{QStringLiteral("largest account, first page"), QString(), {}, -1, QStringLiteral("result <= 100 ms"),
                   100, -1, 50};
+        first.windowGoal = 100;
+        first.windowOn = Row::On::Shown;
         Row scroll{QStringLiteral("largest account, next page on scrolling"), QString(), {}, -1, QString(), -1, -1, 50};
         QSqlQuery q(DBProvider::database());
         q.prepare(QStringLiteral("SELECT assetid, COUNT(*) AS n FROM user_bill WHERE userid=? AND assetid>0 "
@@ -553,7 +825,7 @@ private:
     }
 
     // ---- search: a keyword typed key by key (1, 2, 3 and 6 characters) over this year (the
-    // page's first period) and over all dates
+    // page's first period) and over all dates, and a keyword that many bills hold
     void search()
     {
         const QString keyword = QStringLiteral("瑞幸咖啡 l");
@@ -596,10 +868,22 @@ private:
                 tap(page->datePanel()->chip(DateFilterPanel::All));
                 waitFor([&] { return !page->presenter()->isLocalPending(); });
             }
-            for (const int length : {1, 2, 3, 6}) {
-                Row row{QStringLiteral("search, %1 characters, %2").arg(length).arg(allDates ? u"all dates" : u"this year"),
-                        QStringLiteral("\"") + keyword.left(length) + u'"', {}, -1,
-                        QStringLiteral("result <= 150 ms"), 150, -1, 50};
+            // The rare keyword key by key, then the broad one (the rows of the newest matches
+            // first, then all of them and the sums).
+            QList<std::pair<QString, QString>> keystrokes; // the text typed, the step's name
+            for (const int length : {1, 2, 3, 6})
+                keystrokes.append({keyword.left(length), QStringLiteral("search, %1 characters, %2")
+                                                             .arg(length)
+                                                             .arg(allDates ? u"all dates" : u"this year")});
+            keystrokes.append(
+                {m_options.broadKeyword,
+                 QStringLiteral("search, broad keyword, %1").arg(allDates ? u"all dates" : u"this year")});
+            for (const auto &[typed, step] : keystrokes) {
+                const bool broad = typed == m_options.broadKeyword;
+                Row row{step, QStringLiteral("\"") + typed + u'"', {}, -1, QStringLiteral("result <= 150 ms"), 150, -1,
+                        50};
+                row.windowGoal = 150;
+                row.windowOn = Row::On::Shown;
                 QList<double> all;
                 for (int i = 0; i < m_options.repetitions; ++i) {
                     if (!page) {
@@ -610,33 +894,43 @@ private:
                     field->setFocus();
                     field->selectAll();
                     QTest::keyClick(field, Qt::Key_Delete);
-                    typeText(field, keyword.left(length - 1));
+                    typeText(field, typed.left(typed.size() - 1));
                     waitFor([&] { return !page->presenter()->isLocalPending(); });
-                    const QString typed = keyword.left(length);
                     QElapsedTimer complete;
                     complete.start();
                     // The result: the rows made anew for the keyword.
                     const QList<BillItemWidget *> before = page->billRows();
                     QPointer<BillItemWidget> oldFirst = before.isEmpty() ? nullptr : before.first();
                     const bool hadRows = !before.isEmpty();
-                    row.runs << measure([&] { typeText(field, typed.right(1)); }, [&] {
-                        const QList<BillItemWidget *> rows = page->billRows();
-                        if (rows.isEmpty() || (hadRows && oldFirst && rows.first() == oldFirst))
-                            return false;
-                        return rows.first()->bill() && rows.first()->bill()->remark.value_or(QString()).contains(
-                                                           typed.trimmed(), Qt::CaseInsensitive);
-                    });
-                    waitFor([&] { return !page->presenter()->isLocalPending(); });
-                    all << complete.nsecsElapsed() / 1e6;
+                    // Every match found and its sums on the card.
+                    const auto allFound = [&] {
+                        return page && !page->presenter()->isLocalPending() &&
+                               (page->results().bills().isEmpty() || page->summary()->isVisible());
+                    };
+                    row.runs << measure([&] { typeText(field, typed.right(1)); },
+                                        [&] {
+                                            const QList<BillItemWidget *> rows = page->billRows();
+                                            if (rows.isEmpty() || (hadRows && oldFirst && rows.first() == oldFirst))
+                                                return false;
+                                            return rows.first()->bill() &&
+                                                   rows.first()->bill()->remark.value_or(QString()).contains(
+                                                       typed.trimmed(), Qt::CaseInsensitive);
+                                        },
+                                        150, 60000, allFound);
+                    waitFor(allFound);
+                    // The real window's run waited for them itself (and for the window to stay still).
+                    all << (m_options.realWindow ? row.runs.constLast().settledMs : complete.nsecsElapsed() / 1e6);
                 }
+                if (broad && page)
+                    row.size +=
+                        QStringLiteral(", ") + number(page->results().bills().size()) + QStringLiteral(" found");
                 row.goal += QStringLiteral("; all found in ") + ms(median(all)) + QStringLiteral(" ms");
                 DateFilter year;
                 year.setYearFilter(kYear, false);
                 QString sql = QStringLiteral(
                     "SELECT b.*, c.* FROM user_bill b LEFT JOIN category c ON c.id=b.cateid WHERE b.userid=? AND "
                     "b.bookid=-1 AND b.status!=0 AND b.remark LIKE ? ESCAPE '/' ");
-                QVariantList values{QVariant(BenchDataGenerator::userId()),
-                                    QVariant(u'%' + keyword.left(length).trimmed() + u'%')};
+                QVariantList values{QVariant(BenchDataGenerator::userId()), QVariant(u'%' + typed.trimmed() + u'%')};
                 if (!allDates) {
                     sql += QStringLiteral("AND b.time>=? AND b.time<=? ");
                     values << year.getStartDayInSec() << year.getEndDayInSec();
@@ -651,20 +945,30 @@ private:
 
     void printTable() const
     {
-        std::cout << "Pennora page benchmark: " << number(m_options.bills).toStdString() << " bills, "
-                  << m_options.repetitions << " repetitions (medians; hold: the longest of all runs); load average "
-                  << loadText().toStdString() << "\n";
-        std::cout << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
-                         .arg(QStringLiteral("step"), -44)
-                         .arg(QStringLiteral("size"), -28)
-                         .arg(QStringLiteral("result ms"), 9)
-                         .arg(QStringLiteral("hold ms"), 8)
-                         .arg(QStringLiteral("plain ms"), 8)
-                         .arg(QStringLiteral("ratio"), 6)
-                         .arg(QStringLiteral("goals"))
-                         .toStdString();
+        const bool real = m_options.realWindow;
+        std::cout << "Pennora page benchmark"
+                  << (real ? ", real window (" + QGuiApplication::platformName().toStdString() + ")" : ", offscreen")
+                  << ": " << number(m_options.bills).toStdString() << " bills, " << m_options.repetitions
+                  << " repetitions (medians; hold: the longest of all runs"
+                  << (real ? ", taken by a ping every 3 ms" : "") << "); load average " << loadText().toStdString()
+                  << "\n";
+        if (real)
+            std::cout << "first/shown/last: the first change on screen, the first once the result was there, the last "
+                         "before the window stayed still\n";
+        const auto line = [real](const QString &step, const QString &size, const QString &result, const QString &first,
+                                 const QString &shown, const QString &last, const QString &hold, const QString &plain,
+                                 const QString &ratio, const QString &goals) {
+            QString text = QStringLiteral("%1  %2  %3  ").arg(step, -44).arg(size, -28).arg(result, 9);
+            if (real)
+                text += QStringLiteral("%1  %2  %3  ").arg(first, 8).arg(shown, 8).arg(last, 8);
+            text += QStringLiteral("%1  %2  %3  %4\n").arg(hold, 8).arg(plain, 8).arg(ratio, 6).arg(goals);
+            std::cout << text.toStdString();
+        };
+        line(QStringLiteral("step"), QStringLiteral("size"), QStringLiteral("result ms"), QStringLiteral("first ms"),
+             QStringLiteral("shown ms"), QStringLiteral("last ms"), QStringLiteral("hold ms"),
+             QStringLiteral("plain ms"), QStringLiteral("ratio"), QStringLiteral("goals"));
         for (const Row &row : m_rows) {
-            QList<double> results;
+            QList<double> results, firsts, showns, lasts;
             double hold = 0;
             bool missing = false;
             for (const Run &run : row.runs) {
@@ -672,45 +976,72 @@ private:
                     missing = true;
                 else
                     results << run.resultMs;
+                if (run.firstMs >= 0)
+                    firsts << run.firstMs;
+                if (run.shownMs >= 0)
+                    showns << run.shownMs;
+                if (run.lastMs >= 0)
+                    lasts << run.lastMs;
                 hold = std::max(hold, run.holdMs);
             }
             const double result = median(results);
+            const double shown = median(showns);
+            const double last = median(lasts);
             const double ratio = row.plainMs > 0 && result >= 0 ? result / row.plainMs : -1;
+            // The real window's goals are on its own times; what follows the first goal
+            // ("all found in …") holds for both.
+            const QString goal = real ? row.goal.section(QStringLiteral("; "), 1) : row.goal;
             QStringList verdicts;
             if (missing)
                 verdicts << QStringLiteral("a result did not come");
-            if (row.resultGoal > 0)
+            if (real && row.windowGoal > 0) {
+                const bool onLast = row.windowOn == Row::On::Last;
+                const double time = onLast ? last : shown;
+                const bool met = time >= 0 && time <= row.windowGoal && !missing;
+                verdicts << QStringLiteral("%1 <= %2 ms %3")
+                                .arg(onLast ? u"last" : u"shown")
+                                .arg(row.windowGoal)
+                                .arg(met ? u"met" : u"NOT met");
+            } else if (!real && row.resultGoal > 0) {
                 verdicts << QStringLiteral("result %1").arg(result >= 0 && result <= row.resultGoal ? u"met" : u"NOT met");
+            }
             if (row.ratioGoal > 0)
                 verdicts << QStringLiteral("ratio %1").arg(ratio >= 0 && ratio <= row.ratioGoal ? u"met" : u"NOT met");
             verdicts << QStringLiteral("hold <= %1 ms %2").arg(row.holdGoal).arg(hold <= row.holdGoal ? u"met" : u"NOT met");
-            std::cout << QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
-                             .arg(row.step, -44)
-                             .arg(row.size, -28)
-                             .arg(ms(result), 9)
-                             .arg(ms(hold), 8)
-                             .arg(ms(row.plainMs), 8)
-                             .arg(ratio >= 0 ? QString::number(ratio, 'f', 2) + u'x' : QStringLiteral("-"), 6)
-                             .arg((row.goal.isEmpty() ? QString() : row.goal + QStringLiteral(": ")) +
-                                  verdicts.join(QStringLiteral(", ")))
-                             .toStdString();
+            line(row.step, row.size, ms(result), ms(median(firsts)), ms(shown), ms(last), ms(hold), ms(row.plainMs),
+                 ratio >= 0 ? QString::number(ratio, 'f', 2) + u'x' : QStringLiteral("-"),
+                 (goal.isEmpty() ? QString() : goal + QStringLiteral(": ")) + verdicts.join(QStringLiteral(", ")));
         }
+        std::cout.flush();
     }
 
     Options m_options;
     FlowFixture f;
     QList<Row> m_rows;
+    FrameWatch m_frames;
+    std::unique_ptr<PingProbe> m_ping;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool realWindow =
+        std::any_of(argv + 1, argv + argc, [](const char *arg) { return std::strcmp(arg, "--real-window") == 0; });
+    if (realWindow) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::cerr << "--real-window shows the window on an X display, and none is set (DISPLAY): run it under\n"
+                         "  xvfb-run -a -s '-screen 0 1920x1080x24' "
+                      << argv[0] << " --real-window ...\n";
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     qputenv("LANGUAGE", "zh_CN");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     Options options;
     QString error;
