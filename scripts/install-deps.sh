@@ -20,6 +20,7 @@ PACKAGES=(
     qt6-qpa-plugins xvfb xauth
     appstream desktop-file-utils dpkg-dev file
     openssl
+    systemd
 )
 
 missing=()
