@@ -12,6 +12,7 @@
 #include "ui/chart/pie_chart.h"
 #include "ui/chart/stat_colors.h"
 #include "ui/home_page/home_page_data.h"
+#include "ui/responsive/responsive.h"
 #include "ui/statistics/bill_stat_page.h"
 #include "ui/theme/bill_color.h"
 #include "ui/theme/color_scheme.h"
@@ -544,6 +545,30 @@ void CategoryPieChartDashBoard::setType(int type)
 
 void CategoryPieChartDashBoard::rebuild()
 {
+    const std::optional<TimeRangeStatistics> &shown = m_provider->value();
+    auto *shownPie = qobject_cast<PNPieChart *>(m_pie.data());
+    if (shown && shownPie && m_body) {
+        // New figures while the ring shows: the ring takes them in place and only the top list
+        // beside it is made anew; a new chart view (its scene, its chart, its layout) costs more
+        // than the whole card's paint.
+        const CategoryPieContent content = categoryPieContent(*shown, m_type);
+        if (!content.empty) {
+            CategoryPieOptions options;
+            options.chartRatio = kPieRatio;
+            options.showValueLabel = false;
+            shownPie->setData(
+                categoryPieData(content.rows, content.total, m_type == 1 ? 1 : 0, Responsive::isMobile(this), options));
+            auto *row = static_cast<QHBoxLayout *>(m_body->layout());
+            if (m_top) {
+                row->removeWidget(m_top);
+                delete m_top;
+            }
+            m_topRows.clear();
+            if (!content.top.isEmpty())
+                row->addWidget(buildTop(content.top), 1);
+            return;
+        }
+    }
     m_topRows.clear();
     auto *body = new QWidget;
     m_body = body;
@@ -580,7 +605,13 @@ void CategoryPieChartDashBoard::rebuild()
     row->addWidget(pie, 1);
     if (content.top.isEmpty())
         return;
+    row->addWidget(buildTop(content.top), 1);
+}
+
+QWidget *CategoryPieChartDashBoard::buildTop(const QList<CategoryStat> &rows)
+{
     auto *top = new QWidget;
+    m_top = top;
     top->setObjectName(QStringLiteral("categoryPieTop"));
     auto *list = new QVBoxLayout(top);
     list->setContentsMargins(0, 0, 0, 0);
@@ -590,13 +621,13 @@ void CategoryPieChartDashBoard::rebuild()
     title->setTextFormat(Qt::PlainText);
     applyTextStyle(title, [] { return ThemeManager::current().textTheme.bodySmall.withWeight(700); });
     list->addWidget(title);
-    for (int i = 0; i < content.top.size(); ++i) {
-        auto *item = new CategoryStatItemSimpleWidget(content.top[i], i);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *item = new CategoryStatItemSimpleWidget(rows[i], i);
         m_topRows.append(item);
         list->addWidget(item);
     }
     list->addStretch(1);
-    row->addWidget(top, 1);
+    return top;
 }
 
 void CategoryPieChartDashBoard::paintEvent(QPaintEvent *)

@@ -206,12 +206,15 @@ protected:
 
 private:
     void rebuild();
+    // The top list of the rows beside the ring, made anew.
+    QWidget *buildTop(const QList<CategoryStat> &top);
 
     std::shared_ptr<DashboardStatProvider> m_provider;
     int m_type = 0;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_pie;
+    QPointer<QWidget> m_top;
     QPointer<QLabel> m_placeholder;
     QPointer<QWidget> m_indicator;
     QList<CategoryStatItemSimpleWidget *> m_topRows;

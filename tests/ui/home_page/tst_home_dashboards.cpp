@@ -648,6 +648,9 @@ private Q_SLOTS:
         QVERIFY(pc);
         MainDashBoardPage *dash = pc->dashBoard();
         QTRY_COMPARE(dash->pie()->topRows().size(), 3);
+        const QPointer<PNPieChart> ring = qobject_cast<PNPieChart *>(dash->pie()->pie());
+        QVERIFY(ring);
+        const double before = ring->series()->sum();
         EventBus::instance().sendEvent(QString::fromLatin1(Events::billAdd),
                                        QVariant::fromValue(bill(301, 150, at(2024, 5, 20, 11), shopping())));
         QCOMPARE(dash->summary()->amountText(0), QStringLiteral("385.50"));
@@ -657,6 +660,14 @@ private Q_SLOTS:
                  210.0);
         // The pie's month is counted again on a reading thread.
         QTRY_COMPARE(firstRowText(dash->pie()), QStringLiteral("购物  238.00"));
+        // The ring takes the new figures in place (a new chart view for each would cost more
+        // than the card's paint), with the new bill's slice grown and the list beside it new.
+        QCOMPARE(dash->pie()->pie(), ring.data());
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->series()->sum(), before + 150);
+        QCOMPARE(ring->series()->slices().size(), ring->data().slices.size());
+        QCOMPARE(dash->pie()->topRows().size(), 3);
+        QVERIFY(dash->pie()->topRows().first()->isVisible());
         // Today's spending moved the daily ring: 210 against the allowance.
         QCOMPARE(dash->budgetEntry()->shown().todaySpend, 210.0);
     }
