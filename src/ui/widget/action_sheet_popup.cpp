@@ -56,6 +56,11 @@ ActionSheetPopup::ActionSheetPopup(QWidget *message, const QString &cancelText, 
     column->setSpacing(kMargin);
     column->addWidget(new Group(message));
     column->addWidget(m_cancel);
+    // A message that takes the keyboard (the PIN setter's pad) gets it wherever the popup is given
+    // the focus: by the navigator over the page below, or by a window activated after the click
+    // that opened it. Without this the popup itself held the keys until the message was clicked.
+    if (message->focusPolicy() != Qt::NoFocus)
+        setFocusProxy(message);
 }
 
 QRect ActionSheetPopup::placement(const QSize &area, const QWidget *popup)

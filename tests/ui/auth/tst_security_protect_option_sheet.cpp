@@ -360,6 +360,83 @@ private Q_SLOTS:
         QCOMPARE(setter()->dots()->filled(), 0);
     }
 
+    // The setter takes the keyboard at once, however it was reached, as the unlock pad does:
+    // digits typed go into it without a click on it first. Clicked while another window was in
+    // front (the click comes before the activation), or with the focus handed back to the popup
+    // over the sheet, the popup itself held the keys.
+    void theSetterTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 800), QSize(375, 812)})
+            for (const char *way : {"row", "switch", "space on the switch", "window deactivated and back",
+                                    "a widget under it takes the focus", "again after a cancel",
+                                    "clicked while the window is not active"})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2x%3").arg(QLatin1String(way)).arg(size.width()).arg(size.height())))
+                    << QString::fromLatin1(way) << size;
+    }
+    void theSetterTakesTheKeyboard()
+    {
+        QFETCH(QString, way);
+        QFETCH(QSize, size);
+        ui.reset();
+        ui = std::make_unique<UiFixture>(size);
+        QVERIFY(QTest::qWaitForWindowActive(&ui->window));
+        SecurityProtectOptionSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        QTest::qWait(50);
+        const auto open = [&] {
+            if (way == "switch")
+                tap(sheet->codeSwitch());
+            else if (way == "space on the switch") {
+                sheet->codeSwitch()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Space);
+            } else
+                tap(sheet->codeRow());
+        };
+        // Another window in front, then this one again.
+        QWidget other;
+        other.resize(200, 200);
+        const auto otherInFront = [&] {
+            other.show();
+            other.activateWindow();
+            return QTest::qWaitForWindowActive(&other) && !ui->window.isActiveWindow();
+        };
+        const auto backToThisWindow = [&] {
+            other.hide();
+            ui->window.activateWindow();
+            return QTest::qWaitForWindowActive(&ui->window);
+        };
+        if (way == "clicked while the window is not active") {
+            // A click on a window behind another reaches it before its activation does.
+            QVERIFY(otherInFront());
+            open();
+            QTRY_VERIFY(setter());
+            QVERIFY(backToThisWindow());
+        } else {
+            open();
+            QTRY_VERIFY(setter());
+        }
+        if (way == "again after a cancel") {
+            tap(ui->navigator()->findChild<ActionSheetPopup *>()->cancelButton());
+            QTRY_VERIFY(!setter());
+            open();
+            QTRY_VERIFY(setter());
+        } else if (way == "window deactivated and back") {
+            QVERIFY(otherInFront());
+            QVERIFY(backToThisWindow());
+        } else if (way == "a widget under it takes the focus") {
+            // The navigator hands the focus on to the popup over it.
+            sheet->codeRow()->setFocus(Qt::OtherFocusReason);
+        }
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(setter()));
+        for (const Qt::Key key : {Qt::Key_4, Qt::Key_8})
+            QTest::keyClick(static_cast<QWidget *>(nullptr), key);
+        QCOMPARE(setter()->dots()->filled(), 2);
+    }
+
     // "不设置" with no lock set closes the sheet without a message or a report.
     void noLockWithNoneSetOnlyCloses()
     {
