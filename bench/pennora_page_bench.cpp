@@ -17,12 +17,13 @@
 // changed on screen for a while.
 //
 //   pennora_page_bench [--bills=N] [--db-cache=DIR] [--repetitions=N] [--steps=month,bills,...]
-//                      [--all-synced] [--real-window] [--broad-keyword=TEXT]
+//                      [--all-synced] [--real-window] [--broad-keyword=TEXT] [--window-size=WxH]
 //
 // --steps runs only some groups of steps (month, bills, statistics, category, account, search);
 // --all-synced marks every bill as in step with the server before the start (the data set has
 // some waiting for upload, which every month's request carries); --broad-keyword is the
-// keyword that many bills hold, searched after the rare one ("e" by default).
+// keyword that many bills hold, searched after the rare one ("e" by default); --window-size
+// the window's size (1200x700, the program's first size, by default).
 //
 // The program runs for the data set's user, logged in, with no server to answer (requests fail
 // at once), at a pinned "now" in the data set's middle year.
@@ -88,6 +89,8 @@ struct Options
     bool allSynced = false;
     // The window on an X display, timed to its frames, the hold taken by a ping.
     bool realWindow = false;
+    // The window's size (the program's default one unless given: "1920x1080").
+    QSize windowSize{1200, 700};
     // The keyword that many bills hold, searched beside the rare one (one character of many
     // remarks of the data set).
     QString broadKeyword = QStringLiteral("e");
@@ -95,15 +98,34 @@ struct Options
 
 bool parseOptions(const QStringList &args, Options &options, QString *error)
 {
-    return BenchOptions()
-        .number(QStringLiteral("--bills"), &options.bills, 100)
-        .text(QStringLiteral("--db-cache"), &options.cacheDir)
-        .number(QStringLiteral("--repetitions"), &options.repetitions, 1)
-        .list(QStringLiteral("--steps"), &options.steps)
-        .flag(QStringLiteral("--all-synced"), &options.allSynced)
-        .flag(QStringLiteral("--real-window"), &options.realWindow)
-        .text(QStringLiteral("--broad-keyword"), &options.broadKeyword)
-        .parse(args, error);
+    QString size;
+    if (!BenchOptions()
+             .number(QStringLiteral("--bills"), &options.bills, 100)
+             .text(QStringLiteral("--db-cache"), &options.cacheDir)
+             .number(QStringLiteral("--repetitions"), &options.repetitions, 1)
+             .list(QStringLiteral("--steps"), &options.steps)
+             .flag(QStringLiteral("--all-synced"), &options.allSynced)
+             .flag(QStringLiteral("--real-window"), &options.realWindow)
+             .text(QStringLiteral("--broad-keyword"), &options.broadKeyword)
+             .text(QStringLiteral("--window-size"), &size)
+             .parse(args, error))
+        return false;
+    if (options.broadKeyword.isEmpty()) {
+        *error = QStringLiteral("--broad-keyword needs a keyword");
+        return false;
+    }
+    if (!size.isEmpty()) {
+        const QStringList parts = size.split(u'x');
+        bool wide = false, high = false;
+        const int width = parts.size() == 2 ? parts.at(0).toInt(&wide) : 0;
+        const int height = parts.size() == 2 ? parts.at(1).toInt(&high) : 0;
+        if (!wide || !high || width < 400 || height < 500) {
+            *error = QStringLiteral("--window-size takes WIDTHxHEIGHT, at least 400x500: ") + size;
+            return false;
+        }
+        options.windowSize = QSize(width, height);
+    }
+    return true;
 }
 
 double median(QList<double> values)
@@ -347,12 +369,12 @@ Run measure(const std::function<void()> &act, const std::function<bool()> &done,
         const double now = clock.nsecsElapsed() / 1e6;
         if (run.resultMs < 0 && done())
             run.resultMs = now;
+        if (run.resultMs >= 0 && run.settledMs < 0 && (!settled || settled()))
+            run.settledMs = now;
         bool finished = false;
         if (!frames) {
             finished = run.resultMs >= 0 && now >= run.resultMs + settleMs;
         } else if (run.resultMs >= 0) {
-            if (run.settledMs < 0 && (!settled || settled()))
-                run.settledMs = now;
             frames->check();
             const double lastChange = frames->changes().isEmpty() ? 0 : frames->changes().constLast();
             finished = run.settledMs >= 0 && now >= std::max({run.resultMs, run.settledMs, lastChange}) + kQuietMs;
@@ -442,7 +464,7 @@ QString loadText()
 class PageBench
 {
 public:
-    PageBench(const Options &options) : m_options(options) {}
+    PageBench(const Options &options) : m_options(options), f(options.windowSize) {}
 
     int run()
     {
@@ -918,8 +940,10 @@ private:
                                         },
                                         150, 60000, allFound);
                     waitFor(allFound);
-                    // The real window's run waited for them itself (and for the window to stay still).
-                    all << (m_options.realWindow ? row.runs.constLast().settledMs : complete.nsecsElapsed() / 1e6);
+                    // As seen by the run's probe (the real window's run waits for them itself);
+                    // else when the wait after it saw them.
+                    const double settledMs = row.runs.constLast().settledMs;
+                    all << (settledMs >= 0 ? settledMs : complete.nsecsElapsed() / 1e6);
                 }
                 if (broad && page)
                     row.size +=
@@ -948,7 +972,8 @@ private:
         const bool real = m_options.realWindow;
         std::cout << "Pennora page benchmark"
                   << (real ? ", real window (" + QGuiApplication::platformName().toStdString() + ")" : ", offscreen")
-                  << ": " << number(m_options.bills).toStdString() << " bills, " << m_options.repetitions
+                  << ", window " << m_options.windowSize.width() << "x" << m_options.windowSize.height() << ": "
+                  << number(m_options.bills).toStdString() << " bills, " << m_options.repetitions
                   << " repetitions (medians; hold: the longest of all runs"
                   << (real ? ", taken by a ping every 3 ms" : "") << "); load average " << loadText().toStdString()
                   << "\n";
