@@ -189,9 +189,14 @@ QSqlQuery &Database::prepared(const QString &sql)
 
 QSqlQuery &Database::exec(const QString &sql, const QVariantList &values)
 {
-    if (m_inTransaction && m_mode == Mode::Read && writes(sql)) {
-        qDebug().noquote() << "database: a call that reads must write:" << sql.left(80);
-        throw NeedsWrite{};
+    if (m_inTransaction && writes(sql)) {
+        if (m_mode == Mode::Read) {
+            qDebug().noquote() << "database: a call that reads must write:" << sql.left(80);
+            throw NeedsWrite{};
+        }
+        // Whatever a writer changes, it changes under the lock.
+        if (m_lockPending)
+            lockWrites();
     }
     finishLast();
     // A statement without values runs as it is: PostgreSQL prepares only reads and changes of
@@ -266,8 +271,19 @@ QList<QJsonObject> Database::rows(const QString &sql, const QVariantList &values
 {
     QSqlQuery &query = exec(sql, values);
     QList<QJsonObject> out;
-    while (query.next())
-        out.append(rowObject(query));
+    // The columns' names once for all rows: a record is made anew at every call.
+    QStringList names;
+    while (query.next()) {
+        if (names.isEmpty()) {
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                names.append(record.fieldName(i));
+        }
+        QJsonObject row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), jsonOf(query.value(i)));
+        out.append(row);
+    }
     return out;
 }
 
@@ -290,33 +306,56 @@ qint64 Database::insertId(const QString &sql, const QVariantList &values)
     return query.value(0).toLongLong();
 }
 
-void Database::begin(Mode mode)
+void Database::begin(Mode mode, Lock lock)
 {
     if (m_inTransaction) {
         qWarning().noquote() << "database: a transaction was begun inside another";
         throw ApiError::internal();
     }
     finishLast();
-    const bool gated = m_gate && mode == Mode::Write;
+    // A writer on PostgreSQL may read before it takes the lock (lockWrites); on SQLite a
+    // transaction that read cannot always turn into a writer, so it takes the lock at once.
+    const bool deferred = mode == Mode::Write && lock == Lock::Later && m_dialect->isPostgres();
+    const bool gated = m_gate && mode == Mode::Write && !deferred;
     if (gated)
         m_gate->lock();
     m_holdsGate = gated;
     try {
         // A PostgreSQL server that restarted (or ended the session) since the last call left
         // this connection closed: the call goes on with a new one.
-        if (!beginStatements(mode) && !(m_dialect->isPostgres() && reconnect() && beginStatements(mode)))
+        const QString statement = mode == Mode::Read ? m_dialect->beginRead()
+                                  : deferred         ? m_dialect->beginUnlocked()
+                                                     : m_dialect->beginWrite();
+        if (!beginStatement(statement) && !(m_dialect->isPostgres() && reconnect() && beginStatement(statement)))
             throw ApiError::internal();
     } catch (const ApiError &) {
         releaseGate();
         throw;
     }
     m_mode = mode;
+    m_lockPending = deferred;
     m_inTransaction = true;
 }
 
-bool Database::beginStatements(Mode mode)
+void Database::lockWrites()
 {
-    const QString statement = mode == Mode::Write ? m_dialect->beginWrite() : m_dialect->beginRead();
+    if (!m_inTransaction || !m_lockPending)
+        return;
+    finishLast();
+    if (m_gate)
+        m_gate->lock();
+    m_holdsGate = m_gate != nullptr;
+    m_lockPending = false;
+    QSqlQuery query(m_db);
+    const QString statement = m_dialect->writeLock();
+    if (!query.exec(statement)) {
+        qWarning().noquote() << "database: statement failed:" << statement << "-" << query.lastError().text();
+        throw ApiError::internal();
+    }
+}
+
+bool Database::beginStatement(const QString &statement)
+{
     QSqlQuery query(m_db);
     if (!query.exec(statement)) {
         qWarning().noquote() << "database: statement failed:" << statement << "-" << query.lastError().text();
@@ -350,6 +389,7 @@ void Database::commit()
     exec(QStringLiteral("COMMIT"));
     finishLast();
     m_inTransaction = false;
+    m_lockPending = false;
     releaseGate();
 }
 
@@ -362,6 +402,7 @@ void Database::rollback()
     if (!query.exec(QStringLiteral("ROLLBACK")))
         qWarning().noquote() << "database: rollback failed:" << query.lastError().text();
     m_inTransaction = false;
+    m_lockPending = false;
     releaseGate();
 }
 

@@ -79,9 +79,17 @@ public:
     // Runs an INSERT into a table whose "id" the store numbers, and returns the new row's id.
     qint64 insertId(const QString &sql, const QVariantList &values = {});
 
-    // One transaction at a time per connection: begin of a writer takes the write gate, commit
+    // When a writer takes the write lock (the gate, and PostgreSQL's lock of the database).
+    enum class Lock {
+        Now,   // at its start
+        Later, // on PostgreSQL at lockWrites() or its first write, whichever comes first (what it
+               // reads before may be changed by writers meanwhile); on SQLite at its start
+    };
+    // One transaction at a time per connection: a writer takes the write gate (see Lock), commit
     // and rollback give it back. rollback outside a transaction does nothing.
-    void begin(Mode mode = Mode::Write);
+    void begin(Mode mode = Mode::Write, Lock lock = Lock::Now);
+    // Takes the write lock of a writer begun with Lock::Later; nothing when it holds it.
+    void lockWrites();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -97,8 +105,8 @@ public:
 
 private:
     bool upgrade(QString *error);
-    // The statement that begins a transaction; false (and nothing begun) when it fails.
-    bool beginStatements(Mode mode);
+    // Runs the statement that begins a transaction; false (and nothing begun) when it fails.
+    bool beginStatement(const QString &statement);
     // Closes the connection and opens it again with the same settings.
     bool reconnect();
 
@@ -125,6 +133,7 @@ private:
     const SqlDialect *m_dialect = &SqlDialect::of(SqlDialect::Kind::SQLite);
     bool m_inTransaction = false;
     bool m_holdsGate = false;
+    bool m_lockPending = false;
     Mode m_mode = Mode::Write;
     qint64 m_changes = 0;
 };

@@ -82,6 +82,16 @@ QString SqlDialect::beginWrite() const
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString SqlDialect::beginUnlocked() const
+{
+    return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqlDialect::writeLock() const
+{
+    return isPostgres() ? QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey) : QString();
+}
+
 QString SqlDialect::beginRead() const
 {
     if (isPostgres())

@@ -44,6 +44,10 @@ public:
     QString beginWrite() const;
     // The statement that begins a transaction that only reads, from a snapshot of the store.
     QString beginRead() const;
+    // A transaction that will write, begun without its lock (PostgreSQL), and the statement that
+    // takes the lock later.
+    QString beginUnlocked() const;
+    QString writeLock() const;
     // "LIKE" that ignores the case of ASCII letters.
     QString likeIgnoringCase() const;
     // The expression rounded to two places (money).

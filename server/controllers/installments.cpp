@@ -131,6 +131,12 @@ bool Installments::listsUserData(const QString &route)
            route.startsWith(QLatin1String("asset/list")) || route == u"installment/list";
 }
 
+bool Installments::mayBeDue(ApiCall &call, const QString &userId)
+{
+    return call.db().exists(QStringLiteral("SELECT 1 FROM installments WHERE userid=? AND status=? LIMIT 1"),
+                            {userId, kRunning});
+}
+
 QList<qint64> Installments::bookDue(ApiCall &call, const QString &userId)
 {
     QList<qint64> booked;

@@ -29,6 +29,9 @@ inline constexpr int kPlatform = 121;
 
 // Whether the route lists what due periods change (bills, accounts, plans).
 bool listsUserData(const QString &route);
+// Whether the user has a running plan (whose periods bookDue looks at): a read that needs no
+// write lock, before bookDue, which books what is due under it.
+bool mayBeDue(ApiCall &call, const QString &userId);
 
 // The principal and the interest of period index (0-based) of a plan, in cents.
 struct Period

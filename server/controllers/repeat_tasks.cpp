@@ -83,6 +83,13 @@ QDate RepeatTasks::today(ApiCall &call)
     return QDateTime::fromMSecsSinceEpoch(call.nowMs(), call.context().zone()).date();
 }
 
+bool RepeatTasks::mayBeDue(ApiCall &call, const QString &userId)
+{
+    return call.db().exists(QStringLiteral("SELECT 1 FROM repeat_tasks WHERE userid=? AND status=? AND "
+                                           "(checked_day IS NULL OR checked_day<?) LIMIT 1"),
+                            {userId, kRunning, RepeatTasks::today(call).toString(Qt::ISODate)});
+}
+
 QList<qint64> RepeatTasks::bookDueRuns(ApiCall &call, const QString &userId)
 {
     QList<qint64> booked;

@@ -23,6 +23,9 @@ inline constexpr int kPlatform = 120;
 // Whether the route lists the user's bills, tasks or accounts (due runs are booked first).
 bool listsUserData(const QString &route);
 
+// Whether a running task of the user may have a run due (one not checked today): a read that
+// needs no write lock, before bookDueRuns, which books what is due under it.
+bool mayBeDue(ApiCall &call, const QString &userId);
 // Books the due runs of the user's running tasks; the ids of the bills booked.
 QList<qint64> bookDueRuns(ApiCall &call, const QString &userId);
 // Books the due runs of one task (a row of repeat_tasks); the ids of the bills booked.

@@ -276,7 +276,10 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
         call.setClientAddress(client);
         Database &db = call.db();
         try {
-            db.begin(mode);
+            // A writer reads its session and whether runs are due before it takes the write
+            // lock (on PostgreSQL), so that it holds the lock, which writers take in turn, only
+            // for its own work.
+            db.begin(mode, Database::Lock::Later);
         } catch (const ApiError &error) {
             return finish(error.toReply(), QString());
         }
@@ -287,9 +290,14 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
                 return finish(*refused, QString());
             }
             call.markHandlerStart();
-            if (call.hasUser() && RepeatTasks::listsUserData(routePath))
+            const bool tasksDue = call.hasUser() && RepeatTasks::listsUserData(routePath) &&
+                                  RepeatTasks::mayBeDue(call, call.userId());
+            const bool plansDue = call.hasUser() && Installments::listsUserData(routePath) &&
+                                  Installments::mayBeDue(call, call.userId());
+            db.lockWrites();
+            if (tasksDue)
                 RepeatTasks::bookDueRuns(call, call.userId());
-            if (call.hasUser() && Installments::listsUserData(routePath))
+            if (plansDue)
                 Installments::bookDue(call, call.userId());
             const ApiReply reply = route.handler(call);
             db.commit();

@@ -246,6 +246,54 @@ private Q_SLOTS:
         QCOMPARE(bookNames(), QStringList(before.size(), QStringLiteral("改名中")));
     }
 
+    // A writer that takes its lock later (the calls: their session and due runs are read first)
+    // reads beside another writer on PostgreSQL and waits for it at its first write; on SQLite
+    // it takes the lock at its start. Either way its write comes after the other's, whole.
+    void aWriterReadsBeforeItTakesTheWriteLock()
+    {
+        ServerFixture fixture;
+        fixture.db().exec(QStringLiteral("INSERT INTO users (id, name, time, platform) VALUES ('u1', 'start', 1, 1)"));
+        QSemaphore held;
+        QSemaphore release;
+        std::unique_ptr<QThread> first(QThread::create([&] {
+            Database &db = fixture.context().db();
+            db.begin();
+            db.exec(QStringLiteral("UPDATE users SET name=? WHERE id='u1'"), {QStringLiteral("first")});
+            held.release();
+            release.acquire();
+            db.commit();
+        }));
+        first->start();
+        QVERIFY(held.tryAcquire(1, 10000));
+        std::atomic<int> stage = 0; // 1 begun, 2 read, 3 written
+        QString read;
+        std::unique_ptr<QThread> second(QThread::create([&] {
+            Database &db = fixture.context().db();
+            db.begin(Database::Mode::Write, Database::Lock::Later);
+            stage = 1;
+            read = db.value(QStringLiteral("SELECT name FROM users WHERE id='u1'")).toString();
+            stage = 2;
+            db.exec(QStringLiteral("UPDATE users SET name=name || '+second' WHERE id='u1'"));
+            stage = 3;
+            db.commit();
+        }));
+        second->start();
+        QTest::qWait(300);
+        const int reached = stage;
+        release.release();
+        QVERIFY(first->wait(10000));
+        QVERIFY(second->wait(10000));
+        if (TestStore::isPostgres()) {
+            QCOMPARE(reached, 2);
+            QCOMPARE(read, QStringLiteral("start")); // what was committed when it read
+        } else {
+            QCOMPARE(reached, 0);
+            QCOMPARE(read, QStringLiteral("first"));
+        }
+        QCOMPARE(fixture.db().value(QStringLiteral("SELECT name FROM users WHERE id='u1'")).toString(),
+                 QStringLiteral("first+second"));
+    }
+
     // A call that only reads writes nothing; when it must write after all (here the session's
     // last use, which moves once a minute) it runs again, whole, as a writer.
     void aReadingCallThatMustWriteRunsAgainAsAWriter()
