@@ -8,6 +8,7 @@
 
 #include "checked_build.h"
 #include "local_server_process.h"
+#include "server_store.h"
 #include "test_env.h"
 
 #include "core/network/request_signing.h"
@@ -19,10 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
@@ -63,67 +60,6 @@ QByteArray encodeForm(const QList<QPair<QString, QString>> &fields)
     }
     return out;
 }
-
-// A PostgreSQL database of the test's own on the suite's cluster, dropped at the end; nothing
-// on SQLite.
-class LoadStore
-{
-public:
-    LoadStore()
-    {
-        if (qEnvironmentVariable("PENNORA_TEST_STORE") != u"postgresql")
-            return;
-        QFile cluster(qEnvironmentVariable("PENNORA_TEST_PG_CLUSTER"));
-        if (!cluster.open(QIODevice::ReadOnly))
-            qFatal("the PostgreSQL cluster of the tests is not named (PENNORA_TEST_PG_CLUSTER)");
-        m_socketDir = QString::fromUtf8(cluster.readAll()).trimmed();
-        m_name = QStringLiteral("e2e_load_%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(100000));
-        if (!admin(QStringLiteral("CREATE DATABASE %1").arg(m_name)))
-            qFatal("the test database could not be made");
-    }
-    ~LoadStore()
-    {
-        if (!m_name.isEmpty())
-            admin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
-    }
-    bool isPostgres() const { return !m_name.isEmpty(); }
-    QStringList serverArguments() const
-    {
-        if (!isPostgres())
-            return {};
-        return {QStringLiteral("--database"),
-                QStringLiteral("postgresql://pennora_test@%1:5432/%2")
-                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_socketDir)), m_name)};
-    }
-
-private:
-    bool admin(const QString &statement) const
-    {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("load_admin"));
-            db.setHostName(m_socketDir);
-            db.setPort(5432);
-            db.setUserName(QStringLiteral("pennora_test"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (db.open()) {
-                QSqlQuery query(db);
-                ok = query.exec(statement);
-                if (!ok)
-                    qWarning().noquote() << statement << query.lastError().text();
-            } else {
-                qWarning().noquote() << "the cluster cannot be reached:" << db.lastError().text();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("load_admin"));
-        return ok;
-    }
-
-    QString m_socketDir;
-    QString m_name;
-};
 
 // One program: its own device, its own connection (from an address of its own on
 // 127.0.0.0/8), its calls one after another, and what went wrong.
@@ -347,11 +283,11 @@ private Q_SLOTS:
     void manyClientsThroughAStall()
     {
         TestEnv env;
-        LoadStore store;
+        ServerStore store;
         LocalServerProcess server;
         QVERIFY(server.start(QStringList{QStringLiteral("--code-resend-seconds"), QStringLiteral("0")} +
                              store.serverArguments()));
-        qInfo().noquote() << "store:" << (store.isPostgres() ? "PostgreSQL" : "SQLite");
+        qInfo().noquote() << "store:" << (ServerStore::isPostgres() ? "PostgreSQL" : "SQLite");
 
         std::vector<std::unique_ptr<LoadClient>> clients;
         std::vector<QCoro::Task<>> running;
