@@ -1,15 +1,19 @@
 #include "ui/billlist/bill_list_by_filter_sheet.h"
 
+#include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/identity/current_user.h"
 #include "core/kv/throttle.h"
 #include "core/money/money_formatter.h"
 #include "core/network/api/bill_api.h"
 #include "core/utils/date_utils.h"
-#include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/responsive/compat_scroll_controller.h"
 #include "ui/responsive/responsive.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QVBoxLayout>
 
 namespace {
 DateFilter copyOf(const DateFilter *filter)
@@ -24,6 +28,20 @@ BookMemberFilter copyOf(const BookMemberFilter *filter)
 {
     return filter ? BookMemberFilter(*filter) : BookMemberFilter();
 }
+
+// As tall as the sheet lets it be, as the sheet's scrolling rows were.
+constexpr int kExpandedHeight = 4000;
+
+// The bill list of a sheet: it asks for all the height the sheet gives and scrolls within it.
+class SheetBillListView : public BillListView
+{
+public:
+    using BillListView::BillListView;
+    QSize sizeHint() const override { return QSize(BillListView::sizeHint().width(), kExpandedHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return kExpandedHeight; }
+};
 
 AbsListSheetWidget<Bill> templateFields(const AbsBillListByFilterSheet &fields)
 {
@@ -82,10 +100,74 @@ void AbsBillListByFilterState::onGetData(const std::optional<QList<Bill>> &rows)
     AbsListSheetState<Bill>::onGetData(kept);
 }
 
-QWidget *AbsBillListByFilterState::buildItem(const Bill &bill, int index)
+AbsBillListByFilterState::~AbsBillListByFilterState() = default;
+
+QWidget *AbsBillListByFilterState::buildItem(const Bill &, int)
 {
-    return buildBillItemRow(index, &bill, Responsive::getItemSlideRatio(this),
-                            {.fullDate = m_fullDate, .showDate = true});
+    return nullptr;
+}
+
+QWidget *AbsBillListByFilterState::buildRowsArea()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("billSheetRows"));
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_placeholderBox = new QVBoxLayout;
+    m_placeholderBox->setContentsMargins(0, 0, 0, 0);
+    m_placeholderBox->setSpacing(0);
+    column->addLayout(m_placeholderBox);
+    m_listView = new SheetBillListView;
+    m_listView->setObjectName(QStringLiteral("billSheetList"));
+    m_listView->setProperty("pnPrimaryScroll", true);
+    m_listView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    CompatScrollController::adaptive(m_listView);
+    column->addWidget(m_listView, 1);
+    // Under an empty list's placeholder.
+    column->addStretch(0);
+    m_shown = std::make_shared<RangeBillListFlat>();
+    return area;
+}
+
+void AbsBillListByFilterState::placeRows(const QList<QWidget *> &rows)
+{
+    if (!m_listView)
+        return;
+    for (QWidget *row : rows)
+        m_placeholderBox->addWidget(row);
+    // The items in the sheet's order (by time or by money).
+    m_shown->refresh(m_items, false);
+    BillRowOptions options;
+    options.showDate = true;
+    options.fullDate = m_fullDate;
+    m_listView->setSlideRatio(Responsive::getItemSlideRatio(this));
+    m_listView->billModel()->setList(m_shown, options);
+    m_listView->setVisible(!m_items.isEmpty());
+}
+
+void AbsBillListByFilterState::keyPressEvent(QKeyEvent *event)
+{
+    // From the sheet, the arrow keys put the keyboard on the first or the last bill; within the
+    // list they move from bill to bill.
+    const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (arrow && event->modifiers() == Qt::NoModifier && m_listView && m_listView->isVisible() &&
+        !m_listView->hasFocus()) {
+        BillListModel *model = m_listView->billModel();
+        const int count = model->rowCount();
+        const bool down = event->key() == Qt::Key_Down;
+        for (int i = 0; i < count; ++i) {
+            const int row = down ? i : count - 1 - i;
+            if (model->billAt(row)) {
+                m_listView->setFocus(Qt::TabFocusReason);
+                m_listView->setCurrentIndex(model->index(row));
+                m_listView->scrollTo(model->index(row));
+                event->accept();
+                return;
+            }
+        }
+    }
+    AbsListSheetState<Bill>::keyPressEvent(event);
 }
 
 void AbsBillListByFilterState::keepServerList(const QList<Bill> &bills, const QString &key)

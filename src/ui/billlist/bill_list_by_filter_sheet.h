@@ -7,7 +7,12 @@
 #include "core/db/bill_dao.h"
 #include "ui/widget/abs_list_sheet.h"
 
+#include <memory>
 #include <optional>
+
+class BillListView;
+class RangeBillListFlat;
+class QVBoxLayout;
 
 // What every filtered bill-list sheet is opened with: its title and subtitle, and the period,
 // books and members of the figure behind it.
@@ -24,10 +29,17 @@ struct AbsBillListByFilterSheet
 // sheet's choice keeps (each book's newest first), then, for the sheets with a server source,
 // the server's list once its 12-hour key has expired. The member filter narrows both lists.
 // Rows write the year in their dates only when the period spans more than one year.
+//
+// The rows are those of a bill list view, as in the month list: a tap opens the bill, a right
+// click its menu; Down or Up from the sheet puts the keyboard on the first or last bill, Enter
+// opens it and Delete deletes it. Only the rows in view are painted, however many there are.
 class AbsBillListByFilterState : public AbsListSheetState<Bill>
 {
     Q_OBJECT
 public:
+    ~AbsBillListByFilterState() override;
+    // The list of the bills shown, in their order.
+    BillListView *listView() const { return m_listView; }
     const DateFilter &dateFilter() const { return m_date; }
     const BookFilter &bookFilter() const { return m_books; }
     const BookMemberFilter &memberFilter() const { return m_members; }
@@ -45,7 +57,11 @@ protected:
     QCoro::Task<std::optional<QList<Bill>>> loadFromAPI() override;
     QCoro::Task<bool> needRefresh(QList<Bill> localRows) override;
     void onGetData(const std::optional<QList<Bill>> &rows) override;
+    // No row widgets: the list view shows the items.
     QWidget *buildItem(const Bill &bill, int index) override;
+    QWidget *buildRowsArea() override;
+    void placeRows(const QList<QWidget *> &rows) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Stores a server list (pending rows stay as they are) and records the key.
     static void keepServerList(const QList<Bill> &bills, const QString &key);
@@ -54,6 +70,12 @@ protected:
     BookFilter m_books;
     BookMemberFilter m_members;
     bool m_fullDate = false;
+
+private:
+    std::shared_ptr<RangeBillListFlat> m_shown;
+    BillListView *m_listView = nullptr;
+    // Where the empty placeholder goes, above the (then hidden) list.
+    QVBoxLayout *m_placeholderBox = nullptr;
 };
 
 // The bills of one type (20 refunds, 2 transfers, 3 repayments). The type is a condition of

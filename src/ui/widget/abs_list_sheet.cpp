@@ -101,6 +101,12 @@ QWidget *AbsListSheetBase::buildListWidget()
     }
     if (QWidget *header = buildHeader())
         column->addWidget(header);
+    column->addWidget(buildRowsArea(), 1);
+    return listWidget;
+}
+
+QWidget *AbsListSheetBase::buildRowsArea()
+{
     m_rowsBox = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -110,8 +116,7 @@ QWidget *AbsListSheetBase::buildListWidget()
     m_list->setProperty("pnPrimaryScroll", true);
     // Arrow keys move between rows instead of scrolling the list.
     m_list->installEventFilter(this);
-    column->addWidget(m_list, 1);
-    return listWidget;
+    return m_list;
 }
 
 void AbsListSheetBase::placeRows(const QList<QWidget *> &rows)

@@ -92,6 +92,10 @@ protected:
     // scrolling list. A sheet that lays its rows out otherwise (a grid) returns its own view
     // here and puts the rows into it in placeRows().
     virtual QWidget *buildListWidget();
+    // The scrolling part of the default list widget, under the title row and the header: by
+    // default a column of the row widgets. A sheet that shows its items through an item view
+    // returns that view (with room for the empty placeholder) and shows the items in placeRows().
+    virtual QWidget *buildRowsArea();
     // Puts the rows just built into the list, in order; the rows shown before are already
     // hidden and on their way out.
     virtual void placeRows(const QList<QWidget *> &rows);

@@ -391,6 +391,24 @@ private Q_SLOTS:
         QCOMPARE(single.getGroupIndex(at(u"2024-01-05T00:00:00+08:00"_s)), qsizetype(0));
     }
 
+    // A list without headers keeps the order it is given (a sheet sorted by money), marks no
+    // group end and still sums its bills.
+    void flatListsKeepTheirOrder()
+    {
+        QList<Bill> bills =
+            billsAt({u"2023-06-05T09:00:00+08:00"_s, u"2025-03-31T09:00:00+08:00"_s, u"2024-01-05T09:00:00+08:00"_s});
+        bills[1].money = 30;
+        RangeBillListFlat flat;
+        flat.refresh(bills, false);
+        QCOMPARE(layout(flat), u"1 2 3"_s);
+        QCOMPARE(flat.size(), 3);
+        QCOMPARE(flat.groupCount(), 1);
+        QCOMPARE(flat.getGroupIndex(at(u"2023-06-05T00:00:00+08:00"_s)), std::nullopt);
+        QCOMPARE(flat.total().totalSpend(), 50.0);
+        flat.refresh({}, false);
+        QVERIFY(flat.isEmpty());
+    }
+
     void groupTotals_data()
     {
         QTest::addColumn<QList<Bill>>("bills");

@@ -1,4 +1,5 @@
 #include "../ui_fixture.h"
+#include "../billview/bill_list_checks.h"
 #include "bill_fixtures.h"
 #include "fake_server.h"
 
@@ -14,7 +15,10 @@
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
 #include "ui/billlist/bill_list_by_filter_sheet.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
 #include "ui/statistics/stat_routes.h"
 
 #include <QJsonArray>
@@ -64,9 +68,10 @@ FakeReply billsReply(const QList<Bill> &bills)
 QList<qint64> idsShown(const AbsBillListByFilterState *sheet)
 {
     QList<qint64> ids;
-    for (QWidget *w : sheet->rowWidgets())
-        if (auto *item = qobject_cast<BillItemWidget *>(w); item && item->bill())
-            ids << item->bill()->id.value_or(0);
+    const BillListModel *model = sheet->listView()->billModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const Bill *bill = model->billAt(row))
+            ids << bill->id.value_or(0);
     return ids;
 }
 } // namespace
@@ -301,11 +306,81 @@ private Q_SLOTS:
         AbsBillListByFilterState *sheet = open(StatBillSheetRequest::Kind::ByType, filter, BookFilter(&none));
         QVERIFY(sheet);
         QCOMPARE(sheet->fullDate(), acrossYears);
-        auto *item = qobject_cast<BillItemWidget *>(sheet->rowWidgets().value(0));
-        QVERIFY(item);
-        QVERIFY(item->options().showDate);
-        QCOMPARE(item->options().fullDate, acrossYears);
-        QCOMPARE(item->rowView()->content().date.contains(QStringLiteral("2023")), acrossYears);
+        const BillRowContent &content = sheet->listView()->billModel()->billContent(0);
+        QVERIFY(content.options.showDate);
+        QCOMPARE(content.options.fullDate, acrossYears);
+        QCOMPARE(content.date.trimmed(), acrossYears ? QStringLiteral("2023-12-30") : QStringLiteral("05-03"));
+    }
+
+    // The sheet's bills act as the month list's: the rows as painted (no headers, no rounded
+    // ends), a tap opens the bill, a right click its menu; Down from the sheet puts the keyboard
+    // on the first bill, the arrows move it, Enter opens and Delete asks to delete.
+    void theBillsActAsTheMonthList()
+    {
+        world(false);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(BillDao().insert(row(i, Bill::REFUND, 5 * i, at(2024, 5, i), QString())));
+        const Book none = book(-1);
+        AbsBillListByFilterState *sheet = open(StatBillSheetRequest::Kind::ByType, may(), BookFilter(&none));
+        QVERIFY(sheet);
+        BillListView *list = sheet->listView();
+        QVERIFY(list->isVisible());
+        QCOMPARE(BillListChecks::rowTexts(list),
+                 QStringList({QStringLiteral("其它 05-03 row 3 15.00"), QStringLiteral("其它 05-02 row 2 10.00"),
+                              QStringLiteral("其它 05-01 row 1 5.00")}));
+        QVERIFY(!list->billModel()->billContent(2).groupLast);
+        QVERIFY(sheet->findChildren<BillItemWidget *>().isEmpty());
+
+        BillListChecks::tapRow(list, 1);
+        BillPreviewSheet *preview = nullptr;
+        QTRY_VERIFY((preview = ui->context()->window()->findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(2));
+        closeRoute(preview);
+        QTRY_VERIFY(!ui->context()->window()->findChild<BillPreviewSheet *>());
+
+        QCOMPARE(BillListChecks::menuAt(list, 2), BillListChecks::billMenu());
+
+        sheet->setFocus();
+        BillListChecks::press(Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 0);
+        BillListChecks::press(Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        BillListChecks::press(Qt::Key_Return);
+        QTRY_VERIFY((preview = ui->context()->window()->findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(2));
+        closeRoute(preview);
+        QTRY_VERIFY(!ui->context()->window()->findChild<BillPreviewSheet *>());
+        list->setFocus();
+        BillListChecks::press(Qt::Key_Delete);
+        PNDialogReact *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->context()->window()->findChild<PNDialogReact *>()));
+        closeRoute(dialog);
+        QVERIFY(BillDao().findById(2));
+    }
+
+    // Thousands of bills are painted by the list, not built as a widget a bill; the sort
+    // switch orders them all.
+    void thousandsOfBillsMakeNoWidgets()
+    {
+        world(false);
+        QList<Bill> bills;
+        for (int i = 0; i < 4000; ++i)
+            bills << row(1000 + i, Bill::REFUND, 1 + (i * 37) % 1000, at(2024, 5, 1) + i * 60, QString());
+        QVERIFY(BillDao().saveAll(bills));
+        const Book none = book(-1);
+        AbsBillListByFilterState *sheet = open(StatBillSheetRequest::Kind::ByType, may(), BookFilter(&none));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->items().size(), 4000);
+        QCOMPARE(sheet->listView()->billModel()->rowCount(), 4000);
+        QCOMPARE(idsShown(sheet).first(), qint64(4999));
+        QVERIFY(sheet->findChildren<BillItemWidget *>().isEmpty());
+        QVERIFY(sheet->findChildren<BillRowView *>().isEmpty());
+        // The last bill comes into view and opens.
+        BillListChecks::tapRow(sheet->listView(), 3999);
+        BillPreviewSheet *preview = nullptr;
+        QTRY_VERIFY((preview = ui->context()->window()->findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(1000));
     }
 
     // A member filter narrows local and server rows alike; the server's rows replace the
@@ -385,7 +460,8 @@ private Q_SLOTS:
         for (bool dark : {false, true}) {
             const char *look = dark ? "dark" : "light";
             QTest::addRow("bill_sheet_phone_%s", look) << dark << QSize(375, 812);
-            QTest::addRow("bill_sheet_desktop_%s", look) << dark << QSize(1200, 700);
+            QTest::addRow("bill_sheet_desktop_%s", look) << dark << QSize(1280, 800);
+            QTest::addRow("bill_sheet_small_%s", look) << dark << QSize(760, 560);
         }
     }
     void shots()

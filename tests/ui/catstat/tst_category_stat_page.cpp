@@ -104,9 +104,14 @@ QList<qint64> idsOf(const AbsRangeBillList &list)
 QList<qint64> idsShown(const AbsListSheetBase *sheet)
 {
     QList<qint64> ids;
-    for (QWidget *w : sheet->rowWidgets())
-        if (auto *item = qobject_cast<BillItemWidget *>(w); item && item->bill())
-            ids << item->bill()->id.value_or(0);
+    // The bill sheets show their bills in a list view.
+    const auto *bills = qobject_cast<const AbsBillListByFilterState *>(sheet);
+    if (!bills || !bills->listView())
+        return ids;
+    const BillListModel *model = bills->listView()->billModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (const Bill *bill = model->billAt(row))
+            ids << bill->id.value_or(0);
     return ids;
 }
 
@@ -758,8 +763,9 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         for (bool dark : {false, true})
             for (const char *scene : {"year", "month", "panel", "subsheet", "sorted", "statpies"})
-                for (QSize size : {QSize(1200, 700), QSize(375, 812)})
-                    QTest::addRow("catstat_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
+                for (QSize size : {QSize(1200, 700), QSize(375, 812), QSize(1280, 800), QSize(760, 560)})
+                    if ((size.height() != 560 && size.height() != 800) || QByteArray(scene) == "sorted")
+                        QTest::addRow("catstat_%s_%dx%d_%s", scene, size.width(), size.height(), dark ? "dark" : "light")
                         << dark << QString::fromLatin1(scene) << size;
     }
     void screenshots()

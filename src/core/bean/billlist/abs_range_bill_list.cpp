@@ -146,6 +146,7 @@ void AbsRangeBillList::setup(bool sortByTimeDesc)
     m_rows.reserve(m_bills.size() + m_bills.size() / 4);
     AbsBillGroup *group = nullptr;
     const Bill *previous = nullptr;
+    const bool headers = hasHeaders();
     const qsizetype count = m_bills.size();
     Bill *bills = m_bills.data(); // detaches once; no row refers to the bills yet
     for (qsizetype i = 0; i < count; ++i) {
@@ -156,10 +157,12 @@ void AbsRangeBillList::setup(bool sortByTimeDesc)
         if (!previous || !sameGroup) {
             m_groups.push_back(buildNewGroup(bill));
             group = m_groups.back().get();
-            if (previous)
-                bills[i - 1].isGroupLast = true;
-            m_groupPos.insert(groupPosKey(bill.time.value_or(0)), m_rows.size());
-            m_rows.append({int(m_groups.size() - 1), -1});
+            if (headers) {
+                if (previous)
+                    bills[i - 1].isGroupLast = true;
+                m_groupPos.insert(groupPosKey(bill.time.value_or(0)), m_rows.size());
+                m_rows.append({int(m_groups.size() - 1), -1});
+            }
         }
         m_rows.append({-1, int(i)});
         const BillStatItem item = BillStatItem::fromBill(bill);
@@ -167,7 +170,8 @@ void AbsRangeBillList::setup(bool sortByTimeDesc)
         m_total.addBill(bill, item, account);
         previous = &bill;
     }
-    bills[count - 1].isGroupLast = true;
+    if (headers)
+        bills[count - 1].isGroupLast = true;
 }
 
 // ---- kinds ------------------------------------------------------------------------------------

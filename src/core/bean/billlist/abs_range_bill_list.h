@@ -64,6 +64,9 @@ protected:
     // Whether the bill belongs to the group of the bill before it (none for the first bill).
     virtual bool isSameGroup(const Bill &bill, const Bill *previous) = 0;
     virtual std::unique_ptr<AbsBillGroup> buildNewGroup(const Bill &bill) = 0;
+    // Whether each group starts with its header row (and its last bill is marked); a kind
+    // without headers shows its bills one after another.
+    virtual bool hasHeaders() const { return true; }
     // Clears the sums, the rows and the day index; the bills stay.
     virtual void reset();
 
@@ -177,4 +180,17 @@ protected:
 
 private:
     bool m_groupStarted = false;
+};
+
+// No headers: the bills one after another, in the order given to refresh (a sheet of the
+// bills behind one figure, in time or in money order).
+class RangeBillListFlat : public AbsRangeBillList
+{
+public:
+    RangeBillListFlat() : AbsRangeBillList(std::nullopt) {}
+
+protected:
+    bool isSameGroup(const Bill &, const Bill *previous) override { return previous != nullptr; }
+    std::unique_ptr<AbsBillGroup> buildNewGroup(const Bill &) override { return std::make_unique<BillGroupSingle>(); }
+    bool hasHeaders() const override { return false; }
 };
