@@ -4,6 +4,7 @@
 // device) and deletion, the preview's rows; and the screenshots.
 
 #include "installment_fixture.h"
+#include "../billview/bill_list_checks.h"
 
 #include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/cycle/installment_detail_presenter.h"
@@ -12,6 +13,9 @@
 #include "core/db/installment_dao.h"
 #include "core/kv/kv.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/cycle/installment/installment_detail_page.h"
 #include "ui/cycle/installment/installment_item_widget.h"
 #include "ui/cycle/installment/installment_list_page.h"
@@ -306,8 +310,10 @@ private Q_SLOTS:
         InstallmentDetailPage *page = openDetail(plan(planJson(1)));
         QCOMPARE(page->bills().bills().size(), 3);
         QCOMPARE(page->headerTitle(), QStringLiteral("入账记录(3条)"));
-        QCOMPARE(page->billRows().size(), 3);
-        QCOMPARE(page->billRows().first()->bill()->id.value_or(0), qint64(501)); // newest first
+        QVERIFY(page->billList());
+        QCOMPARE(page->billList()->billModel()->rowCount(), 4); // the header and the bills
+        QCOMPARE(page->billList()->billModel()->billAt(1)->id.value_or(0), qint64(501)); // newest first
+        QVERIFY(page->findChildren<BillItemWidget *>().isEmpty());
         const RecordedRequest request = f->server.requestsTo(kPack).last();
         QCOMPARE(request.formValue(QStringLiteral("did")), QStringLiteral("101"));
         QCOMPARE(request.formValue(QStringLiteral("t")), QStringLiteral("installment"));
@@ -324,10 +330,75 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(page, "installmentPlanNextDate")->text(), QStringLiteral("下次执行日期 2024-06-20"));
         QCOMPARE(child<QLabel>(page, "installmentPlanProgress")->text(), QStringLiteral("3/12"));
         QCOMPARE(page->appBar()->findChild<QLabel *>()->text(), QStringLiteral("分期详情页"));
-        auto *group = child<BillGroupHeader>(page, "installmentBillGroup");
-        QVERIFY(group);
-        QCOMPARE(group->content().title, QStringLiteral("入账记录(3条)"));
-        QVERIFY(group->content().total.endsWith(QStringLiteral("309.00")));
+        // The rows as painted: the header with the count and the sum, the bills with full dates.
+        QCOMPARE(BillListChecks::rowTexts(page->billList()),
+                 QStringList({QStringLiteral("[入账记录(3条) 支:309.00]"), QStringLiteral("餐饮 2024-05-20 手机分期 -103.00"),
+                              QStringLiteral("餐饮 2024-04-20 手机分期 -103.00"),
+                              QStringLiteral("餐饮 2024-03-20 手机分期 -103.00")}));
+        // The whole list stands in the page, which scrolls.
+        QCOMPARE(page->billList()->height(), page->billList()->billModel()->totalHeight());
+    }
+
+    // The plan's bills act as the month list's: a tap opens the bill, a right click its menu,
+    // the arrow keys move from bill to bill, Enter opens and Delete asks to delete.
+    void theDetailsBillsActAsTheMonthList()
+    {
+        f->server.reply(kPack, listReply({billJson(501, 101, 1716163500, 103), billJson(502, 101, 1713571500, 104),
+                                          billJson(503, 101, 1710897300, 105)}));
+        InstallmentDetailPage *page = openDetail(plan(planJson(1)));
+        BillListView *list = page->billList();
+        QVERIFY(list);
+        // A tap on the header opens nothing.
+        BillListChecks::tapRow(list, 0);
+        QVERIFY(!f->topFrame());
+        BillListChecks::tapRow(list, 2);
+        auto *preview = f->top<BillPreviewSheet>();
+        QVERIFY(preview);
+        QCOMPARE(preview->bill().id.value_or(0), qint64(502));
+        closeRoute(preview);
+        QTRY_VERIFY(!f->topFrame());
+
+        QCOMPARE(BillListChecks::menuAt(list, 3), BillListChecks::billMenu());
+        QCOMPARE(list->currentIndex().row(), 3);
+        QVERIFY(list->hasFocus());
+        BillListChecks::press(Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), 2);
+        BillListChecks::press(Qt::Key_Return);
+        QVERIFY((preview = f->top<BillPreviewSheet>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(502));
+        closeRoute(preview);
+        QTRY_VERIFY(!f->topFrame());
+        list->setFocus();
+        BillListChecks::press(Qt::Key_Delete);
+        QVERIFY(f->top<PNDialogReact>());
+        QVERIFY(child<QLabel>(f->topFrame(), "pnDialogMessage"));
+        f->tapTopButton("pnDialogCancel");
+        QTRY_VERIFY(!f->topFrame());
+        QCOMPARE(BillDao().listByPackId(QStringLiteral("u1"), 101).size(), 3);
+    }
+
+    // A plan with thousands of bills is painted by the list, not built as a widget a bill.
+    void aLongPlanMakesNoWidgetPerBill()
+    {
+        QList<Bill> bills;
+        for (int i = 0; i < 3000; ++i)
+            bills << *Bill::fromJson(billJson(10000 + i, 101, 1716163500 - qint64(i) * 3600, 1 + i % 50));
+        QVERIFY(BillDao().saveAll(bills));
+        recordExpire(InstallmentDetailPresenterImpl::_refreshKey(101));
+        auto *page = new InstallmentDetailPage(plan(planJson(1)));
+        gotoPage(f->ui.context(), page);
+        QTRY_COMPARE(page->bills().bills().size(), 3000);
+        QTRY_VERIFY(page->billList());
+        BillListView *list = page->billList();
+        QCOMPARE(list->billModel()->rowCount(), 3001);
+        QCOMPARE(list->billModel()->groupContent(0).title, QStringLiteral("入账记录(3000条)"));
+        QVERIFY(page->findChildren<BillItemWidget *>().isEmpty());
+        QVERIFY(page->findChildren<BillRowView *>().isEmpty());
+        // The last bill, far down the page, comes into view and opens.
+        BillListChecks::tapRow(list, 3000);
+        auto *preview = f->top<BillPreviewSheet>();
+        QVERIFY(preview);
+        QCOMPARE(preview->bill().id.value_or(0), qint64(12999));
     }
 
     void theDetailOfAPlanInError()
@@ -486,7 +557,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         QFETCH(QString, scene);
-        for (const QSize size : {QSize(1200, 700), QSize(375, 812)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(760, 560), QSize(375, 812)}) {
             f.reset();
             f = std::make_unique<Fixture>(size, dark);
             if (scene == u"list") {

@@ -14,12 +14,13 @@
 #include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
 #include "ui/cycle/installment/installment_plan_bills_sheet.h"
 #include "ui/cycle/widget/cycle_bills_page.h"
 #include "ui/cycle/widget/cycle_scroll.h"
-#include "ui/widget/content_scroll_area.h"
 #include "ui/responsive/responsive.h"
 #include "ui/theme/theme_manager.h"
+#include "ui/widget/content_scroll_area.h"
 #include "ui/widget/loading_dialog.h"
 #include "ui/widget/pn_app_bar.h"
 #include "ui/widget/pn_icons.h"
@@ -128,9 +129,9 @@ void InstallmentDetailPage::onGetBillList(std::optional<QList<Bill>> bills)
         rebuild();
 }
 
-QList<BillItemWidget *> InstallmentDetailPage::billRows() const
+BillListView *InstallmentDetailPage::billList() const
 {
-    return m_body ? m_body->findChildren<BillItemWidget *>() : QList<BillItemWidget *>();
+    return m_billList;
 }
 
 QWidget *InstallmentDetailPage::buildHeaderCard(bool narrow)
@@ -230,21 +231,38 @@ void InstallmentDetailPage::rebuild()
     column->addSpacing(12);
     column->addWidget(buildPlanCard());
 
-    QString total;
-    for (qsizetype row = 0; row < m_list->size(); ++row) {
-        if (const AbsBillGroup *group = m_list->groupAt(row)) {
-            total = group->getTotal();
-            break;
-        }
-    }
-    BillGroupHeader *header = buildCommonGroup(headerTitle(), total);
-    header->setObjectName(QStringLiteral("installmentBillGroup"));
-    column->addWidget(header);
-    const qreal ratio = Responsive::getItemSlideRatio(this);
-    int index = 0;
-    for (const Bill &bill : m_list->bills()) {
-        BillItemWidget *row = buildBillItemRow(index++, &bill, ratio, {.fullDate = true, .showDate = true});
-        column->addWidget(row);
+    m_billList = nullptr;
+    if (m_list->isEmpty()) {
+        BillGroupHeader *header = buildCommonGroup(headerTitle(), QString());
+        header->setObjectName(QStringLiteral("installmentBillGroup"));
+        column->addWidget(header);
+    } else {
+        // The header and the bills, shown whole in the page's scroll area: only the rows in
+        // view are painted.
+        auto *list = new BillListView(body);
+        list->setObjectName(QStringLiteral("installmentBillList"));
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        list->setSlideRatio(Responsive::getItemSlideRatio(this));
+        QPointer<InstallmentDetailPage> self(this);
+        list->billModel()->setGroupTitle(
+            [self](const AbsBillGroup &) { return self ? self->headerTitle() : QString(); });
+        BillRowOptions options;
+        options.showDate = true;
+        options.fullDate = true;
+        list->billModel()->setList(m_list, options);
+        list->setFixedHeight(list->billModel()->totalHeight());
+        // The bill the keyboard moves to comes into view in the page.
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list](const QModelIndex &at) {
+                    if (!at.isValid() || !m_scroll || !m_scroll->widget())
+                        return;
+                    const QRect rect = list->visualRect(at);
+                    const QPoint centre = list->viewport()->mapTo(m_scroll->widget(), rect.center());
+                    m_scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
+                });
+        m_billList = list;
+        column->addWidget(list);
     }
     column->addStretch(1);
 

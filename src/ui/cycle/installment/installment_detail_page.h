@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class BillItemWidget;
+class BillListView;
 class PNAppBar;
 class PNInkWell;
 class PNRefreshIndicator;
@@ -22,9 +22,10 @@ class QScrollArea;
 
 // One installment plan: its totals and what is still to pay, its progress and next execution
 // date on a card that opens the plan preview, then the bills the server booked for it
-// ("入账记录(n条)"), newest first. The device's bills show at once, the server's when they are
-// due; the list follows edits, deletions and uploads of its bills. "删除" deletes the plan (its
-// bills stay) and closes the page. The figures are those of the plan it was opened with.
+// ("入账记录(n条)"), newest first, in a bill list view (a tap opens a bill, a right click its
+// menu, the arrow keys, Enter and Delete act on the keyboard's bill). The device's bills show at once, the server's
+// when they are due; the list follows edits, deletions and uploads of its bills. "删除" deletes the plan (its bills
+// stay) and closes the page. The figures are those of the plan it was opened with.
 class InstallmentDetailPage : public QWidget, public BaseState, public InstallmentDetailView
 {
     Q_OBJECT
@@ -46,7 +47,9 @@ public:
     PNRefreshIndicator *refreshIndicator() const { return m_indicator; }
     QScrollArea *scrollArea() const { return m_scroll; }
     PNInkWell *planCard() const { return m_planCard; }
-    QList<BillItemWidget *> billRows() const;
+    // The bills under their header, painted as the month list paints them; null while the
+    // plan has no bills (the header alone then stands).
+    BillListView *billList() const;
     // The group header's title: "入账记录(3条)".
     QString headerTitle() const;
     // The plan card's text by status: "分期已经完成 3 期，剩余 9 期", the finished or the error text.
@@ -83,6 +86,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_body;
     QPointer<PNInkWell> m_planCard;
+    QPointer<BillListView> m_billList;
     bool m_narrow = false;
     bool m_deleting = false;
 };
