@@ -564,8 +564,14 @@ void CategoryPieChartDashBoard::rebuild()
                 delete m_top;
             }
             m_topRows.clear();
-            if (!content.top.isEmpty())
-                row->addWidget(buildTop(content.top), 1);
+            if (!content.top.isEmpty()) {
+                QWidget *top = buildTop(content.top);
+                row->addWidget(top, 1);
+                // Shown at once, not on the layout's later turn: the ring is laid out once at its
+                // share of the row, not first across the whole row and then again.
+                if (m_body->isVisible())
+                    top->show();
+            }
             return;
         }
     }

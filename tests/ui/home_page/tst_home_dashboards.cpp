@@ -38,6 +38,24 @@
 using namespace DashboardFixtures;
 
 namespace {
+// Counts the resizes of a widget.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
+namespace {
 const QString kList = QStringLiteral("bill/list");
 
 QString money2(double v)
@@ -651,6 +669,10 @@ private Q_SLOTS:
         const QPointer<PNPieChart> ring = qobject_cast<PNPieChart *>(dash->pie()->pie());
         QVERIFY(ring);
         const double before = ring->series()->sum();
+        // The ring has its share of the row, beside the top list.
+        QTRY_VERIFY(ring->isVisible() && ring->width() < dash->pie()->content()->width() / 2 + 12);
+        const QRect ringBox = ring->geometry();
+        ResizeCounter ringResizes(ring);
         EventBus::instance().sendEvent(QString::fromLatin1(Events::billAdd),
                                        QVariant::fromValue(bill(301, 150, at(2024, 5, 20, 11), shopping())));
         QCOMPARE(dash->summary()->amountText(0), QStringLiteral("385.50"));
@@ -668,6 +690,10 @@ private Q_SLOTS:
         QCOMPARE(ring->series()->slices().size(), ring->data().slices.size());
         QCOMPARE(dash->pie()->topRows().size(), 3);
         QVERIFY(dash->pie()->topRows().first()->isVisible());
+        // Laid out once at its share of the row: never across the whole row first.
+        QTest::qWait(50);
+        QCOMPARE(ring->geometry(), ringBox);
+        QCOMPARE(ringResizes.count, 0);
         // Today's spending moved the daily ring: 210 against the allowance.
         QCOMPARE(dash->budgetEntry()->shown().todaySpend, 210.0);
     }
