@@ -43,14 +43,23 @@ std::optional<QString> decodeComponent(const QByteArray &raw)
 }
 } // namespace
 
-std::optional<FormFields> decodeForm(const QByteArray &body)
+std::optional<FormFields> decodeForm(const QByteArray &body, QString *error)
 {
     FormFields fields;
-    if (body.isEmpty())
-        return fields;
-    for (const QByteArray &part : body.split('&')) {
+    // One part at a time: the body is not split into a list of its parts first.
+    for (qsizetype start = 0; start < body.size();) {
+        qsizetype end = body.indexOf('&', start);
+        if (end < 0)
+            end = body.size();
+        const QByteArray part = body.mid(start, end - start);
+        start = end + 1;
         if (part.isEmpty())
             continue;
+        if (fields.size() >= kMaxFormFields) {
+            if (error)
+                *error = QStringLiteral("表单字段过多（最多 %1 个）").arg(kMaxFormFields);
+            return std::nullopt;
+        }
         const qsizetype eq = part.indexOf('=');
         const std::optional<QString> key = decodeComponent(eq < 0 ? part : part.left(eq));
         const std::optional<QString> value = decodeComponent(eq < 0 ? QByteArray() : part.mid(eq + 1));

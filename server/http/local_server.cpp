@@ -217,9 +217,12 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
         return finish(ApiReply::error(ErrorCode::kNotFound, QStringLiteral("未知的接口 %1").arg(routePath)), QString());
     if (!request.body.isEmpty() && !isFormContentType(headerOf(request.headers, "Content-Type")))
         return finish(ApiReply::error(ErrorCode::kBadInput, QStringLiteral("请求内容须为表单")), QString());
-    std::optional<FormFields> form = decodeForm(request.body);
+    QString formError;
+    std::optional<FormFields> form = decodeForm(request.body, &formError);
     if (!form)
-        return finish(ApiReply::error(ErrorCode::kBadInput, QStringLiteral("表单格式错误")), QString());
+        return finish(
+            ApiReply::error(ErrorCode::kBadInput, formError.isEmpty() ? QStringLiteral("表单格式错误") : formError),
+            QString());
 
     QByteArray replayKey;
     if (m_context->options().checkSignatures) {

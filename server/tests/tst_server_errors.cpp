@@ -2,6 +2,8 @@
 
 #include "server_fixture.h"
 
+#include "base/form.h"
+
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -47,6 +49,18 @@ private Q_SLOTS:
                                        << "表单格式错误";
         QTest::newRow("not UTF-8") << "account/login" << QByteArray() << QByteArray() << QByteArray("v=%ff%fe") << 400
                                    << "表单格式错误";
+        // Fields cost a little each, so many of them (empty ones too) are refused before any is
+        // decoded past the limit.
+        QByteArray fields;
+        for (int i = 0; i <= kMaxFormFields; ++i)
+            fields += "f" + QByteArray::number(i) + "=1&";
+        QTest::newRow("as many fields as may come") << "account/login" << QByteArray() << QByteArray()
+                                                    << fields.left(fields.lastIndexOf("f")) << 400 << "缺少参数 v";
+        QTest::newRow("one field too many")
+            << "account/login" << QByteArray() << QByteArray() << fields << 400 << "表单字段过多（最多 1000 个）";
+        QTest::newRow("9 MB of empty fields")
+            << "account/login" << QByteArray() << QByteArray() << QByteArray("=&").repeated(9 * 1024 * 1024 / 2) << 400
+            << "表单字段过多（最多 1000 个）";
         QTest::newRow("JSON body") << "account/login" << QByteArray("Content-Type") << QByteArray("application/json")
                                    << QByteArray("{}") << 400 << "请求内容须为表单";
         QTest::newRow("missing parameter") << "account/login" << QByteArray() << QByteArray()
