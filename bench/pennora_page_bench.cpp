@@ -57,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QScrollBar>
@@ -72,6 +73,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using BenchText::number;
 
@@ -145,15 +147,15 @@ QString ms(double value)
 }
 
 // The frames of the real window: every time the window's thread has painted (a turn that sent
-// paint events, its frame then handed to the display), the window's frame is compared with the
-// one before; the times of the frames that differ are kept, and the time of the first frame
-// painted while the step's result is there (the result on screen, even where its pixels are
-// those of the frame before). Painting that leaves every pixel as it was is no change.
+// paint events, its frame then handed to the display), the frame of each window painted (the
+// main window, and any dialog, popup or message that is a window of its own) is compared with
+// its frame before; the times of the frames that differ are kept (and of a window of its own
+// going away), and the time of the first frame painted while the step's result is there (the
+// result on screen, even where its pixels are those of the frame before). Painting that leaves
+// every pixel as it was is no change.
 class FrameWatch
 {
 public:
-    void watch(QWidget *window) { m_window = window; }
-
     // Times from now on are taken from the clock; result tells whether the step's result is
     // there.
     void restart(const QElapsedTimer *clock, std::function<bool()> result)
@@ -172,43 +174,67 @@ public:
     const QList<double> &changes() const { return m_changes; }
     double shown() const { return m_shown; }
 
-    // After the window's thread has handled an event: a paint marks the frame as to be looked
-    // at, and the end of a turn of painting looks at it.
-    void afterEvent(QEvent::Type type)
+    // After the window's thread has handled an event: a paint marks its window's frame as to be
+    // looked at, the end of a turn of painting looks at the frames, and a window that hides is
+    // a change.
+    void afterEvent(QObject *receiver, QEvent::Type type)
     {
-        if (type == QEvent::Paint)
-            m_painted = true;
-        else if (type == QEvent::UpdateRequest)
+        if (type == QEvent::UpdateRequest) {
             check();
+            return;
+        }
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        if (!widget)
+            return;
+        if (type == QEvent::Paint) {
+            QWidget *window = widget->window();
+            if (!m_painted.contains(window))
+                m_painted << window;
+        } else if (type == QEvent::Hide && widget->isWindow() && m_last.remove(widget) > 0) {
+            changed(now());
+        }
     }
 
-    // Compares the window's frame with the last one, if it was painted since.
+    // Compares the frames of the windows painted since the last look with their frames before.
     void check()
     {
-        if (!m_painted || !m_window)
+        if (m_painted.isEmpty())
             return;
-        m_painted = false;
-        QBackingStore *store = m_window->backingStore();
-        const auto *frame = store ? dynamic_cast<const QImage *>(store->paintDevice()) : nullptr;
-        if (!frame || frame->isNull())
-            return;
-        const double now = m_clock ? m_clock->nsecsElapsed() / 1e6 : -1;
+        const QList<QPointer<QWidget>> painted = std::exchange(m_painted, {});
+        const double at = now();
         if (m_clock && m_shown < 0 && m_result && m_result())
-            m_shown = now;
-        const bool same = frame->size() == m_last.size() && frame->format() == m_last.format() &&
-                          frame->bytesPerLine() == m_last.bytesPerLine() &&
-                          std::memcmp(frame->constBits(), m_last.constBits(), size_t(frame->sizeInBytes())) == 0;
-        if (same)
-            return;
-        m_last = frame->copy();
-        if (m_clock)
-            m_changes << now;
+            m_shown = at;
+        bool change = false;
+        for (const QPointer<QWidget> &window : painted) {
+            QBackingStore *store = window && window->isVisible() ? window->backingStore() : nullptr;
+            const auto *frame = store ? dynamic_cast<const QImage *>(store->paintDevice()) : nullptr;
+            if (!frame || frame->isNull())
+                continue;
+            QImage &last = m_last[window.data()];
+            const bool same = frame->size() == last.size() && frame->format() == last.format() &&
+                              frame->bytesPerLine() == last.bytesPerLine() &&
+                              std::memcmp(frame->constBits(), last.constBits(), size_t(frame->sizeInBytes())) == 0;
+            if (!same) {
+                last = frame->copy();
+                change = true;
+            }
+        }
+        if (change)
+            changed(at);
     }
 
 private:
-    QPointer<QWidget> m_window;
-    QImage m_last;
-    bool m_painted = false;
+    double now() const { return m_clock ? m_clock->nsecsElapsed() / 1e6 : -1; }
+    void changed(double at)
+    {
+        if (m_clock)
+            m_changes << at;
+    }
+
+    // The last frame of each window (a window made anew at the address of a gone one only
+    // counts as a change).
+    QHash<const QWidget *, QImage> m_last;
+    QList<QPointer<QWidget>> m_painted;
     const QElapsedTimer *m_clock = nullptr;
     std::function<bool()> m_result;
     QList<double> m_changes;
@@ -225,9 +251,12 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (!frames || (type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::Hide))
+            return QApplication::notify(receiver, event);
+        // The receiver may be gone once the event is handled.
+        const QPointer<QObject> target(receiver);
         const bool handled = QApplication::notify(receiver, event);
-        if (frames && (type == QEvent::Paint || type == QEvent::UpdateRequest))
-            frames->afterEvent(type);
+        frames->afterEvent(target.data(), type);
         return handled;
     }
 };
@@ -511,7 +540,6 @@ public:
             f.window()->activateWindow();
             if (!QTest::qWaitForWindowActive(f.window(), 2000))
                 std::cerr << "the window did not become active (no window manager?); keys go to its fields directly\n";
-            m_frames.watch(f.window());
             static_cast<BenchApplication *>(qApp)->frames = &m_frames;
             m_ping = std::make_unique<PingProbe>();
             g_real = {&m_frames, m_ping.get()};
