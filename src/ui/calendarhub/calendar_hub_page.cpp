@@ -12,6 +12,7 @@
 #include "ui/base/decorations.h"
 #include "ui/bill/submit_bill_page.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
 #include "ui/calendarhub/tablecalendar/calendar_item_with_detail_widget.h"
 #include "ui/responsive/responsive.h"
 #include "ui/theme/theme_manager.h"
@@ -64,8 +65,7 @@ class CardBox : public QWidget
 public:
     explicit CardBox(CornerRadii radii, bool bottomDivider = false, QWidget *parent = nullptr)
         : QWidget(parent), m_radii(radii), m_bottomDivider(bottomDivider)
-    {
-    }
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -518,14 +518,18 @@ QWidget *CalendarHubPage::_buildSummaryView()
         QLabel *amount = plainLabel(formatMoney(item.amount, format), item.name);
         amount->setAlignment(Qt::AlignCenter);
         amount->setMinimumWidth(1);
-        applyTextStyle(amount, [] {
-            return buildMoneyBoldText(ThemeManager::current().textTheme.bodySmall.color, 16);
-        });
+        applyTextStyle(amount,
+                       [] { return buildMoneyBoldText(ThemeManager::current().textTheme.bodySmall.color, 16); });
         column->addWidget(title);
         column->addWidget(amount);
         row->addWidget(box, 1);
     }
     return card;
+}
+
+BillListView *CalendarHubPage::dayList() const
+{
+    return m_dayList;
 }
 
 void CalendarHubPage::rebuild()
@@ -553,13 +557,37 @@ void CalendarHubPage::rebuild()
     auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    m_dayList = nullptr;
     if (!m_dayBills.isEmpty()) {
-        rows->addWidget(buildCommonGroup(S::bill_list_title() + u' ' + date2Short(selected), QString()));
-        const qreal ratio = Responsive::getItemSlideRatio(this);
-        BillItemRowOptions options;
+        // The day's header (its title, no total) and its bills, in the order they came, shown
+        // whole in the page's scroll area: only the rows in view are painted.
+        m_dayGroup = std::make_shared<RangeBillListSingleGroup>();
+        m_dayGroup->refresh(m_dayBills, false);
+        auto *list = new BillListView(body);
+        list->setObjectName(QStringLiteral("calendarDayList"));
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        list->setSlideRatio(Responsive::getItemSlideRatio(this));
+        const QString title = S::bill_list_title() + u' ' + date2Short(selected);
+        list->billModel()->setGroupContent([title](const AbsBillGroup &, GroupHeaderContent &header) {
+            header.title = title;
+            header.total.clear();
+        });
+        BillRowOptions options;
         options.showDate = true;
-        for (int i = 0; i < m_dayBills.size(); ++i)
-            rows->addWidget(buildBillItemRow(i, &m_dayBills[i], ratio, options));
+        list->billModel()->setList(m_dayGroup, options);
+        list->setFixedHeight(list->billModel()->totalHeight());
+        // The bill the keyboard moves to comes into view in the page.
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list](const QModelIndex &at) {
+                    if (!at.isValid() || !m_scroll || !m_scroll->widget())
+                        return;
+                    const QRect rect = list->visualRect(at);
+                    const QPoint centre = list->viewport()->mapTo(m_scroll->widget(), rect.center());
+                    m_scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
+                });
+        m_dayList = list;
+        rows->addWidget(list);
     }
     m_column->addWidget(body);
     m_column->addSpacing(96);

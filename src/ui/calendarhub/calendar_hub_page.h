@@ -11,6 +11,9 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
+class BillListView;
 class CalendarHubGrid;
 class PNAppBar;
 class PNFabButton;
@@ -61,6 +64,9 @@ public:
     PNRefreshAppBarButton *refreshButton() const { return m_refreshButton; }
     PNFabButton *addButton() const { return m_fab; }
     QWidget *listBody() const { return m_body; }
+    // The header and the bills of the selected day, painted as the month list paints them;
+    // null for a day without bills.
+    BillListView *dayList() const;
     QScrollArea *scrollArea() const { return m_scroll; }
 
     // The page's actions, as their controls run them.
@@ -111,5 +117,8 @@ private:
     CalendarHubGrid *m_calendar = nullptr;
     QPointer<QWidget> m_guide;
     QPointer<QWidget> m_body;
+    QPointer<BillListView> m_dayList;
+    // The day's bills as the list shows them.
+    std::shared_ptr<RangeBillListSingleGroup> m_dayGroup;
     PNFabButton *m_fab = nullptr;
 };

@@ -3,6 +3,7 @@
 // the swipe guide and bill events. Screenshots of the calendar with sums and a day's bills.
 
 #include "../ui_fixture.h"
+#include "../billview/bill_list_checks.h"
 #include "fake_server.h"
 
 #include "core/account/account_manager.h"
@@ -16,7 +17,10 @@
 #include "core/kv/throttle.h"
 #include "core/utils/clock.h"
 #include "ui/base/base.h"
+#include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
 #include "ui/calendarhub/calendar_hub_page.h"
 #include "ui/calendarhub/tablecalendar/calendar_item_with_detail_widget.h"
 #include "ui/widget/decoration_widgets.h"
@@ -26,6 +30,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTimeZone>
 
 namespace {
@@ -233,17 +238,21 @@ private Q_SLOTS:
         QCOMPARE(page->selectedDate().date(), QDate(2024, 3, 5));
         QCOMPARE(page->selectedDate().time(), QTime(12, 0));
         QTRY_COMPARE(dayBillIds(page), (QList<qint64>{2, 1}));
-        const auto rows = page->listBody()->findChildren<BillItemWidget *>();
-        QCOMPARE(rows.size(), 2);
-        QVERIFY(page->listBody()->findChild<BillGroupHeader *>());
-        QCOMPARE(page->listBody()->findChild<BillGroupHeader *>()->content().title, QStringLiteral("账单列表 03-05"));
+        QVERIFY(page->dayList());
+        // The header with the day and no total, then the bills in the order they came.
+        QCOMPARE(BillListChecks::rowTexts(page->dayList()).size(), 3);
+        QCOMPARE(BillListChecks::rowText(page->dayList(), 0), QStringLiteral("[账单列表 03-05 ]"));
+        QCOMPARE(page->dayList()->billModel()->billAt(1)->id.value_or(0), qint64(2));
+        QVERIFY(page->dayList()->billModel()->billContent(2).groupLast);
+        QVERIFY(page->listBody()->findChildren<BillItemWidget *>().isEmpty());
         QVERIFY(page->slideGuideShown());
         QVERIFY(!page->slideGuide() || !page->slideGuide()->isVisible());
         QCOMPARE(KV::getSysBool(QStringLiteral("calendar_slide_guide")), true);
         // A day without bills empties the list.
         tapCell(page, QDate(2024, 3, 9));
         QTRY_VERIFY(page->dayBills().isEmpty());
-        QVERIFY(!page->listBody()->findChild<BillGroupHeader *>());
+        QVERIFY(!page->dayList());
+        QVERIFY(!page->listBody()->findChild<BillListView *>());
 
         // Another page on this device starts without the guide.
         CalendarHubPage *second = open(2024, 3);
@@ -463,15 +472,79 @@ private Q_SLOTS:
         QTRY_VERIFY(ui->navigator()->pages().last() != page);
     }
 
+    // The day's bills act as the month list's: a tap opens the bill, a right click its menu,
+    // the arrow keys move from bill to bill, Enter opens and Delete asks to delete.
+    void theDaysBillsActAsTheMonthList()
+    {
+        start();
+        storeMarch();
+        QVERIFY(BillDao().insert(bill(8, 33, at(3, 5, 12), 0)));
+        CalendarHubPage *page = open(2024, 3);
+        QTRY_COMPARE(dayBillIds(page), QList<qint64>{4});
+        tapCell(page, QDate(2024, 3, 5));
+        QTRY_COMPARE(page->dayBills().size(), 3);
+        QTRY_VERIFY(page->dayList());
+        BillListView *list = page->dayList();
+        const QList<qint64> shown = dayBillIds(page);
+        BillListChecks::tapRow(list, 0); // the header opens nothing
+        QVERIFY(!ui->navigator()->topModal());
+        BillListChecks::tapRow(list, 2);
+        BillPreviewSheet *preview = nullptr;
+        QTRY_VERIFY((preview = ui->window.findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), shown.at(1));
+        closeRoute(preview);
+        QTRY_VERIFY(!ui->window.findChild<BillPreviewSheet *>());
+
+        QCOMPARE(BillListChecks::menuAt(list, 3), BillListChecks::billMenu());
+        QCOMPARE(list->currentIndex().row(), 3);
+        BillListChecks::press(Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), 2);
+        BillListChecks::press(Qt::Key_Return);
+        QTRY_VERIFY((preview = ui->window.findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), shown.at(1));
+        closeRoute(preview);
+        QTRY_VERIFY(!ui->window.findChild<BillPreviewSheet *>());
+        list->setFocus();
+        BillListChecks::press(Qt::Key_Delete);
+        PNDialogReact *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->window.findChild<PNDialogReact *>()));
+        closeRoute(dialog);
+        QVERIFY(BillDao().findById(shown.at(1)));
+    }
+
+    // A day of thousands of bills is painted by the list, not built as a widget a bill.
+    void aDayOfThousandsMakesNoWidgetPerBill()
+    {
+        start();
+        QList<Bill> bills;
+        for (int i = 0; i < 2000; ++i)
+            bills << bill(100 + i, 1 + i % 40, at(3, 31, 0) + i * 20, 0);
+        QVERIFY(BillDao().saveAll(bills));
+        CalendarHubPage *page = open(2024, 3);
+        QTRY_COMPARE(page->dayBills().size(), 2000);
+        QTRY_VERIFY(page->dayList());
+        QCOMPARE(page->dayList()->billModel()->rowCount(), 2001);
+        QVERIFY(page->findChildren<BillItemWidget *>().isEmpty());
+        QVERIFY(page->findChildren<BillRowView *>().isEmpty());
+        const qint64 last = page->dayBills().last().id.value_or(0);
+        BillListChecks::tapRow(page->dayList(), 2000);
+        BillPreviewSheet *preview = nullptr;
+        QTRY_VERIFY((preview = ui->window.findChild<BillPreviewSheet *>()));
+        QCOMPARE(preview->bill().id.value_or(0), last);
+    }
+
     void screenshots_data()
     {
-        addThemedScenes({"calendar_desktop", "calendar_phone"});
+        addThemedScenes({"calendar_desktop", "calendar_small", "calendar_phone"});
     }
     void screenshots()
     {
         QFETCH(bool, dark);
         QFETCH(QString, scene);
-        start(scene.endsWith(QStringLiteral("phone")) ? QSize(375, 812) : QSize(1200, 700), dark);
+        const QSize size = scene.endsWith(QStringLiteral("phone")) ? QSize(375, 812)
+                           : scene.endsWith(QStringLiteral("small")) ? QSize(760, 560)
+                                                                      : QSize(1280, 800);
+        start(size, dark);
         KV::saveSysBool(QStringLiteral("calendar_slide_guide"), scene.endsWith(QStringLiteral("desktop")));
         storeMarch();
         QVERIFY(BillDao().insert(bill(5, 1280.35, at(3, 14), 0)));
@@ -482,6 +555,10 @@ private Q_SLOTS:
         tapCell(page, QDate(2024, 3, 5));
         QTRY_COMPARE(page->dayBills().size(), 3);
         QTest::qWait(300);
+        // The wider windows scrolled down to the day's bills.
+        if (size.width() > 375)
+            page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+        QTest::qWait(100);
         QVERIFY(!saveWindowShot(ui->window).isNull());
     }
 };
