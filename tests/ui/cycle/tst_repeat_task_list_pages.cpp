@@ -4,6 +4,7 @@
 // the detail, the detail's header and empty hint; and the screenshots.
 
 #include "repeat_page_fixture.h"
+#include "../billview/bill_list_checks.h"
 
 #include "core/config/api_configs.h"
 #include "core/cycle/repeat_task_list_presenter.h"
@@ -11,7 +12,10 @@
 #include "core/db/repeat_task_dao.h"
 #include "core/kv/kv.h"
 #include "platform/gui/url_opener.h"
+#include "ui/base/pn_dialog_react.h"
+#include "ui/billview/bill_item_widget.h"
 #include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
 #include "ui/cycle/installment/installment_list_page.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/cycle/repeattask/repeat_task_detail_page.h"
@@ -421,6 +425,50 @@ private Q_SLOTS:
         QCOMPARE(request.formValue(QStringLiteral("did")), QStringLiteral("101"));
         QCOMPARE(request.formValue(QStringLiteral("t")), QStringLiteral("repeattask"));
         QCOMPARE(page->appBar()->findChild<QLabel *>()->text(), QStringLiteral("周期记账"));
+    }
+
+    // The task's bills act as the month list's: a tap opens the bill, a right click its menu,
+    // the arrow keys move from bill to bill, Enter opens and Delete asks to delete; thousands
+    // of bills make no widget a bill.
+    void theDetailsBillsActAsTheMonthList()
+    {
+        RepeatTask task = *RepeatTask::fromJson(taskJson(1, 1, 2));
+        QJsonArray bills;
+        for (int i = 0; i < 2500; ++i)
+            bills.append(billJson(1000 + i, 101, 1716163500 - qint64(i) * 3600, 1 + i % 30));
+        f->server.reply(kPack, listReply(bills));
+        RepeatTaskDetailPage *page = openDetail(task);
+        QTRY_COMPARE(page->bills().bills().size(), 2500);
+        BillListView *list = page->listView();
+        QCOMPARE(list->billModel()->rowCount(), 2502); // header, bills, the last row
+        QVERIFY(BillListChecks::rowText(list, 0).startsWith(QStringLiteral("[账单记录(2500条) 支:")));
+        QVERIFY(page->findChildren<BillItemWidget *>().isEmpty());
+        QVERIFY(page->findChildren<BillRowView *>().isEmpty());
+
+        BillListChecks::tapRow(list, 2);
+        BillPreviewSheet *preview = nullptr;
+        QTRY_VERIFY((preview = f->top<BillPreviewSheet>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(1001));
+        closeRoute(preview);
+        QTRY_VERIFY(!f->topFrame());
+        QCOMPARE(BillListChecks::menuAt(list, 3), BillListChecks::billMenu());
+        QCOMPARE(list->currentIndex().row(), 3);
+        BillListChecks::press(Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 4);
+        BillListChecks::press(Qt::Key_Return);
+        QTRY_VERIFY((preview = f->top<BillPreviewSheet>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(1003));
+        closeRoute(preview);
+        QTRY_VERIFY(!f->topFrame());
+        list->setFocus();
+        BillListChecks::press(Qt::Key_Delete);
+        QTRY_VERIFY(f->top<PNDialogReact>());
+        f->tapTopButton("pnDialogCancel");
+        QTRY_VERIFY(!f->topFrame());
+        // The last bill, far down the list, comes into view and opens.
+        BillListChecks::tapRow(list, 2500);
+        QTRY_VERIFY((preview = f->top<BillPreviewSheet>()));
+        QCOMPARE(preview->bill().id.value_or(0), qint64(3499));
     }
 
     void theDetailWithoutBillsShowsTheHint()
