@@ -43,7 +43,7 @@
 #include "ui/catstat/category_stat_page.h"
 #include "ui/home_page/home_page_data.h"
 #include "ui/home_page/home_time_provider.h"
-#include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
 #include "ui/search/search_page.h"
 #include "ui/widget/search_filter_button.h"
 #include "ui/statistics/bill_stat_page.h"
@@ -948,10 +948,10 @@ private:
                     waitFor([&] { return !page->presenter()->isLocalPending(); });
                     QElapsedTimer complete;
                     complete.start();
-                    // The result: the rows made anew for the keyword.
-                    const QList<BillItemWidget *> before = page->billRows();
-                    QPointer<BillItemWidget> oldFirst = before.isEmpty() ? nullptr : before.first();
-                    const bool hadRows = !before.isEmpty();
+                    // The result: the list shows the keyword's bills anew (its first row is the
+                    // group's, hidden).
+                    const BillListModel *model = page->resultsView()->billModel();
+                    const AbsRangeBillList *before = model->list();
                     // Every match found and its sums on the card.
                     const auto allFound = [&] {
                         return page && !page->presenter()->isLocalPending() &&
@@ -959,12 +959,11 @@ private:
                     };
                     row.runs << measure([&] { typeText(field, typed.right(1)); },
                                         [&] {
-                                            const QList<BillItemWidget *> rows = page->billRows();
-                                            if (rows.isEmpty() || (hadRows && oldFirst && rows.first() == oldFirst))
+                                            if (model->list() == before || model->rowCount() < 2)
                                                 return false;
-                                            return rows.first()->bill() &&
-                                                   rows.first()->bill()->remark.value_or(QString()).contains(
-                                                       typed.trimmed(), Qt::CaseInsensitive);
+                                            const Bill *first = model->billAt(1);
+                                            return first && first->remark.value_or(QString()).contains(
+                                                                typed.trimmed(), Qt::CaseInsensitive);
                                         },
                                         150, 60000, allFound);
                     waitFor(allFound);

@@ -374,11 +374,12 @@ private Q_SLOTS:
             QTRY_VERIFY((search = f->top<SearchPage>()));
             typeText(search->searchField(), QStringLiteral("午饭"));
             press(Qt::Key_Return);
-            BillItemWidget *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = Flow::visibleChild<BillItemWidget>(search, QString())) &&
-                                         row->bill()->id == lunch,
+            // The found bill's row in the result list (its first row, the group's, is hidden).
+            BillListView *view = search->resultsView();
+            QTRY_VERIFY_WITH_TIMEOUT(view->isVisible() && view->billModel()->rowCount() == 2 &&
+                                         view->billModel()->billAt(1) && view->billModel()->billAt(1)->id == lunch,
                                      Flow::kUiMs);
-            rightClick(row->rowView(), row->rowView()->rect().center());
+            rightClick(view->viewport(), view->visualRect(view->billModel()->index(1)).center());
         }
         QMenu *menu = openMenu();
         QVERIFY(menu);

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -152,20 +153,18 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
             v->onGetListFromLocal({});
         co_return;
     }
-    const auto read = [terms = *terms, hook = readHook()](int limit) {
-        return [terms, hook, limit](const ReadStop &stop) {
-            if (hook)
-                hook(terms.keyword);
-            DbError error;
-            // The rows' columns only: what acts on a found bill reads it whole.
-            QList<Bill> bills =
-                BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit, &stop, BillDao::Columns::Row);
-            if (error)
-                qCWarning(lcSearch) << "device search failed:" << error.message();
-            return bills;
-        };
+    const auto read = [terms = *terms, hook = readHook()](int limit, const ReadStop &stop) {
+        if (hook)
+            hook(terms.keyword);
+        DbError error;
+        // The rows' columns only: what acts on a found bill reads it whole.
+        QList<Bill> bills =
+            BillDao().search(terms, &error, BillDao::RemarkLookup::Indexed, limit, &stop, BillDao::Columns::Row);
+        if (error)
+            qCWarning(lcSearch) << "device search failed:" << error.message();
+        return bills;
     };
-    auto first = m_reads.run<QList<Bill>>(read(kFirstBills));
+    auto first = m_reads.run<QList<Bill>>([read](const ReadStop &stop) { return read(kFirstBills, stop); });
     std::optional<QList<Bill>> newest = co_await first;
     if (!guard || !newest || generation != m_generation)
         co_return;
@@ -178,13 +177,32 @@ QCoro::Task<void> SearchPresenterImpl::readLocal(std::optional<BillDao::SearchTe
         co_return;
     }
     v->onGetFirstFromLocal(*newest);
-    auto whole = m_reads.run<QList<Bill>>(read(-1));
-    std::optional<QList<Bill>> bills = co_await whole;
-    if (!guard || !bills || generation != m_generation)
+    // All of them, with their sums: a newer search stops this read (its list is never made).
+    auto whole = m_reads.run<std::shared_ptr<RangeBillListSingleGroup>>(
+        [read](const ReadStop &stop) -> std::shared_ptr<RangeBillListSingleGroup> {
+            QList<Bill> bills = read(-1, stop);
+            if (stop.stopped())
+                return nullptr;
+            return makeResults(std::move(bills));
+        });
+    std::optional<std::shared_ptr<RangeBillListSingleGroup>> list = co_await whole;
+    if (!guard || !list || !*list || generation != m_generation)
         co_return;
     setBusy(false);
     if (SearchView *shown = view())
-        shown->onGetListFromLocal(*bills);
+        shown->onGetWholeFromLocal(std::move(*list));
+}
+
+std::shared_ptr<RangeBillListSingleGroup> SearchPresenterImpl::makeResults(QList<Bill> bills)
+{
+    auto *list = new RangeBillListSingleGroup;
+    list->refresh(std::move(bills));
+    return std::shared_ptr<RangeBillListSingleGroup>(list, [](RangeBillListSingleGroup *gone) {
+        if (QThreadPool *pool = QThreadPool::globalInstance())
+            pool->start([gone] { delete gone; });
+        else
+            delete gone;
+    });
 }
 
 qint64 SearchPresenterImpl::pageMark(const QList<Bill> &shown, bool firstPage)
@@ -203,10 +221,9 @@ QCoro::Task<void> SearchPresenterImpl::searchFromServer(SearchQuery query, qint6
     setBusy(false);
     const quint64 generation = ++m_generation;
     QPointer guard(this);
-    const APIResult result =
-        co_await BillAPI::search(CurrentUser::id(), mark, query.keyword, query.date.get(),
-                                 query.money ? &*query.money : nullptr, query.types ? &*query.types : nullptr,
-                                 query.books.get());
+    const APIResult result = co_await BillAPI::search(CurrentUser::id(), mark, query.keyword, query.date.get(),
+                                                      query.money ? &*query.money : nullptr,
+                                                      query.types ? &*query.types : nullptr, query.books.get());
     if (!guard)
         co_return;
     const QList<Bill> *page = result.isSuccess() ? result.dataAs<QList<Bill>>() : nullptr;

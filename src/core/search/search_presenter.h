@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bean/bill.h"
+#include "core/bean/billlist/abs_range_bill_list.h"
 #include "core/bean/stat_set.h"
 #include "core/bean/filter/book_filter.h"
 #include "core/bean/filter/date_filter.h"
@@ -45,6 +46,13 @@ public:
     // The newest bills of the newest local search (SearchPresenterImpl::kFirstBills of them)
     // while the others are still read; onGetListFromLocal follows with all of them.
     virtual void onGetFirstFromLocal(const QList<Bill> &newest) { onGetListFromLocal(newest); }
+    // All the bills of the newest local search after its newest ones (onGetFirstFromLocal):
+    // sorted, grouped and summed on the reading thread, so that the view only shows them. The
+    // view may keep and change the list; the last holder lets it go on another thread.
+    virtual void onGetWholeFromLocal(std::shared_ptr<RangeBillListSingleGroup> list)
+    {
+        onGetListFromLocal(list->bills());
+    }
     // A server page of the newest server search, as stored on the device.
     virtual void onGetListFromServer(const QList<Bill> &bills, bool hasMore) = 0;
     // The newest server page failed (the request layer has told the user): nothing shown
@@ -88,6 +96,11 @@ public:
     // stored rows of their ids: a bill deleted on the device and not yet uploaded is left out,
     // one edited on the device shows as edited.
     QCoro::Task<void> searchFromServer(SearchQuery query, qint64 mark);
+
+    // The bills as a search result list (sorted newest first, grouped, summed), let go on a
+    // pooled thread by its last holder: a list of tens of thousands of bills takes a while to
+    // free, which the window's thread does not wait for.
+    static std::shared_ptr<RangeBillListSingleGroup> makeResults(QList<Bill> bills);
 
     // A later page's mark: the oldest shown bill's time in seconds; the current time in
     // milliseconds for a first page or an empty list.

@@ -40,7 +40,33 @@ int BillListModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid() || !m_list)
         return 0;
     const int n = int(m_list->size());
+    if (m_rowLimit >= 0 && m_rowLimit < n)
+        return m_rowLimit;
     return n > 0 && m_footerHeight > 0 ? n + 1 : n;
+}
+
+void BillListModel::setRowLimit(int limit)
+{
+    if (limit < -1)
+        limit = -1;
+    if (limit == m_rowLimit)
+        return;
+    const int before = rowCount();
+    const int old = m_rowLimit;
+    m_rowLimit = limit;
+    const int after = rowCount();
+    m_rowLimit = old;
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rowLimit = limit;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_rowLimit = limit;
+        endRemoveRows();
+    } else {
+        m_rowLimit = limit;
+    }
 }
 
 bool BillListModel::isFooter(int row) const

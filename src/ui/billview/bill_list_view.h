@@ -42,6 +42,11 @@ public:
     {
         m_groupContent = std::move(content);
     }
+    // Shows only the first rows of the list, up to the limit (-1: all of them): a long list
+    // filled page by page. A higher limit adds the rows, a lower one takes them away; kept
+    // over setList.
+    void setRowLimit(int limit);
+    int rowLimit() const { return m_rowLimit; }
     bool isFooter(int row) const;
     int footerHeight() const { return m_footerHeight; }
     const BillRowOptions &options() const { return m_options; }
@@ -68,6 +73,7 @@ private:
     BillRowOptions m_options;
     std::optional<int> m_firstGroupTopMargin;
     int m_footerHeight = 0;
+    int m_rowLimit = -1;
     std::function<QString(const AbsBillGroup &)> m_groupTitle;
     std::function<void(const AbsBillGroup &, GroupHeaderContent &)> m_groupContent;
     std::function<bool(const Bill &)> m_checkedTest;

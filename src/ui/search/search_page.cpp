@@ -8,7 +8,7 @@
 #include "ui/base/base.h"
 #include "ui/base/decorations.h"
 #include "ui/base/pn_dialog_react.h"
-#include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
 #include "ui/responsive/responsive.h"
 #include "ui/search/more_filter_panel.h"
 #include "ui/theme/font_configs.h"
@@ -21,11 +21,11 @@
 #include "ui/widget/pn_ink_well.h"
 #include "ui/widget/refresh_buttons.h"
 #include "ui/widget/search_filter_button.h"
-#include "ui/widget/sliced_fill.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -159,7 +159,8 @@ void SearchSummaryWidget::showMoreTips()
     DialogReactOptions options;
     options.withCancel = false;
     showDialogReact(this, S::common_tips(),
-                    QStringLiteral("如果搜索出的账单数量较多，则会分页加载，此处汇总数据如果不全，请往下翻页查看"), options);
+                    QStringLiteral("如果搜索出的账单数量较多，则会分页加载，此处汇总数据如果不全，请往下翻页查看"),
+                    options);
 }
 
 void SearchSummaryWidget::paintEvent(QPaintEvent *)
@@ -199,7 +200,7 @@ SearchPage::SearchPage(QWidget *parent) : QWidget(parent)
     buttonRow->addWidget(m_filterButton, 1);
     layout->addWidget(buttons);
     layout->addWidget(buildStack(), 1);
-    rebuildResults();
+    showResults(SearchPresenterImpl::makeResults({}), false);
 }
 
 SearchPage::~SearchPage()
@@ -300,11 +301,17 @@ QWidget *SearchPage::buildStack()
     column->addWidget(buildHeader());
     m_summary = new SearchSummaryWidget;
     column->addWidget(m_summary);
-    m_rowsBox = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsBox);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    column->addWidget(m_rowsBox);
+    // The rows scroll with the page: the list is as tall as its shown rows, and only those in
+    // view are drawn.
+    m_rowsView = new BillListView;
+    m_rowsView->setObjectName(QStringLiteral("searchResults"));
+    m_rowsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its rows come a page at a time: each page is laid out at once, so that the keys reach
+    // the rows of a page just added.
+    m_rowsView->setLayoutMode(QListView::SinglePass);
+    connect(m_rowsView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { followCurrentRow(); });
+    column->addWidget(m_rowsView);
     ProcessButtonOptions flat;
     flat.withElevation = false;
     flat.fullWidth = false;
@@ -312,7 +319,8 @@ QWidget *SearchPage::buildStack()
     QColor press = ThemeManager::current().scheme.secondary;
     press.setAlphaF(0.12);
     flat.bgColor = press;
-    m_loadMore = new ProcessButton(S::common_load_more(), [this] { requestMore(); }, flat);
+    m_loadMore = new ProcessButton(
+        S::common_load_more(), [this] { requestMore(); }, flat);
     m_loadMore->setObjectName(QStringLiteral("searchLoadMore"));
     column->addWidget(m_loadMore, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -325,7 +333,8 @@ QWidget *SearchPage::buildStack()
     m_scroll->setWidget(content);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScrolled(); });
-    m_indicator = new PNRefreshIndicator(m_scroll, [this] { return loadFromServer(true); }, m_stack);
+    m_indicator = new PNRefreshIndicator(
+        m_scroll, [this] { return loadFromServer(true); }, m_stack);
 
     auto *dim = new DimLayer(m_stack);
     dim->setObjectName(QStringLiteral("searchDim"));
@@ -378,9 +387,7 @@ void SearchPage::showEvent(QShowEvent *event)
     // mobile layout.
     if (!m_appBar) {
         const bool mobile = Responsive::isMobile(Responsive::windowSize(this));
-        m_appBar = new PNAppBar({.title = S::search_title(),
-                                 .centerTitle = !mobile,
-                                 .onTap = [this] {
+        m_appBar = new PNAppBar({.title = S::search_title(), .centerTitle = !mobile, .onTap = [this] {
                                      if (m_scroll)
                                          commonScrollToTop(m_scroll);
                                  }});
@@ -410,8 +417,9 @@ void SearchPage::placePanels()
     m_indicator->setGeometry(area);
     m_dim->setGeometry(area);
     for (QWidget *panel : {static_cast<QWidget *>(m_datePanel), static_cast<QWidget *>(m_morePanel)}) {
-        const int h = qMin(panel->hasHeightForWidth() ? panel->heightForWidth(area.width()) : panel->sizeHint().height(),
-                           area.height());
+        const int h =
+            qMin(panel->hasHeightForWidth() ? panel->heightForWidth(area.width()) : panel->sizeHint().height(),
+                 area.height());
         panel->resize(area.width(), qMax(h, panel->minimumSizeHint().height()));
         const bool sliding = !(panel == m_datePanel ? m_dateSlide : m_moreSlide).isNull();
         if (!sliding)
@@ -424,8 +432,8 @@ void SearchPage::placePanels()
 
 SearchQuery SearchPage::query() const
 {
-    return SearchQuery::of(m_field->text(), m_date.get(), m_money ? &*m_money : nullptr,
-                           m_types ? &*m_types : nullptr, m_books.get());
+    return SearchQuery::of(m_field->text(), m_date.get(), m_money ? &*m_money : nullptr, m_types ? &*m_types : nullptr,
+                           m_books.get());
 }
 
 bool SearchPage::moneyApplies(const std::optional<MoneyFilter> &money)
@@ -439,7 +447,8 @@ void SearchPage::onKeywordChanged()
     const bool hasText = !keyword.isEmpty();
     if (m_cancel->property("pnVisible").toBool() != hasText)
         fadeTo(m_cancel, hasText);
-    m_serverLinkText->setText(QStringLiteral("没有找到？从服务器搜索:  <b>%1</b>").arg(m_field->text().toHtmlEscaped()));
+    m_serverLinkText->setText(
+        QStringLiteral("没有找到？从服务器搜索:  <b>%1</b>").arg(m_field->text().toHtmlEscaped()));
     if (m_serverLink->property("pnVisible").toBool() != hasText)
         fadeTo(m_serverLink, hasText);
     loadFromLocal();
@@ -466,7 +475,7 @@ QCoro::Task<void> SearchPage::loadPage(bool firstPage, bool loadingMore)
         m_pageCount = 0;
         mark = SearchPresenterImpl::pageMark({}, true);
     } else {
-        mark = SearchPresenterImpl::pageMark(m_list.bills(), false);
+        mark = SearchPresenterImpl::pageMark(m_list->bills(), false);
     }
     m_serverMode = true;
     SearchQuery q = query();
@@ -490,61 +499,40 @@ void SearchPage::requestMore()
 
 void SearchPage::onGetListFromLocal(const QList<Bill> &bills)
 {
-    // The rows of the newest bills shown first stay when all the bills begin with them: only
-    // the last one is made again (it gains its divider) and the summary follows.
-    m_rowsFill.finish();
-    const QList<Bill> &shown = m_list.bills();
-    bool same = m_firstOnly && m_rowsMade > 0 && m_rowsMade == shown.size() && bills.size() >= shown.size();
-    for (qsizetype i = 0; same && i < shown.size(); ++i)
-        same = shown.at(i).id == bills.at(i).id;
-    m_firstOnly = false;
-    m_list.refresh(bills);
-    if (!same) {
-        rebuildResults();
-        return;
-    }
-    if (QLayoutItem *item = m_rows->takeAt(m_rows->count() - 1)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    --m_rowsMade;
-    m_summary->setData(m_list, m_hasMore);
-    appendRows();
-    updateLoadMore();
+    showResults(SearchPresenterImpl::makeResults(bills), false);
 }
 
 void SearchPage::onGetFirstFromLocal(const QList<Bill> &newest)
 {
-    m_list.refresh(newest);
-    rebuildResults();
+    showResults(SearchPresenterImpl::makeResults(newest), false);
     // The sums wait for all the bills.
     m_summary->hide();
-    m_firstOnly = true;
+}
+
+void SearchPage::onGetWholeFromLocal(std::shared_ptr<RangeBillListSingleGroup> list)
+{
+    // They begin with the newest ones shown: those stay where they are.
+    showResults(std::move(list), true);
 }
 
 void SearchPage::onGetListFromServer(const QList<Bill> &bills, bool hasMore)
 {
-    m_firstOnly = false;
-    if (m_pageCount != 0) {
+    const bool later = m_pageCount != 0;
+    if (later) {
         QSet<qint64> shown;
-        for (const Bill &b : m_list.bills())
+        for (const Bill &b : m_list->bills())
             shown.insert(b.id.value_or(0));
         QList<Bill> fresh;
         for (const Bill &b : bills) {
             if (!shown.contains(b.id.value_or(0)))
                 fresh << b;
         }
-        m_list.append(fresh);
-    } else {
-        m_list.refresh(bills);
+        m_list->append(fresh);
     }
     ++m_pageCount;
     m_loadingMore = false;
     m_hasMore = hasMore;
-    rebuildResults();
+    showResults(later ? m_list : SearchPresenterImpl::makeResults(bills), later);
 }
 
 void SearchPage::onLocalSearchBusy(bool busy)
@@ -563,61 +551,70 @@ void SearchPage::onServerPageFailed()
     m_loadingMore = false;
     m_hasMore = true;
     updateLoadMore();
-    m_summary->setData(m_list, m_hasMore);
+    m_summary->setData(*m_list, m_hasMore);
 }
 
-QList<BillItemWidget *> SearchPage::billRows() const
+void SearchPage::showResults(std::shared_ptr<RangeBillListSingleGroup> list, bool keepShown)
 {
-    QList<BillItemWidget *> out;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto *row = qobject_cast<BillItemWidget *>(m_rows->itemAt(i)->widget()))
-            out << row;
-    }
-    return out;
-}
-
-void SearchPage::rebuildResults()
-{
-    m_rowsFill.stop();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_rowsMade = 0;
-    m_summary->setData(m_list, m_hasMore);
-    appendRows();
+    m_list = std::move(list);
+    const int bills = int(m_list->bills().size());
+    m_rowsShown = qMin(bills, qMax(keepShown ? m_rowsShown : 0, kRowBatch));
+    m_rowsView->setSlideRatio(Responsive::getItemSlideRatio(this));
+    BillListModel *model = m_rowsView->billModel();
+    BillRowOptions options;
+    options.showDate = true;
+    options.fullDate = true;
+    // The list first (the one shown may have just changed in place), then its shown part.
+    model->setList(m_list, options);
+    model->setRowLimit(bills > 0 ? 1 + m_rowsShown : 0);
+    // The group's own row: the summary card above the list stands for it.
+    if (bills > 0)
+        m_rowsView->setRowHidden(0, true);
+    fitRowsView();
+    m_summary->setData(*m_list, m_hasMore);
     updateLoadMore();
 }
 
-void SearchPage::appendRows()
+bool SearchPage::showMoreRows()
 {
-    const QList<Bill> &bills = m_list.bills();
-    const int until = qMin(int(bills.size()), m_rowsMade + kRowBatch);
-    if (m_rowsMade >= until)
+    const int bills = int(m_list->bills().size());
+    if (m_rowsShown >= bills)
+        return false;
+    m_rowsShown = qMin(bills, m_rowsShown + kRowBatch);
+    m_rowsView->billModel()->setRowLimit(1 + m_rowsShown);
+    fitRowsView();
+    return true;
+}
+
+void SearchPage::fitRowsView()
+{
+    const BillListModel *model = m_rowsView->billModel();
+    int height = 0;
+    for (int row = 0, n = model->rowCount(); row < n; ++row) {
+        if (!m_rowsView->isRowHidden(row))
+            height += model->rowHeight(row);
+    }
+    m_rowsView->setFixedHeight(height);
+    m_rowsView->setVisible(height > 0);
+    // The scroll area takes the new height at once: a row the keys move to right after a page
+    // was added can then be scrolled to.
+    if (QWidget *content = m_scroll->widget(); content && content->layout()) {
+        content->layout()->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+    }
+}
+
+void SearchPage::followCurrentRow()
+{
+    // The row the keyboard moved to comes into view in the page's scroll area.
+    const QModelIndex current = m_rowsView->currentIndex();
+    QWidget *content = m_scroll->widget();
+    if (!current.isValid() || !content)
         return;
-    // Rows of earlier batches still to come are made first.
-    m_rowsFill.finish();
-    const qreal ratio = Responsive::getItemSlideRatio(this);
-    const auto row = [ratio, count = bills.size()](int i, const Bill &bill) {
-        BillItemRowOptions options;
-        options.showDate = true;
-        options.fullDate = true;
-        options.withDivider = i + 1 < count;
-        // The row's index is its place in the list less the header and the summary.
-        return buildBillItemRow(i, &bill, ratio, options);
-    };
-    // A screenful at once, the rest of the batch a few at a time.
-    const int now = qMin(until, m_rowsMade + kRowsAtOnce);
-    for (int i = m_rowsMade; i < now; ++i)
-        m_rows->addWidget(row(i, bills.at(i)));
-    QList<SlicedFill::Item> later;
-    for (int i = now; i < until; ++i)
-        later << SlicedFill::Make([row, i, bill = bills.at(i)]() -> QWidget * { return row(i, bill); });
-    m_rowsMade = until;
-    m_rowsFill.start(m_rows, -1, later, SlicedFill::FirstTurn::Later);
+    const QRect rect = m_rowsView->visualRect(current);
+    const QPoint centre = m_rowsView->viewport()->mapTo(content, rect.center());
+    m_scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 1);
 }
 
 void SearchPage::updateLoadMore()
@@ -631,11 +628,9 @@ void SearchPage::onScrolled()
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (bar->maximum() - bar->value() > 200)
         return;
-    if (m_rowsMade < m_list.bills().size()) {
-        appendRows();
+    if (showMoreRows())
         return;
-    }
-    if (bar->maximum() > 0 && bar->value() == bar->maximum() && m_serverMode && !m_list.bills().isEmpty())
+    if (bar->maximum() > 0 && bar->value() == bar->maximum() && m_serverMode && !m_list->bills().isEmpty())
         requestMore();
 }
 
@@ -701,8 +696,8 @@ void SearchPage::runAnimations()
 
 void SearchPage::removeBill(const Bill &bill)
 {
-    if (m_list.remove(bill))
-        rebuildResults();
+    if (m_list->remove(bill))
+        showResults(m_list, true);
 }
 
 BaseState::EventMap SearchPage::initEventBus()

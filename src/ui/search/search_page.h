@@ -7,7 +7,6 @@
 #include "core/bean/filter/types_filter.h"
 #include "core/search/search_presenter.h"
 #include "ui/base/base_state.h"
-#include "ui/widget/sliced_fill.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class BillItemWidget;
+class BillListView;
 class DateFilterPanel;
 class MoreFilterPanel;
 class PNRefreshIndicator;
@@ -36,10 +35,9 @@ class SearchPage : public QWidget, public BaseState, public SearchView
 {
     Q_OBJECT
 public:
-    // Rows of bills are made this many at a time, the next ones when the list nears its end;
-    // of a batch, a screenful at once and the others a few at a time after it.
+    // The bills are shown this many at a time, the next ones when the list nears its end;
+    // only the rows in view are drawn.
     static constexpr int kRowBatch = 100;
-    static constexpr int kRowsAtOnce = 20;
     // How long a device search may keep its bills waiting before the spinner shows.
     static constexpr int kBusyDelayMs = 150;
 
@@ -62,9 +60,12 @@ public:
     // The spinner beside the field while a device search keeps its bills waiting.
     QWidget *busyIndicator() const { return m_busy; }
     SearchPresenterImpl *presenter() const { return m_presenter.data(); }
-    const RangeBillListSingleGroup &results() const { return m_list; }
-    // The bill rows made so far, in list order.
-    QList<BillItemWidget *> billRows() const;
+    const RangeBillListSingleGroup &results() const { return *m_list; }
+    // The list of the found bills (its first row, the group's, is hidden: the summary card
+    // stands for it).
+    BillListView *resultsView() const { return m_rowsView; }
+    // The bills shown in the list so far (the first ones of the results).
+    int shownBillCount() const { return m_rowsShown; }
     bool isServerMode() const { return m_serverMode; }
     bool hasMore() const { return m_hasMore; }
     bool isLoadingMore() const { return m_loadingMore; }
@@ -76,6 +77,7 @@ public:
     // ---- SearchView
     void onGetListFromLocal(const QList<Bill> &bills) override;
     void onGetFirstFromLocal(const QList<Bill> &newest) override;
+    void onGetWholeFromLocal(std::shared_ptr<RangeBillListSingleGroup> list) override;
     void onGetListFromServer(const QList<Bill> &bills, bool hasMore) override;
     void onServerPageFailed() override;
     void onLocalSearchBusy(bool busy) override;
@@ -109,15 +111,20 @@ private:
     void closePanels();
     void runAnimations();
     void placePanels();
-    void rebuildResults();
-    void appendRows();
+    // Shows the list: its first kRowBatch bills, or as many as were shown with keepShown.
+    void showResults(std::shared_ptr<RangeBillListSingleGroup> list, bool keepShown);
+    // The next kRowBatch bills; false when all are shown.
+    bool showMoreRows();
+    // The list's height: its shown rows, laid out in the page's scroll area.
+    void fitRowsView();
+    void followCurrentRow();
     void updateLoadMore();
     void updateFilterButtons();
     void onScrolled();
     void removeBill(const Bill &bill);
 
     QPointer<SearchPresenterImpl> m_presenter;
-    RangeBillListSingleGroup m_list;
+    std::shared_ptr<RangeBillListSingleGroup> m_list;
     std::shared_ptr<DateFilter> m_date;
     std::optional<MoneyFilter> m_money;
     std::optional<TypesFilter> m_types;
@@ -138,13 +145,8 @@ private:
     QWidget *m_serverLink = nullptr;
     QLabel *m_serverLinkText = nullptr;
     SearchSummaryWidget *m_summary = nullptr;
-    QWidget *m_rowsBox = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    int m_rowsMade = 0;
-    // Only the newest bills of the device search are shown; all of them follow.
-    bool m_firstOnly = false;
-    // The rows of a batch after its first screenful.
-    SlicedFill m_rowsFill;
+    BillListView *m_rowsView = nullptr;
+    int m_rowsShown = 0;
     ProcessButton *m_loadMore = nullptr;
     QScrollArea *m_scroll = nullptr;
     PNRefreshIndicator *m_indicator = nullptr;

@@ -19,6 +19,8 @@
 #include "ui/base/base.h"
 #include "ui/base/pn_dialog_react.h"
 #include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
+#include "ui/billview/bill_preview_sheet.h"
 #include "ui/book/book_items.h"
 #include "ui/book/choose_book_sheet.h"
 #include "ui/search/more_filter_panel.h"
@@ -34,6 +36,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -63,8 +66,8 @@ Bill stored(qint64 id, double money, const QString &remark, const QDate &day, in
 
 QJsonObject billJson(qint64 id, double money, const QString &remark, qint64 time)
 {
-    return QJsonObject{{"id", id},         {"userid", kMe}, {"bookid", -1},       {"type", 0},
-                       {"money", money},   {"status", 1},   {"time", time},       {"updatetime", time},
+    return QJsonObject{{"id", id},         {"userid", kMe}, {"bookid", -1},      {"type", 0},
+                       {"money", money},   {"status", 1},   {"time", time},      {"updatetime", time},
                        {"remark", remark}, {"cateid", 0},   {"createtime", time}};
 }
 
@@ -79,6 +82,50 @@ QStringList remarks(const SearchPage *p)
     for (const Bill &b : p->results().bills())
         out << b.remark.value_or(QString());
     return out;
+}
+
+// The remarks of the bills the result list shows, in its order (its first row, the group's,
+// is hidden: the summary card stands for it).
+QStringList shownRemarks(const SearchPage *p)
+{
+    const BillListView *view = p->resultsView();
+    const BillListModel *model = view->billModel();
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const Bill *b = model->billAt(row);
+        if (b && !view->isRowHidden(row))
+            out << b->remark.value_or(QString());
+    }
+    return out;
+}
+
+// The model row of the shown bill with the id; -1 when none shows it.
+int rowOf(const SearchPage *p, qint64 id)
+{
+    const BillListModel *model = p->resultsView()->billModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const Bill *b = model->billAt(row);
+        if (b && b->id == id && !p->resultsView()->isRowHidden(row))
+            return row;
+    }
+    return -1;
+}
+
+// The preview sheet that shows, once it does.
+BillPreviewSheet *openSheet(QWidget *navigator)
+{
+    BillPreviewSheet *sheet = nullptr;
+    (void)QTest::qWaitFor([&] { return (sheet = navigator->findChild<BillPreviewSheet *>()) && sheet->isVisible(); },
+                          5000);
+    return sheet;
+}
+
+// Closes the sheet and waits until it has gone.
+void closeSheet(BillPreviewSheet *sheet)
+{
+    QPointer<BillPreviewSheet> guard(sheet);
+    closeRoute(sheet);
+    (void)QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000);
 }
 
 bool opaque(const QWidget *w)
@@ -133,11 +180,12 @@ class TstSearchPage : public QObject
     void storeMay()
     {
         const QDate d(2026, 5, 10);
-        for (const Bill &b : {stored(1, 30, QStringLiteral("午饭 食堂"), d), stored(2, 12.5, QStringLiteral("书"), d.addDays(1)),
-                              stored(3, 8, QStringLiteral("果汁 100%"), d.addDays(2)),
-                              stored(4, 9, QStringLiteral("a_b 票"), d.addDays(3)),
-                              stored(5, 9, QStringLiteral("100 axb"), d.addDays(4)),
-                              stored(6, 200, QStringLiteral("工资 午饭补贴"), d.addDays(5), Bill::INCOME)})
+        for (const Bill &b :
+             {stored(1, 30, QStringLiteral("午饭 食堂"), d), stored(2, 12.5, QStringLiteral("书"), d.addDays(1)),
+              stored(3, 8, QStringLiteral("果汁 100%"), d.addDays(2)),
+              stored(4, 9, QStringLiteral("a_b 票"), d.addDays(3)),
+              stored(5, 9, QStringLiteral("100 axb"), d.addDays(4)),
+              stored(6, 200, QStringLiteral("工资 午饭补贴"), d.addDays(5), Bill::INCOME)})
             QVERIFY(BillDao().insert(b));
     }
 
@@ -175,7 +223,7 @@ private Q_SLOTS:
         SearchPage *p = open();
         type(p, keyword);
         QCOMPARE(remarks(p), found);
-        QCOMPARE(p->billRows().size(), found.size());
+        QCOMPARE(shownRemarks(p).size(), found.size());
         QCOMPARE(p->summary()->isVisible(), !found.isEmpty());
         QCOMPARE(p->summary()->summaryText(), summary);
         QCOMPARE(server->requests().size(), 0);
@@ -237,7 +285,7 @@ private Q_SLOTS:
         typeText(p->searchField(), QStringLiteral("x"));
         QCOMPARE(p->searchField()->text(), QStringLiteral("ax"));
         QTRY_COMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
-        QCOMPARE(p->billRows().size(), 1);
+        QCOMPARE(shownRemarks(p).size(), 1);
         QVERIFY(!p->busyIndicator()->isVisible());
         {
             const std::lock_guard lock(held->m);
@@ -248,7 +296,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!p->presenter()->isLocalPending());
         QTest::qWait(100);
         QCOMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
-        QCOMPARE(p->billRows().size(), 1);
+        QCOMPARE(shownRemarks(p).size(), 1);
         QVERIFY(!p->busyIndicator()->isVisible());
     }
 
@@ -294,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([p] { return !p->presenter()->isLocalPending(); }));
         QCOMPARE(p->searchField()->text(), kept);
         QCOMPARE(remarks(p), found);
-        QCOMPARE(p->billRows().size(), found.size());
+        QCOMPARE(shownRemarks(p).size(), found.size());
         // Typing on at the end adds nothing more.
         typeText(p->searchField(), QStringLiteral("x"));
         QCOMPARE(p->searchField()->text().size(), std::min<qsizetype>(kept.size() + 1, 100));
@@ -325,8 +373,8 @@ private Q_SLOTS:
         QVERIFY(!p->loadMoreButton()->isVisible());
 
         const qint64 t = Clock::toSeconds(QDate(2026, 4, 1), QTime(9, 0));
-        server->reply(kSearch, page({billJson(101, 11, "午饭 服务器一", t), billJson(102, 12, "午饭 服务器二", t - 60)},
-                                    true));
+        server->reply(kSearch,
+                      page({billJson(101, 11, "午饭 服务器一", t), billJson(102, 12, "午饭 服务器二", t - 60)}, true));
         tap(p->serverLink());
         QTRY_COMPARE(remarks(p), (QStringList{"午饭 服务器一", "午饭 服务器二"}));
         QCOMPARE(server->count(kSearch), 1);
@@ -338,8 +386,9 @@ private Q_SLOTS:
         QVERIFY(p->summary()->countView()->isVisible());
 
         // The next page repeats bill 102 (same id): it is shown once.
-        server->reply(kSearch, page({billJson(102, 12, "午饭 服务器二", t - 60), billJson(103, 13, "午饭 服务器三", t - 120)},
-                                    false));
+        server->reply(
+            kSearch,
+            page({billJson(102, 12, "午饭 服务器二", t - 60), billJson(103, 13, "午饭 服务器三", t - 120)}, false));
         tap(p->loadMoreButton());
         QVERIFY(p->isLoadingMore());
         tap(p->loadMoreButton()); // one page at a time
@@ -397,13 +446,13 @@ private Q_SLOTS:
         storeMay();
         SearchPage *p = open();
         type(p, QStringLiteral("午饭"));
-        QCOMPARE(p->billRows().size(), 2);
+        QCOMPARE(shownRemarks(p).size(), 2);
         Bill gone = *BillDao().findById(1, false);
         gone.status = Bill::STATUS_DELETED;
         QVERIFY(BillDao().update(gone));
         EventBus::instance().sendEvent(QString::fromLatin1(Events::billDelete), QVariant::fromValue(gone));
         QCOMPARE(remarks(p), QStringList{"工资 午饭补贴"});
-        QTRY_COMPARE(p->billRows().size(), 1);
+        QTRY_COMPARE(shownRemarks(p).size(), 1);
     }
 
     // The date panel: the button toggles it, the dim layer closes it, presets report at once.
@@ -454,8 +503,8 @@ private Q_SLOTS:
         start(QSize(1200, 700), false, QDate(2026, 1, 15));
         auto given = std::make_shared<DateFilter>(DateFilter::newYearFilter(2026));
         QList<QString> reported;
-        auto *panel = new DateFilterPanel([&](std::shared_ptr<DateFilter> f) { reported << f->getKey() + u'=' + f->getValue(); },
-                                          given, false);
+        auto *panel = new DateFilterPanel(
+            [&](std::shared_ptr<DateFilter> f) { reported << f->getKey() + u'=' + f->getValue(); }, given, false);
         gotoPage(ui->context(), panel);
         QTest::qWait(30);
         QCOMPARE(panel->chip(DateFilterPanel::TwoYears)->title(), QStringLiteral("2025-2026"));
@@ -597,7 +646,8 @@ private Q_SLOTS:
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("提示")));
-        QVERIFY(texts.contains(QStringLiteral("如果搜索出的账单数量较多，则会分页加载，此处汇总数据如果不全，请往下翻页查看")));
+        QVERIFY(texts.contains(
+            QStringLiteral("如果搜索出的账单数量较多，则会分页加载，此处汇总数据如果不全，请往下翻页查看")));
         QVERIFY(dialog->confirmButton());
         QVERIFY(!dialog->cancelButton());
     }
@@ -628,6 +678,187 @@ private Q_SLOTS:
         QTRY_COMPARE(p->results().bills().size(), qsizetype(31));
         QCOMPARE(server->count(kSearch), 2);
         QCOMPARE(server->last().formValue("mt"), QString::number(t - 29 * 60));
+    }
+
+    // The results are rows of the bill list view, as in the month list: no row widget per
+    // bill; a click opens the bill, a right click opens its menu, the arrow keys walk the rows
+    // (the page follows them) and Enter opens the bill the keyboard stands on.
+    void resultsThroughTheListView()
+    {
+        start(QSize(760, 560));
+        login();
+        storeMay();
+        QVERIFY(BillDao().insert(stored(8, 45, QStringLiteral("午饭 同事聚餐"), QDate(2026, 5, 18))));
+        SearchPage *p = open();
+        type(p, QStringLiteral("午饭"));
+        QCOMPARE(shownRemarks(p), (QStringList{"午饭 同事聚餐", "工资 午饭补贴", "午饭 食堂"}));
+        QVERIFY(p->findChildren<BillItemWidget *>().isEmpty());
+        BillListView *view = p->resultsView();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->isRowHidden(0));
+        QCOMPARE(view->height(), view->visualRect(view->billModel()->index(3)).bottom() + 1);
+
+        // A click on the second bill opens it.
+        tap(view->viewport(), view->visualRect(view->billModel()->index(rowOf(p, 6))).center());
+        BillPreviewSheet *sheet = openSheet(ui->navigator());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->bill().id, std::optional<qint64>(6));
+        closeSheet(sheet);
+
+        // The keys go on from the clicked row: down to the third, Enter opens it.
+        view->setFocus();
+        QCOMPARE(view->currentIndex().row(), rowOf(p, 6));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), rowOf(p, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY((sheet = openSheet(ui->navigator())));
+        QCOMPARE(sheet->bill().id, std::optional<qint64>(1));
+        closeSheet(sheet);
+        // Up past the first bill stays on it (the group's row above is hidden).
+        view->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), rowOf(p, 8));
+        QTest::keyClick(view, Qt::Key_Enter);
+        QVERIFY((sheet = openSheet(ui->navigator())));
+        QCOMPARE(sheet->bill().id, std::optional<qint64>(8));
+        closeSheet(sheet);
+
+        // A right click on the last bill: its menu; 复制金额 copies its amount.
+        QApplication::clipboard()->clear();
+        const QPoint at = view->visualRect(view->billModel()->index(rowOf(p, 1))).center();
+        QTest::mouseClick(ui->window.windowHandle(), Qt::RightButton, {}, view->viewport()->mapTo(&ui->window, at));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"查看", "编辑", "复制金额", "删除"}));
+        QAction *copy = menu->actions().at(2);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("30.00"));
+        QCOMPARE(view->currentIndex().row(), rowOf(p, 1));
+    }
+
+    // A newer keystroke stops the reading of the older keyword's bills and sums: while the
+    // older one's whole list is held on its reading thread the newer keyword's list and
+    // summary show, and when the held read ends, nothing of it shows.
+    void aNewerKeystrokeCancelsTheSummary()
+    {
+        struct Held
+        {
+            std::mutex m;
+            std::condition_variable cv;
+            bool open = false;
+            int reads = 0; // of the keyword "a"
+        };
+        const auto held = std::make_shared<Held>();
+        SearchPresenterImpl::setReadHookForTests([held](const QString &keyword) {
+            std::unique_lock lock(held->m);
+            if (keyword != QLatin1String("a"))
+                return;
+            // The first read finds the newest bills; the second, all of them, waits.
+            if (++held->reads == 2)
+                held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->open; });
+        });
+        const auto release = [held] {
+            {
+                const std::lock_guard lock(held->m);
+                held->open = true;
+            }
+            held->cv.notify_all();
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            release();
+            DBProvider::readerPool()->waitForDone();
+            SearchPresenterImpl::setReadHookForTests({});
+        });
+        start();
+        login();
+        QList<Bill> bills;
+        // 150 bills of 1 with "a", then 120 of 2 with "ab".
+        for (int i = 0; i < 270; ++i)
+            bills << stored(1000 + i, i < 150 ? 1 : 2,
+                            i < 150 ? QStringLiteral("a %1").arg(i) : QStringLiteral("ab %1").arg(i),
+                            QDate(2026, 1, 1).addDays(i % 130));
+        QVERIFY(BillDao().saveAll(bills));
+        SearchPage *p = open();
+        p->searchField()->setFocus();
+        typeText(p->searchField(), QStringLiteral("a"));
+        QTRY_VERIFY([&] {
+            const std::lock_guard lock(held->m);
+            return held->reads == 2;
+        }());
+        // The newest bills of "a" show; its sums wait for all of them.
+        QTRY_COMPARE(p->results().bills().size(), qsizetype(SearchPresenterImpl::kFirstBills));
+        QVERIFY(!p->summary()->isVisible());
+
+        typeText(p->searchField(), QStringLiteral("b"));
+        QTRY_COMPARE(p->results().bills().size(), qsizetype(120));
+        QTRY_VERIFY(p->summary()->isVisible());
+        QCOMPARE(p->summary()->summaryText(), QStringLiteral("支出:240.00 "));
+        QCOMPARE(child<QLabel>(p, "searchSummaryCountText")->text(), QStringLiteral("120笔"));
+
+        release();
+        QTRY_VERIFY(!p->presenter()->isLocalPending());
+        QTest::qWait(150);
+        QCOMPARE(p->results().bills().size(), qsizetype(120));
+        QCOMPARE(p->summary()->summaryText(), QStringLiteral("支出:240.00 "));
+        QCOMPARE(shownRemarks(p).size(), 100);
+        QVERIFY(shownRemarks(p).first().startsWith(QStringLiteral("ab ")));
+    }
+
+    // 20,000 found bills: the summary counts and adds up all of them, the list shows them a
+    // hundred at a time (no row widget is made), the next hundred when the page is scrolled
+    // to the end or the keyboard walks there.
+    void aLargeResultShowsPageByPage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("search_large_1280x800") << QSize(1280, 800);
+        QTest::newRow("search_large_760x560") << QSize(760, 560);
+    }
+    void aLargeResultShowsPageByPage()
+    {
+        QFETCH(QSize, size);
+        start(size);
+        login();
+        QList<Bill> bills;
+        bills.reserve(20000);
+        for (int i = 0; i < 20000; ++i)
+            bills << stored(10000 + i, i % 2 ? 2 : 1, QStringLiteral("咖啡 %1").arg(i),
+                            QDate(2026, 1, 1).addDays(i % 140));
+        QVERIFY(BillDao().saveAll(bills));
+        SearchPage *p = open();
+        type(p, QStringLiteral("咖啡"));
+        QTRY_COMPARE(p->results().bills().size(), qsizetype(20000));
+        QTRY_VERIFY(p->summary()->isVisible());
+        QCOMPARE(p->summary()->summaryText(), QStringLiteral("支出:30000.00 "));
+        QCOMPARE(child<QLabel>(p, "searchSummaryCountText")->text(), QStringLiteral("20000笔"));
+        QCOMPARE(p->shownBillCount(), SearchPage::kRowBatch);
+        QCOMPARE(shownRemarks(p).size(), SearchPage::kRowBatch);
+        QVERIFY(p->findChildren<BillItemWidget *>().isEmpty());
+        QTest::qWait(100);
+        QVERIFY(!saveWindowShot(ui->window).isNull());
+
+        // Scrolled to the end: the next hundred.
+        QScrollBar *bar = p->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(p->shownBillCount(), 2 * SearchPage::kRowBatch);
+        QCOMPARE(shownRemarks(p).size(), 2 * SearchPage::kRowBatch);
+        // The keyboard: End goes to the last shown bill, the page follows it and shows the
+        // next hundred, and Down goes on into them.
+        BillListView *view = p->resultsView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->currentIndex().row(), 2 * SearchPage::kRowBatch);
+        QTRY_COMPARE(p->shownBillCount(), 3 * SearchPage::kRowBatch);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 2 * SearchPage::kRowBatch + 1);
+        const QRect current = view->visualRect(view->currentIndex());
+        const QRect inPage(view->viewport()->mapTo(p->scrollArea()->viewport(), current.topLeft()), current.size());
+        QVERIFY2(p->scrollArea()->viewport()->rect().contains(inPage),
+                 qPrintable(QStringLiteral("%1,%2").arg(inPage.top()).arg(inPage.bottom())));
+        QVERIFY(p->findChildren<BillItemWidget *>().isEmpty());
     }
 
     void screenshots_data()
