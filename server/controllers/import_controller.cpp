@@ -28,12 +28,48 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
 
 namespace {
+// The users whose import file is being read, per server: one file at a time each, so that one
+// user cannot take the memory of several files (and as many workers) at once.
+class ImportsUnderWay
+{
+public:
+    ImportsUnderWay(const ServerContext &context, const QString &userId)
+        : m_key(QString::number(quintptr(&context), 16) + u'/' + userId)
+    {
+        const QMutexLocker lock(&mutex());
+        if (users().contains(m_key))
+            throw ApiError{ErrorCode::kTooMany, QStringLiteral("上一个文件还在导入，请等它完成后再导入下一个")};
+        users().insert(m_key);
+    }
+    ~ImportsUnderWay()
+    {
+        const QMutexLocker lock(&mutex());
+        users().remove(m_key);
+    }
+    ImportsUnderWay(const ImportsUnderWay &) = delete;
+    ImportsUnderWay &operator=(const ImportsUnderWay &) = delete;
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QSet<QString> &users()
+    {
+        static QSet<QString> s;
+        return s;
+    }
+    QString m_key;
+};
+
 // The sources this server reads: the program's own CSV export and a plain table.
 constexpr qint64 kOwnExport = 1;
 constexpr qint64 kPlainTable = 2;
@@ -678,6 +714,7 @@ ApiReply ImportController::submitFile(ApiCall &call)
         std::optional<ImportStatements::Statement> statement;
         std::optional<ImportStatements::Statement> otherOrder; // a QIF file read the other way too
     };
+    const ImportsUnderWay underWay(call.context(), call.userId());
     const Read file = call.outsideTransaction([&] {
         const QVariant stored =
             call.db().value(QStringLiteral("SELECT data FROM objects WHERE key=? AND userid=? AND kind=?"),

@@ -45,39 +45,52 @@ bool isPlainNumber(const QString &cell)
 
 // ---- xlsx ------------------------------------------------------------------------------------
 
-// One part of the workbook, unpacked up to the limit; none when the workbook lacks it.
-std::optional<QByteArray> part(QuaZip &zip, const QString &name)
+// One part of the workbook, unpacked as the XML reader asks for more, up to the limit: the
+// part is never held whole (a small workbook can name tens of megabytes of XML).
+class PartFile : public QuaZipFile
+{
+public:
+    using QuaZipFile::QuaZipFile;
+    bool tooLarge() const { return m_tooLarge; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QuaZipFile::readData(data, maxSize);
+        if (n > 0 && (m_unpacked += n) > ImportTables::kMaxUnpackedBytes) {
+            m_tooLarge = true;
+            return -1;
+        }
+        return n;
+    }
+
+private:
+    qint64 m_unpacked = 0;
+    bool m_tooLarge = false;
+};
+
+// Reads one part of the workbook with `read` (given the XML reader); false when the workbook
+// lacks the part. Refuses a part past the unpacked limit or one that is no well-formed XML.
+template <typename Read> bool readPart(QuaZip &zip, const QString &name, Read read)
 {
     if (!zip.setCurrentFile(name))
-        return std::nullopt;
-    QuaZipFile file(&zip);
+        return false;
+    PartFile file(&zip);
     if (!file.open(QIODevice::ReadOnly))
         refuse(kUnreadable);
-    QByteArray out;
-    char buffer[64 * 1024];
-    while (true) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0)
-            refuse(kUnreadable);
-        if (n == 0)
-            break;
-        out.append(buffer, n);
-        if (out.size() > ImportTables::kMaxUnpackedBytes)
-            refuse(QStringLiteral("文件内容过大，无法导入"));
-    }
+    QXmlStreamReader xml(&file);
+    read(xml);
+    if (file.tooLarge())
+        refuse(QStringLiteral("文件内容过大，无法导入"));
+    if (xml.hasError() || file.getZipError() != UNZ_OK)
+        refuse(kUnreadable);
     file.close();
-    return out;
+    return true;
 }
 
 QString attribute(const QXmlStreamReader &xml, const char *name)
 {
     return xml.attributes().value(QLatin1String(name)).toString();
-}
-
-void checkXml(const QXmlStreamReader &xml)
-{
-    if (xml.hasError())
-        refuse(kUnreadable);
 }
 
 // The text of an <si> or <is> element: its <t> texts, rich-text runs included, phonetic runs left out.
@@ -103,18 +116,19 @@ QString stringItem(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList sharedStrings(const QByteArray &data)
+// The shared texts as their cells read them (unguarded), each charged to the table's memory as
+// it is made.
+QStringList sharedStrings(QXmlStreamReader &xml, ImportTables::TableBuilder &table)
 {
     QStringList out;
-    QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si") {
             ImportTables::TableBuilder::checkListed(out.size() + 1);
-            out << stringItem(xml);
+            out << ImportTables::unguard(stringItem(xml));
+            table.charge(out.constLast());
         }
     }
-    checkXml(xml);
     return out;
 }
 
@@ -137,11 +151,10 @@ bool isDateFormat(int id, const QString &code)
 }
 
 // The style indexes (positions in cellXfs) whose number format is a date.
-QSet<int> dateStyles(const QByteArray &data)
+QSet<int> dateStyles(QXmlStreamReader &xml)
 {
     QHash<int, QString> customFormats;
     QSet<int> out;
-    QXmlStreamReader xml(data);
     bool inCellXfs = false;
     int index = 0;
     while (!xml.atEnd()) {
@@ -162,7 +175,6 @@ QSet<int> dateStyles(const QByteArray &data)
             inCellXfs = false;
         }
     }
-    checkXml(xml);
     return out;
 }
 
@@ -199,47 +211,42 @@ int columnOf(const QString &ref)
 // The address of the workbook's first sheet, from the workbook and its relations.
 QString firstSheetPath(QuaZip &zip, bool *from1904)
 {
-    const std::optional<QByteArray> workbook = part(zip, QStringLiteral("xl/workbook.xml"));
-    if (!workbook)
-        refuse(kUnreadable);
     QString relationId;
-    QXmlStreamReader xml(*workbook);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"workbookPr") {
-            const QString flag = attribute(xml, "date1904");
-            *from1904 = flag == u"1" || flag == u"true";
-        } else if (xml.name() == u"sheet" && relationId.isEmpty()) {
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                if (a.name() == u"id")
-                    relationId = a.value().toString();
+    const bool hasWorkbook = readPart(zip, QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const QString flag = attribute(xml, "date1904");
+                *from1904 = flag == u"1" || flag == u"true";
+            } else if (xml.name() == u"sheet" && relationId.isEmpty()) {
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    if (a.name() == u"id")
+                        relationId = a.value().toString();
+            }
         }
-    }
-    checkXml(xml);
+    });
+    if (!hasWorkbook)
+        refuse(kUnreadable);
     QString target = QStringLiteral("worksheets/sheet1.xml");
-    if (const std::optional<QByteArray> rels = part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        rels && !relationId.isEmpty()) {
-        QXmlStreamReader relsXml(*rels);
-        while (!relsXml.atEnd()) {
-            relsXml.readNext();
-            if (relsXml.isStartElement() && relsXml.name() == u"Relationship" &&
-                attribute(relsXml, "Id") == relationId)
-                target = attribute(relsXml, "Target");
-        }
-        checkXml(relsXml);
+    if (!relationId.isEmpty()) {
+        readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader &xml) {
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == u"Relationship" && attribute(xml, "Id") == relationId)
+                    target = attribute(xml, "Target");
+            }
+        });
     }
     if (target.startsWith(u'/'))
         return target.mid(1);
     return QStringLiteral("xl/") + target;
 }
 
-ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings, const QSet<int> &dates,
-                              bool from1904)
+void sheetRows(QXmlStreamReader &xml, const QStringList &strings, const QSet<int> &dates, bool from1904,
+               ImportTables::TableBuilder &table)
 {
-    ImportTables::TableBuilder table;
-    QXmlStreamReader xml(data);
     qsizetype lastRow = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -279,7 +286,9 @@ ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings
                 const int index = value.toInt(&ok);
                 if (!ok || index < 0 || index >= strings.size())
                     refuse(kUnreadable);
-                cell = strings.at(index);
+                // The shared text is made and charged once (as its cells read it): the cells share it.
+                table.setCell(column, strings.at(index), true);
+                continue;
             } else if (type == u"inlineStr") {
                 cell = inlineText;
             } else if (type == u"b") {
@@ -291,12 +300,10 @@ ImportTables::Table sheetRows(const QByteArray &data, const QStringList &strings
             } else {
                 cell = value; // numbers, formula results as text ("str"), errors ("e")
             }
-            table.setCell(column, cell);
+            table.setCell(column, ImportTables::unguard(cell));
         }
         table.endRowAt(lastRow);
     }
-    checkXml(xml);
-    return table.take();
 }
 } // namespace
 
@@ -378,35 +385,33 @@ ImportTables::Table ImportTables::readXlsx(const QByteArray &data)
         refuse(kUnreadable);
     bool from1904 = false;
     const QString sheetPath = firstSheetPath(zip, &from1904);
+    TableBuilder table;
     QStringList strings;
-    if (const std::optional<QByteArray> shared = part(zip, QStringLiteral("xl/sharedStrings.xml")))
-        strings = sharedStrings(*shared);
+    readPart(zip, QStringLiteral("xl/sharedStrings.xml"),
+             [&](QXmlStreamReader &xml) { strings = sharedStrings(xml, table); });
     QSet<int> dates;
-    if (const std::optional<QByteArray> styles = part(zip, QStringLiteral("xl/styles.xml")))
-        dates = dateStyles(*styles);
-    const std::optional<QByteArray> sheet = part(zip, sheetPath);
-    if (!sheet)
+    readPart(zip, QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader &xml) { dates = dateStyles(xml); });
+    if (!readPart(zip, sheetPath, [&](QXmlStreamReader &xml) { sheetRows(xml, strings, dates, from1904, table); }))
         refuse(kUnreadable);
-    Table table = sheetRows(*sheet, strings, dates, from1904);
     zip.close();
-    for (QStringList &row : table)
-        for (QString &cell : row)
-            cell = unguard(cell);
-    return table;
+    return table.take();
 }
 
 void ImportTables::TableBuilder::appendCell(const QString &text)
 {
     checkListed(++m_listed);
     grow(1);
+    charge(text);
     m_row.append(text);
 }
 
-void ImportTables::TableBuilder::setCell(qsizetype column, const QString &text)
+void ImportTables::TableBuilder::setCell(qsizetype column, const QString &text, bool shared)
 {
     checkListed(++m_listed);
     if (column < 0)
         return;
+    if (!shared)
+        charge(text);
     if (column < m_row.size()) {
         m_row[column] = text;
         return;
@@ -441,6 +446,7 @@ ImportTables::Table ImportTables::TableBuilder::take()
 {
     m_cells = 0;
     m_listed = 0;
+    m_bytes = 0;
     m_row.clear();
     return std::exchange(m_table, Table());
 }
@@ -451,8 +457,24 @@ void ImportTables::TableBuilder::checkListed(qsizetype listed)
         refuseTooManyCells();
 }
 
+void ImportTables::TableBuilder::charge(const QString &text)
+{
+    // The characters and the header of a text's own memory.
+    if (!text.isEmpty())
+        chargeBytes(2 * (text.size() + 1) + 24);
+}
+
+void ImportTables::TableBuilder::chargeBytes(qint64 bytes)
+{
+    m_bytes += bytes;
+    if (m_bytes > kMaxTextBytes)
+        refuse(QStringLiteral("文件内容过多（超过 %1 MB），请分成几个文件导入").arg(kMaxTextBytes / (1024 * 1024)));
+}
+
 void ImportTables::TableBuilder::grow(qsizetype cells)
 {
+    // Each cell's place in its row.
+    chargeBytes(qint64(cells) * qint64(sizeof(QString)));
     m_cells += cells;
     if (m_cells > kMaxCells)
         refuseTooManyCells();

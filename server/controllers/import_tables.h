@@ -14,9 +14,14 @@
 namespace ImportTables {
 using Table = QList<QStringList>;
 
-// The largest file read, and the most an xlsx part may unpack to.
+// The largest file read, and the most an xlsx part may unpack to (parts are read as they
+// unpack, never held whole).
 inline constexpr qint64 kMaxFileBytes = 10 * 1024 * 1024;
 inline constexpr qint64 kMaxUnpackedBytes = 64 * 1024 * 1024;
+// The most memory the texts read from one import file may take (its cells and an xlsx
+// workbook's shared texts, counted as the server keeps them): past it the file is refused with
+// a plain message. A year of bills takes a few megabytes.
+inline constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
 
 // The most a table read from a file may hold: rows (a sheet's rows left out before a filled one
 // included), columns of a row and cells in all (the empty ones between filled ones included).
@@ -34,8 +39,9 @@ public:
     // The next cell of the row under way, also when empty.
     void appendCell(const QString &text);
     // The cell at the column (from 0) of the row under way, the columns before it empty where
-    // not set. An empty cell past the row's last one adds nothing.
-    void setCell(qsizetype column, const QString &text);
+    // not set. An empty cell past the row's last one adds nothing. A `shared` text (an xlsx
+    // sheet's shared text) was charged when it was made.
+    void setCell(qsizetype column, const QString &text, bool shared = false);
     // Ends the row under way as the table's next row, also when it is empty.
     void endRow();
     // Ends the row under way as row `number` (from 1) of the table, the rows before it empty;
@@ -47,14 +53,18 @@ public:
 
     // Refuses a file that lists more cells or shared texts than the limit (after `listed` of them).
     static void checkListed(qsizetype listed);
+    // Counts a text made for the table (a shared text of a workbook) against kMaxTextBytes.
+    void charge(const QString &text);
 
 private:
     void grow(qsizetype cells);
+    void chargeBytes(qint64 bytes);
 
     Table m_table;
     QStringList m_row;
     qsizetype m_cells = 0;  // made
     qsizetype m_listed = 0; // read from the file
+    qint64 m_bytes = 0;     // of the texts made
 };
 
 Table read(const QByteArray &data);

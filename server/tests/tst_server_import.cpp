@@ -620,6 +620,49 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count FROM import_packs WHERE userid=?"), {ann.id}), 9999);
     }
 
+    // One user's import files are read one at a time: a second one while the first is read is
+    // refused with a plain message (each takes a worker and the memory of its file); another
+    // user's import goes on meanwhile, and the second file is read once the first is done.
+    void aUserImportsOneFileAtATime()
+    {
+        f = std::make_unique<ServerFixture>([](ServerOptions &options) { options.workers = 8; });
+        ann = f->registerUser(QStringLiteral("ann@example.com"));
+        bob = f->registerUser(QStringLiteral("bob@example.com"));
+        const QString longFile = upload(ann, sheetWithEmptyCells(10000, 198));
+        const QString annSecond = upload(ann, "date,amount\r\n2026-03-01,5\r\n");
+        const QString bobFile = upload(bob, "date,amount\r\n2026-03-02,6\r\n");
+        const quint16 port = f->server().port();
+        const qint64 now = f->context().nowMs();
+        const auto submitOver = [&](RawClient &client, const TestUser &user, const QString &key, const char *device) {
+            client.send(signedPost(QStringLiteral("import/submitfile"),
+                                   {{QStringLiteral("uid"), user.id},
+                                    {QStringLiteral("bookid"), QStringLiteral("-1")},
+                                    {QStringLiteral("v"), key},
+                                    {QStringLiteral("pt"), QStringLiteral("2")},
+                                    {QStringLiteral("filename"), QStringLiteral("bills.xlsx")}},
+                                   now, port, device, user.token.toUtf8()));
+        };
+        RawClient first(port);
+        submitOver(first, ann, longFile, "device-1");
+        QTest::qWait(50); // the long file is being read
+        RawClient second(port);
+        submitOver(second, ann, annSecond, "device-2");
+        RawClient other(port);
+        submitOver(other, bob, bobFile, "device-3");
+        QVERIFY(second.waitForAnswer());
+        QCOMPARE(second.ec(), 429);
+        QCOMPARE(QJsonDocument::fromJson(second.body()).object().value(QStringLiteral("em")).toString(),
+                 QStringLiteral("上一个文件还在导入，请等它完成后再导入下一个"));
+        QVERIFY(other.waitForAnswer());
+        QCOMPARE(other.ec(), 200);
+        QVERIFY(!first.complete());
+        QVERIFY(first.waitForAnswer(60000));
+        QCOMPARE(first.ec(), 200);
+        // Done: the next file is read.
+        QCOMPARE(submit(ann, annSecond, 2).ec, 200);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM import_packs WHERE userid=?"), {ann.id}), 2);
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -666,8 +709,20 @@ private Q_SLOTS:
             << oneSheet("<row r=\"1\">" + QByteArray("<c r=\"A1\"/>").repeated(2000001) + "</row>") << 2
             << tooManyCells;
         QTest::newRow("xlsx filled cells past the cells")
-            << oneSheet(QByteArray("<row>" + QByteArray("<c><v>1</v></c>").repeated(200) + "</row>").repeated(10001)) << 2
-            << tooManyCells;
+            << oneSheet(
+                   QByteArray("<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(200) + "</row>").repeated(10001),
+                   "<si><t>1</t></si>")
+            << 2 << tooManyCells;
+        // The texts a file makes the server keep: a number a cell (two million of them would
+        // take 104 MB), a few long shared texts.
+        const QString tooMuchText = QStringLiteral("文件内容过多（超过 64 MB），请分成几个文件导入");
+        QTest::newRow("xlsx cells past the memory of an import")
+            << oneSheet(QByteArray("<row>" + QByteArray("<c><v>1</v></c>").repeated(200) + "</row>").repeated(10001))
+            << 2 << tooMuchText;
+        QTest::newRow("xlsx shared texts past the memory of an import")
+            << oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                        QByteArray("<si><t>" + QByteArray(40000, 'x') + "</t></si>").repeated(850))
+            << 2 << tooMuchText;
         QTest::newRow("csv rows past the last") << QByteArray(100001, '\n') << 2 << tooManyRows;
         QTest::newRow("csv columns past the last") << QByteArray(256, ',') + "\n" << 2 << tooManyColumns;
         QTest::newRow("csv cells past the cells") << QByteArray(QByteArray(199, ',') + "\n").repeated(10001) << 2 << tooManyCells;
