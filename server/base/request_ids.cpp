@@ -3,25 +3,37 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 
-QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &deviceId, const QByteArray &token)
+QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &sessionToken)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(requestId);
     hash.addData("\n");
-    hash.addData(deviceId);
-    hash.addData("\n");
-    hash.addData(token);
+    hash.addData(sessionToken);
     return hash.result().left(16);
 }
 
-RequestIds::Claim RequestIds::claim(const QByteArray &key, qint64 untilMs, qint64 nowMs)
+QByteArray RequestIds::digestOfRest(const QList<QByteArray> &parts)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &part : parts) {
+        // Each part with its length: no two lists of parts give the same bytes.
+        hash.addData(QByteArray(QByteArray::number(part.size()) + ':'));
+        hash.addData(part);
+    }
+    return hash.result().left(16);
+}
+
+RequestIds::Claim RequestIds::claim(const QByteArray &key, qint64 untilMs, qint64 nowMs, const QByteArray &rest)
 {
     QMutexLocker lock(&m_mutex);
     forget(nowMs);
     const auto it = m_entries.constFind(key);
-    if (it != m_entries.constEnd())
+    if (it != m_entries.constEnd()) {
+        if (it->rest != rest)
+            return Claim{Seen::Altered, QByteArray()};
         return it->answered ? Claim{Seen::Answered, it->answer} : Claim{Seen::UnderWay, QByteArray()};
-    m_entries.insert(key, Entry{untilMs, false, QByteArray()});
+    }
+    m_entries.insert(key, Entry{untilMs, false, QByteArray(), rest});
     m_order.emplace(untilMs, key);
     return Claim{Seen::New, QByteArray()};
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -11,13 +12,16 @@
 #include <vector>
 
 // The signed requests answered within the signing window. A request id is valid from its time
-// to the end of the window after it; a request that comes again in that time, byte for byte the
-// same, is not carried out again: it gets the answer of the first (kept up to a size), or is
-// refused. A replay of a caught request so changes nothing, and a request the client's HTTP
-// stack sends again after a connection closed before its answer (the first was carried out)
-// gets that answer, waiting for it while the first is under way. Two devices, or two sessions,
-// that happen to make the same request id in the same millisecond are told apart by their
-// device id and token.
+// to the end of the window after it; a request that comes again in that time is not carried out
+// again: byte for byte the same, it gets the answer of the first (kept up to a size), or is
+// refused; with the same signed parts but other unsigned ones (the device id, the session token
+// of a call that looks at none, the body) it is refused. A replay of a caught request, changed or
+// not, so changes nothing, and a request the client's HTTP stack sends again after a connection
+// closed before its answer (the first was carried out) gets that answer, waiting for it while
+// the first is under way. Requests are told apart by what is signed (the request id) and by the
+// session of a call that looks at one: two sessions that happen to make the same request id in
+// the same millisecond are two requests, while a header the signature does not cover makes no
+// new one.
 class RequestIds
 {
 public:
@@ -35,6 +39,7 @@ public:
         New,      // now counted as under way: answered() follows
         UnderWay, // the first is being carried out
         Answered, // answer holds its answer, or nothing when it was not kept
+        Altered,  // the key is known with other unsigned parts: not the same request, refused
     };
     struct Claim
     {
@@ -42,11 +47,16 @@ public:
         QByteArray answer;
     };
 
-    // The key of a request: its id with the device and the session it came from (digested).
-    static QByteArray key(const QByteArray &requestId, const QByteArray &deviceId, const QByteArray &token);
+    // The key of a request: its signed id with the session token of a call that looks at its
+    // session (empty for one that does not), digested.
+    static QByteArray key(const QByteArray &requestId, const QByteArray &sessionToken);
+    // A digest of what the signature does not cover (headers, body): a repeat gets the first
+    // answer only when its digest is the same.
+    static QByteArray digestOfRest(const QList<QByteArray> &parts);
     // What is known of a key; a new key is remembered as under way until untilMs (the end of
-    // its id's window and kLateMs). Keys remembered until nowMs or before are forgotten.
-    Claim claim(const QByteArray &key, qint64 untilMs, qint64 nowMs);
+    // its id's window and kLateMs), with the digest of its unsigned parts. Keys remembered until
+    // nowMs or before are forgotten.
+    Claim claim(const QByteArray &key, qint64 untilMs, qint64 nowMs, const QByteArray &rest = QByteArray());
     // For a key under way: waits up to waitMs for its answer (Answered), unless kMaxWaiting
     // others wait already; UnderWay when none came.
     Claim awaitAnswer(const QByteArray &key, int waitMs);
@@ -60,6 +70,7 @@ private:
         qint64 until = 0;
         bool answered = false;
         QByteArray answer;
+        QByteArray rest;
     };
     void forget(qint64 nowMs);
 

@@ -242,15 +242,25 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
             qInfo().noquote() << "POST" << routePath << "refused: it waited" << (now - arrived) << "ms in the server";
             return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
         }
-        replayKey = RequestIds::key(signedHeaders.requestId, headerOf(request.headers, "devid"),
-                                    headerOf(request.headers, "utoken"));
+        // A request is its signed id, and for a call that looks at its session, that session (a
+        // token that must be valid, so one an attacker cannot make up). The device id and the
+        // token of a call that looks at none are not signed: changed, they make no new request.
+        const QByteArray utoken = headerOf(request.headers, "utoken");
+        replayKey = RequestIds::key(signedHeaders.requestId, route->access == Access::Public ? QByteArray() : utoken);
+        const QByteArray rest = RequestIds::digestOfRest({headerOf(request.headers, "devid"), utoken, request.body});
         RequestIds &ids = m_context->requestIds();
-        RequestIds::Claim claim = ids.claim(replayKey, *madeAt + Signature::kPastWindowMs + RequestIds::kLateMs, now);
+        RequestIds::Claim claim =
+            ids.claim(replayKey, *madeAt + Signature::kPastWindowMs + RequestIds::kLateMs, now, rest);
         if (claim.seen == RequestIds::Seen::UnderWay)
             claim = ids.awaitAnswer(replayKey, kRepeatWaitMs);
         if (claim.seen == RequestIds::Seen::Answered && !claim.answer.isEmpty()) {
             qInfo().noquote() << "POST" << routePath << "came again: the first answer, nothing carried out";
             return {200, "application/json", claim.answer};
+        }
+        if (claim.seen == RequestIds::Seen::Altered) {
+            qInfo().noquote() << "POST" << routePath
+                              << "refused: a signed request came again with other unsigned parts";
+            return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
         }
         if (claim.seen != RequestIds::Seen::New) {
             qInfo().noquote() << "POST" << routePath << "refused: the same signed request came again";

@@ -222,8 +222,8 @@ private Q_SLOTS:
 
     // A request caught on its way comes again, byte for byte (a replay, or the client's HTTP
     // stack sending it again after a connection closed before the answer): it gets the first
-    // answer, and what it did is done once. Two devices (or sessions) may make the same id in
-    // the same millisecond.
+    // answer, and what it did is done once. Two sessions may make the same id in the same
+    // millisecond.
     void aSignedRequestIsCarriedOutOnce_data()
     {
         QTest::addColumn<QByteArray>("secondDevice");
@@ -231,8 +231,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sameAnswer");
         QTest::addColumn<int>("books");
         QTest::newRow("the same request again") << QByteArray("device-1") << false << true << 1;
-        QTest::newRow("the same id from another device") << QByteArray("device-2") << false << false << 2;
-        QTest::newRow("the same id with another session") << QByteArray("device-1") << true << false << 2;
+        QTest::newRow("the same id with another session") << QByteArray("device-2") << true << false << 2;
     }
     void aSignedRequestIsCarriedOutOnce()
     {
@@ -276,12 +275,97 @@ private Q_SLOTS:
         QCOMPARE(ec(submit("device-1", ann.token)), 401);
     }
 
+    // A caught signed request sent again over the socket with what the signature does not cover
+    // changed (the device id, the body, the session token of a call that looks at none) is no new
+    // request: it is refused and nothing is carried out again; only the same bytes get the first
+    // answer.
+    void aCaughtRequestChangedWhereItIsNotSignedIsRefused_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<QString>("token"); // "ann": her session; "other": her second session
+        QTest::addColumn<QString>("name");  // of the book, or "-" for the login
+        QTest::addColumn<int>("ec");
+        QTest::addColumn<int>("carriedOut"); // books made, or sessions started, in all
+        QTest::newRow("the same bytes") << "book/submit" << QByteArray("device-1") << "ann"
+                                        << "家庭" << 200 << 1;
+        QTest::newRow("another device id") << "book/submit" << QByteArray("device-9") << "ann"
+                                           << "家庭" << 401 << 1;
+        QTest::newRow("no device id") << "book/submit" << QByteArray() << "ann"
+                                      << "家庭" << 401 << 1;
+        QTest::newRow("another body") << "book/submit" << QByteArray("device-1") << "ann"
+                                      << "旅行" << 401 << 1;
+        QTest::newRow("another session: another request") << "book/submit" << QByteArray("device-1") << "other"
+                                                          << "家庭" << 200 << 2;
+        QTest::newRow("a login with a made-up token") << "account/login" << QByteArray("device-1") << "made-up"
+                                                      << "-" << 401 << 1;
+        QTest::newRow("a login from another device") << "account/login" << QByteArray("device-9") << ""
+                                                     << "-" << 401 << 1;
+    }
+    void aCaughtRequestChangedWhereItIsNotSignedIsRefused()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, device);
+        QFETCH(QString, token);
+        QFETCH(QString, name);
+        QFETCH(int, ec);
+        QFETCH(int, carriedOut);
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        ServerFixture::Options second;
+        second.deviceId = "device-2";
+        const QString otherToken =
+            f->call(QStringLiteral("account/login"),
+                    {{QStringLiteral("v"), ann.account}, {QStringLiteral("pwd"), ServerFixture::digest("secret1")}},
+                    nullptr, second)
+                .data.value(QStringLiteral("token"))
+                .toString();
+        const bool login = route == u"account/login";
+        const auto sessions = [&] {
+            return f->db().value(QStringLiteral("SELECT COUNT(*) FROM sessions WHERE userid=?"), {ann.id}).toInt() - 2;
+        };
+        const auto books = [&] {
+            return f->db()
+                .value(QStringLiteral("SELECT COUNT(*) FROM books WHERE userid=? AND bookid<>-1"), {ann.id})
+                .toInt();
+        };
+        const auto fields = [&](const QString &bookName) -> ServerFixture::Fields {
+            if (login)
+                return {{QStringLiteral("v"), ann.account}, {QStringLiteral("pwd"), ServerFixture::digest("secret1")}};
+            return {
+                {QStringLiteral("uid"), ann.id},
+                {QStringLiteral("fr"), ann.id},
+                {QStringLiteral("v"), QStringLiteral("{\"name\":\"%1\",\"cover\":\"-\",\"type\":1}").arg(bookName)}};
+        };
+        const qint64 at = f->context().nowMs();
+        const QByteArray first = signedPost(route, fields(QStringLiteral("家庭")), at, f->server().port(), "device-1",
+                                            login ? QByteArray() : ann.token.toUtf8());
+        RawClient original(f->server().port());
+        original.send(first);
+        QVERIFY(original.waitForAnswer());
+        QCOMPARE(original.ec(), 200);
+
+        const QByteArray sentToken = token == u"ann"     ? ann.token.toUtf8()
+                                     : token == u"other" ? otherToken.toUtf8()
+                                                         : token.toUtf8();
+        QByteArray again = signedPost(route, fields(name == u"-" ? QStringLiteral("家庭") : name), at,
+                                      f->server().port(), device.isEmpty() ? "device-1" : device, sentToken);
+        if (device.isEmpty())
+            again.replace("devid: device-1\r\n", "");
+        RawClient repeat(f->server().port());
+        repeat.send(again);
+        QVERIFY(repeat.waitForAnswer());
+        QCOMPARE(repeat.ec(), ec);
+        if (ec == 200 && token == u"ann")
+            QCOMPARE(repeat.body(), original.body());
+        QCOMPARE(login ? sessions() : books(), carriedOut);
+    }
+
     // A repeat that comes while the first is carried out waits for its answer (a few at a time);
     // one after an answer too large to keep is refused; kept answers stay within their total.
     void repeatsWithoutAKeptAnswerAreRefused()
     {
         RequestIds ids;
-        const QByteArray a = RequestIds::key("id-a", "device-1", "token");
+        const QByteArray a = RequestIds::key("id-a", "token");
         QCOMPARE(ids.claim(a, 1000, 0).seen, RequestIds::Seen::New);
         QCOMPARE(ids.claim(a, 1000, 1).seen, RequestIds::Seen::UnderWay);
         QCOMPARE(ids.awaitAnswer(a, 50).seen, RequestIds::Seen::UnderWay); // no answer in time
@@ -298,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(again.seen, RequestIds::Seen::Answered);
         QCOMPARE(again.answer, QByteArray("answer of a"));
 
-        const QByteArray large = RequestIds::key("id-b", "device-1", "token");
+        const QByteArray large = RequestIds::key("id-b", "token");
         QCOMPARE(ids.claim(large, 1000, 0).seen, RequestIds::Seen::New);
         ids.answered(large, QByteArray(RequestIds::kKeptAnswerBytes + 1, 'x'));
         QCOMPARE(ids.claim(large, 1000, 1).seen, RequestIds::Seen::Answered);
@@ -307,17 +391,16 @@ private Q_SLOTS:
         // Past the total, answers are no longer kept (the oldest go with their window).
         const int fit = int(RequestIds::kKeptAnswersTotalBytes / RequestIds::kKeptAnswerBytes);
         for (int i = 0; i <= fit; ++i) {
-            const QByteArray key = RequestIds::key("id-" + QByteArray::number(i), "device-2", "token");
+            const QByteArray key = RequestIds::key("id-" + QByteArray::number(i), "token-2");
             QCOMPARE(ids.claim(key, 2000, 10).seen, RequestIds::Seen::New);
             ids.answered(key, QByteArray(RequestIds::kKeptAnswerBytes, 'y'));
         }
-        QVERIFY(ids.claim(RequestIds::key("id-" + QByteArray::number(fit), "device-2", "token"), 2000, 11)
-                    .answer.isEmpty());
-        QVERIFY(!ids.claim(RequestIds::key("id-0", "device-2", "token"), 2000, 11).answer.isEmpty());
+        QVERIFY(ids.claim(RequestIds::key("id-" + QByteArray::number(fit), "token-2"), 2000, 11).answer.isEmpty());
+        QVERIFY(!ids.claim(RequestIds::key("id-0", "token-2"), 2000, 11).answer.isEmpty());
         // Keys are forgotten at the time they were claimed until, whatever order they came in.
         QCOMPARE(ids.claim(a, 3000, 1000).seen, RequestIds::Seen::New);
         QCOMPARE(ids.size(), 1 + fit + 1);
-        QCOMPARE(ids.claim(RequestIds::key("id-c", "device-1", "token"), 5000, 2000).seen, RequestIds::Seen::New);
+        QCOMPARE(ids.claim(RequestIds::key("id-c", "token"), 5000, 2000).seen, RequestIds::Seen::New);
         QCOMPARE(ids.size(), 2);
     }
 
