@@ -51,6 +51,21 @@ QByteArray headerOf(const HeaderList &headers, const QByteArray &name)
     return QByteArray();
 }
 
+// Every line of a header that may come more than once, as one list: repeated lines are one
+// list joined with commas, in the order they came.
+QByteArray headerLines(const HeaderList &headers, const QByteArray &name)
+{
+    QByteArray out;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!out.isEmpty())
+            out += ", ";
+        out += value;
+    }
+    return out;
+}
+
 LocalServer::Answer envelope(const ApiReply &reply, int status = 200)
 {
     return {status, "application/json", reply.toJson()};
@@ -278,7 +293,7 @@ LocalServer::Answer LocalServer::runCall(const Request &request, const Route &ro
                                          const QString &act, FormFields form, const Finish &finish)
 {
     const QString routePath = ctrl + u'/' + act;
-    const QString client = ListenSetup::clientOf(request.peer, headerOf(request.headers, "X-Forwarded-For"),
+    const QString client = ListenSetup::clientOf(request.peer, headerLines(request.headers, "X-Forwarded-For"),
                                                  m_context->options().behindProxy)
                                .toString();
     // A list runs from a snapshot beside the writers; one that must write after all runs again,

@@ -305,6 +305,50 @@ private Q_SLOTS:
         QCOMPARE(login(ann.account, QStringLiteral("secret1"), "192.0.2.2").ec, ec);
     }
 
+    // Over the socket behind a proxy: the client writes X-Forwarded-For lines of its own, and the
+    // proxy adds a line with the address it saw. Repeated lines are one list, whose last address
+    // is the proxy's word: a client that names a new address at each try still has its guesses
+    // counted at its own, and another client is still heard.
+    void forwardedLinesAreOneList_data()
+    {
+        QTest::addColumn<QByteArrayList>("written"); // the client's own lines; %1 becomes the try
+        QTest::newRow("no line of the client's") << QByteArrayList{};
+        QTest::newRow("a line of the client's") << QByteArrayList{"198.51.100.%1"};
+        QTest::newRow("a list of the client's") << QByteArrayList{"198.51.100.%1, 203.0.113.%1"};
+        QTest::newRow("two lines of the client's") << QByteArrayList{"198.51.100.%1", "203.0.113.%1"};
+        QTest::newRow("a line that is no address") << QByteArrayList{"unknown-%1"};
+    }
+    void forwardedLinesAreOneList()
+    {
+        QFETCH(QByteArrayList, written);
+        ServerFixture f([](ServerOptions &options) { options.behindProxy = true; });
+        const TestUser ann = f.registerUser(QStringLiteral("ann@example.com"));
+        const qint64 at = f.context().nowMs();
+        int sent = 0;
+        const auto login = [&](const QString &account, const QString &password, int attempt,
+                               const QByteArray &proxyAdds) {
+            QByteArray request =
+                signedPost(QStringLiteral("account/login"),
+                           {{QStringLiteral("v"), account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}},
+                           at + sent++, f.server().port());
+            QByteArray lines;
+            for (const QByteArray &line : written)
+                lines += "X-Forwarded-For: " + QByteArray(line).replace("%1", QByteArray::number(attempt)) + "\r\n";
+            lines += "X-Forwarded-For: " + proxyAdds + "\r\n";
+            request.insert(request.indexOf("\r\n") + 2, lines);
+            RawClient client(f.server().port());
+            client.send(request);
+            if (!client.waitForAnswer())
+                return -1;
+            return client.ec();
+        };
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(login(QStringLiteral("nobody%1@example.com").arg(i), QStringLiteral("guess"), i, "192.0.2.1"),
+                     400);
+        QCOMPARE(login(ann.account, QStringLiteral("secret1"), 99, "192.0.2.1"), 429);
+        QCOMPARE(login(ann.account, QStringLiteral("secret1"), 100, "192.0.2.2"), 200);
+    }
+
     // Behind a proxy its connections (from loopback) count only toward the total.
     void theProxysConnectionsCountTowardTheTotal_data()
     {
