@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStringList>
@@ -121,6 +122,24 @@ std::optional<QSslConfiguration> loadTls(const QString &certFile, const QString 
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients prove themselves by their session
     tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // Forward-secret suites with authenticated encryption only: over TLS 1.2 an ECDHE key
+    // exchange with AES-GCM or ChaCha20-Poly1305 (no CBC with its SHA-1 or SHA-2 MAC, no static
+    // RSA key exchange, whose recorded traffic the key opens later); TLS 1.3's suites are all such.
+    QList<QSslCipher> ciphers;
+    for (const QSslCipher &cipher : QSslConfiguration::supportedCiphers()) {
+        const QString name = cipher.name();
+        const bool aead = name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("_GCM_")) ||
+                          name.contains(QLatin1String("CHACHA20-POLY1305")) ||
+                          name.contains(QLatin1String("CHACHA20_POLY1305"));
+        if (aead && (name.startsWith(QLatin1String("ECDHE-")) || name.startsWith(QLatin1String("TLS_"))))
+            ciphers << cipher;
+    }
+    if (ciphers.isEmpty()) {
+        *error = QStringLiteral("the TLS library of this system offers no ECDHE suite with AES-GCM or "
+                                "ChaCha20-Poly1305");
+        return std::nullopt;
+    }
+    tls.setCiphers(ciphers);
     return tls;
 }
 

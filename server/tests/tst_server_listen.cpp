@@ -11,6 +11,7 @@
 #include "self_signed_certificate.h"
 
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTest>
@@ -246,6 +247,79 @@ private Q_SLOTS:
         silent.connectToHost(QStringLiteral("127.0.0.2"), port);
         QVERIFY(silent.waitForConnected(5000));
         QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 5000);
+    }
+
+    // A client that offers one suite (or one protocol) at a time: only forward-secret suites with
+    // authenticated encryption are taken, ECDHE with AES-GCM or ChaCha20-Poly1305 over TLS 1.2,
+    // and TLS 1.3, with an EC key as with an RSA one.
+    void onlyForwardSecretAeadSuitesAreSpoken_data()
+    {
+        QTest::addColumn<bool>("rsa");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("cipher"); // the one suite offered; none: the client's defaults
+        QTest::addColumn<bool>("taken");
+        const int v12 = QSsl::TlsV1_2;
+        const int v13 = QSsl::TlsV1_3;
+        for (const bool rsa : {false, true}) {
+            const QString key = rsa ? QStringLiteral("RSA") : QStringLiteral("ECDSA");
+            const char *name = rsa ? "RSA key: " : "EC key: ";
+            QTest::addRow("%sTLS 1.3", name) << rsa << v13 << QString() << true;
+            QTest::addRow("%sTLS 1.2, the client's defaults", name) << rsa << v12 << QString() << true;
+            QTest::addRow("%sTLS 1.2, ECDHE with AES-128-GCM", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-AES128-GCM-SHA256").arg(key) << true;
+            QTest::addRow("%sTLS 1.2, ECDHE with AES-256-GCM", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-AES256-GCM-SHA384").arg(key) << true;
+            QTest::addRow("%sTLS 1.2, ECDHE with ChaCha20-Poly1305", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-CHACHA20-POLY1305").arg(key) << true;
+            QTest::addRow("%sTLS 1.2, CBC with SHA-1", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-AES128-SHA").arg(key) << false;
+            QTest::addRow("%sTLS 1.2, CBC with SHA-256", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-AES128-SHA256").arg(key) << false;
+            QTest::addRow("%sTLS 1.2, CBC with SHA-384", name)
+                << rsa << v12 << QStringLiteral("ECDHE-%1-AES256-SHA384").arg(key) << false;
+        }
+        QTest::newRow("RSA key: TLS 1.2, static RSA with AES-GCM")
+            << true << v12 << QStringLiteral("AES128-GCM-SHA256") << false;
+        QTest::newRow("RSA key: TLS 1.2, static RSA with CBC") << true << v12 << QStringLiteral("AES256-SHA") << false;
+        QTest::newRow("RSA key: TLS 1.2, finite-field DHE with AES-GCM")
+            << true << v12 << QStringLiteral("DHE-RSA-AES128-GCM-SHA256") << false;
+    }
+    void onlyForwardSecretAeadSuitesAreSpoken()
+    {
+        QFETCH(bool, rsa);
+        QFETCH(int, protocol);
+        QFETCH(QString, cipher);
+        QFETCH(bool, taken);
+        SelfSigned files;
+        QVERIFY(files.make(QStringLiteral("127.0.0.2"), {QStringLiteral("127.0.0.2")}, rsa));
+        ServerFixture f([&](ServerOptions &options) {
+            options.listenAddress = QHostAddress(QStringLiteral("127.0.0.2"));
+            options.tls = tlsOf(files);
+        });
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates({files.certificate()});
+        config.setProtocol(QSsl::SslProtocol(protocol));
+        if (!cipher.isEmpty()) {
+            const QSslCipher offered(cipher);
+            if (offered.isNull())
+                QSKIP("the TLS library of this system does not know the suite");
+            config.setCiphers({offered});
+        }
+        QSslSocket socket;
+        socket.setSslConfiguration(config);
+        bool encrypted = false;
+        connect(&socket, &QSslSocket::encrypted, this, [&] { encrypted = true; });
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.2"), f.server().port());
+        (void)QTest::qWaitFor([&] { return encrypted || socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+        QCOMPARE(encrypted, taken);
+        if (!encrypted)
+            return;
+        const QSslCipher used = socket.sessionCipher();
+        QVERIFY2(used.name().contains(QStringLiteral("GCM")) || used.name().contains(QStringLiteral("CHACHA20")),
+                 qPrintable(used.name()));
+        QVERIFY2(used.name().startsWith(QStringLiteral("TLS_")) || used.name().startsWith(QStringLiteral("ECDHE-")),
+                 qPrintable(used.name()));
+        QCOMPARE(int(socket.sessionProtocol()), protocol);
     }
 
     // Behind a proxy the client is the address the proxy names, but only for requests that came

@@ -5,10 +5,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,22 +20,26 @@ struct SelfSignedCertificate
     QString key() const { return dir.filePath(QStringLiteral("key.pem")); }
     QSslCertificate certificate() const { return QSslCertificate::fromPath(cert()).value(0); }
 
-    // Makes the pair for the common name and the IP addresses (subject alternative names);
-    // false when openssl failed.
+    // Makes the pair for the common name and the IP addresses (subject alternative names), with
+    // an EC key (P-256) or an RSA one (2048 bits); false when openssl failed.
     bool make(const QString &commonName = QStringLiteral("127.0.0.2"),
-              const QStringList &addresses = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")})
+              const QStringList &addresses = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")},
+              bool rsa = false)
     {
         QStringList names;
         for (const QString &address : addresses)
             names << QStringLiteral("IP:") + address;
+        const QStringList keyType =
+            rsa ? QStringList{QStringLiteral("-newkey"), QStringLiteral("rsa:2048")}
+                : QStringList{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                              QStringLiteral("ec_paramgen_curve:prime256v1")};
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName, QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=") + names.join(u','), QStringLiteral("-keyout"), key(),
-                       QStringLiteral("-out"), cert()});
+                      QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyType +
+                          QStringList{QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                                      QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName,
+                                      QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + names.join(u','),
+                                      QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()});
         return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
                openssl.exitCode() == 0;
     }
