@@ -13,6 +13,10 @@ struct ConnectionLimits
     // Connections at once: in all, and from one client address.
     int total = 1000;
     int perClient = 250;
+    // The share of the total (a fraction) only connections that carried out a call may take:
+    // new connections and those that never made a call (idle ones, half-done TLS handshakes)
+    // fill the rest at most.
+    double provenShare = 0.25;
     // Behind a reverse proxy: connections from loopback are the proxy's, which carries many
     // clients; they count only toward the total.
     bool proxyOnLoopback = false;

@@ -2,6 +2,7 @@
 
 #include "base/api_reply.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -57,22 +58,46 @@ QByteArray httpAnswer(int status, const QByteArray &contentType, const QByteArra
     return out + "\r\n" + body;
 }
 
-bool ConnectionBook::admit(const QString &client)
+int ConnectionBook::overLimit(const QString &client) const
 {
     const int perClient =
         m_limits.proxyOnLoopback && QHostAddress(client).isLoopback() ? m_limits.total : m_limits.perClient;
-    int &fromClient = m_perClient[client];
-    if (m_open >= m_limits.total || fromClient >= perClient) {
-        if (fromClient == 0)
-            m_perClient.remove(client);
+    if (m_perClient.value(client) >= perClient)
+        return 1;
+    const int unprovenRoom = qMax(1, m_limits.total - int(m_limits.total * m_limits.provenShare));
+    if (m_open >= m_limits.total || m_open - m_proven >= unprovenRoom)
+        return 2;
+    return 0;
+}
+
+bool ConnectionBook::admit(const QString &client)
+{
+    if (overLimit(client) != 0)
         return false;
-    }
-    ++fromClient;
+    ++m_perClient[client];
     ++m_open;
     return true;
 }
 
-void ConnectionBook::release(const QString &client)
+bool ConnectionBook::admitClosingIdle(const QString &client)
+{
+    // Each round closes one connection, which leaves the watched ones' idle unproven ones.
+    for (int over = overLimit(client); over != 0; over = overLimit(client)) {
+        ConnectionGuard *oldest = nullptr;
+        for (ConnectionGuard *guard : std::as_const(m_guards)) {
+            if (!guard->isIdleUnproven() || (over == 1 && guard->client() != client))
+                continue;
+            if (!oldest || guard->idleSinceMs() < oldest->idleSinceMs())
+                oldest = guard;
+        }
+        if (!oldest)
+            return false;
+        oldest->evict();
+    }
+    return admit(client);
+}
+
+void ConnectionBook::release(const QString &client, bool proven)
 {
     const auto it = m_perClient.find(client);
     if (it == m_perClient.end())
@@ -80,6 +105,8 @@ void ConnectionBook::release(const QString &client)
     if (--it.value() <= 0)
         m_perClient.erase(it);
     --m_open;
+    if (proven)
+        --m_proven;
 }
 
 bool ConnectionBook::hold(qint64 bytes)
@@ -98,12 +125,39 @@ ConnectionGuard::ConnectionGuard(QTcpSocket *socket, ConnectionBook &book, QStri
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ConnectionGuard::expire);
     m_timer.start(m_book.limits().requestTimeoutMs);
+    m_idleSinceMs = QDateTime::currentMSecsSinceEpoch();
+    m_book.watch(this);
 }
 
 ConnectionGuard::~ConnectionGuard()
 {
+    m_book.unwatch(this);
     m_book.free(m_held);
-    m_book.release(m_client);
+    if (m_counted)
+        m_book.release(m_client, m_proven);
+}
+
+void ConnectionGuard::markProven()
+{
+    if (m_proven || !m_counted)
+        return;
+    m_proven = true;
+    m_book.markProven();
+}
+
+bool ConnectionGuard::isIdleUnproven() const
+{
+    return m_counted && !m_refused && !m_proven && !m_busy && m_waiting.isEmpty() && m_received == 0;
+}
+
+void ConnectionGuard::evict()
+{
+    m_book.release(m_client, m_proven);
+    m_counted = false;
+    m_refused = true;
+    m_timer.stop();
+    m_socket->abort();
+    closeSoon();
 }
 
 ConnectionGuard *ConnectionGuard::of(QTcpSocket *socket)
@@ -201,6 +255,7 @@ void ConnectionGuard::answer(qint64 ticket, const QByteArray &bytes, bool close)
     // Idle: only the bytes of a request now arriving stay counted.
     m_book.free(m_held - m_received);
     m_held = m_received;
+    m_idleSinceMs = QDateTime::currentMSecsSinceEpoch();
     m_timer.start(m_book.limits().requestTimeoutMs);
 }
 

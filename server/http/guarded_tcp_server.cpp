@@ -49,13 +49,14 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         return;
     }
     const QString client = socket->peerAddress().toString();
-    if (!m_book.admit(client)) {
+    // Past a limit, an idle connection that never made a call gives its place up first.
+    if (!m_book.admitClosingIdle(client)) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastWarningMs >= kWarningIntervalMs) {
             m_lastWarningMs = now;
             qWarning().noquote() << "http: connections refused, at the limit of" << m_book.limits().total
                                  << "in all and" << m_book.limits().perClient << "per client (" << m_book.open()
-                                 << "open)";
+                                 << "open," << m_book.proven() << "of them having made a call; none idle to close)";
         }
         socket->abort();
         delete socket;

@@ -270,7 +270,7 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
             claim = ids.awaitAnswer(replayKey, kRepeatWaitMs);
         if (claim.seen == RequestIds::Seen::Answered && !claim.answer.isEmpty()) {
             qInfo().noquote() << "POST" << routePath << "came again: the first answer, nothing carried out";
-            return {200, "application/json", claim.answer};
+            return {200, "application/json", claim.answer, {}, true};
         }
         if (claim.seen == RequestIds::Seen::Altered) {
             qInfo().noquote() << "POST" << routePath
@@ -282,8 +282,9 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
             return finish(ApiReply::error(ErrorCode::kBadSignature, QStringLiteral("请求签名无效")), QString());
         }
     }
-    const Answer answer = runCall(request, *route, ctrl, act, std::move(*form),
-                                  [&](const ApiReply &reply, const QString &userId) { return finish(reply, userId); });
+    Answer answer = runCall(request, *route, ctrl, act, std::move(*form),
+                            [&](const ApiReply &reply, const QString &userId) { return finish(reply, userId); });
+    answer.calledApi = true;
     if (!replayKey.isEmpty())
         m_context->requestIds().answered(replayKey, answer.body);
     return answer;
@@ -476,9 +477,12 @@ bool LocalServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
             const QByteArray bytes = httpAnswer(answer.status, answer.contentType, answer.body, answer.headers, close);
             QMetaObject::invokeMethod(
                 this,
-                [connection, ticket, bytes, close] {
-                    if (connection)
-                        connection->answer(ticket, bytes, close);
+                [connection, ticket, bytes, close, proven = answer.calledApi] {
+                    if (!connection)
+                        return;
+                    if (proven)
+                        connection->markProven();
+                    connection->answer(ticket, bytes, close);
                 },
                 Qt::QueuedConnection);
         });

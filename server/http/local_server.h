@@ -59,6 +59,9 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         HeaderList headers; // besides the content type and length
+        // A call that passed the front's checks (its signature, when they are checked) and was
+        // carried out or answered: its connection is then one of a program's.
+        bool calledApi = false;
     };
     // Everything but the transport: what one request is answered with.
     Answer dispatch(const Request &request);

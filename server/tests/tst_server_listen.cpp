@@ -322,6 +322,96 @@ private Q_SLOTS:
         QCOMPARE(int(socket.sessionProtocol()), protocol);
     }
 
+    // Connections that never make a call (idle ones, half-done TLS handshakes) opened by another
+    // account of the machine, as many as the server takes: a program's new connection still gets
+    // its calls answered (an idle one of theirs gives its place up), and a connection that made a
+    // call keeps its place.
+    void idleConnectionsGiveWayToAProgramsCalls_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("perClient");
+        QTest::addColumn<QByteArray>("attackerSends"); // on each of its connections
+        QTest::newRow("idle connections fill the total") << false << 8 << 8 << QByteArray();
+        QTest::newRow("idle connections fill the address's share") << false << 8 << 3 << QByteArray();
+        QTest::newRow("many more idle connections than the total") << false << 8 << 100 << QByteArray();
+        QTest::newRow("half-done TLS handshakes fill the total")
+            << true << 8 << 100 << QByteArray::fromHex("16030100c8010000c40303");
+        QTest::newRow("silent TLS connections fill the address's share") << true << 8 << 3 << QByteArray();
+    }
+    void idleConnectionsGiveWayToAProgramsCalls()
+    {
+        QFETCH(bool, tls);
+        QFETCH(int, total);
+        QFETCH(int, perClient);
+        QFETCH(QByteArray, attackerSends);
+        SelfSigned files;
+        if (tls)
+            QVERIFY(files.make());
+        const QString address = tls ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1");
+        ServerFixture f([&](ServerOptions &options) {
+            options.listenAddress = QHostAddress(address);
+            if (tls)
+                options.tls = tlsOf(files);
+            options.connections.total = total;
+            options.connections.perClient = perClient;
+        });
+        const quint16 port = f.server().port();
+        const qint64 at = f.context().nowMs();
+        int calls = 0;
+        const auto call = [&] {
+            return signedPost(QStringLiteral("client/init"), {{QStringLiteral("v"), QStringLiteral("-1")}},
+                              at + calls++, port)
+                .replace("Host: 127.0.0.1:", QByteArray("Host: " + address.toUtf8() + ':'));
+        };
+        // A program's kept connection: one call before the attack, one after.
+        QSslSocket kept;
+        QByteArray keptAnswer;
+        connect(&kept, &QSslSocket::readyRead, this, [&] { keptAnswer += kept.readAll(); });
+        if (tls) {
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setCaCertificates({files.certificate()});
+            kept.setSslConfiguration(config);
+            kept.connectToHostEncrypted(address, port);
+            // The server answers on this thread: the handshake goes on while the loop runs.
+            QVERIFY(QTest::qWaitFor([&] { return kept.isEncrypted(); }, 5000));
+        } else {
+            kept.connectToHost(address, port);
+            QVERIFY(kept.waitForConnected(5000));
+        }
+        kept.write(call());
+        QTRY_VERIFY_WITH_TIMEOUT(keptAnswer.contains("\"ec\":200"), 5000);
+
+        std::vector<std::unique_ptr<QTcpSocket>> attacker;
+        for (int i = 0; i < 3 * total; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(address, port);
+            QVERIFY(socket->waitForConnected(5000));
+            if (!attackerSends.isEmpty())
+                socket->write(attackerSends);
+            attacker.push_back(std::move(socket));
+            QTest::qWait(5); // the server takes it
+        }
+        QTest::qWait(100);
+
+        // A new connection of a program.
+        if (tls) {
+            const TlsExchange fresh = httpsGet(address, port, files.certificate(), call());
+            QVERIFY2(fresh.encrypted, "the handshake of a new connection did not finish");
+            QVERIFY2(fresh.answer.contains("\"ec\":200"), fresh.answer.constData());
+        } else {
+            RawClient fresh(port);
+            fresh.send(call());
+            QVERIFY2(fresh.waitForAnswer(5000), "a new connection got no answer");
+            QCOMPARE(fresh.ec(), 200);
+        }
+        // The kept connection is still open and answered.
+        keptAnswer.clear();
+        kept.write(call());
+        QTRY_VERIFY_WITH_TIMEOUT(keptAnswer.contains("\"ec\":200"), 5000);
+        QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+    }
+
     // Behind a proxy the client is the address the proxy names, but only for requests that came
     // from the proxy (loopback); elsewhere the header is the sender's own word and is ignored.
     void theClientBehindAProxy_data()
@@ -442,6 +532,7 @@ private Q_SLOTS:
         limits.total = 4;
         limits.perClient = 2;
         limits.proxyOnLoopback = proxy;
+        limits.provenShare = 0;
         ConnectionBook book(limits);
         int taken = 0;
         for (int i = 0; i < 5; ++i)
