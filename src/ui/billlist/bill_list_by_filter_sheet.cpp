@@ -136,14 +136,20 @@ void AbsBillListByFilterState::placeRows(const QList<QWidget *> &rows)
         return;
     for (QWidget *row : rows)
         m_placeholderBox->addWidget(row);
+    m_listView->setSlideRatio(Responsive::getItemSlideRatio(this));
+    m_listView->setVisible(!m_items.isEmpty());
+    // The same items again (the load's end after the local rows): the list stays as it is laid
+    // out. New or sorted items are another list (the copy kept here is shared until they change).
+    if (m_listView->billModel()->list() && m_shownItems.constData() == m_items.constData() &&
+        m_shownItems.size() == m_items.size())
+        return;
+    m_shownItems = m_items;
     // The items in the sheet's order (by time or by money).
     m_shown->refresh(m_items, false);
     BillRowOptions options;
     options.showDate = true;
     options.fullDate = m_fullDate;
-    m_listView->setSlideRatio(Responsive::getItemSlideRatio(this));
     m_listView->billModel()->setList(m_shown, options);
-    m_listView->setVisible(!m_items.isEmpty());
 }
 
 void AbsBillListByFilterState::keyPressEvent(QKeyEvent *event)

@@ -73,6 +73,8 @@ protected:
 
 private:
     std::shared_ptr<RangeBillListFlat> m_shown;
+    // The items the list shows.
+    QList<Bill> m_shownItems;
     BillListView *m_listView = nullptr;
     // Where the empty placeholder goes, above the (then hidden) list.
     QVBoxLayout *m_placeholderBox = nullptr;

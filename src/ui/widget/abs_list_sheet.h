@@ -208,7 +208,7 @@ protected:
     }
 
     int itemCount() const override { return int(m_items.size()); }
-    QWidget *buildRow(int index) override { return buildItem(m_items[index], index); }
+    QWidget *buildRow(int index) override { return buildItem(m_items.at(index), index); }
     void startLoad() override { loadData(); } // runs to its end; the load guards itself
 
     QList<T> m_items;

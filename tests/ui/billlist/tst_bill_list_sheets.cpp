@@ -369,8 +369,17 @@ private Q_SLOTS:
             bills << row(1000 + i, Bill::REFUND, 1 + (i * 37) % 1000, at(2024, 5, 1) + i * 60, QString());
         QVERIFY(BillDao().saveAll(bills));
         const Book none = book(-1);
-        AbsBillListByFilterState *sheet = open(StatBillSheetRequest::Kind::ByType, may(), BookFilter(&none));
+        StatBillSheetRequest request{StatBillSheetRequest::Kind::ByType, QStringLiteral("退款记录"), 20, true,
+                                     QString(), may(), BookFilter(&none), BookMemberFilter()};
+        auto *sheet = qobject_cast<AbsBillListByFilterState *>(StatRoutes::buildBillSheet(request));
         QVERIFY(sheet);
+        int layouts = 0;
+        showSheet(ui->context(), sheet);
+        connect(sheet->listView()->model(), &QAbstractItemModel::modelReset, this, [&] { ++layouts; });
+        QTRY_VERIFY(!sheet->isLoading());
+        QTest::qWait(50);
+        // The local rows are laid out once; the load's end with the same rows keeps them.
+        QCOMPARE(layouts, 1);
         QCOMPARE(sheet->items().size(), 4000);
         QCOMPARE(sheet->listView()->billModel()->rowCount(), 4000);
         QCOMPARE(idsShown(sheet).first(), qint64(4999));
