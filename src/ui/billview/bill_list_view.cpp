@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 BillListModel::BillListModel(QObject *parent) : QAbstractListModel(parent)
 {}
@@ -33,6 +34,35 @@ void BillListModel::setList(std::shared_ptr<const AbsRangeBillList> list, BillRo
     m_bills.resize(n);
     m_groups.resize(n);
     endResetModel();
+}
+
+void BillListModel::replaceList(std::shared_ptr<const AbsRangeBillList> list)
+{
+    const int before = rowCount();
+    std::shared_ptr<const AbsRangeBillList> old = std::exchange(m_list, list);
+    const int after = rowCount();
+    m_list = old;
+    const auto take = [this, &list] {
+        m_list = std::move(list);
+        m_bills.clear();
+        m_groups.clear();
+        const std::size_t n = m_list ? std::size_t(m_list->size()) : 0;
+        m_bills.resize(n);
+        m_groups.resize(n);
+    };
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        take();
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        take();
+        endRemoveRows();
+    } else {
+        take();
+    }
+    if (const int kept = qMin(before, after); kept > 0)
+        Q_EMIT dataChanged(index(0), index(kept - 1));
 }
 
 int BillListModel::rowCount(const QModelIndex &parent) const

@@ -27,6 +27,10 @@ public:
 
     // Shows the list (the model keeps it); rows of bills get the options.
     void setList(std::shared_ptr<const AbsRangeBillList> list, BillRowOptions options = {});
+    // Another list whose rows begin with the rows shown now (the same bills, more may follow):
+    // the shown rows stay the same rows (the keyboard's row, the row of an open menu), read
+    // again from the new list, and rows the limit lets in are added after them.
+    void replaceList(std::shared_ptr<const AbsRangeBillList> list);
     const AbsRangeBillList *list() const { return m_list.get(); }
     // The space above the header of the first row (the others keep theirs); from the next
     // setList on.

@@ -556,16 +556,26 @@ void SearchPage::onServerPageFailed()
 
 void SearchPage::showResults(std::shared_ptr<RangeBillListSingleGroup> list, bool keepShown)
 {
+    // Another list that begins with the bills shown (all of a keyword's bills after its newest
+    // ones): the rows stay the same rows, with the keyboard's row and an open menu's.
+    bool sameRows = keepShown && m_list && list != m_list && m_rowsView->billModel()->list() == m_list.get() &&
+                    list->bills().size() >= m_rowsShown;
+    for (int i = 0; sameRows && i < m_rowsShown; ++i)
+        sameRows = m_list->bills().at(i).id == list->bills().at(i).id;
     m_list = std::move(list);
     const int bills = int(m_list->bills().size());
     m_rowsShown = qMin(bills, qMax(keepShown ? m_rowsShown : 0, kRowBatch));
     m_rowsView->setSlideRatio(Responsive::getItemSlideRatio(this));
     BillListModel *model = m_rowsView->billModel();
+    // Under the limit of the rows shown so far; the limit lets in the new ones after them.
+    if (sameRows)
+        model->replaceList(m_list);
     BillRowOptions options;
     options.showDate = true;
     options.fullDate = true;
     // The list first (the one shown may have just changed in place), then its shown part.
-    model->setList(m_list, options);
+    if (!sameRows)
+        model->setList(m_list, options);
     model->setRowLimit(bills > 0 ? 1 + m_rowsShown : 0);
     // The group's own row: the summary card above the list stands for it.
     if (bills > 0)

@@ -139,6 +139,68 @@ bool transparent(const QWidget *w)
     const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(w->graphicsEffect());
     return !w->isVisible() || (effect && effect->opacity() < 0.01);
 }
+// Holds device reads of a keyword on their reading thread until released: every read of it
+// (held == 0) or only its read of that number (1: its newest bills, 2: all of them). Keeps the
+// keywords whose reads began; released and unhooked when it goes.
+class HeldReads
+{
+public:
+    HeldReads(const QString &keyword, int held) : m_state(std::make_shared<State>())
+    {
+        SearchPresenterImpl::setReadHookForTests([state = m_state, keyword, held](const QString &read) {
+            std::unique_lock lock(state->m);
+            state->started << read;
+            if (read != keyword)
+                return;
+            if (++state->reads == held || held == 0)
+                state->cv.wait_for(lock, std::chrono::seconds(30), [&] { return state->open; });
+        });
+    }
+    ~HeldReads()
+    {
+        release();
+        DBProvider::readerPool()->waitForDone();
+        SearchPresenterImpl::setReadHookForTests({});
+    }
+    HeldReads(const HeldReads &) = delete;
+    HeldReads &operator=(const HeldReads &) = delete;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_state->m);
+            m_state->open = true;
+        }
+        m_state->cv.notify_all();
+    }
+    bool released() const
+    {
+        const std::lock_guard lock(m_state->m);
+        return m_state->open;
+    }
+    bool started(const QString &keyword) const
+    {
+        const std::lock_guard lock(m_state->m);
+        return m_state->started.contains(keyword);
+    }
+    // The reads of the keyword begun so far.
+    int reads() const
+    {
+        const std::lock_guard lock(m_state->m);
+        return m_state->reads;
+    }
+
+private:
+    struct State
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        int reads = 0;
+        QStringList started;
+    };
+    std::shared_ptr<State> m_state;
+};
 } // namespace
 
 class TstSearchPage : public QObject
@@ -241,36 +303,7 @@ private Q_SLOTS:
     // show while the held read still waits, and when that read ends its bills never show.
     void typingWhileAReadIsHeld()
     {
-        struct Held
-        {
-            std::mutex m;
-            std::condition_variable cv;
-            bool open = false;
-            QStringList started;
-        };
-        const auto held = std::make_shared<Held>();
-        SearchPresenterImpl::setReadHookForTests([held](const QString &keyword) {
-            std::unique_lock lock(held->m);
-            held->started << keyword;
-            if (keyword == QLatin1String("a"))
-                held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->open; });
-        });
-        const auto release = [held] {
-            {
-                const std::lock_guard lock(held->m);
-                held->open = true;
-            }
-            held->cv.notify_all();
-        };
-        const auto cleanUp = qScopeGuard([&] {
-            release();
-            DBProvider::readerPool()->waitForDone();
-            SearchPresenterImpl::setReadHookForTests({});
-        });
-        const auto started = [held](const QString &keyword) {
-            const std::lock_guard lock(held->m);
-            return held->started.contains(keyword);
-        };
+        HeldReads held(QStringLiteral("a"), 0);
         start();
         login();
         storeMay();
@@ -278,7 +311,7 @@ private Q_SLOTS:
         p->searchField()->setFocus();
         QVERIFY(!p->busyIndicator()->isVisible());
         typeText(p->searchField(), QStringLiteral("a"));
-        QTRY_VERIFY(started(QStringLiteral("a")));
+        QTRY_VERIFY(held.started(QStringLiteral("a")));
         QTRY_VERIFY(p->busyIndicator()->isVisible());
         QVERIFY(ui->window.grab().save(screenshotDir() + QStringLiteral("/search_busy.png")));
 
@@ -287,12 +320,9 @@ private Q_SLOTS:
         QTRY_COMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
         QCOMPARE(shownRemarks(p).size(), 1);
         QVERIFY(!p->busyIndicator()->isVisible());
-        {
-            const std::lock_guard lock(held->m);
-            QVERIFY(!held->open); // the first read still waits
-        }
+        QVERIFY(!held.released()); // the first read still waits
 
-        release();
+        held.release();
         QTRY_VERIFY(!p->presenter()->isLocalPending());
         QTest::qWait(100);
         QCOMPARE(remarks(p), QStringList{QStringLiteral("100 axb")});
@@ -745,34 +775,8 @@ private Q_SLOTS:
     // summary show, and when the held read ends, nothing of it shows.
     void aNewerKeystrokeCancelsTheSummary()
     {
-        struct Held
-        {
-            std::mutex m;
-            std::condition_variable cv;
-            bool open = false;
-            int reads = 0; // of the keyword "a"
-        };
-        const auto held = std::make_shared<Held>();
-        SearchPresenterImpl::setReadHookForTests([held](const QString &keyword) {
-            std::unique_lock lock(held->m);
-            if (keyword != QLatin1String("a"))
-                return;
-            // The first read finds the newest bills; the second, all of them, waits.
-            if (++held->reads == 2)
-                held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->open; });
-        });
-        const auto release = [held] {
-            {
-                const std::lock_guard lock(held->m);
-                held->open = true;
-            }
-            held->cv.notify_all();
-        };
-        const auto cleanUp = qScopeGuard([&] {
-            release();
-            DBProvider::readerPool()->waitForDone();
-            SearchPresenterImpl::setReadHookForTests({});
-        });
+        // The first read finds the newest bills of "a"; the second, all of them, waits.
+        HeldReads held(QStringLiteral("a"), 2);
         start();
         login();
         QList<Bill> bills;
@@ -785,10 +789,7 @@ private Q_SLOTS:
         SearchPage *p = open();
         p->searchField()->setFocus();
         typeText(p->searchField(), QStringLiteral("a"));
-        QTRY_VERIFY([&] {
-            const std::lock_guard lock(held->m);
-            return held->reads == 2;
-        }());
+        QTRY_COMPARE(held.reads(), 2);
         // The newest bills of "a" show; its sums wait for all of them.
         QTRY_COMPARE(p->results().bills().size(), qsizetype(SearchPresenterImpl::kFirstBills));
         QVERIFY(!p->summary()->isVisible());
@@ -799,13 +800,68 @@ private Q_SLOTS:
         QCOMPARE(p->summary()->summaryText(), QStringLiteral("支出:240.00 "));
         QCOMPARE(child<QLabel>(p, "searchSummaryCountText")->text(), QStringLiteral("120笔"));
 
-        release();
+        held.release();
         QTRY_VERIFY(!p->presenter()->isLocalPending());
         QTest::qWait(150);
         QCOMPARE(p->results().bills().size(), qsizetype(120));
         QCOMPARE(p->summary()->summaryText(), QStringLiteral("支出:240.00 "));
         QCOMPARE(shownRemarks(p).size(), 100);
         QVERIFY(shownRemarks(p).first().startsWith(QStringLiteral("ab ")));
+    }
+
+    // All the bills of a keyword arrive after its newest ones are shown; the rows shown stay
+    // the same rows: the keyboard stays on its bill (Down goes on from it, Enter opens the next
+    // one) and a menu opened on a bill meanwhile still opens that bill with 查看.
+    void theShownRowsStayWhenAllTheBillsArrive()
+    {
+        // The first read finds the newest bills of "a"; the second, all of them, waits.
+        HeldReads held(QStringLiteral("a"), 2);
+        start();
+        login();
+        QList<Bill> bills;
+        for (int i = 0; i < 150; ++i)
+            bills << stored(1000 + i, 1, QStringLiteral("a %1").arg(i), QDate(2026, 1, 1).addDays(i));
+        QVERIFY(BillDao().saveAll(bills));
+        SearchPage *p = open();
+        p->searchField()->setFocus();
+        typeText(p->searchField(), QStringLiteral("a"));
+        QTRY_COMPARE(held.reads(), 2);
+        QTRY_COMPARE(shownRemarks(p).size(), SearchPresenterImpl::kFirstBills);
+        QVERIFY(!p->summary()->isVisible());
+
+        // The keyboard a few bills down, the menu of its bill open.
+        BillListView *view = p->resultsView();
+        view->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        const Bill *onKeys = view->billModel()->billAt(view->currentIndex().row());
+        QVERIFY(onKeys && onKeys->id.value_or(0) < 1149);
+        const qint64 id = *onKeys->id;
+        const QPoint at = view->visualRect(view->currentIndex()).center();
+        QTest::mouseClick(ui->window.windowHandle(), Qt::RightButton, {}, view->viewport()->mapTo(&ui->window, at));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+
+        // All 150 arrive with their sums.
+        held.release();
+        QTRY_VERIFY(p->summary()->isVisible());
+        QCOMPARE(child<QLabel>(p, "searchSummaryCountText")->text(), QStringLiteral("150笔"));
+        QCOMPARE(shownRemarks(p).size(), SearchPage::kRowBatch);
+
+        QVERIFY(menu == QApplication::activePopupWidget());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(0)).center());
+        BillPreviewSheet *sheet = openSheet(ui->navigator());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->bill().id, std::optional<qint64>(id));
+        closeSheet(sheet);
+
+        view->setFocus();
+        QVERIFY(view->currentIndex().isValid());
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY((sheet = openSheet(ui->navigator())));
+        QCOMPARE(sheet->bill().id, std::optional<qint64>(id - 1));
+        closeSheet(sheet);
     }
 
     // 20,000 found bills: the summary counts and adds up all of them, the list shows them a
