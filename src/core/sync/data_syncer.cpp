@@ -2,6 +2,7 @@
 
 #include "core/account/account_manager.h"
 #include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/network/api/bill_api.h"
@@ -11,8 +12,12 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThreadPool>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 
 #include <coroutine>
@@ -61,6 +66,74 @@ public:
 private:
     std::shared_ptr<Run> m_run;
 };
+std::function<void()> &pendingReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// One page of pending rows with the times of its deletions, read in one go.
+struct PendingPage
+{
+    QList<Bill> page;
+    QHash<qint64, qint64> deleteTimes;
+    DbError error;
+};
+
+PendingPage readPendingPage(const QString &userId, int limit, std::optional<qint64> before)
+{
+    PendingPage out;
+    out.page = BillDao().listUnSyncPage(userId, limit, before, &out.error);
+    if (out.error)
+        return out;
+    QList<Bill> deletions;
+    for (const Bill &bill : out.page) {
+        if (bill.status == Bill::STATUS_DELETED)
+            deletions << bill;
+    }
+    out.deleteTimes = BillDao().deleteTimes(deletions, &out.error);
+    return out;
+}
+
+// readPendingPage on a reading thread (DBProvider::readerPool) inside one read transaction.
+// The window's thread waits only until that transaction holds its view of the file (a few
+// microseconds: the view is taken before the page is read), so the page still holds what was
+// pending when the batch began, and a change saved right after the ask goes up next time. When
+// every reading thread is busy with a long read, the page is read here, as it would wait behind
+// that read otherwise.
+QCoro::Task<PendingPage> readPendingPageOffThread(QString userId, int limit, std::optional<qint64> before)
+{
+    // Only the window's thread opens (and makes or upgrades) the file.
+    (void)DBProvider::database();
+    auto result = std::make_shared<PendingPage>();
+    auto viewTaken = std::make_shared<QSemaphore>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    const bool started = DBProvider::readerPool()->tryStart(
+        [result, viewTaken, promise, userId, limit, before, hook = pendingReadHook()] {
+            QSqlDatabase db = DBProvider::database();
+            const bool inTransaction = db.isOpen() && db.transaction();
+            if (inTransaction) {
+                // A read transaction takes its view of the file with its first read.
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+            }
+            viewTaken->release();
+            if (hook)
+                hook();
+            *result = readPendingPage(userId, limit, before);
+            if (inTransaction)
+                db.commit();
+            promise->finish();
+        });
+    if (!started)
+        co_return readPendingPage(userId, limit, before);
+    viewTaken->acquire();
+    co_await done;
+    co_return std::move(*result);
+}
+
 // A batch taken from a page of pending rows and the texts of its upload.
 struct Packed
 {
@@ -153,31 +226,22 @@ QCoro::Task<bool> DataSyncer::runOnce()
     std::optional<qint64> before;
     bool ok = true;
     while (true) {
-        DbError error;
-        const QList<Bill> page = BillDao().listUnSyncPage(userId, limits.bills, before, &error);
-        if (error) {
-            qWarning().noquote() << "=========pending bills not readable, the rest stays pending:" << error.message();
+        PendingPage pending = co_await readPendingPageOffThread(userId, limits.bills, before);
+        if (!guard)
+            co_return false;
+        if (pending.error) {
+            qWarning().noquote() << "=========pending bills not readable, the rest stays pending:"
+                                 << pending.error.message();
             ok = false;
             break;
         }
+        const QList<Bill> page = std::move(pending.page);
         if (page.isEmpty())
             break;
         qDebug().noquote() << "=========未同步数量 " << page.size();
-        // The rows are read here, so a batch holds what was pending when it began; the batch
-        // is taken and its body's text made on a worker thread (a page of 500 bills packs
-        // for tens of milliseconds).
-        QList<Bill> deletions;
-        for (const Bill &bill : page) {
-            if (bill.status == Bill::STATUS_DELETED)
-                deletions << bill;
-        }
-        QHash<qint64, qint64> deleteTimes = BillDao().deleteTimes(deletions, &error);
-        if (error) {
-            qWarning().noquote() << "=========pending bills not readable, the rest stays pending:" << error.message();
-            ok = false;
-            break;
-        }
-        Packed packed = co_await packOffThread(page, std::move(deleteTimes), limits);
+        // The batch is taken and its body's text made on a worker thread (a page of 500 bills
+        // packs for tens of milliseconds).
+        Packed packed = co_await packOffThread(page, std::move(pending.deleteTimes), limits);
         if (!guard)
             co_return false;
         // A session that ended or changed meanwhile sends nothing: the rows stay pending.
@@ -237,6 +301,11 @@ QCoro::Task<bool> DataSyncer::runOnce()
                              report.replaced == 0 ? QVariant::fromValue(report.changed) : QVariant());
     announceReplaced(report.replaced);
     co_return ok;
+}
+
+void DataSyncer::setPendingReadHookForTests(std::function<void()> hook)
+{
+    pendingReadHook() = std::move(hook);
 }
 
 void DataSyncer::announceReplaced(int count)
@@ -303,4 +372,7 @@ QCoro::Task<DataSyncer::Outcome> DataSyncer::sendBatch(SyncSet<Bill> set, QStrin
     co_return Outcome::Sent;
 }
 
-PN_REGISTER_TEST_RESET(DataSyncer, [] { DataSyncer::resetForTests(); })
+PN_REGISTER_TEST_RESET(DataSyncer, [] {
+    DataSyncer::resetForTests();
+    DataSyncer::setPendingReadHookForTests({});
+})

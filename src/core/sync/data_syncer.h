@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class DbError;
@@ -21,10 +22,11 @@ class DbError;
 //
 // A run reads the pending rows page by page, the newest made first, and uploads them in batches
 // bounded by count and size (SyncBatchLimits), each answer applied before the next batch goes,
-// so a backlog of any size catches up in one run. A page is read on the window's thread, so
-// that a batch holds what was pending when it began (with the times of its deletions); the
-// batch is taken from it and its text made on a worker thread, and a run whose session ended
-// or changed meanwhile, or whose syncer is gone, sends nothing. A batch that the server refuses
+// so a backlog of any size catches up in one run. A page (with the times of its deletions) is
+// read on a reading thread in a read transaction whose view of the file is taken before the ask
+// returns, so that a batch holds what was pending when it began while the window's thread does
+// not wait for the read; the batch is taken from it and its text made on a worker thread, and a
+// run whose session ended or changed meanwhile, or whose syncer is gone, sends nothing. A batch that the server refuses
 // as too large (HTTP 413) is sent again as two smaller ones, and the run keeps the smaller size
 // until it finds a single bill refused as too large: that one stays pending and the rest goes in
 // full batches again. A batch that runs out of time (silence or a trickle up to the deadline)
@@ -63,8 +65,7 @@ public:
         bool more = false;
         QHash<qint64, qint64> deleteTimes; // of the deletions that have one (BillDao::deleteTimes)
     };
-    static Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {},
-                                  DbError *error = nullptr);
+    static Pending loadUnSyncData(const QString &userId, const SyncBatchLimits &limits = {}, DbError *error = nullptr);
 
     // How the upload of one batch ended.
     enum class Outcome {
@@ -86,12 +87,17 @@ public:
 
     bool isRunning() const { return bool(m_current); }
 
+    // For tests: runs on the reading thread before each page of pending bills is read, once the
+    // read's view of the file is taken (a test holds a read there); none by default. Set it
+    // while no sync runs.
+    static void setPendingReadHookForTests(std::function<void()> hook);
+
     // What the last run did (tests and benchmarks): the batches that went up and their bills.
     struct RunReport
     {
         int batches = 0;
         int bills = 0;
-        int replaced = 0; // bills whose change another device's replaced
+        int replaced = 0;      // bills whose change another device's replaced
         QList<qint64> changed; // the ids of the bills whose changes went up
     };
     const RunReport &lastRun() const { return m_lastRun; }

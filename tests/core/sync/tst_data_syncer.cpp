@@ -5,6 +5,7 @@
 #include "core/bill/bill_handler_rules.h"
 #include "core/config/configs.h"
 #include "core/db/bill_dao.h"
+#include "core/db/db_provider.h"
 #include "core/eventbus/event_bus.h"
 #include "core/eventbus/event_names.h"
 #include "core/network/http_client.h"
@@ -12,12 +13,17 @@
 #include "core/sync/sync_batch.h"
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -631,6 +637,48 @@ private Q_SLOTS:
         QCOMPARE(statusOf(2), int(Bill::STATUS_SYNCED));
         QCOMPARE(syncEvents, 2);
         QVERIFY(!dataSyncer().isRunning());
+    }
+
+    // The pending bills are read on a reading thread: the ask returns while that read is held
+    // there, and the upload still carries only what was pending when the sync was asked for;
+    // a bill saved meanwhile goes up with the next sync.
+    void thePendingBillsAreReadOffTheWindowsThreadAsTheyWereAtTheAsk()
+    {
+        logIn();
+        store({makeBill(1, kUid, Bill::STATUS_PENDING, 100)});
+        QSemaphore reading;
+        QSemaphore goOn;
+        std::atomic<int> reads = 0;
+        std::atomic<int> readsOnReader = 0;
+        DataSyncer::setPendingReadHookForTests([&] {
+            if (DBProvider::isReaderThread() && QThread::currentThread() != qApp->thread())
+                ++readsOnReader;
+            if (++reads == 1) {
+                reading.release();
+                goOn.tryAcquire(1, 10000);
+            }
+        });
+        const auto unhook = qScopeGuard([] { DataSyncer::setPendingReadHookForTests({}); });
+
+        QCoro::Task<bool> run = dataSyncer().startSync();
+        QVERIFY(dataSyncer().isRunning());
+        // The first page's read is held on its thread while the window's thread goes on.
+        QVERIFY(reading.tryAcquire(1, 5000));
+        store({makeBill(2, kUid, Bill::STATUS_PENDING, 200)});
+        goOn.release();
+        QCOMPARE(QCoro::waitFor(std::move(run)), true);
+
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(sentSet(server->last()).changes, QList<qint64>{1});
+        QCOMPARE(statusOf(1), int(Bill::STATUS_SYNCED));
+        QCOMPARE(statusOf(2), int(Bill::STATUS_PENDING));
+        QVERIFY(reads >= 1);
+        QCOMPARE(readsOnReader.load(), reads.load());
+
+        QCOMPARE(sync(), true);
+        QCOMPARE(sentSet(server->last()).changes, QList<qint64>{2});
+        QCOMPARE(statusOf(2), int(Bill::STATUS_SYNCED));
+        QCOMPARE(readsOnReader.load(), reads.load());
     }
 
     // A batch is packed on a worker thread after its rows were read: a run whose session
