@@ -14,6 +14,9 @@ Starts build/bin/pennora-local-server with the demo data in a folder of its own 
   upload-list  64 clients at once for 20 s, each uploading a new bill (bill/syncall) and then
                listing the month (bill/list), one after another: answers, latencies, failures,
                time-outs, and whether every bill the server confirmed is in the store afterwards.
+               With --per-upload N each upload carries N bills: the client's N newest again (an
+               edit each, half of them an older edit the server keeps its version of) after the
+               first upload, and N new ones.
 
   mix          for each number of clients (16, 64 and 256) and each store, a server of its own:
                every client registers (a verification code from the server's console, then the
@@ -27,7 +30,7 @@ Starts build/bin/pennora-local-server with the demo data in a folder of its own 
                (import/confirmresult) on each store: how long the reading and the keeping take.
 
     python3 bench/server_load.py [--build build] [--port 18799] [--request-timeout 30]
-    python3 bench/server_load.py --scenario upload-list [--store sqlite|postgresql] [--duration 20]
+    python3 bench/server_load.py --scenario upload-list [--store sqlite|postgresql] [--duration 20] [--per-upload 1]
     python3 bench/server_load.py --scenario mix [--stores sqlite,postgresql] [--counts 16,64,256] [--duration 20]
     python3 bench/server_load.py --scenario import [--stores sqlite,postgresql] [--bills 20000]
 
@@ -207,7 +210,7 @@ async def many_clients(port: int, settings: dict, clients: int, calls: int, logg
     print(f"  calls:  {percentiles(latencies)}")
 
 
-async def upload_and_list(port: int, settings: dict, clients: int, duration: float) -> tuple:
+async def upload_and_list(port: int, settings: dict, clients: int, duration: float, per_upload: int = 1) -> tuple:
     """Each client, until the time is up: uploads one new bill, then lists the month. Returns
     the ids of the bills the server confirmed (named in "new_ids" or "update_ids") and the
     count of failures and time-outs."""
@@ -226,23 +229,37 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
     async def one(n: int, client: Client):
         nonlocal failures, timeouts
         serial = 0
+        last = []
         try:
             while time.monotonic() < deadline:
-                serial += 1
-                bill_id = 700000000000000000 + n * 1000000 + serial
                 now = int(time.time())
-                bill = {"id": bill_id, "bookid": -1, "type": 0, "money": round(1 + serial * 0.01, 2), "cateid": 0,
-                        "time": now, "createtime": now, "updatetime": now, "remark": f"load {n}/{serial}"}
+                batch = []
+                for k, old in enumerate(last):
+                    # The client's newest bills again: an edit each, every other one older than
+                    # what the server holds (it keeps its version).
+                    batch.append(dict(old, remark=old["remark"] + " *",
+                                      updatetime=old["updatetime"] + (1 if k % 2 == 0 else -1)))
+                fresh = []
+                for _ in range(per_upload):
+                    serial += 1
+                    bill_id = 700000000000000000 + n * 1000000 + serial
+                    fresh.append({"id": bill_id, "bookid": -1, "type": 0, "money": round(1 + serial * 0.01, 2),
+                                  "cateid": 0, "time": now, "createtime": now, "updatetime": now,
+                                  "remark": f"load {n}/{serial}"})
+                batch += fresh
+                if per_upload > 1:
+                    last = fresh
                 started = time.monotonic()
                 status, envelope = await client.call(
-                    "bill/syncall", {"v": json.dumps({"bills": {"changelist": [bill], "dellist": []}})})
+                    "bill/syncall", {"v": json.dumps({"bills": {"changelist": batch, "dellist": []}})})
                 uploads.append(time.monotonic() - started)
                 result = envelope.get("data", {}).get("sync_result", {}).get("bill", {})
                 if envelope.get("ec") != 200 or result.get("has_failed"):
                     failures += 1
                     told.append(f"upload: HTTP {status}, ec {envelope.get('ec')} {envelope.get('em', '')}")
-                elif bill_id in result.get("new_ids", []) + result.get("update_ids", []):
-                    confirmed.add(bill_id)
+                else:
+                    stored = set(result.get("new_ids", []) + result.get("update_ids", []))
+                    confirmed.update(bill["id"] for bill in fresh if bill["id"] in stored)
                 started = time.monotonic()
                 status, envelope = await client.call(
                     "bill/list", {"bookid": "-1", "year": str(today.tm_year), "month": str(today.tm_mon)})
@@ -261,7 +278,8 @@ async def upload_and_list(port: int, settings: dict, clients: int, duration: flo
     started = time.monotonic()
     await asyncio.gather(*(one(n, client) for n, client in enumerate(sessions)))
     wall = time.monotonic() - started
-    print(f"upload-list: {clients} clients for {wall:.1f} s: {len(uploads)} uploads and {len(lists)} lists, "
+    print(f"upload-list: {clients} clients for {wall:.1f} s, {per_upload} new bill(s) an upload: "
+          f"{len(uploads)} uploads and {len(lists)} lists, "
           f"{(len(uploads) + len(lists)) / wall:.0f} answers a second, {failures} failures, {timeouts} time-outs, "
           f"{len(confirmed)} bills confirmed")
     print(f"  uploads: {percentiles(uploads)}")
@@ -691,6 +709,7 @@ def main() -> int:
     parser.add_argument("--stall", type=float, default=3.0)
     parser.add_argument("--bills", type=int, default=20000)
     parser.add_argument("--duration", type=float, default=20)
+    parser.add_argument("--per-upload", type=int, default=1)
     args = parser.parse_args()
     if args.scenario in ("mix", "import"):
         settings = build_settings(args.build)
@@ -739,7 +758,8 @@ def main() -> int:
         print(f"machine: {os.cpu_count()} processors, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}")
         if args.scenario == "upload-list":
             print(f"store: {args.store}")
-            confirmed, failed = asyncio.run(upload_and_list(port, settings, args.clients, args.duration))
+            confirmed, failed = asyncio.run(upload_and_list(port, settings, args.clients, args.duration,
+                                                                args.per_upload))
             print(f"load average afterwards: {os.getloadavg()[0]:.1f}")
             server.send_signal(signal.SIGTERM)
             server.wait(30)

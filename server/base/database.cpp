@@ -199,6 +199,7 @@ QSqlQuery &Database::exec(const QString &sql, const QVariantList &values)
             lockWrites();
     }
     finishLast();
+    ++m_statements;
     // A statement without values runs as it is: PostgreSQL prepares only reads and changes of
     // rows, not transactions, settings or the schema.
     if (values.isEmpty()) {

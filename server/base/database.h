@@ -99,6 +99,9 @@ public:
     static bool writes(const QString &sql);
     // Rows changed by this connection since it was opened (inserts, updates, deletes).
     qint64 changes() const { return m_changes; }
+    // Statements this connection has run since it was opened (each one round trip on PostgreSQL),
+    // transactions' beginnings and ends aside.
+    qint64 statements() const { return m_statements; }
 
     // The column values of the current row of a query as a JSON object.
     static QJsonObject rowObject(const QSqlQuery &query);
@@ -136,4 +139,5 @@ private:
     bool m_lockPending = false;
     Mode m_mode = Mode::Write;
     qint64 m_changes = 0;
+    qint64 m_statements = 0;
 };

@@ -21,13 +21,6 @@ double round2(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-void add(ApiCall &call, const QString &userId, qint64 assetId, double delta)
-{
-    if (assetId <= 0 || delta == 0)
-        return;
-    call.db().exec(QStringLiteral("UPDATE assets SET money=money+? WHERE id=? AND userid=?"), {delta, assetId, userId});
-}
-
 // A debt or loan account's balance, principal and repaid total move together.
 void changeDebt(ApiCall &call, const QString &userId, qint64 assetId,
                 const std::function<void(double &balance, double &principal, double &paid, int stype)> &change)
@@ -58,7 +51,34 @@ void changeDebt(ApiCall &call, const QString &userId, qint64 assetId,
 }
 } // namespace
 
-void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
+namespace Balances {
+// Where a bill's amounts go: to the store at once, or to a batch.
+struct Sink
+{
+    ApiCall &call;
+    Batch *batch = nullptr;
+
+    void add(const QString &userId, qint64 assetId, double delta) const
+    {
+        if (assetId <= 0 || delta == 0)
+            return;
+        if (batch)
+            batch->add(userId, assetId, delta);
+        else
+            call.db().exec(QStringLiteral("UPDATE assets SET money=money+? WHERE id=? AND userid=?"),
+                           {delta, assetId, userId});
+    }
+    // A debt's account is read: what a batch holds goes in first.
+    void beforeDebt() const
+    {
+        if (batch)
+            batch->flush();
+    }
+};
+} // namespace Balances
+
+namespace {
+void applyTo(const Balances::Sink &sink, const QJsonObject &bill, int sign)
 {
     const QString userId = bill.value(QStringLiteral("userid")).toString();
     const int type = bill.value(QStringLiteral("type")).toInt();
@@ -72,19 +92,19 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
     switch (type) {
     case 0:  // spending
     case 10: // interest paid
-        add(call, userId, assetId, -sign * money);
+        sink.add(userId, assetId, -sign * money);
         break;
     case 1:  // income
     case 11: // interest received
     case 20: // refund
-        add(call, userId, assetId, sign * money);
+        sink.add(userId, assetId, sign * money);
         break;
     case 5: // reimbursement: charged now, credited once reimbursed (with the amount reimbursed for it)
     {
-        add(call, userId, assetId, -sign * money);
+        sink.add(userId, assetId, -sign * money);
         const double credited = extra.value(QStringLiteral("baoxiaov")).toDouble(-1.0);
         if (extra.value(QStringLiteral("baoxiaoed")).toInt() == 1)
-            add(call, userId, targetId, sign * (credited >= 0 ? credited : money));
+            sink.add(userId, targetId, sign * (credited >= 0 ? credited : money));
         break;
     }
     case 2: // transfer
@@ -95,13 +115,14 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
         const double in = curr.value(QStringLiteral("tv")).isDouble() ? curr.value(QStringLiteral("tv")).toDouble()
                           : fee < 0                                   ? round2(money - fee)
                                                                       : money;
-        add(call, userId, fromId, -sign * out);
-        add(call, userId, targetId, sign * in);
+        sink.add(userId, fromId, -sign * out);
+        sink.add(userId, targetId, sign * in);
         break;
     }
     case 4: // collecting money lent: the own account receives it
     case 9: // repaying a debt: the own account pays it
-        changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &paid, int stype) {
+        sink.beforeDebt();
+        changeDebt(sink.call, userId, assetId, [&](double &balance, double &principal, double &paid, int stype) {
             if (sign > 0) {
                 // Toward 0 and no further (changeDebt clamps); the total repaid takes it all.
                 balance = round2(balance + (stype == kBorrowed ? money : -money));
@@ -121,22 +142,71 @@ void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
                 balance = round2(balance + (stype == kBorrowed ? -money : money));
         });
         if (type == 4)
-            add(call, userId, targetId, sign * money);
+            sink.add(userId, targetId, sign * money);
         else
-            add(call, userId, fromId, -sign * money);
+            sink.add(userId, fromId, -sign * money);
         break;
     case 6: // borrowing: the debt grows, the own account receives
     case 7: // lending: the loan grows, the own account pays
     {
         const double d = (type == 6 ? -money : money) * sign;
-        changeDebt(call, userId, assetId, [&](double &balance, double &principal, double &, int) {
+        sink.beforeDebt();
+        changeDebt(sink.call, userId, assetId, [&](double &balance, double &principal, double &, int) {
             balance = round2(balance + d);
             principal = round2(principal + d);
         });
-        add(call, userId, type == 6 ? targetId : fromId, type == 6 ? sign * money : -sign * money);
+        sink.add(userId, type == 6 ? targetId : fromId, type == 6 ? sign * money : -sign * money);
         break;
     }
     default:
         break;
     }
+}
+} // namespace
+
+void Balances::apply(ApiCall &call, const QJsonObject &bill, int sign)
+{
+    applyTo(Sink{call}, bill, sign);
+}
+
+void Balances::Batch::apply(const QJsonObject &bill, int sign)
+{
+    applyTo(Sink{m_call, this}, bill, sign);
+}
+
+void Balances::Batch::add(const QString &userId, qint64 assetId, double delta)
+{
+    const QPair<QString, qint64> key{userId, assetId};
+    auto it = m_deltas.find(key);
+    if (it == m_deltas.end()) {
+        m_order.append(key);
+        it = m_deltas.insert(key, {});
+    }
+    it->append(delta);
+}
+
+void Balances::Batch::flush()
+{
+    // "money+?+?…" adds left to right, each sum a double as the column holds it: the same as one
+    // statement per amount. Statements of 64, 32, … 1 amounts keep the texts few.
+    constexpr qsizetype kMost = 64;
+    for (const QPair<QString, qint64> &key : std::as_const(m_order)) {
+        const QList<double> &deltas = m_deltas[key];
+        for (qsizetype first = 0; first < deltas.size();) {
+            qsizetype count = kMost;
+            while (count > deltas.size() - first)
+                count /= 2;
+            QVariantList values;
+            values.reserve(count + 2);
+            for (qsizetype i = first; i < first + count; ++i)
+                values.append(deltas.at(i));
+            values << key.second << key.first;
+            m_call.db().exec(QStringLiteral("UPDATE assets SET money=money") + QStringLiteral("+?").repeated(count) +
+                                 QStringLiteral(" WHERE id=? AND userid=?"),
+                             values);
+            first += count;
+        }
+    }
+    m_order.clear();
+    m_deltas.clear();
 }

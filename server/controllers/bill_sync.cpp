@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,15 @@ const QStringList kColumns{QStringLiteral("bookid"),     QStringLiteral("type"),
                            QStringLiteral("extra"),      QStringLiteral("fromact"),    QStringLiteral("targetact"),
                            QStringLiteral("packid"),     QStringLiteral("platform"),   QStringLiteral("images")};
 
-Upload readUpload(ApiCall &call, const QJsonObject &object)
+// What the bills of one upload look up, kept for the upload: a book's access and what a
+// category id stands for in it do not change while the upload is stored.
+struct Lookups
+{
+    QHash<qint64, Books::Access> books;
+    QHash<QPair<qint64, qint64>, qint64> categories; // (book, uploaded id) -> stored id
+};
+
+Upload readUpload(ApiCall &call, const QJsonObject &object, Lookups &lookups)
 {
     const JsonIn bill(object);
     Upload out;
@@ -65,9 +74,17 @@ Upload readUpload(ApiCall &call, const QJsonObject &object)
     if (remark && remark->size() > Bills::kMaxRemark)
         throw ApiError::badInput(QStringLiteral("账单 %1 的备注过长").arg(out.id));
     out.bookid = bill.integer(QStringLiteral("bookid"), Books::kDefaultBookId);
-    const Books::Access book = Books::require(call, out.bookid);
-    const qint64 cateid =
-        Categories::resolveForBill(call, Books::scope(book, call.userId()), bill.integer(QStringLiteral("cateid"), 0));
+    auto known = lookups.books.constFind(out.bookid);
+    if (known == lookups.books.constEnd())
+        known = lookups.books.insert(out.bookid, Books::require(call, out.bookid));
+    const Books::Access book = *known;
+    const qint64 uploadedCate = bill.integer(QStringLiteral("cateid"), 0);
+    auto cate = lookups.categories.constFind({out.bookid, uploadedCate});
+    if (cate == lookups.categories.constEnd())
+        cate = lookups.categories.insert(
+            {out.bookid, uploadedCate},
+            Categories::resolveForBill(call, Books::scope(book, call.userId()), uploadedCate));
+    const qint64 cateid = *cate;
     const std::optional<QJsonObject> extra = bill.object(QStringLiteral("extra"));
     const std::optional<QJsonArray> images = bill.array(QStringLiteral("images"));
     if (images)
@@ -93,10 +110,149 @@ Upload readUpload(ApiCall &call, const QJsonObject &object)
     return out;
 }
 
-std::optional<QJsonObject> storedBill(ApiCall &call, qint64 id)
+QVariant integerOrNull(const QJsonValue &value)
 {
-    return call.db().row(QStringLiteral("SELECT * FROM bills WHERE id=?"), {id});
+    return value.isNull() || value.isUndefined() ? QVariant() : QVariant(value.toInteger());
 }
+
+// "?, ?, …" of count marks.
+QString marks(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(u',');
+}
+
+// The smallest power of two not below count (at least 1): statements of a few lengths only, so
+// few texts are kept prepared.
+qsizetype roundedUp(qsizetype count)
+{
+    qsizetype out = 1;
+    while (out < count)
+        out *= 2;
+    return out;
+}
+
+// The stored rows of an upload's bills, read many to a statement, and what the upload writes,
+// sent many to a statement before anything reads what it changes (a bill's list form, a bill
+// met again in the upload) and at the end. The balances of plain accounts wait with them; a
+// debt's waits for nothing (Balances::Batch).
+class Writes
+{
+public:
+    Writes(ApiCall &call, const QString &device, qint64 nowMs)
+        : m_call(call), m_device(device), m_nowMs(nowMs), m_balances(call)
+    {}
+
+    // Reads the stored rows of the bills in a few statements.
+    void read(QList<qint64> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        ids.removeIf([&](qint64 id) { return m_rows.contains(id); });
+        constexpr qsizetype kPerStatement = 512;
+        for (qsizetype first = 0; first < ids.size(); first += kPerStatement) {
+            const qsizetype count = qMin(kPerStatement, ids.size() - first);
+            QVariantList values;
+            for (qsizetype i = first; i < first + count; ++i) {
+                values.append(ids.at(i));
+                m_rows.insert(ids.at(i), std::nullopt);
+            }
+            // The last id again up to the statement's length: the same rows.
+            while (values.size() < roundedUp(count))
+                values.append(values.constLast());
+            const QList<QJsonObject> found = m_call.db().rows(
+                QStringLiteral("SELECT * FROM bills WHERE id IN (") + marks(values.size()) + u')', values);
+            for (const QJsonObject &row : found)
+                m_rows.insert(row.value(QStringLiteral("id")).toInteger(), row);
+        }
+    }
+
+    // The bill's stored row as it stands.
+    std::optional<QJsonObject> stored(qint64 id)
+    {
+        if (m_touched.contains(id))
+            flush();
+        auto it = m_rows.constFind(id);
+        if (it == m_rows.constEnd())
+            it = m_rows.insert(id, m_call.db().row(QStringLiteral("SELECT * FROM bills WHERE id=?"), {id}));
+        return *it;
+    }
+
+    // Stores the uploaded bill (new or in place of the stored one), "deleted" and "deltime" as
+    // given. Returns its row as the balances read it.
+    QJsonObject store(const Upload &upload, const QString &userId, int deleted, const QVariant &deltime)
+    {
+        m_upserts.append(QVariantList{upload.id, userId} + upload.values +
+                         QVariantList{deleted, deltime, m_device, m_nowMs});
+        m_touched.insert(upload.id);
+        QJsonObject row{{QStringLiteral("id"), upload.id}, {QStringLiteral("userid"), userId}};
+        for (qsizetype i = 0; i < kColumns.size(); ++i)
+            row.insert(kColumns.at(i), QJsonValue::fromVariant(upload.values.at(i)));
+        return row;
+    }
+
+    // Marks the stored bill deleted (deltime a time or NULL).
+    void markDeleted(qint64 id, const QVariant &deltime)
+    {
+        m_deletions.append({id, deltime});
+        m_touched.insert(id);
+    }
+
+    Balances::Batch &balances() { return m_balances; }
+
+    // Sends what waits; the rows it changed are read again when asked for.
+    void flush()
+    {
+        if (!m_upserts.isEmpty()) {
+            QStringList columns{QStringLiteral("id"), QStringLiteral("userid")};
+            columns += kColumns;
+            columns += QStringList{QStringLiteral("deleted"), QStringLiteral("deltime"), QStringLiteral("changed_dev"),
+                                   QStringLiteral("changed_ms")};
+            QStringList sets;
+            for (qsizetype i = 2; i < columns.size(); ++i)
+                sets.append(columns.at(i) + QStringLiteral("=excluded.") + columns.at(i));
+            m_call.db().insertRows(QStringLiteral("bills"), columns, m_upserts,
+                                   QStringLiteral(" ON CONFLICT (id) DO UPDATE SET ") +
+                                       sets.join(QStringLiteral(", ")));
+            m_upserts.clear();
+        }
+        constexpr qsizetype kPerStatement = 512;
+        for (qsizetype first = 0; first < m_deletions.size(); first += kPerStatement) {
+            const qsizetype count = qMin(kPerStatement, m_deletions.size() - first);
+            QList<QPair<qint64, QVariant>> part = m_deletions.mid(first, count);
+            while (part.size() < roundedUp(count))
+                part.append(part.constLast());
+            QString cases;
+            QVariantList values;
+            for (const auto &[id, deltime] : std::as_const(part)) {
+                cases += QStringLiteral(" WHEN ? THEN ?");
+                values << id << deltime;
+            }
+            values << m_device << m_nowMs;
+            for (const auto &[id, deltime] : std::as_const(part))
+                values << id;
+            m_call.db().exec(QStringLiteral("UPDATE bills SET deleted=1, deltime=CASE id") + cases +
+                                 QStringLiteral(" ELSE deltime END, changed_dev=?, changed_ms=? WHERE id IN (") +
+                                 marks(part.size()) + u')',
+                             values);
+        }
+        m_deletions.clear();
+        m_balances.flush();
+        for (qint64 id : std::as_const(m_touched))
+            m_rows.remove(id);
+        m_touched.clear();
+    }
+
+private:
+    ApiCall &m_call;
+    const QString m_device;
+    const qint64 m_nowMs;
+    QHash<qint64, std::optional<QJsonObject>> m_rows;
+    QSet<qint64> m_touched; // bills with a write waiting
+    QList<QVariantList> m_upserts;
+    QList<QPair<qint64, QVariant>> m_deletions;
+    Balances::Batch m_balances;
+};
+
 // The device the call came from ("devid", as a session keeps it); empty when not known.
 QString deviceOf(ApiCall &call)
 {
@@ -142,14 +298,6 @@ QJsonArray takeNotices(ApiCall &call, const QSet<qint64> &uploaded)
     return out;
 }
 
-// "col=?, …" of the stored columns.
-QString setList()
-{
-    QString sets;
-    for (const QString &column : kColumns)
-        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral("=?");
-    return sets;
-}
 } // namespace
 
 QJsonObject BillSync::Result::toJson() const
@@ -207,13 +355,23 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
     const qint64 nowMs = call.nowMs();
     const QString device = deviceOf(call);
     const int updatetimeAt = int(kColumns.indexOf(QStringLiteral("updatetime")));
+    Writes writes(call, device, nowMs);
+    {
+        QList<qint64> ids = deletions;
+        for (const QJsonValue &value : changes) {
+            if (const std::optional<qint64> id = Json::toInteger(value.toObject().value(QStringLiteral("id"))))
+                ids.append(*id);
+        }
+        writes.read(ids);
+    }
+    Lookups lookups;
     QSet<qint64> uploaded;
     for (const QJsonValue &value : changes) {
         try {
             if (!value.isObject())
                 throw ApiError::badInput(QStringLiteral("账单格式错误"));
-            const Upload upload = readUpload(call, value.toObject());
-            const std::optional<QJsonObject> old = storedBill(call, upload.id);
+            const Upload upload = readUpload(call, value.toObject(), lookups);
+            const std::optional<QJsonObject> old = writes.stored(upload.id);
             if (old && old->value(QStringLiteral("userid")).toString() != call.userId())
                 throw ApiError::forbidden();
             uploaded.insert(upload.id);
@@ -229,11 +387,9 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
                 }
                 // Changed after the deletion: the edit brings the bill back, and the device that
                 // deleted it learns it, with the version it deleted.
+                writes.flush();
                 const std::optional<QJsonObject> deleted = Bills::find(call, upload.id);
-                call.db().exec(QStringLiteral("UPDATE bills SET ") + setList() +
-                                   QStringLiteral(", deleted=0, deltime=NULL, changed_dev=?, changed_ms=? WHERE id=?"),
-                               upload.values + QVariantList{device, nowMs, upload.id});
-                Balances::apply(call, *storedBill(call, upload.id), +1);
+                writes.balances().apply(writes.store(upload, call.userId(), 0, QVariant()), +1);
                 // What other devices lost to the deletion stands again.
                 call.db().exec(QStringLiteral("DELETE FROM bill_notices WHERE userid=? AND billid=? AND reason=?"),
                                {call.userId(), upload.id, kDeletedElsewhere});
@@ -245,13 +401,14 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             }
             if (old) {
                 if (updatetime >= old->value(QStringLiteral("updatetime")).toInteger()) {
-                    Balances::apply(call, *old, -1);
-                    call.db().exec(QStringLiteral("UPDATE bills SET ") + setList() +
-                                       QStringLiteral(", changed_dev=?, changed_ms=? WHERE id=?"),
-                                   upload.values + QVariantList{device, nowMs, upload.id});
-                    Balances::apply(call, *storedBill(call, upload.id), +1);
+                    writes.balances().apply(*old, -1);
+                    writes.balances().apply(writes.store(upload, old->value(QStringLiteral("userid")).toString(),
+                                                         old->value(QStringLiteral("deleted")).toInt(),
+                                                         integerOrNull(old->value(QStringLiteral("deltime")))),
+                                            +1);
                 } else {
                     // The stored version is newer: it stands, and the device learns what it is.
+                    writes.flush();
                     const QJsonArray standing = Bills::list(call, QStringLiteral("b.id=?"), {upload.id});
                     if (!standing.isEmpty())
                         result.keptBills.append(standing.first());
@@ -259,14 +416,7 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
                 result.updateIds.append(upload.id);
                 continue;
             }
-            QString marks;
-            for (qsizetype i = 0; i < kColumns.size(); ++i)
-                marks += QStringLiteral(", ?");
-            call.db().exec(QStringLiteral("INSERT INTO bills (id, userid, ") + kColumns.join(QStringLiteral(", ")) +
-                               QStringLiteral(", changed_dev, changed_ms) VALUES (?, ?") + marks +
-                               QStringLiteral(", ?, ?)"),
-                           QVariantList{upload.id, call.userId()} + upload.values + QVariantList{device, nowMs});
-            Balances::apply(call, *storedBill(call, upload.id), +1);
+            writes.balances().apply(writes.store(upload, call.userId(), 0, QVariant()), +1);
             result.newIds.append(upload.id);
         } catch (const ApiError &error) {
             if (error.ec == ErrorCode::kInternal)
@@ -276,7 +426,7 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
         }
     }
     for (qint64 id : deletions) {
-        const std::optional<QJsonObject> old = storedBill(call, id);
+        const std::optional<QJsonObject> old = writes.stored(id);
         if (old && old->value(QStringLiteral("userid")).toString() != call.userId()) {
             result.failed = true;
             continue;
@@ -294,6 +444,7 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             if (unseen && time->deltime < standingTime) {
                 // The deletion is older than that change: the change stands, and the device
                 // learns what it is.
+                writes.flush();
                 const QJsonArray standing = Bills::list(call, QStringLiteral("b.id=?"), {id});
                 if (!standing.isEmpty())
                     result.keptBills.append(standing.first());
@@ -302,16 +453,16 @@ BillSync::Result BillSync::apply(ApiCall &call, const QJsonArray &changes, const
             // The device whose change this deletion removes unseen learns it, with its version.
             const QString changer = old->value(QStringLiteral("changed_dev")).toString();
             if (unseen && !changer.isEmpty() && changer != device) {
+                writes.flush();
                 if (const std::optional<QJsonObject> version = Bills::find(call, id))
                     notify(call, changer, id, kDeletedElsewhere, *version);
             }
-            Balances::apply(call, *old, -1);
-            call.db().exec(
-                QStringLiteral("UPDATE bills SET deleted=1, deltime=?, changed_dev=?, changed_ms=? WHERE id=?"),
-                {timed ? QVariant(time->deltime) : QVariant(), device, nowMs, id});
+            writes.balances().apply(*old, -1);
+            writes.markDeleted(id, timed ? QVariant(time->deltime) : QVariant());
         }
         result.delIds.append(id);
     }
+    writes.flush();
     result.replaced = takeNotices(call, uploaded);
     return result;
 }

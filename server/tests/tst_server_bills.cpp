@@ -632,6 +632,173 @@ private Q_SLOTS:
         QCOMPARE(own.data.value(QStringLiteral("list")).toArray().size(), 0);
     }
 
+    // One upload carrying every kind of outcome at once: a new bill, an edit, an older edit (the
+    // stored version is kept and told), an edit of a bill deleted before it (brought back), an
+    // edit of a bill deleted at an unknown time (stays deleted), a debt repayment, a bill made and
+    // changed again in the same upload, one that cannot be stored, and deletions (one of a bill
+    // the same upload made). Each bill's outcome and the accounts' balances are those of the
+    // bills applied one after another.
+    void aMixedUploadHasEachBillsOutcome()
+    {
+        const qint64 cash = newAsset(ann, QStringLiteral("现金"), 100);
+        const TestReply made = f->call(
+            QStringLiteral("asset/submit"),
+            {{QStringLiteral("uid"), ann.id},
+             {QStringLiteral("v"), ServerFixture::json(QJsonObject{
+                                       {QStringLiteral("name"), QStringLiteral("张三")},
+                                       {QStringLiteral("icon"), QString()},
+                                       {QStringLiteral("money"), -300},
+                                       {QStringLiteral("incount"), 1},
+                                       {QStringLiteral("type"), 5},
+                                       {QStringLiteral("stype"), 51},
+                                       {QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), -500},
+                                                                            {QStringLiteral("totalpay"), 200}}}})}},
+            ann);
+        const qint64 debt = made.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 time = at(2025, 3, 1);
+        const auto spend = [&](qint64 id, double money, const QString &remark, qint64 updatetime) {
+            QJsonObject out = bill(id, money, time, 0, 0, -1, remark, updatetime);
+            out.insert(QStringLiteral("assetid"), cash);
+            return out;
+        };
+        syncFrom(ann, "dev-B",
+                 {spend(11, 10, QStringLiteral("b11"), 2000), spend(12, 20, QStringLiteral("b12"), 3000),
+                  spend(13, 5, QStringLiteral("b13"), 2000), spend(14, 1, QStringLiteral("b14"), 4000),
+                  spend(15, 1, QStringLiteral("b15"), 4000)});
+        syncFrom(ann, "dev-B", {}, {14},
+                 {{QStringLiteral("14"),
+                   QJsonObject{{QStringLiteral("deltime"), 5000}, {QStringLiteral("updatetime"), 4000}}}});
+        syncFrom(ann, "dev-B", {}, {15});
+        QCOMPARE(balance(cash), 65.0);
+
+        QJsonObject repay = bill(22, 100, time, 0, 9, -1, QStringLiteral("b22"), 2000);
+        repay.insert(QStringLiteral("assetid"), debt);
+        repay.insert(QStringLiteral("fromid"), cash);
+        QJsonObject broken = bill(24, 1, time);
+        broken.insert(QStringLiteral("type"), 8);
+        const QJsonObject result =
+            syncFrom(ann, "dev-A",
+                     {spend(21, 7, QStringLiteral("b21"), 2000), spend(11, 15, QStringLiteral("b11 改"), 2500),
+                      spend(12, 99, QStringLiteral("b12 旧"), 1000), spend(14, 2, QStringLiteral("b14 回来"), 6000),
+                      spend(15, 2, QStringLiteral("b15 改"), 6000), repay, spend(23, 3, QStringLiteral("b23"), 2000),
+                      broken, spend(23, 4, QStringLiteral("b23 改"), 2100)},
+                     {13, 21});
+        QCOMPARE(ids(result.value(QStringLiteral("new_ids"))), (QList<qint64>{21, 22, 23}));
+        QCOMPARE(ids(result.value(QStringLiteral("update_ids"))), (QList<qint64>{11, 12, 14, 15, 23}));
+        QCOMPARE(ids(result.value(QStringLiteral("del_ids"))), (QList<qint64>{13, 21}));
+        QCOMPARE(ids(result.value(QStringLiteral("kept_del_ids"))), QList<qint64>{15});
+        const QJsonArray kept = result.value(QStringLiteral("kept_list")).toArray();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.at(0).toObject().value(QStringLiteral("remark")).toString(), QStringLiteral("b12"));
+        QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), true);
+
+        const auto state = [&](qint64 id) {
+            const QJsonObject stored = row(id);
+            return QStringLiteral("%1 %2 %3")
+                .arg(stored.value(QStringLiteral("remark")).toString())
+                .arg(stored.value(QStringLiteral("money")).toDouble())
+                .arg(stored.value(QStringLiteral("deleted")).toInt());
+        };
+        QCOMPARE(state(11), QStringLiteral("b11 改 15 0"));
+        QCOMPARE(state(12), QStringLiteral("b12 20 0"));
+        QCOMPARE(state(13), QStringLiteral("b13 5 1"));
+        QCOMPARE(state(14), QStringLiteral("b14 回来 2 0"));
+        QVERIFY(row(14).value(QStringLiteral("deltime")).isNull());
+        QCOMPARE(state(15), QStringLiteral("b15 1 1"));
+        QCOMPARE(state(21), QStringLiteral("b21 7 1"));
+        QCOMPARE(state(22), QStringLiteral("b22 100 0"));
+        QCOMPARE(state(23), QStringLiteral("b23 改 4 0"));
+        QCOMPARE(row(24), QJsonObject());
+        QCOMPARE(row(21).value(QStringLiteral("changed_dev")).toString(), QStringLiteral("dev-A"));
+        // 65 - 7 (21) - 5 (11) - 2 (14) - 100 (22) - 4 (23) + 5 (13) + 7 (21)
+        QCOMPARE(balance(cash), -41.0);
+        const QJsonObject debtRow =
+            f->db().row(QStringLiteral("SELECT money, loan FROM assets WHERE id=?"), {debt}).value();
+        const QJsonObject loan =
+            QJsonDocument::fromJson(debtRow.value(QStringLiteral("loan")).toString().toUtf8()).object();
+        QCOMPARE(debtRow.value(QStringLiteral("money")).toDouble(), -200.0);
+        QCOMPARE(loan.value(QStringLiteral("totalpay")).toDouble(), 300.0);
+        // The device whose bill 14 was brought back by a later edit learns it.
+        QCOMPARE(noticesOf(ann, "dev-B"), QStringList{QStringLiteral("1:b14")});
+    }
+
+    // An upload of many bills runs a few statements, not a few per bill: the stored rows are read
+    // many to a statement, the bills stored many to a statement, and what they do to an account's
+    // balance is added in a few. The balances come out as one bill after another makes them.
+    void anUploadOfManyBillsRunsFewStatements_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("200 bills") << 200;
+        QTest::newRow("1,000 bills") << 1000;
+    }
+    void anUploadOfManyBillsRunsFewStatements()
+    {
+        QFETCH(int, count);
+        const qint64 cash = newAsset(ann, QStringLiteral("现金"), 100);
+        const qint64 card = newAsset(ann, QStringLiteral("储蓄卡"), 0.1);
+        const qint64 food = category(ann, QStringLiteral("餐饮"));
+        QVERIFY(food > 0);
+        const qint64 time = at(2025, 3, 1);
+        QJsonArray changes;
+        double cashAfter = 100;
+        double cardAfter = 0.1;
+        for (int i = 0; i < count; ++i) {
+            const double money = 0.1 * (i % 7 + 1);
+            QJsonObject one = bill(1000 + i, money, time + i, i % 2 ? food : 0, i % 3 == 0 ? 1 : 0);
+            one.insert(QStringLiteral("assetid"), i % 2 ? cash : card);
+            changes.append(one);
+            (i % 2 ? cashAfter : cardAfter) += i % 3 == 0 ? money : -money;
+        }
+        const auto statementsOf = [&](const QJsonArray &upload) {
+            const qint64 before = f->db().statements();
+            const QJsonObject result = syncAll(ann, upload);
+            [&] { QCOMPARE(result.value(QStringLiteral("has_failed")).toBool(), false); }();
+            return f->db().statements() - before;
+        };
+        const qint64 first = statementsOf(changes);
+        QVERIFY2(first <= 40, qPrintable(QString::number(first)));
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0")).toInt(), count);
+        QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE cateid=?"), {food}).toInt(), count / 2);
+        QCOMPARE(balance(cash), cashAfter);
+        QCOMPARE(balance(card), cardAfter);
+
+        // Each bill edited (half of them to the other account), then all deleted.
+        QJsonArray edited;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject one = changes.at(i).toObject();
+            one.insert(QStringLiteral("updatetime"), time + count + i);
+            one.insert(QStringLiteral("remark"), QStringLiteral("改 %1").arg(i));
+            if (i % 4 == 1) {
+                const double money = one.value(QStringLiteral("money")).toDouble();
+                one.insert(QStringLiteral("assetid"), card);
+                const double effect = i % 3 == 0 ? money : -money;
+                cashAfter -= effect;
+                cardAfter += effect;
+            }
+            edited.append(one);
+        }
+        const qint64 second = statementsOf(edited);
+        QVERIFY2(second <= 40, qPrintable(QString::number(second)));
+        QCOMPARE(f->db()
+                     .value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE remark LIKE ?"), {QStringLiteral("改 %")})
+                     .toInt(),
+                 count);
+        QCOMPARE(balance(cash), cashAfter);
+        QCOMPARE(balance(card), cardAfter);
+
+        QList<qint64> all;
+        for (int i = 0; i < count; ++i)
+            all << 1000 + i;
+        const qint64 before = f->db().statements();
+        const QJsonObject gone = syncAll(ann, {}, all);
+        const qint64 third = f->db().statements() - before;
+        QVERIFY2(third <= 40, qPrintable(QString::number(third)));
+        QCOMPARE(ids(gone.value(QStringLiteral("del_ids"))), all);
+        QCOMPARE(liveBills(), 0);
+        QCOMPARE(balance(cash), 100.0);
+        QCOMPARE(balance(card), 0.1);
+    }
+
     void billsMoveTheBalancesOfTheirAccounts()
     {
         const qint64 cash = newAsset(ann, QStringLiteral("现金"), 100);
