@@ -210,9 +210,16 @@ public:
             QStringList sets;
             for (qsizetype i = 2; i < columns.size(); ++i)
                 sets.append(columns.at(i) + QStringLiteral("=excluded.") + columns.at(i));
-            m_call.db().insertRows(QStringLiteral("bills"), columns, m_upserts,
-                                   QStringLiteral(" ON CONFLICT (id) DO UPDATE SET ") +
-                                       sets.join(QStringLiteral(", ")));
+            const QString tail = QStringLiteral(" ON CONFLICT (id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+            // Statements of 128, 64, … 1 rows (a row may not come twice in one), so few texts are
+            // kept prepared.
+            for (qsizetype first = 0; first < m_upserts.size();) {
+                qsizetype count = 128;
+                while (count > m_upserts.size() - first)
+                    count /= 2;
+                m_call.db().insertRows(QStringLiteral("bills"), columns, m_upserts.mid(first, count), tail);
+                first += count;
+            }
             m_upserts.clear();
         }
         constexpr qsizetype kPerStatement = 512;

@@ -749,6 +749,9 @@ private Q_SLOTS:
             changes.append(one);
             (i % 2 ? cashAfter : cardAfter) += i % 3 == 0 ? money : -money;
         }
+        // A statement for every 128 bills stored and every 64 amounts of an account, and the
+        // call's own few (was about six a bill).
+        const qint64 most = 20 + count / 20;
         const auto statementsOf = [&](const QJsonArray &upload) {
             const qint64 before = f->db().statements();
             const QJsonObject result = syncAll(ann, upload);
@@ -756,7 +759,7 @@ private Q_SLOTS:
             return f->db().statements() - before;
         };
         const qint64 first = statementsOf(changes);
-        QVERIFY2(first <= 40, qPrintable(QString::number(first)));
+        QVERIFY2(first <= most, qPrintable(QString::number(first)));
         QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE deleted=0")).toInt(), count);
         QCOMPARE(f->db().value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE cateid=?"), {food}).toInt(), count / 2);
         QCOMPARE(balance(cash), cashAfter);
@@ -778,7 +781,7 @@ private Q_SLOTS:
             edited.append(one);
         }
         const qint64 second = statementsOf(edited);
-        QVERIFY2(second <= 40, qPrintable(QString::number(second)));
+        QVERIFY2(second <= most, qPrintable(QString::number(second)));
         QCOMPARE(f->db()
                      .value(QStringLiteral("SELECT COUNT(*) FROM bills WHERE remark LIKE ?"), {QStringLiteral("改 %")})
                      .toInt(),
@@ -792,7 +795,7 @@ private Q_SLOTS:
         const qint64 before = f->db().statements();
         const QJsonObject gone = syncAll(ann, {}, all);
         const qint64 third = f->db().statements() - before;
-        QVERIFY2(third <= 40, qPrintable(QString::number(third)));
+        QVERIFY2(third <= most, qPrintable(QString::number(third)));
         QCOMPARE(ids(gone.value(QStringLiteral("del_ids"))), all);
         QCOMPARE(liveBills(), 0);
         QCOMPARE(balance(cash), 100.0);
