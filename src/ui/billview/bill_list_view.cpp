@@ -324,6 +324,7 @@ void BillListView::showEvent(QShowEvent *event)
     QAbstractScrollArea *area = nullptr;
     for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
         area = qobject_cast<QAbstractScrollArea *>(w);
+    m_outerArea = area;
     QScrollBar *bar = area ? area->verticalScrollBar() : nullptr;
     if (bar == m_outerScroll)
         return;
@@ -332,6 +333,36 @@ void BillListView::showEvent(QShowEvent *event)
     m_outerScroll = bar;
     if (bar)
         connect(bar, &QScrollBar::valueChanged, this, &BillListView::closeSwipe);
+}
+
+QModelIndex BillListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const bool page = action == MovePageDown || action == MovePageUp;
+    CursorAction move = action;
+    QModelIndex to;
+    if (page && current.isValid() && m_outerArea && verticalScrollBar()->maximum() == 0) {
+        // The list does not scroll itself (the page around it does): its own height holds all
+        // its rows, so a page is the height the page shows, less a row that stays in sight.
+        const QRect rect = visualRect(current);
+        const int step = qMax(rect.height(), m_outerArea->viewport()->height() - rect.height());
+        const int y = rect.center().y() + (action == MovePageDown ? step : -step);
+        to = indexAt(QPoint(rect.center().x(), qBound(0, y, viewport()->height() - 1)));
+        if (!to.isValid()) {
+            move = action == MovePageDown ? MoveEnd : MoveHome;
+            to = QListView::moveCursor(move, modifiers);
+        }
+    } else {
+        to = QListView::moveCursor(action, modifiers);
+    }
+    // Past hidden rows, onward in the direction of the move; the current row when none is left.
+    const bool down = move == MoveHome || move == MoveDown || move == MovePageDown || move == MoveNext;
+    const int rows = m_model->rowCount();
+    for (int row = to.row(); to.isValid() && isRowHidden(row);) {
+        row += down ? 1 : -1;
+        to = row >= 0 && row < rows ? m_model->index(row) : QModelIndex();
+    }
+    return to.isValid() ? to : current;
 }
 
 void BillListView::mousePressEvent(QMouseEvent *event)

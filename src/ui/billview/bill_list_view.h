@@ -127,6 +127,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Hidden rows (a header shown by the page instead) are passed over; in a page that scrolls
+    // the list (as tall as its rows), Page Down and Page Up move by the page's height.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void onClicked(const QModelIndex &index);
@@ -143,6 +146,7 @@ private:
     bool m_swiping = false;
     QPersistentModelIndex m_swipeIndex;
     QPointer<QScrollBar> m_outerScroll;
+    QPointer<QAbstractScrollArea> m_outerArea;
     // Where the last press began (a tap on a row's box).
     QPoint m_checkPressPos;
 };

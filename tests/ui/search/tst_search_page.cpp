@@ -864,6 +864,58 @@ private Q_SLOTS:
         closeSheet(sheet);
     }
 
+    // Page Down and Page Up move the keyboard's row by a screenful of the page, as the page
+    // scrolls (the list is as tall as its rows, so its own height is no screenful).
+    void pageKeysMoveByAScreen()
+    {
+        start(QSize(760, 560));
+        login();
+        QList<Bill> bills;
+        for (int i = 0; i < 300; ++i)
+            bills << stored(1000 + i, 1, QStringLiteral("a %1").arg(i), QDate(2026, 1, 1).addDays(i % 130));
+        QVERIFY(BillDao().saveAll(bills));
+        SearchPage *p = open();
+        type(p, QStringLiteral("a"));
+        QTRY_VERIFY(p->summary()->isVisible());
+        BillListView *view = p->resultsView();
+        QTRY_VERIFY(view->isVisible());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home);
+        const int first = view->currentIndex().row();
+        QCOMPARE(first, 1);
+        const int rowHeight = view->visualRect(view->currentIndex()).height();
+        QVERIFY(rowHeight > 0);
+        const int screen = p->scrollArea()->viewport()->height() / rowHeight;
+        const auto inSight = [&] {
+            const QRect current = view->visualRect(view->currentIndex());
+            const QRect inPage(view->viewport()->mapTo(p->scrollArea()->viewport(), current.topLeft()), current.size());
+            return p->scrollArea()->viewport()->rect().contains(inPage);
+        };
+
+        QTest::keyClick(view, Qt::Key_PageDown);
+        const int down = view->currentIndex().row();
+        QVERIFY2(down > first && down <= first + screen,
+                 qPrintable(QStringLiteral("row %1 after Page Down from %2 (a screen holds %3 rows)")
+                                .arg(down)
+                                .arg(first)
+                                .arg(screen)));
+        QTRY_VERIFY(inSight());
+        QTest::keyClick(view, Qt::Key_PageDown);
+        const int twice = view->currentIndex().row();
+        QVERIFY2(twice > down && twice <= down + screen,
+                 qPrintable(QStringLiteral("row %1 after Page Down from %2").arg(twice).arg(down)));
+        QTRY_VERIFY(inSight());
+        QTest::keyClick(view, Qt::Key_PageUp);
+        const int up = view->currentIndex().row();
+        QVERIFY2(up < twice && up >= twice - screen,
+                 qPrintable(QStringLiteral("row %1 after Page Up from %2").arg(up).arg(twice)));
+        QTRY_VERIFY(inSight());
+        // Up at the top: the first bill (the group's row above it is hidden).
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(view->currentIndex().row(), first);
+    }
+
     // 20,000 found bills: the summary counts and adds up all of them, the list shows them a
     // hundred at a time (no row widget is made), the next hundred when the page is scrolled
     // to the end or the keyboard walks there.
