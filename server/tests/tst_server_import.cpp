@@ -633,6 +633,9 @@ private Q_SLOTS:
         const QString bobFile = upload(bob, "date,amount\r\n2026-03-02,6\r\n");
         const quint16 port = f->server().port();
         const qint64 now = f->context().nowMs();
+        // Each request of its own id (one made a millisecond later than the one before): two
+        // requests of one session with the same id are one request sent twice.
+        qint64 madeAt = now;
         const auto submitOver = [&](RawClient &client, const TestUser &user, const QString &key, const char *device) {
             client.send(signedPost(QStringLiteral("import/submitfile"),
                                    {{QStringLiteral("uid"), user.id},
@@ -640,7 +643,7 @@ private Q_SLOTS:
                                     {QStringLiteral("v"), key},
                                     {QStringLiteral("pt"), QStringLiteral("2")},
                                     {QStringLiteral("filename"), QStringLiteral("bills.xlsx")}},
-                                   now, port, device, user.token.toUtf8()));
+                                   madeAt++, port, device, user.token.toUtf8()));
         };
         RawClient first(port);
         submitOver(first, ann, longFile, "device-1");
