@@ -16,7 +16,7 @@
 #include "ui/auth/security_protect_option_sheet.h"
 #include "ui/base/leave_guard.h"
 #include "ui/bill/submit_bill_page.h"
-#include "ui/billview/bill_item_widget.h"
+#include "ui/billview/bill_list_view.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/home_page/main_left_side.h"
 #include "ui/home_page/main_right_content.h"
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QTest::newRow("amount typed, Esc: stays with it") << "42"
                                                           << "esc";
         QTest::newRow("amount typed, 不保存: leaves, nothing stored") << "42"
-                                                                     << "discard";
+                                                                      << "discard";
         QTest::newRow("amount typed, Enter: the bill is saved") << "42"
                                                                 << "enter";
     }
@@ -490,7 +490,18 @@ private Q_SLOTS:
         const auto windowTexts = [this] { return Flow::shownTexts(f->window()).join(u'|'); };
         press(Qt::Key_Return);
         QTRY_VERIFY2(windowTexts().contains(QStringLiteral("账单列表")), qPrintable(windowTexts()));
-        QTRY_COMPARE(Flow::visibleChildren<BillItemWidget>(f->window()).size(), 2); // 午饭 and 地铁
+        // The category's bills in the sheet's list: 午饭 and 地铁.
+        const auto sheetRemarks = [this] {
+            QStringList remarks;
+            BillListView *view = Flow::visibleChild<BillListView>(f->window(), QStringLiteral("billSheetList"));
+            for (int row = 0, n = view ? view->billModel()->rowCount() : 0; row < n; ++row) {
+                if (const Bill *bill = view->billModel()->billAt(row); bill && !view->isRowHidden(row))
+                    remarks << bill->remark.value_or(QString());
+            }
+            remarks.sort();
+            return remarks;
+        };
+        QTRY_COMPARE(sheetRemarks(), (QStringList{QStringLiteral("午饭"), QStringLiteral("地铁")}));
         f->shot(QStringLiteral("statistics-keys-category-bills"));
         press(Qt::Key_Escape);
         QTRY_VERIFY(!windowTexts().contains(QStringLiteral("账单列表")));
