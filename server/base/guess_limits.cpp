@@ -18,6 +18,10 @@ const GuessLimits::Rule GuessLimits::kAddress{20, 1000, 15 * kMinute, 60 * kMinu
 // A person finds an address of their own registered now and then; a list of addresses tried one
 // by one is slowed down.
 const GuessLimits::Rule GuessLimits::kLookups{10, 1000, 15 * kMinute, 60 * kMinute, false, false};
+// A person's own device or address: the account's rule, counted apart.
+const GuessLimits::Rule GuessLimits::kOwnCount{5, 1000, 15 * kMinute, 60 * kMinute, true, true};
+// Fifty failures an hour at one account from addresses that each keep their own count.
+const GuessLimits::Rule GuessLimits::kAccountCeiling{50, 1000, 15 * kMinute, 60 * kMinute, false, true};
 
 GuessLimits::Try::Try(GuessLimits &limits, QList<Key> keys, qint64 nowMs)
     : m_limits(&limits), m_keys(std::move(keys)), m_nowMs(nowMs)
@@ -57,6 +61,8 @@ qint64 GuessLimits::waitFor(const QList<Key> &keys, qint64 nowMs, bool *heldByUn
     qint64 wait = 0;
     bool onlyUnderWay = true;
     for (const Key &key : keys) {
+        if (!key.blocks)
+            continue;
         const auto it = m_entries.find(key.name);
         if (it == m_entries.end())
             continue;
@@ -134,7 +140,7 @@ void GuessLimits::end(const QList<Key> &keys, qint64 nowMs, bool success)
         if (!success) {
             ++entry.failures;
             entry.lastFailureMs = qMax(entry.lastFailureMs, nowMs);
-        } else if (key.rule->successForgets) {
+        } else if (key.rule->successForgets && key.blocks) {
             entry.failures = 0;
         }
         if (entry.failures == 0 && entry.inFlight == 0)

@@ -35,11 +35,22 @@ public:
     // Lookups that found a registered address (verification codes asked for), from one client
     // address: what a list of addresses tried one by one would find.
     static const Rule kLookups;
+    // Wrong passwords of one account from one device that logged in to it before (it shows the
+    // key it got then), or from one client address that failed at no other account: their own
+    // count, so that a stranger's guesses at the account do not keep its owner out.
+    static const Rule kOwnCount;
+    // Wrong passwords of one account from addresses with their own count: past its free tries
+    // (guesses from many addresses, also at once) only the account's known devices keep their
+    // own count. A right password does not forget these.
+    static const Rule kAccountCeiling;
 
     struct Key
     {
         QString name;
         const Rule *rule;
+        // Whether the key holds a try back; one that does not still counts its failures, and a
+        // right answer does not forget them.
+        bool blocks = true;
     };
 
     // One try under way for some keys. It counts as a failure unless succeeded() is called.

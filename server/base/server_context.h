@@ -90,6 +90,10 @@ public:
     GuessLimits &guessLimits() { return m_guessLimits; }
     // The signed requests answered lately (no request is answered twice).
     RequestIds &requestIds() { return m_requestIds; }
+    // The secret the keys of devices that logged in are made with (drawn from the key file);
+    // empty: no device gets a key.
+    const QByteArray &deviceKeySecret() const { return m_deviceKeySecret; }
+    void setDeviceKeySecret(const QByteArray &secret) { m_deviceKeySecret = secret; }
 
     // The server's address as clients reach it ("http://127.0.0.1:<port>/"), for addresses
     // the replies hand out (category icons).
@@ -123,6 +127,7 @@ private:
     QMutex m_connectionsMutex;
     std::map<QThread *, std::unique_ptr<Database>> m_connections;
     QString m_baseUrl;
+    QByteArray m_deviceKeySecret;
     std::atomic<qint64> m_clockShiftMs = 0;
     std::atomic<qint64> m_frozenMs = 0;
     QTimeZone m_zone;

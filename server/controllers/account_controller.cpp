@@ -12,7 +12,9 @@
 #include "controllers/static_urls.h"
 #include "controllers/users.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
 
 namespace {
 Users::Account requireAccount(const QString &text)
@@ -32,14 +34,43 @@ QString requirePasswordDigest(const QString &digest)
     return digest;
 }
 
-// The reply of every way in: the user, a new session token and the user's server settings.
+// The key of a device that logged in to the user with the password of that hash: it shows at
+// a later login that the device is the user's own (a new password ends the keys of the old one).
+// Empty without a device id.
+QByteArray deviceKey(ApiCall &call, const QString &userId, const QByteArray &deviceId, const QString &passwordHash)
+{
+    const QByteArray &secret = call.context().deviceKeySecret();
+    if (secret.isEmpty() || deviceId.isEmpty())
+        return QByteArray();
+    return QMessageAuthenticationCode::hash(userId.toUtf8() + '\n' + deviceId + '\n' + passwordHash.toUtf8(), secret,
+                                            QCryptographicHash::Sha256)
+        .toHex();
+}
+
+bool sameSecret(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= char(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// The reply of every way in: the user, a new session token, the user's server settings, and the
+// key of the device for its later logins ("devkey").
 ApiReply loginReply(ApiCall &call, const QJsonObject &userRow)
 {
     const QString userId = userRow.value(QStringLiteral("id")).toString();
     const QString token = Sessions::start(call, userId);
-    return ApiReply::ok({{QStringLiteral("user"), Users::toJson(call, userRow)},
-                         {QStringLiteral("token"), token},
-                         {QStringLiteral("userconfigs"), Users::configs(call.db(), userId)}});
+    QJsonObject data{{QStringLiteral("user"), Users::toJson(call, userRow)},
+                     {QStringLiteral("token"), token},
+                     {QStringLiteral("userconfigs"), Users::configs(call.db(), userId)}};
+    const QByteArray key =
+        deviceKey(call, userId, call.header("devid"), userRow.value(QStringLiteral("pwd")).toString());
+    if (!key.isEmpty())
+        data.insert(QStringLiteral("devkey"), QString::fromLatin1(key));
+    return ApiReply::ok(data);
 }
 
 constexpr int kPlatformWeChat = 7;
@@ -47,6 +78,41 @@ constexpr int kPlatformWeChat = 7;
 GuessLimits::Key addressKey(const ApiCall &call)
 {
     return {QStringLiteral("address:") + call.clientAddress(), &GuessLimits::kAddress};
+}
+
+// What a login's failure counts toward and what may hold it back. Every failure counts for the
+// account (against spraying and guesses from many addresses) and for the client address. A
+// device that logged in to this account before (its device id with the key it got then) is held
+// back only by its own count; so is an address that failed at no other account, while the
+// account's failures stay below a ceiling. A stranger who knows the account's e-mail so keeps
+// only their own tries waiting, not the owner's.
+QList<GuessLimits::Key> loginKeys(ApiCall &call, const QString &account, const std::optional<QJsonObject> &user)
+{
+    const QString accountKey = QStringLiteral("password:") + account;
+    GuessLimits::Key address = addressKey(call);
+    const QByteArray deviceId = call.header("devid");
+    const QByteArray shown = call.header("Devkey");
+    if (user && !deviceId.isEmpty() && !shown.isEmpty()) {
+        const QByteArray expected = deviceKey(call, user->value(QStringLiteral("id")).toString(), deviceId,
+                                              user->value(QStringLiteral("pwd")).toString());
+        if (!expected.isEmpty() && sameSecret(expected, shown)) {
+            address.blocks = false;
+            return {{accountKey, &GuessLimits::kAccount, false},
+                    {accountKey + QStringLiteral("\ndevice:") + QString::fromLatin1(deviceId.toHex()),
+                     &GuessLimits::kOwnCount},
+                    address};
+        }
+    }
+    // The address's failures at this account (all of them: a right password does not forget
+    // these), and its own count there, which holds its tries back.
+    const GuessLimits &limits = call.context().guessLimits();
+    const QString here = accountKey + QStringLiteral("\nfailed from:") + call.clientAddress();
+    const QString own = accountKey + QStringLiteral("\naddress:") + call.clientAddress();
+    const GuessLimits::Key counted{here, &GuessLimits::kOwnCount, false};
+    const int elsewhere = limits.failures(address.name) - limits.failures(here);
+    if (elsewhere <= 0 && limits.failures(accountKey) < GuessLimits::kAccountCeiling.freeTries)
+        return {{accountKey, &GuessLimits::kAccountCeiling}, {own, &GuessLimits::kOwnCount}, counted, address};
+    return {{accountKey, &GuessLimits::kAccount}, counted, address};
 }
 
 // Everything a user keeps here goes, the user row last (its sessions, settings, accounts, cards,
@@ -86,9 +152,8 @@ ApiReply AccountController::login(ApiCall &call)
     const Users::Account account = requireAccount(call.requireText(QStringLiteral("v")));
     const QString digest = call.requireText(QStringLiteral("pwd"));
     // Failures count for the account, known or not, and for the client's address.
-    GuessLimits::Try attempt =
-        call.beginGuess({{QStringLiteral("password:") + account.value, &GuessLimits::kAccount}, addressKey(call)});
     const std::optional<QJsonObject> user = Users::findByAccount(call.db(), account);
+    GuessLimits::Try attempt = call.beginGuess(loginKeys(call, account.value, user));
     // An unknown account costs the same hash as a known one.
     static const QString unknown = Passwords::hash(QStringLiteral("0"), call.context().options().passwordIterations);
     const QString stored = user ? user->value(QStringLiteral("pwd")).toString() : unknown;

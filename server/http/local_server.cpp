@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -145,6 +146,8 @@ bool LocalServer::start(QString *error)
         return false;
     }
     m_localKey = *key;
+    m_context->setDeviceKeySecret(
+        QMessageAuthenticationCode::hash("pennora-login-devices", m_localKey, QCryptographicHash::Sha256));
     QString dbError;
     const StoreTarget store = options.store.isPostgres() || !options.store.file.isEmpty()
                                   ? options.store

@@ -81,9 +81,12 @@ private Q_SLOTS:
         f->context().shiftClock(3999);
         QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 429);
         f->context().shiftClock(1);
-        // The right password ends the account's count: the owner has the free tries again.
+        // The right password ends the count that held it back (the address's own at the account,
+        // which failed nowhere else): the owner has the free tries again. The account's count,
+        // kept against guesses from many addresses, stays until its quiet hour.
         QCOMPARE(login(ann.account, QStringLiteral("secret1")).ec, 200);
-        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com")), 0);
+        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com\naddress:192.0.2.1")), 0);
+        QCOMPARE(f->context().guessLimits().failures(QStringLiteral("password:ann@example.com")), 7);
         for (int i = 0; i < 5; ++i)
             QCOMPARE(login(ann.account, QStringLiteral("typo%1").arg(i)).ec, 400);
         // A quiet hour forgets the failures: the next one counts as the first.
@@ -102,8 +105,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("probeFrom");
         QTest::addColumn<int>("ec");
         QTest::newRow("one account, one address: refused there") << 1 << 1 << 5 << 1 << 429;
-        QTest::newRow("one account, one address: refused elsewhere too") << 1 << 1 << 5 << 9 << 429;
-        QTest::newRow("one account, five addresses") << 1 << 5 << 5 << 9 << 429;
+        // An address that failed nowhere keeps its own count: one who knows the account's name
+        // cannot keep its owner out (see aStrangerDoesNotKeepTheOwnerOut).
+        QTest::newRow("one account, one address: heard elsewhere") << 1 << 1 << 5 << 9 << 200;
+        QTest::newRow("one account, five addresses: heard elsewhere") << 1 << 5 << 5 << 9 << 200;
+        QTest::newRow("one account, five addresses: refused at one of them") << 1 << 5 << 25 << 1 << 429;
         QTest::newRow("one account, four failures") << 1 << 1 << 4 << 1 << 200;
         QTest::newRow("twenty accounts, one address: the address waits") << 20 << 1 << 20 << 1 << 429;
         QTest::newRow("twenty accounts, one address: others are heard") << 20 << 1 << 20 << 9 << 200;
@@ -126,6 +132,109 @@ private Q_SLOTS:
             QCOMPARE(login(account, QStringLiteral("guess%1").arg(i), 1 + i % addresses).ec, 400);
         }
         QCOMPARE(login(ann.account, QStringLiteral("secret1"), probeFrom).ec, ec);
+    }
+
+    // A stranger who knows Ann's e-mail guesses at her account until the account waits. Ann still
+    // gets in from her device (its id and the key it got at an earlier login), from any address,
+    // and from an address that failed at no other account; the stranger's own tries keep
+    // waiting, a key that is not that device's counts for nothing, and guesses from many
+    // addresses leave only her devices their own count.
+    void aStrangerDoesNotKeepTheOwnerOut_data()
+    {
+        QTest::addColumn<int>("strangerAddresses"); // the guesses at Ann's account come from these
+        QTest::addColumn<int>("failures");          // wrong passwords at Ann's account
+        QTest::addColumn<bool>("probeSprayed");     // the probe's address failed at other accounts
+        QTest::addColumn<int>("probeFrom");         // 1: the stranger's (first) address
+        QTest::addColumn<QString>("key");           // what the probe shows: hers, none, made-up, other device
+        QTest::addColumn<int>("ec");
+        QTest::newRow("her device at the stranger's address") << 1 << 8 << false << 1 << "hers" << 200;
+        QTest::newRow("her device elsewhere") << 1 << 8 << false << 9 << "hers" << 200;
+        QTest::newRow("an address that failed nowhere") << 1 << 8 << false << 9 << "none" << 200;
+        QTest::newRow("the stranger's address, no key") << 1 << 8 << false << 1 << "none" << 429;
+        QTest::newRow("the stranger's address, a made-up key") << 1 << 8 << false << 1 << "made-up" << 429;
+        QTest::newRow("the stranger's address, her key with another device id")
+            << 1 << 8 << false << 1 << "other device" << 429;
+        QTest::newRow("an address that guessed at other accounts") << 1 << 8 << true << 9 << "none" << 429;
+        QTest::newRow("her device at an address that guessed at other accounts")
+            << 1 << 8 << true << 9 << "hers" << 200;
+        QTest::newRow("guesses from sixty addresses, a new address") << 60 << 60 << false << 99 << "none" << 429;
+        QTest::newRow("guesses from sixty addresses, her device") << 60 << 60 << false << 99 << "hers" << 200;
+    }
+    void aStrangerDoesNotKeepTheOwnerOut()
+    {
+        QFETCH(int, strangerAddresses);
+        QFETCH(int, failures);
+        QFETCH(bool, probeSprayed);
+        QFETCH(int, probeFrom);
+        QFETCH(QString, key);
+        QFETCH(int, ec);
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        const auto loginAs = [&](const QString &password, int from, const QByteArray &device,
+                                 const QByteArray &deviceKey) {
+            ServerFixture::Options options;
+            options.peer = address(from);
+            options.deviceId = device;
+            if (!deviceKey.isEmpty())
+                options.headers.append({"Devkey", deviceKey});
+            return f->call(
+                QStringLiteral("account/login"),
+                {{QStringLiteral("v"), ann.account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}}, nullptr,
+                options);
+        };
+        // Her phone logged in before, and keeps the key it got.
+        const TestReply earlier = loginAs(QStringLiteral("secret1"), 7, "ann-phone", QByteArray());
+        QCOMPARE(earlier.ec, 200);
+        const QByteArray herKey = earlier.data.value(QStringLiteral("devkey")).toString().toLatin1();
+        QCOMPARE(herKey.size(), 64);
+
+        for (int i = 0; i < failures; ++i) {
+            const int result =
+                loginAs(QStringLiteral("guess%1").arg(i), 1 + i % strangerAddresses, "stranger", QByteArray()).ec;
+            QVERIFY2(result == 400 || result == 429, qPrintable(QString::number(result)));
+        }
+        if (probeSprayed) {
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(login(QStringLiteral("nobody%1@example.com").arg(i), QStringLiteral("guess"), probeFrom).ec,
+                         400);
+        }
+        QByteArray device = "ann-phone";
+        QByteArray shown;
+        if (key == u"hers") {
+            shown = herKey;
+        } else if (key == u"made-up") {
+            shown = QByteArray(64, 'a');
+        } else if (key == u"other device") {
+            shown = herKey;
+            device = "stranger";
+        }
+        QCOMPARE(loginAs(QStringLiteral("secret1"), probeFrom, device, shown).ec, ec);
+        // The stranger still waits at the first address.
+        QCOMPARE(loginAs(QStringLiteral("secret1"), 1, "stranger", QByteArray()).ec, 429);
+    }
+
+    // Her device's own count holds too: guesses with its key wait like any.
+    void aDevicesOwnCountHolds()
+    {
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        const auto loginAs = [&](const QString &password, const QByteArray &deviceKey, int from = 7) {
+            ServerFixture::Options options;
+            options.peer = address(from);
+            options.deviceId = "ann-phone";
+            if (!deviceKey.isEmpty())
+                options.headers.append({"Devkey", deviceKey});
+            return f->call(
+                QStringLiteral("account/login"),
+                {{QStringLiteral("v"), ann.account}, {QStringLiteral("pwd"), ServerFixture::digest(password)}}, nullptr,
+                options);
+        };
+        const QByteArray key =
+            loginAs(QStringLiteral("secret1"), QByteArray()).data.value(QStringLiteral("devkey")).toString().toLatin1();
+        QVERIFY(!key.isEmpty());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(loginAs(QStringLiteral("guess%1").arg(i), key).ec, 400);
+        QCOMPARE(loginAs(QStringLiteral("secret1"), key).ec, 429);
+        f->context().shiftClock(1000);
+        QCOMPARE(loginAs(QStringLiteral("secret1"), key).ec, 200);
     }
 
     void invitationCodeGuessesAreLimited()
@@ -190,7 +299,9 @@ private Q_SLOTS:
         QTest::newRow("right passwords from many addresses") << 0 << 32 << 0 << true << 32 << 0 << 0;
         QTest::newRow("right passwords after four failures") << 4 << 32 << 0 << false << 32 << 0 << 0;
         QTest::newRow("guesses at once") << 0 << 0 << 32 << false << 0 << 5 << 27;
-        QTest::newRow("guesses from many addresses") << 0 << 0 << 32 << true << 0 << 5 << 27;
+        // Addresses that failed nowhere keep their own count, up to the account's ceiling of fifty.
+        QTest::newRow("guesses from many addresses") << 0 << 0 << 32 << true << 0 << 32 << 0;
+        QTest::newRow("guesses from more addresses than the ceiling") << 0 << 0 << 60 << true << 0 << 50 << 10;
         QTest::newRow("guesses after four failures") << 4 << 0 << 32 << false << 0 << 1 << 31;
         QTest::newRow("right passwords while the delay lasts") << 5 << 32 << 0 << false << 0 << 0 << 32;
     }

@@ -97,6 +97,39 @@ private Q_SLOTS:
         QCOMPARE(env->toasts().texts(), QStringList{QStringLiteral("账号或密码错误")});
     }
 
+    // Another account of this machine (the same loopback address) knows Ann's e-mail and guesses
+    // at her account until it makes every try wait. The program that registered her (or logged
+    // in before) shows the key it got then and still gets in; without that key the same try is
+    // refused like the stranger's.
+    void aStrangerOnThisMachineDoesNotKeepTheOwnerOut()
+    {
+        const QString account = QStringLiteral("ann@example.com");
+        registerAccount(account, QStringLiteral("secret1"));
+        const QString keyName = AccountAPI::deviceKeyName(account);
+        const std::optional<QString> key = QCoro::waitFor(CredentialStore::instance().read(keyName));
+        QVERIFY(key && key->size() == 64);
+
+        // The stranger's tries carry no key of Ann's device.
+        QVERIFY(QCoro::waitFor(CredentialStore::instance().remove(keyName)));
+        const auto guess = [&](int i) {
+            return QCoro::waitFor(AccountAPI::login(account, QStringLiteral("guess%1").arg(i))).ec;
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(guess(i), 400);
+        // Two more after their waits (1 s, 2 s): the next try waits 4 s.
+        QTest::qWait(1100);
+        QCOMPARE(guess(5), 400);
+        QTest::qWait(2100);
+        QCOMPARE(guess(6), 400);
+        QCOMPARE(QCoro::waitFor(AccountAPI::login(account, QStringLiteral("secret1"))).ec, 429);
+
+        // Ann's program, with its key.
+        QVERIFY(QCoro::waitFor(CredentialStore::instance().write(keyName, *key)));
+        const APIResult login = QCoro::waitFor(AccountAPI::login(account, QStringLiteral("secret1")));
+        QCOMPARE(login.ec, 200);
+        QCOMPARE(QCoro::waitFor(CredentialStore::instance().read(keyName)), key); // the same device, password
+    }
+
     void renewalAndLogoutEndTheOldToken()
     {
         const LoginData in = registerAccount(QStringLiteral("13800138000"), QStringLiteral("secret1"));

@@ -5,6 +5,7 @@
 #include "core/network/parser/account_parsers.h"
 #include "core/network/parser/value_parsers.h"
 #include "core/utils/digest.h"
+#include "platform/credential_store.h"
 
 namespace {
 const QString kCtrl = QStringLiteral("account");
@@ -32,21 +33,45 @@ JsonMap AppleIdFields::toJson() const
     return map;
 }
 
+QString AccountAPI::deviceKeyName(const QString &account)
+{
+    return QStringLiteral("login-device-key:") + account.trimmed().toLower();
+}
+
+namespace {
+// Keeps the device key a login or registration reply carries for the account's next login.
+QCoro::Task<void> keepDeviceKey(const APIResult &result, QString account)
+{
+    const LoginData *data = result.ec == 200 ? result.dataAs<LoginData>() : nullptr;
+    if (data && data->deviceKey && !data->deviceKey->isEmpty())
+        co_await CredentialStore::instance().write(AccountAPI::deviceKeyName(account), *data->deviceKey);
+}
+} // namespace
+
 QCoro::Task<APIResult> AccountAPI::login(const QString &account, const QString &password)
 {
-    return ApiParams::request(kCtrl, QStringLiteral("login"))
-        .value(account)
+    const QString accountText = account;
+    CommonRequest request = ApiParams::request(kCtrl, QStringLiteral("login"));
+    request.value(accountText)
         .param(QStringLiteral("pwd"), encodePwd(password.trimmed()))
-        .dataParser(std::make_shared<LoginDataParser>())
-        .post();
+        .dataParser(std::make_shared<LoginDataParser>());
+    const std::optional<QString> key = co_await CredentialStore::instance().read(deviceKeyName(accountText));
+    if (key && !key->isEmpty())
+        request.header(QStringLiteral("Devkey"), *key);
+    const APIResult result = co_await request.post();
+    co_await keepDeviceKey(result, accountText);
+    co_return result;
 }
 
 QCoro::Task<APIResult> AccountAPI::registerAccount(const RegisterProfile &profile)
 {
-    return ApiParams::request(kCtrl, QStringLiteral("register"))
-        .value(profile.toJson().toJsonText())
-        .dataParser(std::make_shared<LoginDataParser>())
-        .post();
+    const QString accountText = profile.account;
+    const APIResult result = co_await ApiParams::request(kCtrl, QStringLiteral("register"))
+                                 .value(profile.toJson().toJsonText())
+                                 .dataParser(std::make_shared<LoginDataParser>())
+                                 .post();
+    co_await keepDeviceKey(result, accountText);
+    co_return result;
 }
 
 QCoro::Task<APIResult> AccountAPI::getVerifyCode(const QString &account, int purpose)

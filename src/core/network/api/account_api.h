@@ -57,9 +57,14 @@ public:
     static constexpr int CODE_BIND = 3; // a phone number or an e-mail address
 
     // account/login with the account (phone number or e-mail address) and the password as
-    // typed; data LoginData.
+    // typed; data LoginData. The key this device got at its last login to (or registration of)
+    // the account goes along ("Devkey"), so that the server counts its tries apart from others'
+    // (a stranger's wrong passwords do not keep it out); the key of the reply is kept for the
+    // next login, in the credential store.
     static QCoro::Task<APIResult> login(const QString &account, const QString &password);
-    // account/register; data LoginData.
+    // The name the device key of the account is kept under in the credential store.
+    static QString deviceKeyName(const QString &account);
+    // account/register; data LoginData (its device key is kept like a login's).
     static QCoro::Task<APIResult> registerAccount(const RegisterProfile &profile);
     // account/getverifycode; data the server's check value of the code (std::optional<QString>).
     static QCoro::Task<APIResult> getVerifyCode(const QString &account, int purpose);

@@ -6,6 +6,7 @@ LoginData LoginDataParser::parseFromJson(const QJsonObject &data, ReadError *err
     LoginData out;
     out.user = reader.record<User>(QStringLiteral("user"));
     out.token = reader.text(QStringLiteral("token"));
+    out.deviceKey = reader.text(QStringLiteral("devkey"));
     if (!reader.report(error))
         return {};
     return out;

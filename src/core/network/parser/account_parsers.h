@@ -9,6 +9,8 @@ struct LoginData
 {
     std::optional<User> user;
     std::optional<QString> token; // the session token
+    // "devkey": the key of this device at the account, shown at its next login there.
+    std::optional<QString> deviceKey;
 };
 
 // "user" when present as User; "token" when present as text.
