@@ -3,12 +3,12 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 
-QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &sessionToken)
+QByteArray RequestIds::key(const QByteArray &requestId, const QByteArray &sessionOrBody)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(requestId);
     hash.addData("\n");
-    hash.addData(sessionToken);
+    hash.addData(sessionOrBody);
     return hash.result().left(16);
 }
 

@@ -48,8 +48,8 @@ public:
     };
 
     // The key of a request: its signed id with the session token of a call that looks at its
-    // session (empty for one that does not), digested.
-    static QByteArray key(const QByteArray &requestId, const QByteArray &sessionToken);
+    // session (for one that does not, a digest of its body), digested.
+    static QByteArray key(const QByteArray &requestId, const QByteArray &sessionOrBody);
     // A digest of what the signature does not cover (headers, body): a repeat gets the first
     // answer only when its digest is the same.
     static QByteArray digestOfRest(const QList<QByteArray> &parts);

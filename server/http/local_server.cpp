@@ -12,6 +12,7 @@
 #include "http/listen_setup.h"
 #include "routes.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -263,8 +264,15 @@ LocalServer::Answer LocalServer::callApi(const Request &request, const QString &
         // A request is its signed id, and for a call that looks at its session, that session (a
         // token that must be valid, so one an attacker cannot make up). The device id and the
         // token of a call that looks at none are not signed: changed, they make no new request.
+        // The id names only the action and the millisecond, so two programs that log in or
+        // register in the same millisecond make the same one: a call without a session is told
+        // apart by its body as well (the account and its password or code), which a repeat with
+        // another device id does not change.
         const QByteArray utoken = headerOf(request.headers, "utoken");
-        replayKey = RequestIds::key(signedHeaders.requestId, route->access == Access::Public ? QByteArray() : utoken);
+        replayKey = RequestIds::key(signedHeaders.requestId,
+                                    route->access == Access::Public
+                                        ? QCryptographicHash::hash(request.body, QCryptographicHash::Sha256)
+                                        : utoken);
         const QByteArray rest = RequestIds::digestOfRest({headerOf(request.headers, "devid"), utoken, request.body});
         RequestIds &ids = m_context->requestIds();
         RequestIds::Claim claim =

@@ -336,7 +336,9 @@ private Q_SLOTS:
                 {QStringLiteral("fr"), ann.id},
                 {QStringLiteral("v"), QStringLiteral("{\"name\":\"%1\",\"cover\":\"-\",\"type\":1}").arg(bookName)}};
         };
-        const qint64 at = f->context().nowMs();
+        // A millisecond after the second session's login: the same account's login signed in the
+        // same millisecond is the same request (the id names only the action and the time).
+        const qint64 at = f->context().nowMs() + 1;
         const QByteArray first = signedPost(route, fields(QStringLiteral("家庭")), at, f->server().port(), "device-1",
                                             login ? QByteArray() : ann.token.toUtf8());
         RawClient original(f->server().port());
@@ -358,6 +360,27 @@ private Q_SLOTS:
         if (ec == 200 && token == u"ann")
             QCOMPARE(repeat.body(), original.body());
         QCOMPARE(login ? sessions() : books(), carriedOut);
+    }
+
+    // Two programs that log in in the same millisecond sign the same request id (it names the
+    // action and the time only): each login is its own request, while the same login sent again
+    // from another device is still refused.
+    void loginsOfTwoAccountsInTheSameMillisecondAreBothAnswered()
+    {
+        const TestUser ann = f->registerUser(QStringLiteral("ann@example.com"));
+        const TestUser bob = f->registerUser(QStringLiteral("bob@example.com"));
+        const auto login = [&](const TestUser &user, const QByteArray &device, qint64 at) {
+            RawClient client(f->server().port());
+            client.send(signedPost(QStringLiteral("account/login"),
+                                   {{QStringLiteral("v"), user.account},
+                                    {QStringLiteral("pwd"), ServerFixture::digest("secret1")}},
+                                   at, f->server().port(), device));
+            return client.waitForAnswer() ? client.ec() : -1;
+        };
+        const qint64 at = f->context().nowMs();
+        QCOMPARE(login(ann, "device-1", at), 200);
+        QCOMPARE(login(bob, "device-2", at), 200);
+        QCOMPARE(login(bob, "device-3", at), 401);
     }
 
     // A repeat that comes while the first is carried out waits for its answer (a few at a time);
