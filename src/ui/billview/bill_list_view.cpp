@@ -304,6 +304,24 @@ BillItemWidget *BillListView::swipedRow() const
     return m_swipeIndex.isValid() ? qobject_cast<BillItemWidget *>(indexWidget(m_swipeIndex)) : nullptr;
 }
 
+void BillListView::showRowIn(QScrollArea *scroll, const QModelIndex &index, int margin)
+{
+    QWidget *content = scroll ? scroll->widget() : nullptr;
+    if (!index.isValid() || !content)
+        return;
+    const QRect rect = visualRect(index);
+    const QPoint centre = viewport()->mapTo(content, rect.center());
+    scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + margin);
+}
+
+void BillListView::followCurrentIn(QScrollArea *scroll, int margin)
+{
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, scroll = QPointer<QScrollArea>(scroll), margin](const QModelIndex &at) {
+                showRowIn(scroll, at, margin);
+            });
+}
+
 void BillListView::closeSwipe()
 {
     if (!m_swipeIndex.isValid())

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -117,6 +118,11 @@ public:
     qreal slideRatio() const { return m_slideRatio; }
     // The row widget of the swiped bill; null when no row has been swiped.
     BillItemWidget *swipedRow() const;
+    // For a list as tall as its rows in a page's scroll area (the list does not scroll itself):
+    // brings a row into view there, with margin pixels to spare around it.
+    void showRowIn(QScrollArea *scroll, const QModelIndex &index, int margin);
+    // Keeps the bill the keyboard moves to in view in such a scroll area.
+    void followCurrentIn(QScrollArea *scroll, int margin);
 
 Q_SIGNALS:
     void groupClicked(int row);

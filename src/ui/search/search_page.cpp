@@ -618,13 +618,7 @@ void SearchPage::fitRowsView()
 void SearchPage::followCurrentRow()
 {
     // The row the keyboard moved to comes into view in the page's scroll area.
-    const QModelIndex current = m_rowsView->currentIndex();
-    QWidget *content = m_scroll->widget();
-    if (!current.isValid() || !content)
-        return;
-    const QRect rect = m_rowsView->visualRect(current);
-    const QPoint centre = m_rowsView->viewport()->mapTo(content, rect.center());
-    m_scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 1);
+    m_rowsView->showRowIn(m_scroll, m_rowsView->currentIndex(), 1);
 }
 
 void SearchPage::updateLoadMore()

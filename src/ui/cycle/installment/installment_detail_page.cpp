@@ -253,14 +253,7 @@ void InstallmentDetailPage::rebuild()
         list->billModel()->setList(m_list, options);
         list->setFixedHeight(list->billModel()->totalHeight());
         // The bill the keyboard moves to comes into view in the page.
-        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this, list](const QModelIndex &at) {
-                    if (!at.isValid() || !m_scroll || !m_scroll->widget())
-                        return;
-                    const QRect rect = list->visualRect(at);
-                    const QPoint centre = list->viewport()->mapTo(m_scroll->widget(), rect.center());
-                    m_scroll->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
-                });
+        list->followCurrentIn(m_scroll, 8);
         m_billList = list;
         column->addWidget(list);
     }
