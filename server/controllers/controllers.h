@@ -3,6 +3,8 @@
 #include "base/api_call.h"
 #include "base/api_reply.h"
 
+class ServerContext;
+
 // The handlers of every controller, one namespace and one source file per controller. A handler
 // reads its parameters through ApiCall (whose readers refuse bad input), changes and reads rows
 // through the call's database, and returns the reply's data. Throwing ApiError refuses the call
@@ -144,4 +146,6 @@ ApiReply submitFile(ApiCall &call);    // import/submitfile
 ApiReply confirmResult(ApiCall &call); // import/confirmresult
 ApiReply packs(ApiCall &call);         // import/packs
 ApiReply deletePack(ApiCall &call);    // import/deletepack
+// Whether a file of this user is being read by this server now.
+bool fileUnderWay(const ServerContext &context, const QString &userId);
 } // namespace ImportController

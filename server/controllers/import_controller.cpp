@@ -41,7 +41,7 @@ class ImportsUnderWay
 {
 public:
     ImportsUnderWay(const ServerContext &context, const QString &userId)
-        : m_key(QString::number(quintptr(&context), 16) + u'/' + userId)
+        : m_key(keyOf(context, userId))
     {
         const QMutexLocker lock(&mutex());
         if (users().contains(m_key))
@@ -56,7 +56,17 @@ public:
     ImportsUnderWay(const ImportsUnderWay &) = delete;
     ImportsUnderWay &operator=(const ImportsUnderWay &) = delete;
 
+    static bool contains(const ServerContext &context, const QString &userId)
+    {
+        const QMutexLocker lock(&mutex());
+        return users().contains(keyOf(context, userId));
+    }
+
 private:
+    static QString keyOf(const ServerContext &context, const QString &userId)
+    {
+        return QString::number(quintptr(&context), 16) + u'/' + userId;
+    }
     static QMutex &mutex()
     {
         static QMutex m;
@@ -690,6 +700,11 @@ ApiReply ImportController::platforms(ApiCall &call)
             {QStringLiteral("extensions"),
              QJsonArray::fromStringList(QString::fromLatin1(source.extensions).split(u' ', Qt::SkipEmptyParts))}});
     return ApiReply::ok({{QStringLiteral("list"), list}});
+}
+
+bool ImportController::fileUnderWay(const ServerContext &context, const QString &userId)
+{
+    return ImportsUnderWay::contains(context, userId);
 }
 
 ApiReply ImportController::submitFile(ApiCall &call)

@@ -3,6 +3,7 @@
 // deletion with their bills; bad files, the repeat refusal and the access rule.
 
 #include "base/ids.h"
+#include "controllers/controllers.h"
 #include "controllers/import_tables.h"
 #include "controllers/objects.h"
 #include "raw_client.h"
@@ -647,7 +648,7 @@ private Q_SLOTS:
         };
         RawClient first(port);
         submitOver(first, ann, longFile, "device-1");
-        QTest::qWait(50); // the long file is being read
+        QTRY_VERIFY(ImportController::fileUnderWay(f->context(), ann.id)); // the long file is being read
         RawClient second(port);
         submitOver(second, ann, annSecond, "device-2");
         RawClient other(port);
