@@ -246,9 +246,12 @@ BillListView::BillListView(QWidget *parent) : QListView(parent), m_model(new Bil
         std::function<void()> onView;
         if (m_canClick) {
             const QPersistentModelIndex row(index);
-            onView = [this, row] {
-                if (const Bill *shown = row.isValid() ? m_model->billAt(row.row()) : nullptr)
-                    showSheet(this, new BillPreviewSheet(*shown), {.compatForPC = true});
+            onView = [this, row, chosen = *bill] {
+                // The list may have been read again while the menu was open (a sync, a refresh):
+                // the row's bill as it stands now, else the bill as it was when the menu opened.
+                const Bill *shown = row.isValid() ? m_model->billAt(row.row()) : nullptr;
+                showSheet(this, new BillPreviewSheet(shown && shown->id == chosen.id ? *shown : chosen),
+                          {.compatForPC = true});
             };
         }
         showBillMenu(this, *bill, viewport()->mapToGlobal(at), std::move(onView));

@@ -12,6 +12,7 @@
 #include "ui/widget/pn_labels.h"
 #include "ui/widget/pn_slidable_row.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -506,6 +507,36 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(f->modalCount(), 1);
         QCOMPARE(f->topModalContent<BillPreviewSheet>()->bill().id, list->billAt(2)->id);
+    }
+
+    // A list read again while a row's menu is open (a sync or refresh ends meanwhile): 查看
+    // still opens the bill the menu was opened on.
+    void theMenusViewOpensItsBillAfterTheListIsReadAgain()
+    {
+        f = std::make_unique<Fixture>();
+        f->logIn();
+        auto list = std::make_shared<RangeBillListDay>();
+        list->refresh(dayOfBills());
+        auto *view = new BillListView;
+        view->billModel()->setList(list);
+        gotoPage(f->ui.context(), view);
+        QTest::qWait(50);
+        const qint64 chosen = *list->billAt(2)->id;
+        Q_EMIT view->customContextMenuRequested(view->visualRect(view->model()->index(2, 0)).center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        auto again = std::make_shared<RangeBillListDay>();
+        again->refresh(dayOfBills());
+        view->billModel()->setList(again);
+        QAction *look = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("查看"))
+                look = action;
+        QVERIFY(look);
+        look->trigger();
+        QTRY_COMPARE(f->modalCount(), 1);
+        QCOMPARE(f->topModalContent<BillPreviewSheet>()->bill().id, std::optional<qint64>(chosen));
+        menu->close();
     }
 
     void previewRows()
