@@ -40,8 +40,7 @@ namespace {
 class ImportsUnderWay
 {
 public:
-    ImportsUnderWay(const ServerContext &context, const QString &userId)
-        : m_key(keyOf(context, userId))
+    ImportsUnderWay(const ServerContext &context, const QString &userId) : m_key(keyOf(context, userId))
     {
         const QMutexLocker lock(&mutex());
         if (users().contains(m_key))
