@@ -116,6 +116,24 @@ class TstServerBills : public QObject
     {
         return named(categories(*f, user, bookid, 0), name).value(QStringLiteral("id")).toInteger();
     }
+    // A debt the user owes 张三: 300 still owed of a loan of 500, 200 paid back.
+    qint64 newDebt(const TestUser &user)
+    {
+        const TestReply reply = f->call(
+            QStringLiteral("asset/submit"),
+            {{QStringLiteral("uid"), user.id},
+             {QStringLiteral("v"), ServerFixture::json(QJsonObject{
+                                       {QStringLiteral("name"), QStringLiteral("张三")},
+                                       {QStringLiteral("icon"), QString()},
+                                       {QStringLiteral("money"), -300},
+                                       {QStringLiteral("incount"), 1},
+                                       {QStringLiteral("type"), 5},
+                                       {QStringLiteral("stype"), 51},
+                                       {QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), -500},
+                                                                            {QStringLiteral("totalpay"), 200}}}})}},
+            user);
+        return reply.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+    }
     qint64 newAsset(const TestUser &user, const QString &name, double money)
     {
         const TestReply reply =
@@ -425,8 +443,8 @@ private Q_SLOTS:
     // the bill's readers, and that book's category deletion would rewrite the bill.
     void aBillNamesOnlyCategoriesOfItsBook_data()
     {
-        QTest::addColumn<QString>("category"); // whose category the bill names
-        QTest::addColumn<bool>("inSharedBook");  // the bill lies in Ann's book shared with Bob
+        QTest::addColumn<QString>("category");  // whose category the bill names
+        QTest::addColumn<bool>("inSharedBook"); // the bill lies in Ann's book shared with Bob
         QTest::addColumn<bool>("stored");
         QTest::newRow("her own, in her default book") << "ann" << false << true;
         QTest::newRow("the shared book's, in the shared book") << "shared" << true << true;
@@ -456,9 +474,8 @@ private Q_SLOTS:
         // A later change to a stored bill is held to the same rule.
         if (stored && category != u"gone") {
             const qint64 stranger = this->category(bob, QStringLiteral("购物"));
-            const QJsonObject change = syncAll(
-                ann, {bill(101, 9, at(2025, 3, 1), stranger, 0, inSharedBook ? book : -1, QStringLiteral("x"),
-                           at(2025, 3, 9))});
+            const QJsonObject change = syncAll(ann, {bill(101, 9, at(2025, 3, 1), stranger, 0, inSharedBook ? book : -1,
+                                                          QStringLiteral("x"), at(2025, 3, 9))});
             QCOMPARE(change.value(QStringLiteral("has_failed")).toBool(), true);
             QCOMPARE(row(101).value(QStringLiteral("cateid")).toInteger(), cateid);
         }
@@ -492,7 +509,8 @@ private Q_SLOTS:
 
         // A list stored before keys were checked shows her own keys only.
         const QString own = ann.id + QStringLiteral("_ffffffffffffffffffffffffffffffff");
-        f->db().exec(QStringLiteral("UPDATE bills SET images=? WHERE id=102"), {ServerFixture::json(QJsonArray{image, own})});
+        f->db().exec(QStringLiteral("UPDATE bills SET images=? WHERE id=102"),
+                     {ServerFixture::json(QJsonArray{image, own})});
         const TestReply listed = f->call(QStringLiteral("bill/listbydayv2"), {{QStringLiteral("uid"), ann.id}}, ann);
         QJsonArray shown;
         for (const QJsonValue &b : listed.data.value(QStringLiteral("list")).toArray()) {
@@ -641,20 +659,7 @@ private Q_SLOTS:
     void aMixedUploadHasEachBillsOutcome()
     {
         const qint64 cash = newAsset(ann, QStringLiteral("现金"), 100);
-        const TestReply made = f->call(
-            QStringLiteral("asset/submit"),
-            {{QStringLiteral("uid"), ann.id},
-             {QStringLiteral("v"), ServerFixture::json(QJsonObject{
-                                       {QStringLiteral("name"), QStringLiteral("张三")},
-                                       {QStringLiteral("icon"), QString()},
-                                       {QStringLiteral("money"), -300},
-                                       {QStringLiteral("incount"), 1},
-                                       {QStringLiteral("type"), 5},
-                                       {QStringLiteral("stype"), 51},
-                                       {QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), -500},
-                                                                            {QStringLiteral("totalpay"), 200}}}})}},
-            ann);
-        const qint64 debt = made.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 debt = newDebt(ann);
         const qint64 time = at(2025, 3, 1);
         const auto spend = [&](qint64 id, double money, const QString &remark, qint64 updatetime) {
             QJsonObject out = bill(id, money, time, 0, 0, -1, remark, updatetime);
@@ -840,22 +845,10 @@ private Q_SLOTS:
     void debtBillsMoveTheDebtAndTheOwnAccount()
     {
         const qint64 cash = newAsset(ann, QStringLiteral("现金"), 1000);
-        const TestReply made = f->call(
-            QStringLiteral("asset/submit"),
-            {{QStringLiteral("uid"), ann.id},
-             {QStringLiteral("v"),
-              ServerFixture::json(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")},
-                                              {QStringLiteral("icon"), QString()},
-                                              {QStringLiteral("money"), -300},
-                                              {QStringLiteral("incount"), 1},
-                                              {QStringLiteral("type"), 5},
-                                              {QStringLiteral("stype"), 51},
-                                              {QStringLiteral("loan"), QJsonObject{{QStringLiteral("money"), -500},
-                                                                                   {QStringLiteral("totalpay"), 200}}}})}},
-            ann);
-        const qint64 debt = made.data.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id")).toInteger();
+        const qint64 debt = newDebt(ann);
         const auto state = [&] {
-            const QJsonObject row = f->db().row(QStringLiteral("SELECT money, loan FROM assets WHERE id=?"), {debt}).value();
+            const QJsonObject row =
+                f->db().row(QStringLiteral("SELECT money, loan FROM assets WHERE id=?"), {debt}).value();
             const QJsonObject loan =
                 QJsonDocument::fromJson(row.value(QStringLiteral("loan")).toString().toUtf8()).object();
             return QStringLiteral("%1 %2 %3; %4")
@@ -951,23 +944,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<QList<qint64>>("found");
         const QByteArray utc = "0";
-        QTest::newRow("percent is a plain character") << "100%" << "" << utc << QList<qint64>{201};
-        QTest::newRow("underscore is a plain character") << "a_b" << "" << utc << QList<qint64>{202};
-        QTest::newRow("slash is a plain character") << "1/2" << "" << utc << QList<qint64>{203};
-        QTest::newRow("quote and brackets") << "'(x)'" << "" << utc << QList<qint64>{204};
-        QTest::newRow("latin letters of either case") << "A_B" << "" << utc << QList<qint64>{202};
-        QTest::newRow("category name") << "餐饮" << "" << utc << (QList<qint64>{207, 201});
-        QTest::newRow("amount") << "12.5" << "" << utc << QList<qint64>{205};
+        QTest::newRow("percent is a plain character") << "100%"
+                                                      << "" << utc << QList<qint64>{201};
+        QTest::newRow("underscore is a plain character") << "a_b"
+                                                         << "" << utc << QList<qint64>{202};
+        QTest::newRow("slash is a plain character") << "1/2"
+                                                    << "" << utc << QList<qint64>{203};
+        QTest::newRow("quote and brackets") << "'(x)'"
+                                            << "" << utc << QList<qint64>{204};
+        QTest::newRow("latin letters of either case") << "A_B"
+                                                      << "" << utc << QList<qint64>{202};
+        QTest::newRow("category name") << "餐饮"
+                                       << "" << utc << (QList<qint64>{207, 201});
+        QTest::newRow("amount") << "12.5"
+                                << "" << utc << QList<qint64>{205};
         // "0" is no amount: only the remarks that hold a "0".
-        QTest::newRow("zero is no amount") << "0" << "" << utc << (QList<qint64>{206, 201});
-        QTest::newRow("type") << "餐饮" << R"({"type":"1"})" << utc << QList<qint64>{207};
-        QTest::newRow("money range") << "餐饮" << R"({"moneyrange":"5.0,15.0"})" << utc << QList<qint64>{201};
-        QTest::newRow("all dates") << "餐饮" << R"({"date":"-1","books":"-1"})" << utc << (QList<qint64>{207, 201});
+        QTest::newRow("zero is no amount") << "0"
+                                           << "" << utc << (QList<qint64>{206, 201});
+        QTest::newRow("type") << "餐饮"
+                              << R"({"type":"1"})" << utc << QList<qint64>{207};
+        QTest::newRow("money range") << "餐饮"
+                                     << R"({"moneyrange":"5.0,15.0"})" << utc << QList<qint64>{201};
+        QTest::newRow("all dates") << "餐饮"
+                                   << R"({"date":"-1","books":"-1"})" << utc << (QList<qint64>{207, 201});
         // Bill 207 is at 23:30 UTC on 31 March: 1 April in Shanghai.
-        QTest::newRow("month in UTC") << "餐饮" << R"({"month":"2025,3"})" << utc << (QList<qint64>{207, 201});
-        QTest::newRow("month in Shanghai") << "餐饮" << R"({"month":"2025,3"})" << QByteArray("28800")
-                                           << QList<qint64>{201};
-        QTest::newRow("year") << "餐饮" << R"({"year":"2024"})" << utc << QList<qint64>{};
+        QTest::newRow("month in UTC") << "餐饮"
+                                      << R"({"month":"2025,3"})" << utc << (QList<qint64>{207, 201});
+        QTest::newRow("month in Shanghai") << "餐饮"
+                                           << R"({"month":"2025,3"})" << QByteArray("28800") << QList<qint64>{201};
+        QTest::newRow("year") << "餐饮"
+                              << R"({"year":"2024"})" << utc << QList<qint64>{};
     }
     void searchRules()
     {
@@ -977,15 +983,16 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, found);
         const qint64 food = category(ann, QStringLiteral("餐饮"));
         const qint64 utcMarch31 = QDateTime(QDate(2025, 3, 31), QTime(23, 30), Qt::UTC).toSecsSinceEpoch();
-        syncAll(ann, {bill(201, 10, at(2025, 3, 1), food, 0, -1, QStringLiteral("早饭 100% 好吃")),
-                      bill(202, 11, at(2025, 3, 2), 0, 0, -1, QStringLiteral("a_b")),
-                      bill(203, 11, at(2025, 3, 3), 0, 0, -1, QStringLiteral("1/2 份")),
-                      bill(204, 11, at(2025, 3, 4), 0, 0, -1, QStringLiteral("'(x)'")),
-                      bill(205, 12.5, at(2025, 3, 5), 0, 0, -1, QStringLiteral("书")),
-                      // Near misses of the literal keywords above.
-                      bill(206, 11, at(2025, 3, 6), 0, 0, -1, QStringLiteral("100 axb 1x2 (x)")),
-                      bill(207, 50, utcMarch31, food, 1, -1, QStringLiteral("退")),
-                      bill(208, 10, at(2025, 3, 7), food, 0, -1, QStringLiteral("删掉的"))},
+        syncAll(ann,
+                {bill(201, 10, at(2025, 3, 1), food, 0, -1, QStringLiteral("早饭 100% 好吃")),
+                 bill(202, 11, at(2025, 3, 2), 0, 0, -1, QStringLiteral("a_b")),
+                 bill(203, 11, at(2025, 3, 3), 0, 0, -1, QStringLiteral("1/2 份")),
+                 bill(204, 11, at(2025, 3, 4), 0, 0, -1, QStringLiteral("'(x)'")),
+                 bill(205, 12.5, at(2025, 3, 5), 0, 0, -1, QStringLiteral("书")),
+                 // Near misses of the literal keywords above.
+                 bill(206, 11, at(2025, 3, 6), 0, 0, -1, QStringLiteral("100 axb 1x2 (x)")),
+                 bill(207, 50, utcMarch31, food, 1, -1, QStringLiteral("退")),
+                 bill(208, 10, at(2025, 3, 7), food, 0, -1, QStringLiteral("删掉的"))},
                 {});
         syncAll(ann, {}, {208});
         // Bob's bill of the same words is not Ann's.
@@ -1059,10 +1066,11 @@ private Q_SLOTS:
     void searchRefusesBadInput()
     {
         QFETCH(QString, flts);
-        const TestReply reply = f->call(
-            QStringLiteral("bill/listbysearchv2"),
-            {{QStringLiteral("uid"), ann.id}, {QStringLiteral("keyword"), QStringLiteral("x")}, {QStringLiteral("flts"), flts}},
-            ann);
+        const TestReply reply = f->call(QStringLiteral("bill/listbysearchv2"),
+                                        {{QStringLiteral("uid"), ann.id},
+                                         {QStringLiteral("keyword"), QStringLiteral("x")},
+                                         {QStringLiteral("flts"), flts}},
+                                        ann);
         QVERIFY2(reply.ec != 200, qPrintable(QString::number(reply.ec)));
     }
 

@@ -472,6 +472,16 @@ private Q_SLOTS:
         delete withHint;
     }
 
+    // A day of bills in a list view, shown as a page.
+    BillListView *showDayList(const std::shared_ptr<RangeBillListDay> &list)
+    {
+        auto *view = new BillListView;
+        view->billModel()->setList(list);
+        gotoPage(f->ui.context(), view);
+        QTest::qWait(50);
+        return view;
+    }
+
     // The list delegate measures and draws rows with the same code as the row widgets; a tap
     // on a bill opens its sheet, one on a header does not.
     void listDelegateMatchesRows()
@@ -480,10 +490,7 @@ private Q_SLOTS:
         f->logIn();
         auto list = std::make_shared<RangeBillListDay>();
         list->refresh(dayOfBills());
-        auto *view = new BillListView;
-        view->billModel()->setList(list);
-        gotoPage(f->ui.context(), view);
-        QTest::qWait(50);
+        BillListView *view = showDayList(list);
         QCOMPARE(view->model()->rowCount(), list->size());
         BillListDelegate delegate;
         QStyleOptionViewItem option;
@@ -517,10 +524,7 @@ private Q_SLOTS:
         f->logIn();
         auto list = std::make_shared<RangeBillListDay>();
         list->refresh(dayOfBills());
-        auto *view = new BillListView;
-        view->billModel()->setList(list);
-        gotoPage(f->ui.context(), view);
-        QTest::qWait(50);
+        BillListView *view = showDayList(list);
         const qint64 chosen = *list->billAt(2)->id;
         Q_EMIT view->customContextMenuRequested(view->visualRect(view->model()->index(2, 0)).center());
         QMenu *menu = nullptr;
